@@ -1,0 +1,64 @@
+# Helpers shared by every folder of the project.
+
+set(VX_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+set(VX_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+add_compile_options(-Wall -Wextra)
+if(VX_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(VX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# Adds every directory below ROOT that holds a CMakeLists.txt, in sorted order.
+# Further arguments (EXCLUDE_FROM_ALL) are passed to add_subdirectory.
+function(vx_add_tree root)
+  set(extra ${ARGN})
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+       LIST_DIRECTORIES false
+       ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt
+       ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(dir ${l} DIRECTORY)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/${rel} ${extra})
+  endforeach()
+endfunction()
+
+# vx_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# One static library per folder of src/. Headers are included by their path
+# below src/ ("platform/core/RunLoop.h").
+function(vx_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# vx_test(NAME LABEL label SOURCES ... DEPS ...)
+# One GoogleTest program per folder of tests/; every case is a CTest test.
+function(vx_test name)
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} vx_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE
+    VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    VX_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
+               ENVIRONMENT "VEXLO_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+endfunction()

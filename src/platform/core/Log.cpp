@@ -1,0 +1,79 @@
+#include "platform/core/Log.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+std::mutex& logMutex() {
+  static std::mutex m;
+  return m;
+}
+Log::Sink& currentSink() {
+  static Log::Sink sink;
+  return sink;
+}
+}  // namespace
+
+void Log::write(const std::string& line) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  if (currentSink()) {
+    currentSink()(line);
+    return;
+  }
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm tm{};
+  localtime_r(&tv.tv_sec, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+  std::fprintf(stderr, "%s.%03d vexlo: %s\n", stamp, static_cast<int>(tv.tv_usec / 1000), line.c_str());
+}
+
+Log::Sink Log::setSink(Sink sink) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  Sink previous = std::move(currentSink());
+  currentSink() = std::move(sink);
+  return previous;
+}
+
+struct LogCapture::State {
+  mutable std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+LogCapture::LogCapture() : state_(new State) {
+  State* s = state_;
+  previous_ = Log::setSink([s](const std::string& line) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->lines.push_back(line);
+  });
+}
+
+LogCapture::~LogCapture() {
+  Log::setSink(std::move(previous_));
+  delete state_;
+}
+
+std::vector<std::string> LogCapture::lines() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->lines;
+}
+
+bool LogCapture::contains(const std::string& fragment) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  for (const auto& l : state_->lines)
+    if (l.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+void LogCapture::clear() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->lines.clear();
+}
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes.
+//
+// A write goes to a temporary file in the same folder, is flushed to disk,
+// renamed over the target and the folder flushed: a crash at any moment
+// leaves either the old file or the new one, never a torn one.
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "platform/core/Error.h"
+
+namespace plat {
+
+inline constexpr const char* kFileErrorDomain = "VXFileErrorDomain";
+
+[[nodiscard]] std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes,
+                                                       mode_t mode = 0644);
+// Nullopt when the file cannot be read; `error` (if given) says why.
+std::optional<std::string> readFile(const std::string& path, Error* error = nullptr);
+// mkdir -p with the given mode for the folders it creates.
+[[nodiscard]] bool makeDirectories(const std::string& path, mode_t mode = 0755);
+bool fileExists(const std::string& path);
+bool isDirectory(const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+#include "platform/store/Paths.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/store/AtomicFile.h"
+
+namespace plat {
+
+namespace {
+std::mutex gSharedMutex;
+std::shared_ptr<Paths> gShared;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : "";
+}
+
+std::string home() {
+  std::string h = env("HOME");
+  return h.empty() ? "/tmp" : h;
+}
+}  // namespace
+
+Paths::Paths(std::string root) : root_(std::move(root)) {
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::string Paths::defaultRoot() {
+  if (auto v = env("VEXLO_HOME"); !v.empty()) return v;
+  if (auto v = env("XDG_DATA_HOME"); !v.empty()) return v + "/vexlo";
+  return home() + "/.local/share/vexlo";
+}
+
+Paths& Paths::shared() {
+  std::lock_guard<std::mutex> lock(gSharedMutex);
+  if (!gShared) gShared = std::make_shared<Paths>(defaultRoot());
+  return *gShared;
+}
+
+std::shared_ptr<Paths> Paths::setShared(std::shared_ptr<Paths> p) {
+  std::lock_guard<std::mutex> lock(gSharedMutex);
+  std::swap(gShared, p);
+  return p;
+}
+
+std::string Paths::folder(const std::string& name, unsigned mode) const {
+  std::string path = root_ + "/" + name;
+  if (!isDirectory(path)) {
+    (void)makeDirectories(root_, 0700);
+    (void)makeDirectories(path, static_cast<mode_t>(mode));
+  }
+  return path;
+}
+
+std::string Paths::caches() const { return folder("Caches", 0755); }
+std::string Paths::applicationSupport() const { return folder("Application Support", 0755); }
+std::string Paths::documents() const { return folder("Documents", 0755); }
+
+std::string Paths::temporary() const {
+  std::string path = folder("tmp", 0700);
+  chmod(path.c_str(), 0700);
+  return path;
+}
+
+std::string Paths::album() const {
+  std::string path;
+  if (auto v = env("VEXLO_ALBUM"); !v.empty()) path = v;
+  else if (!env("VEXLO_HOME").empty()) path = root_ + "/Pictures/Vexlo";
+  else if (auto v = env("XDG_PICTURES_DIR"); !v.empty()) path = v + "/Vexlo";
+  else path = home() + "/Pictures/Vexlo";
+  (void)makeDirectories(path, 0755);
+  return path;
+}
+
+std::string Paths::makeTemporaryDirectory(const std::string& prefix) const {
+  std::string tmpl = temporary() + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return "";
+  return buf.data();
+}
+
+bool removeTree(const std::string& path) {
+  if (path.empty() || path == "/") return false;
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return true;
+  if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
+  auto fn = [](const char* p, const struct stat*, int, struct FTW*) -> int { return remove(p); };
+  return nftw(path.c_str(), fn, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+}  // namespace plat

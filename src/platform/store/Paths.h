@@ -1,0 +1,48 @@
+#pragma once
+// The folders the program writes to, all under one data root: `$VEXLO_HOME`
+// when set, else `$XDG_DATA_HOME/vexlo`, else `~/.local/share/vexlo`.
+// Folders are made on first use. Tests give each case its own root.
+
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class Paths {
+ public:
+  explicit Paths(std::string root);
+
+  static std::string defaultRoot();
+  static Paths& shared();
+  static std::shared_ptr<Paths> setShared(std::shared_ptr<Paths> p);
+
+  const std::string& root() const { return root_; }
+  // "Caches/": downloads, caches, crash reports.
+  std::string caches() const;
+  // "Application Support/": analytics files.
+  std::string applicationSupport() const;
+  // "Documents/".
+  std::string documents() const;
+  // "tmp/", private to the user (mode 0700).
+  std::string temporary() const;
+  // The photo album: `$VEXLO_ALBUM`, else "Pictures/Vexlo" under the root
+  // when `$VEXLO_HOME` is set, else `$XDG_PICTURES_DIR/Vexlo` (or ~/Pictures/Vexlo).
+  std::string album() const;
+  // Files.
+  std::string defaultsFile() const { return root_ + "/defaults"; }
+  std::string secretsFile() const { return root_ + "/secrets"; }
+  std::string settingsFile() const { return root_ + "/settings"; }
+
+  // A new, empty private folder (mode 0700) under temporary(), named
+  // prefix + random suffix. Empty string on failure.
+  std::string makeTemporaryDirectory(const std::string& prefix) const;
+
+ private:
+  std::string folder(const std::string& name, unsigned mode) const;
+  std::string root_;
+};
+
+// Removes a folder and everything in it (never follows symbolic links).
+bool removeTree(const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,54 @@
+#include "support/TestEnvironment.h"
+
+#include <stdlib.h>
+
+#include <vector>
+
+#include "platform/store/Bundle.h"
+#include "platform/store/Paths.h"
+#include "platform/store/SecretStore.h"
+#include "platform/store/Settings.h"
+#include "platform/store/UserDefaults.h"
+
+namespace vxtest {
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vexlo-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("TempDir: mkdtemp failed");
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() { plat::removeTree(path_); }
+
+TestEnvironment::TestEnvironment() {
+  if (const char* h = getenv("VEXLO_HOME")) {
+    hadHome_ = true;
+    previousHome_ = h;
+  }
+  setenv("VEXLO_HOME", root_.path().c_str(), 1);
+  auto paths = std::make_shared<plat::Paths>(root_.path());
+  plat::Paths::setShared(paths);
+  plat::UserDefaults::setStandard(std::make_shared<plat::UserDefaults>(paths->defaultsFile()));
+  plat::SecretStore::setShared(std::make_shared<plat::SecretStore>(paths->secretsFile()));
+  plat::Settings::setShared(nullptr);  // rebuilt on demand from this root
+  clock_ = std::make_shared<plat::VirtualClock>();
+  loop_ = std::make_shared<plat::RunLoop>(clock_);
+  previousLoop_ = plat::RunLoop::setMain(loop_);
+}
+
+TestEnvironment::~TestEnvironment() {
+  plat::RunLoop::setMain(previousLoop_);
+  plat::UserDefaults::setStandard(nullptr);
+  plat::SecretStore::setShared(nullptr);
+  plat::Settings::setShared(nullptr);
+  plat::Paths::setShared(nullptr);
+  if (hadHome_) setenv("VEXLO_HOME", previousHome_.c_str(), 1);
+  else unsetenv("VEXLO_HOME");
+}
+
+std::string sharedDataPath(const std::string& name) { return std::string(VX_SOURCE_DIR) + "/../shared/data/" + name; }
+
+}  // namespace vxtest

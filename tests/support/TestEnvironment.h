@@ -1,0 +1,55 @@
+#pragma once
+// Test harness: a private data root per test and a main run loop on a
+// virtual clock. Use `VexloTest` as the fixture base, or the pieces alone.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+
+namespace vxtest {
+
+// A fresh folder under the system temporary directory, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Installs a private data root (paths, defaults, secrets, settings) and a
+// virtual-clock main loop; restores the previous ones when destroyed.
+class TestEnvironment {
+ public:
+  TestEnvironment();
+  ~TestEnvironment();
+  const std::string& root() const { return root_.path(); }
+  plat::RunLoop& loop() { return *loop_; }
+  plat::VirtualClock& clock() { return *clock_; }
+
+ private:
+  TempDir root_;
+  std::shared_ptr<plat::VirtualClock> clock_;
+  std::shared_ptr<plat::RunLoop> loop_;
+  std::shared_ptr<plat::RunLoop> previousLoop_;
+  std::string previousHome_;
+  bool hadHome_ = false;
+};
+
+class VexloTest : public ::testing::Test {
+ protected:
+  TestEnvironment env;
+  plat::RunLoop& loop() { return env.loop(); }
+};
+
+// Path of a photo in the shared test data ("astronaut.png", "coffee.png").
+std::string sharedDataPath(const std::string& name);
+
+}  // namespace vxtest
