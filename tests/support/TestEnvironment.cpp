@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -49,6 +50,15 @@ TestEnvironment::~TestEnvironment() {
   else unsetenv("VEXLO_HOME");
 }
 
-std::string sharedDataPath(const std::string& name) { return std::string(VX_SOURCE_DIR) + "/../shared/data/" + name; }
+std::string sharedDataPath(const std::string& name) {
+  // The shared data lies beside the checkout (or beside the folder of
+  // worktrees); VEXLO_SHARED_DATA overrides both.
+  if (const char* dir = getenv("VEXLO_SHARED_DATA"); dir && *dir) return std::string(dir) + "/" + name;
+  for (const char* up : {"/../shared/data/", "/../../shared/data/"}) {
+    std::string p = std::string(VX_SOURCE_DIR) + up + name;
+    if (access(p.c_str(), R_OK) == 0) return p;
+  }
+  return std::string(VX_SOURCE_DIR) + "/../shared/data/" + name;
+}
 
 }  // namespace vxtest

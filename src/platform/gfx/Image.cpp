@@ -1,0 +1,183 @@
+#include "platform/gfx/Image.h"
+
+#include <cairo.h>
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/gfx/detail/JpegCodec.h"
+#include "platform/store/AtomicFile.h"
+
+namespace plat {
+
+namespace {
+
+Error imageError(long code, const std::string& what) { return Error::withDescription(kImageErrorDomain, code, what); }
+
+inline uint8_t premultiply(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
+inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
+  return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+}
+
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
+    return imageError(2, std::string("Image: cannot read PNG: ") + img.message);
+  if (img.width == 0 || img.height == 0 || img.width > Image::kMaxDimension || img.height > Image::kMaxDimension) {
+    png_image_free(&img);
+    return imageError(3, "Image: PNG size out of range");
+  }
+  img.format = PNG_FORMAT_RGBA;
+  std::string rgba(PNG_IMAGE_SIZE(img), '\0');
+  if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+    std::string msg = img.message;
+    png_image_free(&img);
+    return imageError(2, "Image: cannot decode PNG: " + msg);
+  }
+  return Image::fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), static_cast<int>(img.width),
+                         static_cast<int>(img.height), scale);
+}
+
+}  // namespace
+
+Image::Image(cairo_surface_t* s, double scale)
+    : surface_(s), width_(cairo_image_surface_get_width(s)), height_(cairo_image_surface_get_height(s)), scale_(scale) {}
+
+Image::~Image() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Image> Image::create(int width, int height, double scale) {
+  VX_ASSERT(width > 0 && height > 0, "Image::create: empty size");
+  return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), scale);
+}
+
+std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
+  VX_ASSERT(cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS, "Image::adopt: surface in error");
+  return std::shared_ptr<Image>(new Image(surface, scale));
+}
+
+int Image::stride() const { return cairo_image_surface_get_stride(surface_); }
+
+const uint8_t* Image::data() const {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+
+uint8_t* Image::mutableData() {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+
+void Image::markDirty() { cairo_surface_mark_dirty(surface_); }
+
+RGBA8 Image::pixelAt(int x, int y) const {
+  VX_ASSERT(x >= 0 && y >= 0 && x < width_ && y < height_, "Image::pixelAt: out of range");
+  uint32_t p;
+  std::memcpy(&p, data() + y * stride() + x * 4, 4);
+  uint8_t a = p >> 24;
+  return {unpremultiply((p >> 16) & 0xff, a), unpremultiply((p >> 8) & 0xff, a), unpremultiply(p & 0xff, a), a};
+}
+
+void Image::setPixel(int x, int y, RGBA8 c) {
+  VX_ASSERT(x >= 0 && y >= 0 && x < width_ && y < height_, "Image::setPixel: out of range");
+  uint32_t p = (uint32_t(c.a) << 24) | (uint32_t(premultiply(c.r, c.a)) << 16) |
+               (uint32_t(premultiply(c.g, c.a)) << 8) | premultiply(c.b, c.a);
+  std::memcpy(mutableData() + y * stride() + x * 4, &p, 4);
+  markDirty();
+}
+
+std::shared_ptr<Image> Image::copy() const {
+  auto out = create(width_, height_, scale_);
+  const uint8_t* src = data();
+  uint8_t* dst = out->mutableData();
+  for (int y = 0; y < height_; ++y) std::memcpy(dst + y * out->stride(), src + y * stride(), size_t(width_) * 4);
+  out->markDirty();
+  return out;
+}
+
+std::string Image::rgbaBytes() const {
+  std::string out(size_t(width_) * height_ * 4, '\0');
+  const uint8_t* src = data();
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = src + y * stride();
+    for (int x = 0; x < width_; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, 4);
+      uint8_t a = p >> 24;
+      char* o = &out[(size_t(y) * width_ + x) * 4];
+      o[0] = static_cast<char>(unpremultiply((p >> 16) & 0xff, a));
+      o[1] = static_cast<char>(unpremultiply((p >> 8) & 0xff, a));
+      o[2] = static_cast<char>(unpremultiply(p & 0xff, a));
+      o[3] = static_cast<char>(a);
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int height, double scale) {
+  auto img = create(width, height, scale);
+  uint8_t* dst = img->mutableData();
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = dst + y * img->stride();
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* s = rgba + (size_t(y) * width + x) * 4;
+      uint8_t a = s[3];
+      uint32_t p = (uint32_t(a) << 24) | (uint32_t(premultiply(s[0], a)) << 16) |
+                   (uint32_t(premultiply(s[1], a)) << 8) | premultiply(s[2], a);
+      std::memcpy(row + x * 4, &p, 4);
+    }
+  }
+  img->markDirty();
+  return img;
+}
+
+Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double scale) {
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return decodePNG(bytes, scale);
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0) {
+    int w = 0, h = 0;
+    std::string rgba;
+    if (auto err = detail::decodeJPEG(bytes, kMaxDimension, w, h, rgba)) return *err;
+    return fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), w, h, scale);
+  }
+  return imageError(1, bytes.empty() ? "Image: no data" : "Image: unknown image format");
+}
+
+Result<std::shared_ptr<Image>> Image::load(const std::string& path, double scale) {
+  Error error;
+  auto bytes = readFile(path, &error);
+  if (!bytes) return error;
+  return decode(*bytes, scale);
+}
+
+std::string Image::encodePNG() const {
+  std::string rgba = rgbaBytes();
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(width_);
+  img.height = static_cast<png_uint_32>(height_);
+  img.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::string Image::encodeJPEG(double quality) const { return detail::encodeJPEG(rgbaBytes(), width_, height_, quality); }
+
+std::optional<Error> Image::savePNG(const std::string& path) const {
+  std::string bytes = encodePNG();
+  if (bytes.empty()) return imageError(4, "Image: PNG encoding failed");
+  return writeFileAtomically(path, bytes);
+}
+
+std::optional<Error> Image::saveJPEG(const std::string& path, double quality) const {
+  std::string bytes = encodeJPEG(quality);
+  if (bytes.empty()) return imageError(4, "Image: JPEG encoding failed");
+  return writeFileAtomically(path, bytes);
+}
+
+}  // namespace plat

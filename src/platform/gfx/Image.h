@@ -1,0 +1,78 @@
+#pragma once
+// A bitmap image: premultiplied 32-bit pixels in Cairo's ARGB32 layout
+// (bytes B, G, R, A on little-endian machines), with a point scale (2 for
+// "@2x" artwork). Backed by a Cairo image surface so it can be drawn and
+// drawn into. Decoding and encoding of PNG and JPEG are here too.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Result.h"
+#include "platform/gfx/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace plat {
+
+inline constexpr const char* kImageErrorDomain = "VXImageErrorDomain";
+
+// One pixel with straight (not premultiplied) alpha, each 0..255.
+struct RGBA8 {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const RGBA8&) const = default;
+};
+
+class Image {
+ public:
+  // Largest width or height accepted from a decoder.
+  static constexpr int kMaxDimension = 16384;
+
+  // A transparent image of `width` x `height` pixels.
+  static std::shared_ptr<Image> create(int width, int height, double scale = 1.0);
+  // Takes ownership of an ARGB32 Cairo image surface.
+  static std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale = 1.0);
+  // PNG or JPEG, told apart by their first bytes.
+  static Result<std::shared_ptr<Image>> decode(const std::string& bytes, double scale = 1.0);
+  static Result<std::shared_ptr<Image>> load(const std::string& path, double scale = 1.0);
+
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const;
+  double scale() const { return scale_; }
+  void setScale(double s) { scale_ = s; }
+  // Size in points (pixels / scale).
+  Size size() const { return {width_ / scale_, height_ / scale_}; }
+
+  const uint8_t* data() const;
+  // Call `markDirty()` after writing pixels directly.
+  uint8_t* mutableData();
+  void markDirty();
+  cairo_surface_t* surface() const { return surface_; }
+
+  RGBA8 pixelAt(int x, int y) const;
+  void setPixel(int x, int y, RGBA8 color);
+  std::shared_ptr<Image> copy() const;
+
+  // Straight-alpha RGBA bytes, rows top to bottom, no padding.
+  std::string rgbaBytes() const;
+  static std::shared_ptr<Image> fromRGBA(const uint8_t* rgba, int width, int height, double scale = 1.0);
+
+  std::string encodePNG() const;
+  // `quality` from 0 to 1. Alpha is dropped.
+  std::string encodeJPEG(double quality) const;
+  [[nodiscard]] std::optional<Error> savePNG(const std::string& path) const;
+  [[nodiscard]] std::optional<Error> saveJPEG(const std::string& path, double quality) const;
+
+ private:
+  Image(cairo_surface_t* s, double scale);
+  cairo_surface_t* surface_;
+  int width_, height_;
+  double scale_;
+};
+
+}  // namespace plat
