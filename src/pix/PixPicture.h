@@ -1,0 +1,53 @@
+#pragma once
+// A still image as the pipeline's input: uploaded once as the output texture
+// when made, then pushed through the targets on every processImage. Passes
+// are throttled to one queued at a time; frames carry the indefinite time.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pix/PixOutput.h"
+#include "platform/core/Error.h"
+#include "platform/core/Semaphore.h"
+
+namespace pix {
+
+inline constexpr const char* kPixPictureErrorDomain = "PixPictureErrorDomain";
+enum PixPictureError : long { PixPictureErrorEmptyImage = 1, PixPictureErrorUndecodable = 2 };
+
+class PixPicture : public PixOutput, public std::enable_shared_from_this<PixPicture> {
+ public:
+  // Null with `error` set when the image is missing or empty.
+  static std::shared_ptr<PixPicture> create(const std::shared_ptr<PixImage>& image, bool smoothlyScaleOutput = false,
+                                            plat::Error* error = nullptr);
+  // Decodes PNG or JPEG data / a file; null with `error` set when it cannot.
+  static std::shared_ptr<PixPicture> createWithData(const std::string& data, bool smoothlyScaleOutput = false,
+                                                    plat::Error* error = nullptr);
+  static std::shared_ptr<PixPicture> createWithContentsOfFile(const std::string& path,
+                                                              bool smoothlyScaleOutput = false,
+                                                              plat::Error* error = nullptr);
+
+  explicit PixPicture(bool smoothlyScaleOutput);
+  ~PixPicture() override;
+
+  void addTarget(const std::shared_ptr<PixInput>& target, int textureLocation) override;
+  using PixOutput::addTarget;
+  void removeAllTargets() override;
+  void processImage();
+  // False when a pass is already queued (the request is dropped). The
+  // completion block runs on the context queue after every target was told.
+  bool processImageWithCompletionHandler(std::function<void()> completion);
+  PixSize outputImageSize() const { return pixelSizeOfImage_; }
+  // The size of the uploaded texture (padded to powers of two when smoothing).
+  PixSize textureSize() const { return textureSize_; }
+
+ private:
+  void upload(const PixImage& image);
+
+  PixSize pixelSizeOfImage_;
+  PixSize textureSize_;
+  bool hasProcessedImage_ = false;
+  plat::Semaphore imageUpdateSemaphore_{1};
+};
+
+}  // namespace pix

@@ -1,0 +1,24 @@
+#pragma once
+// Texture uploads that accept BGRA data with RGBA storage, as the pipeline's
+// texture options ask. GLES 2.0 itself rejects that pair (internal format and
+// format must match), so these helpers either use GL_EXT_texture_format_BGRA8888
+// for both formats or swap red and blue on the CPU into a reused scratch
+// buffer. Call with a current context and the target texture bound to
+// GL_TEXTURE_2D; they run on the caller's (context queue) thread.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+namespace plat {
+
+// The BGRA enumeration of the pipeline's texture options.
+inline constexpr GLenum kGLBGRA = GL_BGRA_EXT;
+
+// Whether the context takes BGRA data directly. Queried once per process.
+bool bgraTexturesSupported();
+
+// glTexImage2D at level 0. With `pixels` null only storage is made, as
+// `internalFormat` asks (BGRA storage requests become RGBA storage).
+void texImage2D(GLenum internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                const void* pixels);
+
+}  // namespace plat
