@@ -33,8 +33,11 @@ void NotificationCenter::post(const std::string& name, const void* object, Dicti
         matching.emplace_back(e.token, e.handler);
   }
   Notification n{name, object, std::move(userInfo)};
-  for (auto& [token, handler] : matching) {
+  for (auto& entry : matching) {
     // An observer removed by an earlier handler of this post is skipped.
+    // (A plain pair, not a structured binding: clang cannot capture those.)
+    const Token token = entry.first;
+    const auto& handler = entry.second;
     bool still;
     {
       std::lock_guard<std::mutex> lock(mutex_);

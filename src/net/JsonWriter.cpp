@@ -1,0 +1,137 @@
+#include "net/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/Format.h"
+
+namespace net {
+namespace {
+
+const char* typeName(const plat::Value& v) {
+  switch (v.type()) {
+    case plat::Value::Type::Date: return "Date";
+    case plat::Value::Type::Data: return "Data";
+    default: return "Number";
+  }
+}
+
+bool needsEscaping(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> JsonWriter::stringWithObject(const plat::Value& value) { return write(value, false); }
+std::optional<std::string> JsonWriter::stringWithFragment(const plat::Value& value) { return write(value, true); }
+
+std::optional<std::string> JsonWriter::write(const plat::Value& value, bool allowScalar) {
+  clearErrorTrace();
+  if (!allowScalar && !value.isArray() && !value.isDictionary()) {
+    addErrorWithCode(JsonErrorCode::FragmentNotContainer, "Not valid type for JSON");
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(128);
+  if (!appendValue(value, out, 0)) return std::nullopt;
+  return out;
+}
+
+void JsonWriter::appendIndent(std::string& out, unsigned depth) {
+  out.push_back('\n');
+  out.append(size_t(depth) * 2, ' ');
+}
+
+void JsonWriter::appendString(const std::string& s, std::string& out) {
+  out.push_back('"');
+  if (!needsEscaping(s)) {
+    out.append(s);
+  } else {
+    for (unsigned char c : s) {
+      switch (c) {
+        case '\b': out.append("\\b"); break;
+        case '\t': out.append("\\t"); break;
+        case '\n': out.append("\\n"); break;
+        case '\f': out.append("\\f"); break;
+        case '\r': out.append("\\r"); break;
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        default:
+          if (c < 0x20)
+            out.append(plat::format("\\u%04x", unsigned(c)));
+          else
+            out.push_back(char(c));
+      }
+    }
+  }
+  out.push_back('"');
+}
+
+bool JsonWriter::appendValue(const plat::Value& v, std::string& out, unsigned depth) {
+  switch (v.type()) {
+    case plat::Value::Type::Dictionary: {
+      const auto& d = v.asDictionary();
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [key, member] : d) {
+        if (!first) out.push_back(',');
+        first = false;
+        if (humanReadable_) appendIndent(out, depth + 1);
+        appendString(key, out);
+        out.append(humanReadable_ ? " : " : ":");
+        if (!appendValue(member, out, depth + 1)) {
+          addErrorWithCode(JsonErrorCode::Unsupported, plat::format("Unsupported value for key %@ in object", key));
+          return false;
+        }
+      }
+      if (humanReadable_ && !d.empty()) appendIndent(out, depth);
+      out.push_back('}');
+      return true;
+    }
+    case plat::Value::Type::Array: {
+      const auto& a = v.asArray();
+      out.push_back('[');
+      bool first = true;
+      for (const auto& element : a) {
+        if (!first) out.push_back(',');
+        first = false;
+        if (humanReadable_) appendIndent(out, depth + 1);
+        if (!appendValue(element, out, depth + 1)) return false;
+      }
+      if (humanReadable_ && !a.empty()) appendIndent(out, depth);
+      out.push_back(']');
+      return true;
+    }
+    case plat::Value::Type::String:
+      appendString(v.asString(), out);
+      return true;
+    case plat::Value::Type::Bool:
+      out.append(v.asBool() ? "true" : "false");
+      return true;
+    case plat::Value::Type::Null:
+      out.append("null");
+      return true;
+    case plat::Value::Type::Integer: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v.asInt()));
+      out.append(buf, r.ptr);
+      return true;
+    }
+    case plat::Value::Type::Real: {
+      double d = v.asDouble();
+      if (!std::isfinite(d)) break;  // no JSON form
+      char buf[32];
+      auto r = std::to_chars(buf, buf + sizeof buf, d);
+      out.append(buf, r.ptr);
+      return true;
+    }
+    default:
+      break;
+  }
+  addErrorWithCode(JsonErrorCode::Unsupported, plat::format("JSON serialisation not supported for %@", typeName(v)));
+  return false;
+}
+
+}  // namespace net

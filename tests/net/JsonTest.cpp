@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "net/JsonCoder.h"
+#include "net/JsonParser.h"
+#include "net/JsonWriter.h"
+
+using net::JsonCoder;
+using net::JsonParser;
+using net::JsonWriter;
+
+namespace {
+
+// The innermost error: the cause, before containers add their context.
+std::pair<long, std::string> cause(const net::JsonBase& b) {
+  if (b.errorTrace().empty()) return {0, ""};
+  const auto& e = b.errorTrace().front();
+  return {e.code(), e.localizedDescription()};
+}
+
+TEST(JsonParser, ErrorCodesAndMessages) {
+  struct Case {
+    const char* text;
+    long code;
+    const char* message;
+  } cases[] = {
+      {"[1,]", 9, "Trailing comma disallowed in array"},
+      {"{\"a\":1,}", 9, "Trailing comma disallowed in object"},
+      {"[1]x", 10, "Garbage after JSON"},
+      {"[01]", 2, "Leading 0 disallowed in number"},
+      {"[-]", 2, "No digits after initial minus"},
+      {"[+1]", 2, "Leading + disallowed in number"},
+      {"[1.]", 2, "No digits after decimal point"},
+      {"[1e+]", 2, "No digits after exponent"},
+      {"[tru]", 3, "Expected 'true'"},
+      {"[fals]", 3, "Expected 'false'"},
+      {"[nul]", 3, "Expected 'null'"},
+      {"[?]", 3, "Unrecognised leading character"},
+      {"{1:2}", 3, "Object key string expected"},
+      {"{\"a\" 1}", 3, "Expected ':' separating key and value"},
+      {"[\"a\tb\"]", 5, "Unescaped control character '0x9'"},
+      {"[\"\\u12\"]", 6, "Missing hex digit in quad"},
+      {"[\"\\u12", 6, "Missing hex quad"},
+      {"[\"\\udc00\"]", 6, "Invalid high character in surrogate pair"},
+      {"[\"\\ud800x\"]", 6, "Missing low character in surrogate pair"},
+      {"[\"\\ud800\\u0041\"]", 6, "Invalid low surrogate char"},
+      {"[\"\xff\"]", 6, "Broken unicode character"},
+      {"[\"\\x\"]", 8, "Illegal escape sequence '0x78'"},
+      {"[1", 11, "End of input while parsing array"},
+      {"{\"a\":1", 11, "End of input while parsing object"},
+      {"[\"abc", 11, "Unexpected EOF while parsing string"},
+      {"", 11, "Unexpected end of string"},
+      {"true", 4, "Valid fragment, but not JSON"},
+      {"[1 2]", 3, "Expected ',' or ']' after array element"},
+  };
+  JsonParser p;
+  for (const auto& c : cases) {
+    EXPECT_FALSE(p.objectWithString(c.text)) << c.text;
+    EXPECT_EQ(cause(p), std::make_pair(c.code, std::string(c.message))) << c.text;
+  }
+  EXPECT_FALSE(p.objectWithString(std::nullopt));
+  EXPECT_EQ(cause(p), std::make_pair(12L, std::string("Input was 'nil'")));
+}
+
+TEST(JsonParser, ContainersAddContextAndChainUnderlyingErrors) {
+  JsonParser p;
+  EXPECT_FALSE(p.objectWithString("{\"k\":[?]}"));
+  const auto& t = p.errorTrace();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[1].localizedDescription(), "Expected value while parsing array");
+  EXPECT_EQ(t[2].localizedDescription(), "Object value expected for key: k");
+  ASSERT_TRUE(t[2].underlying());
+  EXPECT_EQ(t[2].underlying()->localizedDescription(), "Expected value while parsing array");
+  // A success clears the trace.
+  EXPECT_TRUE(p.objectWithString("[]"));
+  EXPECT_TRUE(p.errorTrace().empty());
+}
+
+TEST(JsonParser, ValuesAndFragments) {
+  JsonParser p;
+  auto v = p.objectWithString(" {\"a\": [1, -2.5, 1e3, true, false, null, \"x\\/y\\n\"], \"a\": {\"b\": {}}, \"c\": []} ");
+  ASSERT_TRUE(v);
+  // Duplicate keys keep the last value.
+  EXPECT_TRUE((*v)["a"].isDictionary());
+  EXPECT_TRUE((*v)["c"].isArray());
+  auto a = p.objectWithString("[1, -2.5, 1e3, true, false, null, \"x\\/y\\n\", 12345678901234567890]");
+  ASSERT_TRUE(a);
+  const auto& arr = a->asArray();
+  EXPECT_EQ(arr[0].type(), plat::Value::Type::Integer);
+  EXPECT_DOUBLE_EQ(arr[1].asDouble(), -2.5);
+  EXPECT_DOUBLE_EQ(arr[2].asDouble(), 1000.0);
+  EXPECT_TRUE(arr[3].isBool() && arr[3].asBool());
+  EXPECT_TRUE(arr[5].isNull());
+  EXPECT_EQ(arr[6].asString(), "x/y\n");
+  EXPECT_DOUBLE_EQ(arr[7].asDouble(), 12345678901234567890.0);
+  auto t = p.fragmentWithString("true");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->isBool() && t->asBool());
+  auto n = p.fragmentWithString("null");
+  ASSERT_TRUE(n);
+  EXPECT_TRUE(n->isNull());
+}
+
+TEST(JsonParser, SurrogatePairsBecomeOneCharacter) {
+  JsonParser p;
+  auto v = p.objectWithString("[\"\\uD83D\\uDE00\", \"\\u00e9\\u20AC\", \"\\udbff\\udfff\"]");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->asArray()[0].asString(), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(v->asArray()[1].asString(), "\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(v->asArray()[2].asString(), "\xF4\x8F\xBF\xBF");
+}
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonParser, DepthLimitAppliesByDefaultWithoutRecursion) {
+  JsonParser p;
+  EXPECT_EQ(p.maxDepth(), 512u);
+  EXPECT_TRUE(p.objectWithString(nested(512)));
+  EXPECT_FALSE(p.objectWithString(nested(513)));
+  EXPECT_EQ(cause(p).first, 7);
+  // Far deeper input fails the same way, without exhausting the stack.
+  EXPECT_FALSE(p.objectWithString(std::string(1000000, '[')));
+  EXPECT_EQ(cause(p).first, 7);
+  p.setMaxDepth(2);
+  EXPECT_TRUE(p.objectWithString("[[1]]"));
+  EXPECT_FALSE(p.objectWithString("[[[1]]]"));
+  EXPECT_EQ(cause(p), std::make_pair(7L, std::string("Nested too deep")));
+  JsonCoder coder;
+  EXPECT_EQ(coder.maxDepth(), 512u);
+}
+
+TEST(JsonWriter, EscapesAndFormats) {
+  JsonWriter w;
+  EXPECT_EQ(w.stringWithFragment(plat::Value("a\tb/c")).value(), "\"a\\tb/c\"");
+  EXPECT_EQ(w.stringWithFragment(plat::Value(std::string("\x01\"\\\b\f\n\r"))).value(),
+            "\"\\u0001\\\"\\\\\\b\\f\\n\\r\"");
+  plat::Dictionary d{{"b", 1}, {"a", plat::Array{true, nullptr, 2.5}}};
+  w.setSortKeys(true);
+  EXPECT_EQ(w.stringWithObject(d).value(), "{\"a\":[true,null,2.5],\"b\":1}");
+  w.setHumanReadable(true);
+  EXPECT_EQ(w.stringWithObject(d).value(), "{\n  \"a\" : [\n    true,\n    null,\n    2.5\n  ],\n  \"b\" : 1\n}");
+  EXPECT_EQ(w.stringWithObject(plat::Array{}).value(), "[]");
+}
+
+TEST(JsonWriter, Failures) {
+  JsonWriter w;
+  EXPECT_FALSE(w.stringWithObject(plat::Value(3)));
+  EXPECT_EQ(cause(w), std::make_pair(4L, std::string("Not valid type for JSON")));
+  EXPECT_FALSE(w.stringWithObject(plat::Dictionary{{"when", plat::Date{1.0}}}));
+  ASSERT_EQ(w.errorTrace().size(), 2u);
+  EXPECT_EQ(cause(w), std::make_pair(1L, std::string("JSON serialisation not supported for Date")));
+  EXPECT_EQ(w.errorTrace()[1].localizedDescription(), "Unsupported value for key when in object");
+  JsonCoder coder;
+  plat::Error error;
+  EXPECT_FALSE(coder.stringWithObject(plat::Array{plat::Data{}}, &error));
+  EXPECT_EQ(error.code(), 1);
+  EXPECT_FALSE(coder.errorTrace().empty());
+}
+
+TEST(JsonCoder, RoundTripAndErrorOut) {
+  JsonCoder coder;
+  plat::Value v = plat::Dictionary{{"name", "caf\xC3\xA9 \"x\""}, {"list", plat::Array{1, 2.25, false, nullptr}}};
+  auto text = coder.stringWithObject(v);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(coder.objectWithString(*text).value(), v);
+  plat::Error error;
+  EXPECT_FALSE(coder.objectWithString("[1,]", &error));
+  EXPECT_EQ(error.code(), 9);
+  EXPECT_EQ(error.domain(), net::kJsonErrorDomain);
+  EXPECT_EQ(coder.fragmentWithString("true").value(), plat::Value(true));
+}
+
+}  // namespace
