@@ -1,0 +1,120 @@
+#include "app/widgets/VXCommonClass.h"
+
+#include <openssl/evp.h>
+#include <sys/utsname.h>
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/store/Bundle.h"
+#include "platform/store/UserDefaults.h"
+
+namespace {
+
+// Process-wide caches, filled on first use; a language change shows at the
+// next launch.
+struct Caches {
+  std::string fontName;  // empty until the first font request
+  double fontFactor = 1.0;
+  double borderFactor = 0;  // 0: not yet computed
+  int slowDevice = 0;       // 0 untested, 1 slow, 2 not slow
+};
+
+Caches& caches() {
+  static Caches c;
+  return c;
+}
+
+bool isCJK(const std::string& language) {
+  return language == "ja" || language == "zh-Hant" || language == "zh-Hans";
+}
+
+// The major version number after `prefix` ("iPhone10,1" gives 10), read in
+// full; nullopt when there is no number there.
+std::optional<long> majorVersion(const std::string& model, const std::string& prefix) {
+  if (model.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  size_t i = prefix.size();
+  if (i >= model.size() || !std::isdigit(static_cast<unsigned char>(model[i]))) return std::nullopt;
+  long value = 0;
+  for (; i < model.size() && std::isdigit(static_cast<unsigned char>(model[i])); ++i) {
+    if (value > 100000) return value;  // far beyond any old model; stop before overflow
+    value = value * 10 + (model[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string VXCommonClass::fontNameForLanguage(const std::string& language) {
+  return isCJK(language) || language == "ru" ? "MarkerFelt-Thin" : "DoctorSoosBold";
+}
+
+double VXCommonClass::fontFactorForLanguage(const std::string& language) {
+  return isCJK(language) || language == "ru" ? 0.85 : 1.0;
+}
+
+double VXCommonClass::borderFactorForLanguage(const std::string& language) {
+  if (isCJK(language)) return 0.6;
+  if (language == "ru") return 0.9;
+  return 1.0;
+}
+
+bool VXCommonClass::isSlowModel(const std::string& model) {
+  if (auto v = majorVersion(model, "iPhone")) return *v < 4;
+  if (auto v = majorVersion(model, "iPod")) return *v < 5;
+  if (auto v = majorVersion(model, "iPad")) return *v <= 1;
+  return false;
+}
+
+std::string VXCommonClass::userLanguage() {
+  if (auto languages = plat::UserDefaults::standard().arrayForKey("AppleLanguages")) {
+    if (!languages->empty() && languages->front().isString()) return languages->front().asString();
+  }
+  auto preferred = plat::Bundle::preferredLanguages();
+  return preferred.empty() ? std::string("en") : preferred.front();
+}
+
+std::string VXCommonClass::getFontNameWithStyle(int) { return caches().fontName; }
+
+double VXCommonClass::getBorderThickness(double thickness) {
+  Caches& c = caches();
+  if (c.borderFactor == 0) c.borderFactor = borderFactorForLanguage(userLanguage());
+  return thickness * c.borderFactor;
+}
+
+bool VXCommonClass::isSlowDevice() {
+  Caches& c = caches();
+  if (c.slowDevice == 0) {
+    struct utsname info {};
+    const bool slow = uname(&info) == 0 && isSlowModel(info.machine);
+    c.slowDevice = slow ? 1 : 2;
+  }
+  return c.slowDevice == 1;
+}
+
+std::shared_ptr<plat::Image> VXCommonClass::resizeImage(const plat::Image& image, int width, int height) {
+  plat::GraphicsContext ctx(plat::Size{static_cast<double>(width), static_cast<double>(height)}, image.scale(),
+                            /*opaque=*/true);
+  // The phone flipped its context and drew the bitmap into the flipped
+  // space, which leaves the picture upright; our context is already y-down.
+  ctx.setBlendMode(plat::BlendMode::Copy);
+  ctx.drawImage(plat::Rect(0, 0, width, height), image);
+  return ctx.makeImage();
+}
+
+std::string VXCommonClass::md5Hash(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  hex.reserve(length * 2);
+  char byte[3];
+  for (unsigned int i = 0; i < length; ++i) {
+    std::snprintf(byte, sizeof byte, "%02x", digest[i]);
+    hex += byte;
+  }
+  return hex;
+}
