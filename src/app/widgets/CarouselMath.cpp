@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace CarouselMath {
+namespace app::CarouselMath {
 
 int roundIndex(double value) { return static_cast<int>(std::round(value)); }
 
@@ -213,4 +213,4 @@ std::vector<size_t> depthOrder(const std::vector<DepthKey>& keys, double current
   return order;
 }
 
-}  // namespace CarouselMath
+}  // namespace app::CarouselMath

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace app {
+
 struct CarouselMetrics {
   int numberOfItems = 0;
   double itemWidth = 0;
@@ -96,3 +98,5 @@ bool drawsBefore(const DepthKey& a, const DepthKey& b, double currentX);
 std::vector<size_t> depthOrder(const std::vector<DepthKey>& keys, double currentX);
 
 }  // namespace CarouselMath
+
+}  // namespace app

@@ -48,6 +48,8 @@ std::optional<long> majorVersion(const std::string& model, const std::string& pr
 
 }  // namespace
 
+namespace app {
+
 std::string VXCommonClass::fontNameForLanguage(const std::string& language) {
   return isCJK(language) || language == "ru" ? "MarkerFelt-Thin" : "DoctorSoosBold";
 }
@@ -118,3 +120,5 @@ std::string VXCommonClass::md5Hash(const std::string& text) {
   }
   return hex;
 }
+
+}  // namespace app

@@ -13,6 +13,8 @@ namespace plat {
 class Image;
 }
 
+namespace app {
+
 class VXCommonClass {
  public:
   VXCommonClass() = delete;
@@ -47,3 +49,5 @@ class VXCommonClass {
  private:
   friend class VXCommonClassCache;
 };
+
+}  // namespace app

@@ -4,7 +4,8 @@
 
 #include "app/widgets/CarouselMath.h"
 
-using namespace CarouselMath;
+using namespace app;
+using namespace app::CarouselMath;
 
 namespace {
 CarouselMetrics linear(int n, double w) { return {n, w, false}; }

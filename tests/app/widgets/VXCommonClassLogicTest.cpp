@@ -5,6 +5,8 @@
 #include "platform/store/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
+using app::VXCommonClass;
+
 TEST(VXCommonClassTables, LanguagesChooseFontSizeAndBorder) {
   struct Case {
     const char* language;
