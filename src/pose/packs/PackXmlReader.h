@@ -1,0 +1,36 @@
+#pragma once
+// The event-driven XML reader under the pack documents: libxml2's push SAX
+// parser with namespaces off (names are reported as written), no entity
+// substitution, no DTD loading and no network. It reads bytes only; callers
+// load the file.
+//
+// A parse has exactly one outcome, the return value: unset on success, the
+// parser's error description otherwise. Events stop at the first fatal
+// error, so the events seen before it stand.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+class PackXmlReader {
+ public:
+  // Documents larger than this are refused unread.
+  static constexpr size_t kMaxDocumentBytes = 8u << 20;
+
+  class Handler {
+   public:
+    virtual ~Handler() = default;
+    virtual void startDocument() {}
+    // Attribute values are strings.
+    virtual void startElement(const std::string& name, const plat::Dictionary& attributes) = 0;
+    virtual void endElement(const std::string& name) = 0;
+    // One piece of character data; text broken by an entity or character
+    // reference arrives in several pieces.
+    virtual void foundCharacters(const std::string& text) = 0;
+  };
+
+  [[nodiscard]] static std::optional<std::string> parse(std::string_view bytes, Handler& handler);
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A picture record: address, width and height of a card picture or a pack
+// box picture, as the pack documents and the store catalogue give them.
+// Fields a document does not give stay unset (the original's nil).
+
+#include <optional>
+#include <string>
+
+class VXImageObject {
+ public:
+  using Text = std::optional<std::string>;
+
+  const Text& imageUrl() const { return imageUrl_; }
+  void setImageUrl(Text v) { imageUrl_ = std::move(v); }
+  const Text& width() const { return width_; }
+  void setWidth(Text v) { width_ = std::move(v); }
+  const Text& height() const { return height_; }
+  void setHeight(Text v) { height_ = std::move(v); }
+
+ private:
+  Text imageUrl_;
+  Text width_;
+  Text height_;
+};

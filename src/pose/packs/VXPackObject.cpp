@@ -1,0 +1,28 @@
+#include "pose/packs/VXPackObject.h"
+
+#include "platform/store/AtomicFile.h"
+#include "platform/store/Bundle.h"
+#include "pose/packs/PackXmlReader.h"
+#include "pose/packs/VXCardDocumentRules.h"
+
+void VXPackObject::loadXml(const std::optional<std::string>& path, const std::optional<std::string>& productId) {
+  curPurductId_ = productId;
+  std::optional<std::string> bytes;
+  if (path && !path->empty()) bytes = plat::readFile(*path);
+  if (!bytes) {
+    // Reported, so that whoever waits for this read is released.
+    parserCardXmlFinished(plat::Bundle::main().localizedString("The pack could not be read.", "", "text"));
+    return;
+  }
+  VXCardDocumentRules rules([this] { cards_.clear(); },
+                            [this](std::shared_ptr<VXCardObject> card) {
+                              card->setProductId(curPurductId_);
+                              cards_.push_back(std::move(card));
+                            });
+  auto error = PackXmlReader::parse(*bytes, rules);
+  parserCardXmlFinished(error);
+}
+
+void VXPackObject::parserCardXmlFinished(const std::optional<std::string>& error) {
+  if (receiver_) receiver_(error);
+}

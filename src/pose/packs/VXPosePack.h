@@ -1,0 +1,22 @@
+#pragma once
+// Reads a bundle's product-id list: the text of every non-empty
+// `packproductId` element, in document order. Parse errors are dropped: the
+// ids read before the fault stay. Main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class VXPosePack {
+ public:
+  using Ids = std::optional<std::vector<std::string>>;
+
+  void loadXml(const std::string& path);
+  // Unset until the first id of a document is read.
+  const Ids& packIds() const { return packIds_; }
+  void setPackIds(Ids ids) { packIds_ = std::move(ids); }
+  void parserCardXmlFinished(const std::optional<std::string>&) {}
+
+ private:
+  Ids packIds_;
+};

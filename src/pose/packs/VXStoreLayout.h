@@ -1,0 +1,53 @@
+#pragma once
+// Where packs lie on the device. Downloaded packs are unpacked into
+// caches/"store"/<pack name less extension>/, their documents into the
+// catalogue folder caches/"store"/"vexlo_pro_store"/<pack name>. Built-in
+// packs and pictures are named "bundle://" + a resource name.
+//
+// Names come from pack documents and download records, that is from outside:
+// every helper that turns a name into a path refuses a name that would leave
+// its folder (absolute, or with a ".." component).
+
+#include <optional>
+#include <string>
+
+namespace VXStoreLayout {
+
+inline constexpr const char* kBundlePrefix = "bundle://";
+inline constexpr const char* kCatalogueFolderName = "vexlo_pro_store";
+
+// caches + "/store".
+std::string storeFolder();
+// caches + "/store/vexlo_pro_store".
+std::string catalogueFolder();
+
+bool hasBundlePrefix(const std::string& address);
+// The address with every "bundle://" removed.
+std::string removeBundlePrefix(const std::string& address);
+
+// True for a non-empty relative path none of whose components is "..".
+bool isContainedRelativePath(const std::string& path);
+// True for a single file name: contained and without "/".
+bool isPlainFileName(const std::string& name);
+
+// The name less its path extension ("girls.xml" -> "girls").
+std::string deletingPathExtension(const std::string& name);
+
+// The document of a downloaded pack: catalogue folder + "/" + pack; unset
+// when `pack` is not a plain file name.
+std::optional<std::string> packDocumentPath(const std::string& pack);
+// The unpacked folder of a downloaded pack: store folder + "/" + pack less
+// its extension; unset when `pack` is not a plain file name or that name is empty.
+std::optional<std::string> packFolderPath(const std::string& pack);
+// A store-relative path (a card's pose archive, say) inside the store
+// folder; unset when it would leave it.
+std::optional<std::string> storeFilePath(const std::string& relativePath);
+// The bundle resource behind a "bundle://" address; unset when the name
+// would leave the bundle or the resource does not exist.
+std::optional<std::string> bundleResourcePath(const std::string& address);
+
+// Whether a card's pose-archive address stays inside its folder (store or
+// bundle). An unset address passes: it names no file.
+bool isSafeCardAddress(const std::optional<std::string>& address);
+
+}  // namespace VXStoreLayout
