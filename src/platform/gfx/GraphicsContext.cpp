@@ -261,6 +261,11 @@ void GraphicsContext::drawWithShadow(const std::function<void()>& paint) {
   paint();
   cairo_pattern_t* drawn = cairo_pop_group(cr_);
   cairo_new_path(cr_);
+  // The group's pattern matrix places it in the user space it was drawn in;
+  // it is painted below in device pixels, where the group lines up as it is.
+  cairo_matrix_t deviceSpace;
+  cairo_matrix_init_identity(&deviceSpace);
+  cairo_pattern_set_matrix(drawn, &deviceSpace);
 
   // Everything from here is in device pixels.
   cairo_save(cr_);

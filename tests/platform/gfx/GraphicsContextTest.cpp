@@ -83,6 +83,20 @@ TEST(GraphicsContext, ShadowFallsAtItsOffsetAndBlendModesApply) {
   EXPECT_NEAR(p.b, 0, 2);
 }
 
+TEST(GraphicsContext, ShadowedDrawingKeepsTheScaleAndTransform) {
+  // At scale 2 and under a translation, a shadowed fill lands where an
+  // unshadowed one would, with its shadow offset in points.
+  GraphicsContext g(Size{40, 40}, 2.0);
+  g.translate(10, 0);
+  g.setShadow(Size{0, 10}, 0, Color{0, 0, 0, 1});
+  g.setFillColor(Color{1, 1, 1, 1});
+  g.fillRect(Rect(5, 5, 10, 10));
+  auto img = g.makeImage();
+  EXPECT_EQ(img->pixelAt(40, 20), (RGBA8{255, 255, 255, 255}));  // (20, 10) in points
+  EXPECT_EQ(img->pixelAt(40, 44), (RGBA8{0, 0, 0, 255}));        // the shadow, 10 points lower
+  EXPECT_EQ(img->pixelAt(12, 12).a, 0);                          // nothing at the untransformed place
+}
+
 TEST(GraphicsContext, GlobalAlphaAndImagesDrawScaled) {
   auto src = Image::create(1, 1);
   src->setPixel(0, 0, RGBA8{0, 0, 255, 255});
