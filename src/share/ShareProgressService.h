@@ -1,0 +1,27 @@
+#pragma once
+// The shared progress box of the sharing subsystem, as the home screen's
+// review mode uses it.
+
+#include <string>
+
+namespace share {
+
+class ShareProgressService {
+ public:
+  virtual ~ShareProgressService() = default;
+  // Shows the box on the key window with `message`.
+  virtual void showUpdateProgress(const std::string& message) = 0;
+  // Changes the message; with `closable` a tap closes the box.
+  virtual void updateMessage(const std::string& message, bool closable) = 0;
+  virtual void removeProgress(bool animated) = 0;
+};
+
+// Stands in while no progress box is wired in.
+class NullShareProgressService final : public ShareProgressService {
+ public:
+  void showUpdateProgress(const std::string&) override {}
+  void updateMessage(const std::string&, bool) override {}
+  void removeProgress(bool) override {}
+};
+
+}  // namespace share
