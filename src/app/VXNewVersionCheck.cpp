@@ -37,11 +37,11 @@ bool VXNewVersionCheck::checkNewUpdates() {
     queue_->setMaxConcurrentOperationCount(1);
   }
   // The completion holds the lookup weakly (the lookup owns the block) and
-  // this check strongly, so the check outlives its lookup.
+  // takes what it needs of this check by value: the check may be destroyed
+  // on the main thread while the block finishes on the queue's thread.
   std::weak_ptr<store::ReleaseNotesLookup> weakOp = op;
-  auto self = shared_from_this();
-  op->setCompletionBlock([weakOp, self] {
-    if (auto strongOp = weakOp.lock()) self->completed(*strongOp);
+  op->setCompletionBlock([weakOp, show = showAlert_] {
+    if (auto strongOp = weakOp.lock()) completed(*strongOp, show);
   });
   queue_->addOperation(op);
   return true;
@@ -52,7 +52,7 @@ void VXNewVersionCheck::waitUntilFinished() {
 }
 
 // Runs on the lookup's thread.
-void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup) {
+void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup, const ShowAlert& showAlert) {
   if (lookup.error() || lookup.version().empty()) return;  // retried at the next launch
   const std::string fetched = lookup.version();
   auto& defaults = plat::UserDefaults::standard();
@@ -69,7 +69,7 @@ void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup) {
       bundle.localizedString("New version %@ is available. %@ brings new features as follows."), fetched,
       bundle.objectForInfoDictionaryKey("CFBundleDisplayName").asString());
   text = plat::format("%@\n%@", text, lookup.releaseNotesText());
-  plat::RunLoop::main().post([show = showAlert_, text] {
+  plat::RunLoop::main().post([show = showAlert, text] {
     if (show) show(text);
   });
 }

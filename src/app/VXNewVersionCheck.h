@@ -22,7 +22,7 @@ inline constexpr const char* kCheckVersionDateKey = "CheckVersionDate";
 inline constexpr const char* kCheckVersionKey = "CheckVersion";
 inline constexpr double kCheckVersionInterval = 172800.0;
 
-class VXNewVersionCheck : public std::enable_shared_from_this<VXNewVersionCheck> {
+class VXNewVersionCheck {
  public:
   // Called on the main run loop with the alert's message text.
   using ShowAlert = std::function<void(const std::string& message)>;
@@ -42,7 +42,7 @@ class VXNewVersionCheck : public std::enable_shared_from_this<VXNewVersionCheck>
   static bool ordersAfter(const std::string& fetched, const std::string& previous);
 
  private:
-  void completed(const store::ReleaseNotesLookup& lookup);
+  static void completed(const store::ReleaseNotesLookup& lookup, const ShowAlert& showAlert);
   std::string appId_;
   store::ReleaseNotesLookupFactory lookup_;
   ShowAlert showAlert_;

@@ -1,0 +1,134 @@
+#pragma once
+// Recording doubles of the subsystems the shell calls: every call appends a
+// line to one shared journal, so a test sees the order across subsystems.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analytics/AnalyticsService.h"
+#include "pose/PackListService.h"
+#include "share/ShareProgressService.h"
+#include "share/SharingService.h"
+#include "store/ImageCacheService.h"
+#include "store/StoreCatalogService.h"
+
+namespace apptest {
+
+using Journal = std::shared_ptr<std::vector<std::string>>;
+
+inline Journal makeJournal() { return std::make_shared<std::vector<std::string>>(); }
+
+class RecordingAnalytics final : public analytics::AnalyticsService {
+ public:
+  explicit RecordingAnalytics(Journal j) : j_(std::move(j)) {}
+  void setAppVersion(const std::string& v) override { j_->push_back("analytics.setAppVersion " + v); }
+  void setCrashReportingEnabled(bool on) override {
+    j_->push_back(std::string("analytics.setCrashReportingEnabled ") + (on ? "YES" : "NO"));
+  }
+  void startSession(const std::string& key) override { j_->push_back("analytics.startSession " + key); }
+  void logError(const std::string& id, const std::string& message, const plat::Exception* e) override {
+    j_->push_back("analytics.logError " + id + " " + message + " " + (e ? e->reason() : "-"));
+  }
+
+ private:
+  Journal j_;
+};
+
+class RecordingImageCache final : public store::ImageCacheService {
+ public:
+  explicit RecordingImageCache(Journal j) : j_(std::move(j)) {}
+  void makeShared() override { j_->push_back("imageCache.sharedCache"); }
+  void removeAll(bool disk) override { j_->push_back(std::string("imageCache.removeAll ") + (disk ? "YES" : "NO")); }
+
+ private:
+  Journal j_;
+};
+
+class RecordingStore final : public store::StoreCatalogService {
+ public:
+  explicit RecordingStore(Journal j) : j_(std::move(j)) {}
+  void makeShared() override { j_->push_back("store.sharedInstance"); }
+  void applicationWillEnterForeground() override { j_->push_back("store.applicationWillEnterForeground"); }
+  void downloadReviewStore() override { j_->push_back("store.downloadReviewStore"); }
+
+ private:
+  Journal j_;
+};
+
+class RecordingPackList final : public pose::PackListService {
+ public:
+  explicit RecordingPackList(Journal j) : j_(std::move(j)) {}
+  void makeShared() override { j_->push_back("packList.sharedInstance"); }
+
+ private:
+  Journal j_;
+};
+
+class RecordingProgress final : public share::ShareProgressService {
+ public:
+  explicit RecordingProgress(Journal j) : j_(std::move(j)) {}
+  void showUpdateProgress(const std::string& m) override { j_->push_back("progress.show " + m); }
+  void updateMessage(const std::string& m, bool closable) override {
+    j_->push_back("progress.update " + m + (closable ? " closable" : ""));
+  }
+  void removeProgress(bool animated) override { j_->push_back(std::string("progress.remove ") + (animated ? "YES" : "NO")); }
+
+ private:
+  Journal j_;
+};
+
+// Sharing: the answers are set by the test.
+class RecordingSharing final : public share::SharingService {
+ public:
+  explicit RecordingSharing(Journal j) : j_(std::move(j)) {}
+  bool dropboxAccepts = true;
+  bool dropboxLinked = false;
+  bool tumblrAccepts = true;
+  std::string flickrToken;
+  std::string flickrStep;
+  bool flickrCallbackValid = true;
+
+  void installDropboxSession(const std::string& key, const std::string& secret, const std::string& root) override {
+    j_->push_back("dropbox.session " + key + " " + secret + " " + root);
+  }
+  bool dropboxHandleOpenURL(const std::string& url) override {
+    j_->push_back("dropbox.handleOpenURL " + url);
+    return dropboxAccepts;
+  }
+  bool dropboxIsLinked() const override { return dropboxLinked; }
+  void shareToDropbox() override { j_->push_back("share.shareToDropbox"); }
+  std::string flickrOAuthToken() override { return flickrToken; }
+  std::string flickrSessionInfo() override { return flickrStep; }
+  void setFlickrSessionInfo(const std::string& step) override {
+    flickrStep = step;
+    j_->push_back("flickr.sessionInfo " + step);
+  }
+  bool flickrCallAPIMethodWithGET(const std::string& method) override {
+    j_->push_back("flickr.GET " + method);
+    return true;
+  }
+  bool flickrExtractOAuthCallback(const std::string& url, const std::string& base, std::string& token,
+                                  std::string& verifier) override {
+    j_->push_back("flickr.extract " + url + " " + base);
+    if (!flickrCallbackValid) return false;
+    token = "tok";
+    verifier = "ver";
+    return true;
+  }
+  bool flickrFetchOAuthAccessToken(const std::string& token, const std::string& verifier) override {
+    j_->push_back("flickr.fetchAccessToken " + token + " " + verifier);
+    return true;
+  }
+  void setTumblrConsumerKey(const std::string& key) override { j_->push_back("tumblr.consumerKey " + key); }
+  void setTumblrConsumerSecret(const std::string& s) override { j_->push_back("tumblr.consumerSecret " + s); }
+  bool tumblrHandleOpenURL(const std::string& url) override {
+    j_->push_back("tumblr.handleOpenURL " + url);
+    return tumblrAccepts;
+  }
+
+ private:
+  Journal j_;
+};
+
+}  // namespace apptest
