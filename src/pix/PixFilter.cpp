@@ -135,6 +135,7 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   glVertexAttribPointer(static_cast<GLuint>(filterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
   glVertexAttribPointer(static_cast<GLuint>(filterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
                         textureCoordinates);
+  bindAdditionalInputs();
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -117,6 +117,8 @@ class PixFilter : public PixOutput, public PixInput {
   // when linking fails. Runs on the context queue.
   static std::shared_ptr<GLProgram> linkedProgram(const std::string& vertexShader, const std::string& fragmentShader,
                                                   const std::vector<std::string>& attributes);
+  // Binds inputs beyond the first before the draw; multi-input filters add theirs.
+  virtual void bindAdditionalInputs() {}
   // Attaches `texture` as colour attachment 0 of the bound framebuffer,
   // allocating its storage at `size`, and tells the targets about it.
   void attachOutputStorage(GLuint texture, PixSize size);

@@ -1,0 +1,13 @@
+#pragma once
+// The colour-matrix filter with the fixed sepia matrix.
+#include "pix/PixColorMatrixFilter.h"
+
+namespace pix {
+
+class PixSepiaFilter : public PixColorMatrixFilter {
+ public:
+  PixSepiaFilter();
+  static PixMatrix4x4 sepiaMatrix();
+};
+
+}  // namespace pix

@@ -1,0 +1,182 @@
+#include "pix/PixTwoPassFilter.h"
+
+#include "pix/GLProgram.h"
+#include "pix/PixContext.h"
+
+namespace pix {
+
+PixTwoPassFilter::PixTwoPassFilter(const std::string& firstVertexShader, const std::string& firstFragmentShader,
+                                   const std::string& secondVertexShader, const std::string& secondFragmentShader)
+    : PixFilter(firstVertexShader, firstFragmentShader) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    secondFilterProgram_ =
+        linkedProgram(secondVertexShader, secondFragmentShader, {"position", "inputTextureCoordinate"});
+    secondFilterPositionAttribute_ = static_cast<GLint>(secondFilterProgram_->attributeIndex("position"));
+    secondFilterTextureCoordinateAttribute_ =
+        static_cast<GLint>(secondFilterProgram_->attributeIndex("inputTextureCoordinate"));
+    secondFilterInputTextureUniform_ = secondFilterProgram_->uniformIndex("inputImageTexture");
+    secondFilterInputTextureUniform2_ = secondFilterProgram_->uniformIndex("inputImageTexture2");
+    PixContext::setActiveShaderProgram(secondFilterProgram_);
+    glEnableVertexAttribArray(static_cast<GLuint>(secondFilterPositionAttribute_));
+    glEnableVertexAttribArray(static_cast<GLuint>(secondFilterTextureCoordinateAttribute_));
+  });
+}
+
+PixTwoPassFilter::PixTwoPassFilter(const std::string& firstFragmentShader, const std::string& secondFragmentShader)
+    : PixTwoPassFilter(kPixVertexShaderString, firstFragmentShader, kPixVertexShaderString, secondFragmentShader) {}
+
+PixTwoPassFilter::~PixTwoPassFilter() {
+  dispatchSyncOnContextQueue([&] {
+    PixTwoPassFilter::destroyFilterFBO();
+    PixTwoPassFilter::deleteOutputTexture();
+  });
+}
+
+void PixTwoPassFilter::initializeSecondOutputTextureIfNeeded() {
+  dispatchSyncOnContextQueue([&] {
+    if (secondFilterOutputTexture_) return;
+    PixContext::useImageProcessingContext();
+    glGenTextures(1, &secondFilterOutputTexture_);
+    glBindTexture(GL_TEXTURE_2D, secondFilterOutputTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  });
+}
+
+void PixTwoPassFilter::deleteOutputTexture() {
+  if (!outputTexture_ && !secondFilterOutputTexture_) return;
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    if (outputTexture_) {
+      glDeleteTextures(1, &outputTexture_);
+      outputTexture_ = 0;
+    }
+    if (secondFilterOutputTexture_) {
+      glDeleteTextures(1, &secondFilterOutputTexture_);
+      secondFilterOutputTexture_ = 0;
+    }
+  });
+}
+
+void PixTwoPassFilter::createFilterFBOofSize(PixSize size) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    if (!filterFramebuffer_) PixFilter::createFilterFBOofSize(size);
+    createSecondFilterFBOofSize(sizeOfFBO());
+  });
+}
+
+void PixTwoPassFilter::createSecondFilterFBOofSize(PixSize size) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    glActiveTexture(GL_TEXTURE1);
+    glGenFramebuffers(1, &secondFilterFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, secondFilterFramebuffer_);
+    initializeSecondOutputTextureIfNeeded();
+    attachOutputStorage(secondFilterOutputTexture_, size);
+  });
+}
+
+void PixTwoPassFilter::recreateFilterFBO() {
+  destroyFilterFBO();
+  deleteOutputTexture();
+}
+
+void PixTwoPassFilter::destroyFilterFBO() {
+  if (!filterFramebuffer_ && !secondFilterFramebuffer_) return;
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    if (filterFramebuffer_) {
+      glDeleteFramebuffers(1, &filterFramebuffer_);
+      filterFramebuffer_ = 0;
+    }
+    if (secondFilterFramebuffer_) {
+      glDeleteFramebuffers(1, &secondFilterFramebuffer_);
+      secondFilterFramebuffer_ = 0;
+    }
+  });
+}
+
+void PixTwoPassFilter::setFilterFBO() {
+  PixSize size = sizeOfFBO();
+  if (!filterFramebuffer_) {
+    PixFilter::createFilterFBOofSize(size);
+    setupFilterForSize(size);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_);
+  glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+}
+
+void PixTwoPassFilter::setSecondFilterFBO() {
+  PixSize size = sizeOfFBO();
+  if (!secondFilterFramebuffer_) {
+    createFilterFBOofSize(size);
+    setupFilterForSize(size);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, secondFilterFramebuffer_);
+  glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+}
+
+void PixTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                                   GLuint sourceTexture) {
+  if (preventRendering_) return;
+  if (!currentlyReceivingMonochromeInput_)
+    PixFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
+  PixContext::setActiveShaderProgram(secondFilterProgram_);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  setSecondFilterFBO();
+  setUniformsForProgramAtIndex(1);
+  glActiveTexture(GL_TEXTURE3);
+  const GLfloat* secondCoordinates;
+  if (currentlyReceivingMonochromeInput_) {
+    glBindTexture(GL_TEXTURE_2D, sourceTexture);
+    secondCoordinates = textureCoordinates;
+  } else {
+    glBindTexture(GL_TEXTURE_2D, outputTexture_);
+    secondCoordinates = coordinatesForRotation(PixRotationNone);
+  }
+  glVertexAttribPointer(static_cast<GLuint>(secondFilterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
+                        secondCoordinates);
+  glUniform1i(secondFilterInputTextureUniform_, 3);
+  glVertexAttribPointer(static_cast<GLuint>(secondFilterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  if (shouldConserveMemoryForNextFrame_) {
+    if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
+    if (filterFramebuffer_) {
+      glDeleteFramebuffers(1, &filterFramebuffer_);
+      filterFramebuffer_ = 0;
+    }
+    if (outputTexture_) {
+      glDeleteTextures(1, &outputTexture_);
+      outputTexture_ = 0;
+    }
+    shouldConserveMemoryForNextFrame_ = false;
+  }
+}
+
+void PixTwoPassFilter::prepareForImageCapture() {
+  if (preparedToCaptureImage_) return;
+  preparedToCaptureImage_ = true;
+}
+
+void PixTwoPassFilter::setAndExecuteUniformStateCallbackAtIndex(GLint uniform, GLProgram* program,
+                                                                UniformBlock block) {
+  if (program == filterProgram_.get()) uniformStateRestorationBlocks_[uniform] = block;
+  else secondProgramUniformStateRestorationBlocks_[uniform] = block;
+  block();
+}
+
+void PixTwoPassFilter::setUniformsForProgramAtIndex(unsigned programIndex) {
+  auto& blocks = programIndex == 0 ? uniformStateRestorationBlocks_ : secondProgramUniformStateRestorationBlocks_;
+  for (auto& entry : blocks) entry.second();
+}
+
+}  // namespace pix

@@ -1,0 +1,49 @@
+#pragma once
+// A filter rendered through two programs in sequence: the first pass writes
+// the inherited framebuffer, the second reads it and writes a second
+// framebuffer that holds the filter's output (separable kernels).
+#include <map>
+
+#include "pix/PixFilter.h"
+
+namespace pix {
+
+class PixTwoPassFilter : public PixFilter {
+ public:
+  PixTwoPassFilter(const std::string& firstVertexShader, const std::string& firstFragmentShader,
+                   const std::string& secondVertexShader, const std::string& secondFragmentShader);
+  PixTwoPassFilter(const std::string& firstFragmentShader, const std::string& secondFragmentShader);
+  ~PixTwoPassFilter() override;
+
+  GLuint textureForOutput() override { return secondFilterOutputTexture_; }
+  void initializeSecondOutputTextureIfNeeded();
+  void deleteOutputTexture() override;
+  void createFilterFBOofSize(PixSize size) override;
+  void createSecondFilterFBOofSize(PixSize size);
+  void recreateFilterFBO() override;
+  void destroyFilterFBO() override;
+  void setFilterFBO() override;
+  void setSecondFilterFBO();
+  void setOutputFBO() override { setSecondFilterFBO(); }
+  void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                   GLuint sourceTexture) override;
+  void releaseInputTexturesIfNeeded() override {}
+  void prepareForImageCapture() override;
+  void setAndExecuteUniformStateCallbackAtIndex(GLint uniform, GLProgram* program, UniformBlock block) override;
+  void setUniformsForProgramAtIndex(unsigned programIndex) override;
+
+  const std::shared_ptr<GLProgram>& secondFilterProgram() const { return secondFilterProgram_; }
+  GLuint secondFilterFramebuffer() const { return secondFilterFramebuffer_; }
+
+ protected:
+  std::shared_ptr<GLProgram> secondFilterProgram_;
+  GLint secondFilterPositionAttribute_ = -1;
+  GLint secondFilterTextureCoordinateAttribute_ = -1;
+  GLint secondFilterInputTextureUniform_ = -1;
+  GLint secondFilterInputTextureUniform2_ = -1;
+  GLuint secondFilterFramebuffer_ = 0;
+  GLuint secondFilterOutputTexture_ = 0;
+  std::map<GLint, UniformBlock> secondProgramUniformStateRestorationBlocks_;
+};
+
+}  // namespace pix
