@@ -1,0 +1,60 @@
+#pragma once
+// What the pose picker and the card carousel need of the store catalogue:
+// its entries in display order and the download of one of them. The store
+// subsystem installs its catalogue here; until it does, the installed
+// catalogue is `UnavailableStoreCatalogue`, which has no entries and answers
+// every download with the catalogue's own "not available" error, so the
+// screens take their error paths, never a made-up success.
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Result.h"
+#include "platform/core/Value.h"
+
+// One catalogue entry as the pose side reads it.
+struct StoreCatalogueEntry {
+  // File name of the pack's document in the catalogue folder; less its
+  // extension, the pack's folder under the store.
+  std::string pack;
+  std::string productId;
+  // The pack's display name.
+  std::string name;
+};
+
+inline constexpr const char* kStoreCatalogueErrorDomain = "VXStoreCatalogueErrorDomain";
+
+class StoreCatalogue {
+ public:
+  // The download record of a finished pack ("pack", "productId", "verson",
+  // "count"), or the reason it failed.
+  using DownloadCompletion = std::function<void(plat::Result<plat::Dictionary>)>;
+
+  virtual ~StoreCatalogue() = default;
+
+  // The entries in display order; empty before the catalogue has been read.
+  virtual std::vector<StoreCatalogueEntry> storeListArrays() const = 0;
+  // The entry at `index`, unset when out of range.
+  std::optional<StoreCatalogueEntry> getStoreObjectIndex(long index) const;
+
+  // Downloads, unpacks and records the pack at `index`; the completion runs
+  // once, on the main loop.
+  virtual void downloadPack(long index, DownloadCompletion completion) = 0;
+
+  static StoreCatalogue& shared();
+  // Installs a catalogue (nullptr: the unavailable one); returns the previous.
+  static std::shared_ptr<StoreCatalogue> setShared(std::shared_ptr<StoreCatalogue> catalogue);
+};
+
+class UnavailableStoreCatalogue : public StoreCatalogue {
+ public:
+  enum : long { kNotAvailable = 1 };
+  std::vector<StoreCatalogueEntry> storeListArrays() const override { return {}; }
+  void downloadPack(long index, DownloadCompletion completion) override;
+};

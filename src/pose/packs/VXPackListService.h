@@ -1,0 +1,10 @@
+#pragma once
+// The pack list as the application shell starts it.
+
+#include "pose/PackListService.h"
+
+class VXPackListService final : public pose::PackListService {
+ public:
+  // Makes `VXMyPackObject::sharedInstance()`, which reads every pack document.
+  void makeShared() override;
+};
