@@ -1,0 +1,550 @@
+// One connection per exchange ("Connection: close"): the request layers
+// above never pipeline, and a fresh connection keeps cancellation and
+// time-outs simple. Runs on the owner's thread; only `cancel()` crosses
+// threads (an atomic flag and an eventfd that wakes the poll).
+#include "platform/net/HttpClientStream.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/core/Format.h"
+#include "platform/net/TlsContext.h"
+
+namespace plat {
+namespace {
+
+double monotonicNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool isIpLiteral(const std::string& host) {
+  in6_addr a6;
+  in_addr a4;
+  return inet_pton(AF_INET, host.c_str(), &a4) == 1 || inet_pton(AF_INET6, host.c_str(), &a6) == 1;
+}
+
+Error posixError(int err, const std::string& what) {
+  return Error(kPOSIXErrorDomain, err, {{kLocalizedDescriptionKey, what + ": " + std::strerror(err)}});
+}
+
+}  // namespace
+
+struct HttpClientStream::Transport {
+  int fd = -1;
+  int wake = -1;
+  addrinfo* addresses = nullptr;
+  addrinfo* next = nullptr;
+  int lastConnectError = 0;
+  SSL* ssl = nullptr;
+  bool tlsWantsWrite = false;
+
+  ~Transport() {
+    if (ssl) SSL_free(ssl);
+    if (fd >= 0) ::close(fd);
+    if (wake >= 0) ::close(wake);
+    if (addresses) freeaddrinfo(addresses);
+  }
+};
+
+HttpClientStream::HttpClientStream(HttpRequestMessage request, std::shared_ptr<HttpBodySource> body,
+                                   HttpStreamOptions options)
+    : request_(std::move(request)),
+      bodySource_(std::move(body)),
+      options_(std::move(options)),
+      t_(std::make_unique<Transport>()),
+      parser_(options_.limits) {
+  parser_.setHeadRequest(request_.method == "HEAD");
+  t_->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+HttpClientStream::~HttpClientStream() = default;
+
+void HttpClientStream::fail(Error e) {
+  if (state_ == State::Failed || state_ == State::Done) return;
+  error_ = std::move(e);
+  state_ = State::Failed;
+}
+
+void HttpClientStream::failWith(HttpStreamError code, const std::string& message) {
+  fail(Error(kHttpStreamErrorDomain, static_cast<long>(code), {{kLocalizedDescriptionKey, message}}));
+}
+
+bool HttpClientStream::open() {
+  if (state_ != State::Idle) return false;
+  const bool viaProxy = options_.proxy.has_value();
+  std::string host = viaProxy ? options_.proxy->host : request_.url.hostName();
+  int port = viaProxy ? options_.proxy->port : request_.url.port();
+  if (host.empty()) {
+    failWith(HttpStreamError::HostNotFound, "no host to connect to");
+    return false;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_ADDRCONFIG;
+  int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &t_->addresses);
+  if (rc != 0 || !t_->addresses) {
+    failWith(HttpStreamError::HostNotFound, format("cannot resolve host %@: %@", host, gai_strerror(rc)));
+    return false;
+  }
+  t_->next = t_->addresses;
+  state_ = State::Connecting;
+  lastProgress_ = monotonicNow();
+  return connectNextAddress();
+}
+
+bool HttpClientStream::connectNextAddress() {
+  if (t_->fd >= 0) {
+    ::close(t_->fd);
+    t_->fd = -1;
+  }
+  while (t_->next) {
+    addrinfo* a = t_->next;
+    t_->next = a->ai_next;
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      t_->lastConnectError = errno;
+      continue;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
+      t_->fd = fd;
+      return true;
+    }
+    t_->lastConnectError = errno;
+    ::close(fd);
+  }
+  fail(posixError(t_->lastConnectError ? t_->lastConnectError : ECONNREFUSED, "cannot connect"));
+  return false;
+}
+
+void HttpClientStream::buildRequestHead() {
+  const Url& u = request_.url;
+  const bool plainProxy = options_.proxy && !u.isSecure();
+  std::string head = request_.method + " " + (plainProxy ? u.absoluteStringWithoutUserInfo() : u.requestTarget()) +
+                     (request_.http10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
+  const HttpHeaders& h = request_.headers;
+  if (!h.contains("Host")) head += "Host: " + u.authority() + "\r\n";
+  for (const auto& [name, value] : h.fields()) {
+    if (equalsIgnoringCase(name, "Connection")) continue;
+    head += name + ": " + value + "\r\n";
+  }
+  if (plainProxy)
+    for (const auto& [name, value] : options_.proxyHeaders.fields()) head += name + ": " + value + "\r\n";
+  if (bodySource_) {
+    auto len = bodySource_->length();
+    if (!h.contains("Content-Length") && !h.contains("Transfer-Encoding")) {
+      if (len)
+        head += "Content-Length: " + std::to_string(*len) + "\r\n";
+      else
+        chunkedUpload_ = true;
+    }
+    if (chunkedUpload_) head += "Transfer-Encoding: chunked\r\n";
+  } else if (!h.contains("Content-Length") && (request_.method == "POST" || request_.method == "PUT")) {
+    head += "Content-Length: 0\r\n";
+  }
+  head += "Connection: close\r\n\r\n";
+  out_.assign(head.begin(), head.end());
+  outPos_ = 0;
+  bodyDone_ = !bodySource_;
+  state_ = State::Exchange;
+}
+
+bool HttpClientStream::startTls() {
+  SSL_CTX* ctx = TlsContext::client(options_.validatesCertificateChain, options_.trustedCertificatesFile);
+  if (!ctx || !(t_->ssl = SSL_new(ctx))) {
+    fail(Error(kOSStatusErrorDomain, kTlsHandshakeFailed, {{kLocalizedDescriptionKey, "cannot create a TLS session"}}));
+    return false;
+  }
+  std::string host = request_.url.hostName();
+  if (!isIpLiteral(host)) SSL_set_tlsext_host_name(t_->ssl, host.c_str());
+  if (options_.validatesCertificateChain) {
+    X509_VERIFY_PARAM* param = SSL_get0_param(t_->ssl);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (isIpLiteral(host))
+      X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
+    else
+      X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+  }
+  SSL_set_fd(t_->ssl, t_->fd);
+  state_ = State::Handshake;
+  return stepHandshake();
+}
+
+bool HttpClientStream::stepHandshake() {
+  ERR_clear_error();
+  int rc = SSL_connect(t_->ssl);
+  if (rc == 1) {
+    lastProgress_ = monotonicNow();
+    buildRequestHead();
+    return true;
+  }
+  int err = SSL_get_error(t_->ssl, rc);
+  if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
+    t_->tlsWantsWrite = err == SSL_ERROR_WANT_WRITE;
+    return true;
+  }
+  long verify = SSL_get_verify_result(t_->ssl);
+  if (verify != X509_V_OK) {
+    fail(Error(kOSStatusErrorDomain, kTlsCertificateNotTrusted,
+               {{kLocalizedDescriptionKey,
+                 format("TLS peer not trusted: %@", X509_verify_cert_error_string(verify))}}));
+  } else {
+    char buf[256] = "handshake failed";
+    if (unsigned long e = ERR_peek_error()) ERR_error_string_n(e, buf, sizeof buf);
+    fail(Error(kOSStatusErrorDomain, kTlsHandshakeFailed, {{kLocalizedDescriptionKey, format("TLS: %@", buf)}}));
+  }
+  return false;
+}
+
+ssize_t HttpClientStream::transportSend(const uint8_t* data, size_t n) {
+  if (t_->ssl) {
+    ERR_clear_error();
+    int rc = SSL_write(t_->ssl, data, int(std::min<size_t>(n, 1 << 30)));
+    if (rc > 0) return rc;
+    int err = SSL_get_error(t_->ssl, rc);
+    if (err == SSL_ERROR_WANT_WRITE || err == SSL_ERROR_WANT_READ) return -2;
+    errno = EPIPE;
+    return -1;
+  }
+  ssize_t rc = ::send(t_->fd, data, n, MSG_NOSIGNAL);
+  if (rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return -2;
+  return rc;
+}
+
+ssize_t HttpClientStream::transportRecv(uint8_t* data, size_t n) {
+  if (t_->ssl) {
+    ERR_clear_error();
+    int rc = SSL_read(t_->ssl, data, int(std::min<size_t>(n, 1 << 30)));
+    if (rc > 0) return rc;
+    int err = SSL_get_error(t_->ssl, rc);
+    if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) return -2;
+    if (err == SSL_ERROR_ZERO_RETURN) return 0;
+    // A peer that closes without close_notify ends a read-until-close body
+    // the same way a plain socket would.
+    if (err == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) return 0;
+    errno = ECONNRESET;
+    return -1;
+  }
+  ssize_t rc = ::recv(t_->fd, data, n, 0);
+  if (rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return -2;
+  return rc;
+}
+
+bool HttpClientStream::stepConnect(short revents) {
+  if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return true;
+  int err = 0;
+  socklen_t len = sizeof err;
+  getsockopt(t_->fd, SOL_SOCKET, SO_ERROR, &err, &len);
+  if (err != 0) {
+    t_->lastConnectError = err;
+    return connectNextAddress();
+  }
+  lastProgress_ = monotonicNow();
+  if (options_.proxy && request_.url.isSecure()) {
+    std::string target = request_.url.hostName().find(':') != std::string::npos
+                             ? "[" + request_.url.hostName() + "]:" + std::to_string(request_.url.port())
+                             : request_.url.hostName() + ":" + std::to_string(request_.url.port());
+    std::string head = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
+    for (const auto& [name, value] : options_.proxyHeaders.fields()) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    out_.assign(head.begin(), head.end());
+    outPos_ = 0;
+    parser_.setHeadRequest(true);  // a tunnel answer has no body we read
+    state_ = State::ProxyConnect;
+    return true;
+  }
+  if (request_.url.isSecure()) return startTls();
+  buildRequestHead();
+  return true;
+}
+
+bool HttpClientStream::stepProxyConnect() {
+  while (outPos_ < out_.size()) {
+    ssize_t n = transportSend(out_.data() + outPos_, out_.size() - outPos_);
+    if (n == -2) return true;
+    if (n < 0) {
+      fail(posixError(errno, "proxy connection lost"));
+      return false;
+    }
+    outPos_ += size_t(n);
+  }
+  uint8_t buf[4096];
+  ssize_t n = transportRecv(buf, sizeof buf);
+  if (n == -2) return true;
+  if (n <= 0) {
+    failWith(HttpStreamError::ProxyRefused, "proxy closed the connection");
+    return false;
+  }
+  lastProgress_ = monotonicNow();
+  auto r = parser_.feed(buf, size_t(n));
+  if (r.event == HttpResponseParser::Event::Error) {
+    failWith(HttpStreamError::BadResponse, "bad proxy response: " + parser_.error());
+    return false;
+  }
+  if (r.event != HttpResponseParser::Event::HeadComplete) return true;
+  if (parser_.statusCode() / 100 == 2) {
+    parser_ = HttpResponseParser(options_.limits);
+    parser_.setHeadRequest(request_.method == "HEAD");
+    return startTls();
+  }
+  // The proxy refused the tunnel (407, say): its answer is the response.
+  state_ = State::Exchange;
+  requestSent_ = true;
+  headPending_ = true;
+  responseComplete_ = true;
+  return true;
+}
+
+bool HttpClientStream::fillOutput() {
+  out_.clear();
+  outPos_ = 0;
+  if (bodyDone_) {
+    requestSent_ = true;
+    return true;
+  }
+  if (!bodySource_->hasBytesAvailable()) return true;
+  constexpr size_t kSlice = 64 * 1024;
+  size_t prefix = chunkedUpload_ ? 10 : 0;
+  out_.resize(prefix + kSlice + 2);
+  ssize_t n = bodySource_->read(out_.data() + prefix, kSlice);
+  if (n < 0) {
+    failWith(HttpStreamError::BodyReadFailed, "cannot read the request body");
+    return false;
+  }
+  if (n == 0) {
+    bodyDone_ = true;
+    if (chunkedUpload_) {
+      static const char kLast[] = "0\r\n\r\n";
+      out_.assign(kLast, kLast + 5);
+    } else {
+      out_.clear();
+      requestSent_ = true;
+    }
+    return true;
+  }
+  if (chunkedUpload_) {
+    char size[16];
+    int len = std::snprintf(size, sizeof size, "%zx\r\n", size_t(n));
+    std::memcpy(out_.data() + prefix - size_t(len), size, size_t(len));
+    outPos_ = prefix - size_t(len);
+    out_[prefix + size_t(n)] = '\r';
+    out_[prefix + size_t(n) + 1] = '\n';
+    out_.resize(prefix + size_t(n) + 2);
+  } else {
+    out_.resize(size_t(n));
+  }
+  pendingBody_ = uint64_t(n);
+  return true;
+}
+
+bool HttpClientStream::stepSend() {
+  while (!requestSent_) {
+    if (outPos_ >= out_.size()) {
+      bytesWritten_ += pendingBody_;
+      pendingBody_ = 0;
+      if (!fillOutput()) return false;
+      if (requestSent_ || out_.empty()) return true;
+    }
+    ssize_t n = transportSend(out_.data() + outPos_, out_.size() - outPos_);
+    if (n == -2) return true;
+    if (n < 0) {
+      // The server may have answered and closed early (a 401 before the
+      // body, say): stop sending and let the receive side decide.
+      requestSent_ = true;
+      return true;
+    }
+    outPos_ += size_t(n);
+    lastProgress_ = monotonicNow();
+  }
+  return true;
+}
+
+void HttpClientStream::consumeRaw() {
+  while (rawPos_ < raw_.size() && !headPending_) {
+    auto r = parser_.feed(raw_.data() + rawPos_, raw_.size() - rawPos_);
+    rawPos_ += r.consumed;
+    using E = HttpResponseParser::Event;
+    if (r.event == E::HeadComplete) {
+      headPending_ = true;
+    } else if (r.event == E::Body) {
+      body_.insert(body_.end(), r.body, r.body + r.bodyLength);
+    } else if (r.event == E::Error) {
+      failWith(HttpStreamError::BadResponse, "bad response: " + parser_.error());
+      return;
+    } else {
+      break;
+    }
+  }
+  if (parser_.isComplete()) rawPos_ = raw_.size();  // bytes past the message are ignored
+  if (rawPos_ >= raw_.size()) {
+    raw_.clear();
+    rawPos_ = 0;
+  }
+}
+
+bool HttpClientStream::stepReceive() {
+  raw_.resize(options_.receiveSlice);
+  ssize_t n = transportRecv(raw_.data(), raw_.size());
+  if (n == -2) {
+    raw_.clear();
+    return true;
+  }
+  if (n < 0) {
+    raw_.clear();
+    fail(posixError(errno ? errno : ECONNRESET, "connection lost"));
+    return false;
+  }
+  lastProgress_ = monotonicNow();
+  if (n == 0) {
+    raw_.clear();
+    peerClosed_ = true;
+    auto r = parser_.connectionClosed();
+    if (r.event == HttpResponseParser::Event::Error) {
+      failWith(HttpStreamError::ConnectionLost, parser_.error());
+      return false;
+    }
+    return true;
+  }
+  raw_.resize(size_t(n));
+  rawPos_ = 0;
+  consumeRaw();
+  return state_ != State::Failed;
+}
+
+bool HttpClientStream::step(short revents) {
+  switch (state_) {
+    case State::Connecting: return stepConnect(revents);
+    case State::ProxyConnect: return stepProxyConnect();
+    case State::Handshake: return stepHandshake();
+    case State::Exchange:
+      if (!requestSent_ && !stepSend()) return false;
+      if ((revents & (POLLIN | POLLHUP | POLLERR)) || (t_->ssl && SSL_pending(t_->ssl) > 0)) return stepReceive();
+      return true;
+    default: return true;
+  }
+}
+
+void HttpClientStream::pump(double seconds, const Handler& handler) {
+  auto report = [&]() -> bool {
+    if (cancelled_.load()) return true;
+    if (state_ == State::Failed) {
+      if (errorDelivered_) return true;
+      errorDelivered_ = true;
+      handler(Event::Error);
+      return true;
+    }
+    if (state_ != State::Exchange) return false;
+    if (headPending_) {
+      headPending_ = false;
+      headDelivered_ = true;
+      handler(Event::HeadersComplete);
+      return true;
+    }
+    if (hasBytesAvailable()) {
+      handler(Event::HasBytes);
+      return true;
+    }
+    if (rawPos_ < raw_.size()) {
+      consumeRaw();
+      return false;
+    }
+    if (parser_.isComplete()) responseComplete_ = true;
+    if (responseComplete_ && !endDelivered_) {
+      endDelivered_ = true;
+      state_ = State::Done;
+      handler(Event::End);
+      return true;
+    }
+    return false;
+  };
+  if (state_ == State::Idle || state_ == State::Done) return;
+  if (report()) return;
+  if (rawPos_ < raw_.size() && report()) return;
+
+  pollfd fds[2] = {{t_->fd, 0, 0}, {t_->wake, POLLIN, 0}};
+  int timeoutMs = int(seconds * 1000);
+  switch (state_) {
+    case State::Connecting: fds[0].events = POLLOUT; break;
+    case State::ProxyConnect: fds[0].events = outPos_ < out_.size() ? POLLOUT : POLLIN; break;
+    case State::Handshake: fds[0].events = t_->tlsWantsWrite ? POLLOUT : POLLIN; break;
+    case State::Exchange:
+      if (!peerClosed_) fds[0].events = POLLIN;
+      if (!requestSent_) {
+        if (outPos_ < out_.size() || bodyDone_ || bodySource_->hasBytesAvailable())
+          fds[0].events |= POLLOUT;
+        else
+          timeoutMs = std::min(timeoutMs, 10);  // a paced body: look again soon
+      }
+      if (t_->ssl && SSL_pending(t_->ssl) > 0) timeoutMs = 0;
+      break;
+    default: break;
+  }
+  if (peerClosed_ && state_ == State::Exchange) timeoutMs = 0;
+  if (options_.inactivityTimeout > 0) {
+    double left = lastProgress_ + options_.inactivityTimeout - monotonicNow();
+    timeoutMs = std::min(timeoutMs, int(std::max(left, 0.0) * 1000) + 1);
+  }
+  int rc = ::poll(fds, 2, std::max(timeoutMs, 0));
+  if (cancelled_.load()) return;
+  if (rc < 0 && errno != EINTR) {
+    fail(posixError(errno, "poll"));
+  } else if (rc >= 0) {
+    step(fds[0].revents);
+  }
+  if (state_ != State::Failed && state_ != State::Done && options_.inactivityTimeout > 0 &&
+      monotonicNow() - lastProgress_ > options_.inactivityTimeout)
+    failWith(HttpStreamError::TimedOut, "timed out");
+  report();
+}
+
+size_t HttpClientStream::read(uint8_t* buffer, size_t max) {
+  size_t n = std::min(max, body_.size() - bodyPos_);
+  if (n == 0) return 0;
+  std::memcpy(buffer, body_.data() + bodyPos_, n);
+  bodyPos_ += n;
+  if (bodyPos_ == body_.size()) {
+    body_.clear();
+    bodyPos_ = 0;
+  }
+  return n;
+}
+
+void HttpClientStream::cancel() {
+  cancelled_.store(true);
+  if (t_ && t_->wake >= 0) {
+    uint64_t one = 1;
+    ssize_t ignored = ::write(t_->wake, &one, sizeof one);
+    (void)ignored;
+  }
+}
+
+void HttpClientStream::close() {
+  if (t_->ssl) {
+    SSL_free(t_->ssl);
+    t_->ssl = nullptr;
+  }
+  if (t_->fd >= 0) {
+    ::close(t_->fd);
+    t_->fd = -1;
+  }
+  if (state_ != State::Failed) state_ = State::Done;
+  endDelivered_ = true;
+}
+
+}  // namespace plat

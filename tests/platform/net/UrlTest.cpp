@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/ProxySettings.h"
+#include "platform/net/Url.h"
+
+using plat::Url;
+
+namespace {
+
+TEST(Url, ParsesParts) {
+  auto u = Url::parse("HTTPS://user:pw@Example.COM:8443/a/b?x=1#frag");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->scheme(), "https");
+  EXPECT_EQ(u->user(), "user");
+  EXPECT_EQ(u->password(), "pw");
+  EXPECT_EQ(u->host(), "example.com");
+  EXPECT_EQ(u->port(), 8443);
+  EXPECT_EQ(u->requestTarget(), "/a/b?x=1");
+  EXPECT_EQ(u->absoluteStringWithoutUserInfo(), "https://example.com:8443/a/b?x=1");
+  EXPECT_EQ(Url::parse("http://h")->requestTarget(), "/");
+  EXPECT_EQ(Url::parse("http://[::1]:81/")->hostName(), "::1");
+  for (const char* bad : {"", "nohost", "http:/x", "http://", "http://h:0/", "http://h:99999/", "http://a b/"})
+    EXPECT_FALSE(Url::parse(bad)) << bad;
+}
+
+TEST(Url, ResolvesReferences) {
+  auto base = *Url::parse("http://h/a/b/c?q");
+  struct Case {
+    const char* ref;
+    const char* expected;
+  } cases[] = {
+      {"d", "http://h/a/b/d"},          {"../d", "http://h/a/d"},        {"/x/./y/../z", "http://h/x/z"},
+      {"?n", "http://h/a/b/c?n"},       {"//other/p", "http://other/p"}, {"https://s/", "https://s/"},
+      {"", "http://h/a/b/c?q"},         {"../../../../g", "http://h/g"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base.resolve(c.ref)->absoluteString(), c.expected) << c.ref;
+}
+
+TEST(ProxySettings, ChoosesBySchemeAndExclusions) {
+  auto http = *Url::parse("http://api.example.com/");
+  auto https = *Url::parse("https://api.example.com/");
+  auto p = plat::ProxySettings::proxyForUrl(http, "http://u:s@proxy:3128", "", "");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->host, "proxy");
+  EXPECT_EQ(p->port, 3128);
+  EXPECT_EQ(p->user, "u");
+  EXPECT_FALSE(plat::ProxySettings::proxyForUrl(https, "http://proxy:3128", "", ""));
+  EXPECT_EQ(plat::ProxySettings::proxyForUrl(https, "", "sproxy", "")->port, 8080);
+  EXPECT_FALSE(plat::ProxySettings::proxyForUrl(http, "proxy:1", "", "localhost, .example.com"));
+  EXPECT_FALSE(plat::ProxySettings::proxyForUrl(http, "proxy:1", "", "*"));
+  EXPECT_TRUE(plat::ProxySettings::proxyForUrl(http, "proxy:1", "", "ample.com"));
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+#include "support/net/LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include "support/net/TlsTestIdentity.h"
+
+namespace vxtest {
+namespace {
+
+bool iequals(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string gzipped(const std::string& in) {
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, in.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = uInt(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+const char* standardReason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+// The connection's byte channel: a plain socket or a TLS session over it.
+struct Channel {
+  int fd;
+  SSL* ssl = nullptr;
+  std::string buffered;
+  ~Channel() {
+    if (ssl) SSL_free(ssl);
+  }
+  bool send(const std::string& s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+      ssize_t n = ssl ? SSL_write(ssl, s.data() + pos, int(s.size() - pos))
+                      : ::send(fd, s.data() + pos, s.size() - pos, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      pos += size_t(n);
+    }
+    return true;
+  }
+  bool fill() {
+    char buf[16384];
+    ssize_t n = ssl ? SSL_read(ssl, buf, sizeof buf) : ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    buffered.append(buf, size_t(n));
+    return true;
+  }
+  bool readLine(std::string& line) {
+    size_t nl;
+    while ((nl = buffered.find('\n')) == std::string::npos)
+      if (!fill()) return false;
+    line = buffered.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    buffered.erase(0, nl + 1);
+    return true;
+  }
+  bool readExactly(size_t n, std::string& out) {
+    while (buffered.size() < n)
+      if (!fill()) return false;
+    out += buffered.substr(0, n);
+    buffered.erase(0, n);
+    return true;
+  }
+};
+
+bool readRequest(Channel& ch, LoopbackRequest& r) {
+  std::string line;
+  do {
+    if (!ch.readLine(line)) return false;
+  } while (line.empty());
+  size_t a = line.find(' '), b = line.rfind(' ');
+  if (a == std::string::npos || a == b) return false;
+  r.method = line.substr(0, a);
+  r.target = line.substr(a + 1, b - a - 1);
+  r.version = line.substr(b + 1);
+  while (ch.readLine(line) && !line.empty()) {
+    size_t c = line.find(':');
+    if (c == std::string::npos) continue;
+    std::string v = line.substr(c + 1);
+    v.erase(0, v.find_first_not_of(" \t"));
+    r.headers.emplace_back(line.substr(0, c), v);
+  }
+  if (iequals(r.header("Transfer-Encoding"), "chunked")) {
+    for (;;) {
+      if (!ch.readLine(line)) return false;
+      size_t size = std::stoul(line, nullptr, 16);
+      if (size == 0) {
+        while (ch.readLine(line) && !line.empty()) {
+        }
+        break;
+      }
+      if (!ch.readExactly(size, r.body) || !ch.readLine(line)) return false;
+    }
+  } else if (!r.header("Content-Length").empty()) {
+    if (!ch.readExactly(std::stoul(r.header("Content-Length")), r.body)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LoopbackRequest::header(const std::string& name) const {
+  for (const auto& [n, v] : headers)
+    if (iequals(n, name)) return v;
+  return "";
+}
+
+bool LoopbackRequest::hasHeader(const std::string& name) const {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });
+}
+
+LoopbackResponse LoopbackResponse::text(std::string body, int status) {
+  LoopbackResponse r;
+  r.status = status;
+  r.body = std::move(body);
+  r.headers.emplace_back("Content-Type", "text/plain");
+  return r;
+}
+
+LoopbackResponse LoopbackResponse::redirect(int status, const std::string& location) {
+  LoopbackResponse r;
+  r.status = status;
+  r.headers.emplace_back("Location", location);
+  return r;
+}
+
+LoopbackResponse LoopbackResponse::basicChallenge(const std::string& realm) {
+  LoopbackResponse r = text("denied", 401);
+  r.headers.emplace_back("WWW-Authenticate", "Basic realm=\"" + realm + "\"");
+  return r;
+}
+
+LoopbackResponse LoopbackResponse::digestChallenge(const std::string& realm, const std::string& nonce) {
+  LoopbackResponse r = text("denied", 401);
+  r.headers.emplace_back("WWW-Authenticate",
+                         "Digest realm=\"" + realm + "\", qop=\"auth\", nonce=\"" + nonce + "\", opaque=\"op\"");
+  return r;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* tls)
+    : tls_(tls), fallback_(std::move(fallback)) {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+    throw std::runtime_error("LoopbackHttpServer: cannot listen");
+  socklen_t len = sizeof addr;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
+
+std::string LoopbackHttpServer::url(const std::string& path, const std::string& host) const {
+  return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
+}
+
+void LoopbackHttpServer::route(const std::string& target, LoopbackResponse response) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[target] = std::move(response);
+}
+
+void LoopbackHttpServer::setFallback(Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fallback_ = std::move(handler);
+}
+
+std::vector<LoopbackRequest> LoopbackHttpServer::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+size_t LoopbackHttpServer::requestCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_.size();
+}
+
+int LoopbackHttpServer::heldNow() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_;
+}
+
+int LoopbackHttpServer::maxHeld() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return maxHeld_;
+}
+
+void LoopbackHttpServer::releaseHeld() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_ = true;
+  cv_.notify_all();
+}
+
+bool LoopbackHttpServer::waitForHeld(int n, double seconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return held_ >= n; });
+}
+
+bool LoopbackHttpServer::sleepFor(double seconds) {
+  if (seconds <= 0) return true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_; });
+  return !stopping_;
+}
+
+void LoopbackHttpServer::stop() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+    released_ = true;
+    cv_.notify_all();
+    for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+  }
+  ::shutdown(listenFd_, SHUT_RDWR);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  ::close(listenFd_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads.swap(threads_);
+  }
+  for (auto& t : threads) t.join();
+}
+
+void LoopbackHttpServer::acceptLoop() {
+  for (;;) {
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd < 0 || stopping_) {
+      if (fd >= 0) ::close(fd);
+      return;
+    }
+    openFds_.push_back(fd);
+    threads_.emplace_back([this, fd] { serve(fd); });
+  }
+}
+
+void LoopbackHttpServer::serve(int fd) {
+  Channel ch{fd, nullptr, {}};
+  auto finish = [&] {
+    if (ch.ssl) SSL_shutdown(ch.ssl);
+    std::lock_guard<std::mutex> lock(mutex_);
+    openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
+    ::close(fd);
+  };
+  if (tls_) {
+    ch.ssl = SSL_new(tls_->serverContext());
+    SSL_set_fd(ch.ssl, fd);
+    if (SSL_accept(ch.ssl) != 1) {
+      finish();
+      return;
+    }
+  }
+  LoopbackRequest req;
+  if (!readRequest(ch, req)) {
+    finish();
+    return;
+  }
+  LoopbackResponse res;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    requests_.push_back(req);
+    auto it = routes_.find(req.target);
+    if (it == routes_.end()) it = routes_.find(req.path());
+    Handler h = fallback_;
+    if (it != routes_.end()) {
+      res = it->second;
+    } else if (h) {
+      lock.unlock();
+      res = h(req);
+      lock.lock();
+    } else {
+      res = LoopbackResponse::text("no route", 404);
+    }
+    if (res.hold) {
+      ++held_;
+      maxHeld_ = std::max(maxHeld_, held_);
+      cv_.notify_all();
+      cv_.wait(lock, [&] { return released_; });
+      --held_;
+    }
+  }
+  if (res.raw) {
+    ch.send(*res.raw);
+    finish();
+    return;
+  }
+  if (!sleepFor(res.delayBeforeHead)) return finish();
+  std::string body = res.gzip ? gzipped(res.body) : res.body;
+  std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " +
+                     (res.reason.empty() ? standardReason(res.status) : res.reason) + "\r\n";
+  for (const auto& [n, v] : res.headers) head += n + ": " + v + "\r\n";
+  if (res.gzip) head += "Content-Encoding: gzip\r\n";
+  if (res.framing == LoopbackResponse::Framing::Length) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (res.framing == LoopbackResponse::Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (!ch.send(head) || !sleepFor(res.stallAfterHead)) return finish();
+  if (req.method == "HEAD") return finish();
+  size_t limit = res.closeAfterBodyBytes.value_or(body.size());
+  size_t piece = res.trickleBytes ? res.trickleBytes : std::max<size_t>(body.size(), 1);
+  for (size_t pos = 0; pos < std::min(limit, body.size()); pos += piece) {
+    std::string part = body.substr(pos, std::min(piece, limit - pos));
+    if (res.framing == LoopbackResponse::Framing::Chunked) {
+      char size[20];
+      std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+      part = size + part + "\r\n";
+    }
+    if (!ch.send(part)) return finish();
+    if (res.trickleBytes && pos + piece < body.size() && !sleepFor(res.trickleInterval)) return finish();
+  }
+  if (!res.closeAfterBodyBytes && res.framing == LoopbackResponse::Framing::Chunked) ch.send("0\r\n\r\n");
+  finish();
+}
+
+}  // namespace vxtest

@@ -1,0 +1,113 @@
+#pragma once
+// A scriptable HTTP/1.1 server on 127.0.0.1 (port 0) for network tests, plain
+// or TLS (see TlsTestIdentity). Each connection gets a thread; each request
+// is answered from the route table (exact target, query included, or the
+// path alone) or the fallback handler, by a declarative response: status,
+// headers, body framed by length, chunks or close, gzip, delays, stalls,
+// trickling, a close in mid-body, or holding until released (the server
+// counts the connections it holds at once). Every request is recorded.
+// Stopping (or destroying) the server wakes every sleep and hold.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vxtest {
+
+class TlsTestIdentity;
+
+struct LoopbackRequest {
+  std::string method, target, version;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Value of the first header of that name (case-insensitive), or "".
+  std::string header(const std::string& name) const;
+  bool hasHeader(const std::string& name) const;
+  std::string path() const { return target.substr(0, target.find('?')); }
+};
+
+struct LoopbackResponse {
+  enum class Framing { Length, Chunked, Close };
+  int status = 200;
+  std::string reason;  // empty: a standard phrase
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  Framing framing = Framing::Length;
+  bool gzip = false;  // compress the body and say so in Content-Encoding
+  double delayBeforeHead = 0;
+  double stallAfterHead = 0;  // seconds of silence between head and body
+  // Sends the body in pieces of `trickleBytes` with `trickleInterval` pauses.
+  size_t trickleBytes = 0;
+  double trickleInterval = 0;
+  // Closes the connection after this many body bytes.
+  std::optional<size_t> closeAfterBodyBytes;
+  // Waits for releaseHeld() (or the server's stop) before answering.
+  bool hold = false;
+  // Raw bytes sent instead of a formatted response.
+  std::optional<std::string> raw;
+
+  static LoopbackResponse text(std::string body, int status = 200);
+  static LoopbackResponse redirect(int status, const std::string& location);
+  static LoopbackResponse basicChallenge(const std::string& realm);
+  static LoopbackResponse digestChallenge(const std::string& realm, const std::string& nonce);
+};
+
+class LoopbackHttpServer {
+ public:
+  using Handler = std::function<LoopbackResponse(const LoopbackRequest&)>;
+
+  // `tls` (kept alive by the caller) makes it an HTTPS server.
+  explicit LoopbackHttpServer(Handler fallback = nullptr, const TlsTestIdentity* tls = nullptr);
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>" + path (https for TLS), or with `host` in place.
+  std::string url(const std::string& path = "/", const std::string& host = "127.0.0.1") const;
+
+  void route(const std::string& target, LoopbackResponse response);
+  void setFallback(Handler handler);
+
+  std::vector<LoopbackRequest> requests() const;
+  size_t requestCount() const;
+  // Connections held right now and the most held at once.
+  int heldNow() const;
+  int maxHeld() const;
+  void releaseHeld();
+  // Waits (real time) until `n` connections are held; false on time-out.
+  bool waitForHeld(int n, double seconds);
+
+  void stop();
+
+ private:
+  void acceptLoop();
+  void serve(int fd);
+  bool sleepFor(double seconds);  // false when stopping
+
+  struct Conn;
+  const TlsTestIdentity* tls_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::thread acceptThread_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stopping_ = false;
+  bool released_ = false;
+  int held_ = 0, maxHeld_ = 0;
+  std::map<std::string, LoopbackResponse> routes_;
+  Handler fallback_;
+  std::vector<LoopbackRequest> requests_;
+  std::vector<std::thread> threads_;
+  std::vector<int> openFds_;
+};
+
+}  // namespace vxtest
