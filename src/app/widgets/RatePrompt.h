@@ -34,7 +34,7 @@ inline constexpr const char* kRatePromptDeclinedToRate = "kRatePromptDeclinedToR
 inline constexpr const char* kRatePromptDeclinedToRateVersion = "kRatePromptDeclinedToRateVersion";
 inline constexpr const char* kRatePromptReminderRequestDate = "kRatePromptReminderRequestDate";
 // Posted by the application object when it is about to resign active.
-inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
 
 // The class-level settings, with their values before configuration.
 struct RatePromptConfig {

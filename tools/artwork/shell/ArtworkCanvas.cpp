@@ -1,0 +1,56 @@
+#include "ArtworkCanvas.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace artwork {
+
+bool writeImage(const std::string& dir, const std::string& name, plat::Size size, const Draw& draw) {
+  for (int scale : {1, 2}) {
+    plat::GraphicsContext gc(size, scale);
+    draw(gc, size);
+    std::string path = dir + "/" + name + (scale == 2 ? "@2x.png" : ".png");
+    if (auto err = gc.makeImage()->savePNG(path)) {
+      std::fprintf(stderr, "artwork: cannot write %s: %s\n", path.c_str(), err->description().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+void addStar(plat::GraphicsContext& gc, plat::Point c, double r, double ri) {
+  for (int i = 0; i < 10; ++i) {
+    double a = -M_PI / 2 + i * M_PI / 5;
+    double rr = i % 2 ? ri : r;
+    plat::Point p{c.x + rr * std::cos(a), c.y + rr * std::sin(a)};
+    if (i == 0) gc.moveTo(p);
+    else gc.lineTo(p);
+  }
+  gc.closePath();
+}
+
+void drawCenteredText(plat::GraphicsContext& gc, const std::string& text, plat::Point c, double size,
+                      const plat::Color& fill, const plat::Color& outline, double outlineWidth) {
+  cairo_t* cr = gc.cairo();
+  cairo_save(cr);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text.c_str(), &ext);
+  cairo_new_path(cr);
+  cairo_move_to(cr, c.x - ext.width / 2 - ext.x_bearing, c.y - ext.height / 2 - ext.y_bearing);
+  cairo_text_path(cr, text.c_str());
+  if (outlineWidth > 0) {
+    cairo_set_source_rgba(cr, outline.r, outline.g, outline.b, outline.a);
+    cairo_set_line_width(cr, outlineWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+  }
+  cairo_set_source_rgba(cr, fill.r, fill.g, fill.b, fill.a);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace artwork

@@ -1,0 +1,26 @@
+#pragma once
+// Helpers for drawing the shell's bundle artwork: each picture is drawn once
+// per scale (1 and 2, "name.png" and "name@2x.png") in points.
+
+#include <functional>
+#include <string>
+
+#include "platform/gfx/GraphicsContext.h"
+
+namespace artwork {
+
+using Draw = std::function<void(plat::GraphicsContext& gc, plat::Size size)>;
+
+// Writes "<dir>/<name>.png" (scale 1) and "<dir>/<name>@2x.png" (scale 2);
+// false (with a message on stderr) when a file cannot be written.
+bool writeImage(const std::string& dir, const std::string& name, plat::Size size, const Draw& draw);
+
+// A five-pointed star path centred at `c` (outer radius `r`, inner `ri`),
+// first point straight up.
+void addStar(plat::GraphicsContext& gc, plat::Point c, double r, double ri);
+
+// Text in a sans-serif bold face, centred on `c`.
+void drawCenteredText(plat::GraphicsContext& gc, const std::string& text, plat::Point c, double size,
+                      const plat::Color& fill, const plat::Color& outline, double outlineWidth);
+
+}  // namespace artwork
