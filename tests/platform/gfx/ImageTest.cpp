@@ -89,3 +89,25 @@ TEST(Image, RejectsHugeDeclaredSizesBeforeAllocating) {
 }
 
 }  // namespace
+
+#include "platform/gfx/ImageNamed.h"
+#include "platform/store/Bundle.h"
+
+TEST(ImageNamed, PrefersTheDoubleScaleFileOfTheBundle) {
+  vxtest::TempDir dir;
+  ASSERT_FALSE(Image::create(4, 4)->savePNG(dir.file("both@2x.png")));
+  ASSERT_FALSE(Image::create(2, 2)->savePNG(dir.file("both.png")));
+  ASSERT_FALSE(Image::create(3, 3)->savePNG(dir.file("plain.png")));
+  auto previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(dir.path()));
+  auto both = plat::imageNamed("both.png");
+  auto plain = plat::imageNamed("plain.png");
+  auto missing = plat::imageNamed("missing.png");
+  plat::Bundle::setMain(previous);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->scale(), 2.0);
+  EXPECT_EQ(both->size(), (plat::Size{2, 2}));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->scale(), 1.0);
+  EXPECT_EQ(plain->width(), 3);
+  EXPECT_FALSE(missing);
+}
