@@ -1,0 +1,15 @@
+#pragma once
+// The blend-mode names of pose layers and their indices, shared by the pose
+// thumbnail and the camera's scene filters: "normal", "multiply", "screen",
+// "overlay", "darken", "lighten", "colordodge", "colorburn", "softlight",
+// "hardlight", "color" are 0 to 10, matched without regard to case; an
+// empty or unknown name is 0.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/gfx/GraphicsContext.h"
+
+int32_t poseBlendModeIndex(std::string_view name);
+// The drawing blend mode of an index (index 10 is the Color mode); Normal out of range.
+plat::BlendMode poseBlendModeForIndex(int32_t index);

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/store/AtomicFile.h"
+#include "pose/PoseFixtures.h"
+#include "pose/PosePassword.h"
+#include "pose/ZipBundle.h"
+#include "posegen/PoseBuilder.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+using posetest::fixture;
+
+namespace {
+
+class ZipBundleTest : public vxtest::VexloTest {};
+
+// Every regular file below `root`, relative to it.
+std::vector<std::string> filesBelow(const std::string& root) {
+  std::vector<std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct Recorder : ZipBundleDelegate {
+  std::vector<std::string> messages;
+  bool answer = true;
+  std::vector<std::string> asked;
+  void ErrorMessage(const std::string& m) override { messages.push_back(m); }
+  bool OverWriteOperation(const std::string& p) override {
+    asked.push_back(p);
+    return answer;
+  }
+};
+
+}  // namespace
+
+TEST_F(ZipBundleTest, RoundTripIntoFolderAndMemory) {
+  vxtest::TempDir dir;
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+  ASSERT_TRUE(posegen::writeArchive(dir.file("a.zip"),
+                                    {{"a/", ""},
+                                     {"a/b.txt", "bee"},
+                                     {"dir\\file", "backslash"},
+                                     {"big.bin", big},
+                                     {"stored.txt", "kept as is", ZipBundle::Compression::Stored}},
+                                    "secret-password-1234"));
+  ZipBundle zip;
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip"), std::string("secret-password-1234")));
+  ASSERT_TRUE(zip.UnzipFileTo(dir.file("out"), true));
+  auto entries = zip.UnzipFileToArray();
+  EXPECT_TRUE(zip.UnzipCloseFile());
+
+  EXPECT_TRUE(fs::is_directory(dir.file("out/a")));
+  EXPECT_EQ(filesBelow(dir.file("out")),
+            (std::vector<std::string>{"a/b.txt", "big.bin", "dir/file", "stored.txt"}));
+  EXPECT_EQ(plat::readFile(dir.file("out/dir/file")), "backslash");
+  EXPECT_EQ(plat::readFile(dir.file("out/big.bin")), big);
+
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 5u);
+  EXPECT_EQ((*entries)[1].name, "a/b.txt");
+  EXPECT_EQ((*entries)[1].data, "bee");
+  EXPECT_EQ((*entries)[3].data, big);
+  EXPECT_EQ((*entries)[4].data, "kept as is");
+}
+
+TEST_F(ZipBundleTest, AgreesWithTheSystemZipPrograms) {
+  vxtest::TempDir dir;
+  const std::string pw = "Pw3xAmple9Qz7Lk2Vb5N";
+  // Ours -> unzip.
+  ASSERT_TRUE(posegen::writeArchive(dir.file("ours.zip"),
+                                    {{"pose.cfg", "<gleamrix/>"}, {"img/x.bin", std::string(5000, 'x')}}, pw));
+  std::string cmd = "unzip -qq -P " + pw + " -d '" + dir.file("unzipped") + "' '" + dir.file("ours.zip") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(plat::readFile(dir.file("unzipped/img/x.bin")), std::string(5000, 'x'));
+  // zip -> ours.
+  ASSERT_TRUE(plat::makeDirectories(dir.file("src")));
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("src/note.txt"), "from zip"));
+  cmd = "cd '" + dir.file("src") + "' && zip -qq -P " + pw + " '" + dir.file("theirs.zip") + "' note.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ZipBundle zip;
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("theirs.zip"), pw));
+  auto entries = zip.UnzipFileToArray();
+  ASSERT_TRUE(entries);
+  EXPECT_EQ((*entries)[0].data, "from zip");
+  EXPECT_TRUE(zip.UnzipCloseFile());
+}
+
+TEST_F(ZipBundleTest, HostileArchivesFailAndWriteNothingOutsideTheFolder) {
+  // The one-entry reader reads only the pose entry, which is sound in the
+  // archives whose other entry is the hostile one.
+  struct Case {
+    const char* name;
+    bool poseEntryFails;
+  } cases[] = {{"escape-dotdot.pgp", false},        {"escape-nested.pgp", false},
+               {"escape-absolute.pgp", false},      {"escape-drive.pgp", false},
+               {"escape-backslash.pgp", false},     {"long-name.pgp", false},
+               {"size-lies-small.pgp", true},       {"size-lies-large.pgp", true},
+               {"size-huge.pgp", true},             {"wrong-password-stored.pgp", true},
+               {"wrong-password-deflated.pgp", true}};
+  for (const auto& [name, poseEntryFails] : cases) {
+    SCOPED_TRACE(name);
+    vxtest::TempDir dir;
+    ZipBundle zip;
+    Recorder rec;
+    zip.setDelegate(&rec);
+    ASSERT_TRUE(zip.UnzipOpenFile(fixture(name), posePassword()));
+    EXPECT_FALSE(zip.UnzipFileTo(dir.file("deep/target"), true));
+    EXPECT_FALSE(zip.UnzipFileToArray());
+    EXPECT_EQ(!zip.UnzipFileToData(), poseEntryFails);
+    EXPECT_FALSE(zip.UnzipCloseFile()) << "a failed extraction must not close as success";
+    EXPECT_FALSE(rec.messages.empty());
+    for (const auto& f : filesBelow(dir.path())) {
+      EXPECT_EQ(f.rfind("deep/target/", 0), 0u) << f;
+      EXPECT_EQ(f.find("escaped"), std::string::npos) << f;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
+  }
+}
+
+TEST_F(ZipBundleTest, BrokenFilesDoNotOpen) {
+  for (const char* name : {"truncated.pgp", "not-a-zip.pgp", "empty.pgp"}) {
+    ZipBundle zip;
+    EXPECT_FALSE(zip.UnzipOpenFile(fixture(name), posePassword())) << name;
+    EXPECT_TRUE(zip.UnzipCloseFile());
+  }
+  ZipBundle zip;
+  EXPECT_FALSE(zip.UnzipOpenFile("/nonexistent/file.zip"));
+  EXPECT_TRUE(zip.UnzipCloseFile());
+}
+
+TEST_F(ZipBundleTest, EntryNamesAreCheckedAsPaths) {
+  struct Case {
+    const char* name;
+    const char* path;  // nullptr: refused
+  } cases[] = {{"a/b.txt", "a/b.txt"}, {"dir\\file", "dir/file"}, {"a/", "a/"},     {"./x", "./x"},
+               {"../x", nullptr},      {"a/../../x", nullptr},     {"..", nullptr},   {"/etc/x", nullptr},
+               {"\\x", nullptr},       {"C:x", nullptr},           {"c:\\x", nullptr}, {"", nullptr},
+               {"..\\x", nullptr},     {"a..b/c", "a..b/c"}};
+  for (const auto& c : cases) {
+    auto p = ZipBundle::safeEntryPath(c.name);
+    if (c.path) EXPECT_EQ(p, std::string(c.path)) << c.name;
+    else EXPECT_FALSE(p) << c.name;
+  }
+  EXPECT_FALSE(ZipBundle::safeEntryPath(std::string("a\0b", 3)));
+  EXPECT_FALSE(ZipBundle::safeEntryPath(std::string(256, 'n')));
+}
+
+TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {
+  vxtest::TempDir dir;
+  ASSERT_TRUE(posegen::writeArchive(dir.file("a.zip"), {{"f.txt", "new"}}, ""));
+  ASSERT_TRUE(plat::makeDirectories(dir.file("out")));
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("out/f.txt"), "old"));
+  Recorder rec;
+  rec.answer = false;
+  {
+    ZipBundle zip;
+    zip.setDelegate(&rec);
+    ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip")));
+    EXPECT_TRUE(zip.UnzipFileTo(dir.file("out"), false));
+    EXPECT_TRUE(zip.UnzipCloseFile());
+  }
+  EXPECT_EQ(rec.asked, std::vector<std::string>{dir.file("out") + "/f.txt"});
+  EXPECT_EQ(plat::readFile(dir.file("out/f.txt")), "old");
+  {
+    ZipBundle zip;  // no delegate: replaced
+    ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip")));
+    EXPECT_TRUE(zip.UnzipFileTo(dir.file("out"), false));
+    EXPECT_TRUE(zip.UnzipCloseFile());
+  }
+  EXPECT_EQ(plat::readFile(dir.file("out/f.txt")), "new");
+}
+
+TEST_F(ZipBundleTest, DataOfOneEntryUsesThatEntrysSize) {
+  vxtest::TempDir dir;
+  ASSERT_TRUE(posegen::writeArchive(dir.file("a.zip"), {{"readme.txt", "short"}, {"pose.svg", std::string(9000, 's')}},
+                                    posePassword()));
+  ZipBundle zip;
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip"), posePassword()));
+  EXPECT_EQ(zip.UnzipFileToData(), std::string(9000, 's'));
+  EXPECT_TRUE(zip.UnzipCloseFile());
+
+  ZipBundle one;
+  ASSERT_TRUE(one.UnzipOpenFile(fixture("v1.pgp"), posePassword()));
+  auto data = one.UnzipFileToData();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(one.UnzipCloseFile());
+}
+
+TEST_F(ZipBundleTest, EntryLimitIsCheckedBeforeReading) {
+  ZipBundle zip;
+  zip.setMaxEntrySize(100);
+  ASSERT_TRUE(zip.UnzipOpenFile(fixture("v1.pgp"), posePassword()));
+  EXPECT_FALSE(zip.UnzipFileToArray());
+  EXPECT_FALSE(zip.UnzipCloseFile());
+}
