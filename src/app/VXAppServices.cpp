@@ -1,0 +1,26 @@
+#include "app/VXAppServices.h"
+
+#include "app/VXRatePromptService.h"
+
+namespace app {
+
+VXAppServices VXAppServices::unwired() {
+  VXAppServices s;
+  s.completed();
+  return s;
+}
+
+VXAppServices& VXAppServices::completed() {
+  if (!analytics) analytics = std::make_shared<analytics::NullAnalyticsService>();
+  if (!rating) rating = std::make_shared<VXRatePromptService>();
+  if (!imageCache) imageCache = std::make_shared<store::NullImageCacheService>();
+  if (!sharing) sharing = std::make_shared<share::NullSharingService>();
+  if (!progress) progress = std::make_shared<share::NullShareProgressService>();
+  if (!packList) packList = std::make_shared<pose::NullPackListService>();
+  if (!storeCatalog) storeCatalog = std::make_shared<store::NullStoreCatalogService>();
+  if (!storeScreens) storeScreens = std::make_shared<store::NullStoreScreenService>();
+  if (!cameraScreens) cameraScreens = std::make_shared<camera::NullCameraScreenService>();
+  return *this;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// What the home screen needs of the store subsystem's screens: a new store
+// screen (`VXStoreViewController`).
+
+#include <memory>
+
+namespace plat {
+class ViewController;
+}
+
+namespace store {
+
+class StoreScreenService {
+ public:
+  virtual ~StoreScreenService() = default;
+  // A new store screen; null while none is wired in.
+  virtual std::shared_ptr<plat::ViewController> makeStoreScreen() = 0;
+};
+
+// Stands in while the store screen is not wired in.
+class NullStoreScreenService final : public StoreScreenService {
+ public:
+  std::shared_ptr<plat::ViewController> makeStoreScreen() override { return nullptr; }
+};
+
+}  // namespace store
