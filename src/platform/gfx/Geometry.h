@@ -45,6 +45,15 @@ struct Rect {
   bool intersects(const Rect& o) const { return !intersection(o).isEmpty(); }
 };
 
+// Space kept free inside a rectangle (top, left, bottom, right).
+struct EdgeInsets {
+  double top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const EdgeInsets&) const = default;
+  Rect inset(const Rect& r) const {
+    return Rect(r.origin.x + left, r.origin.y + top, r.size.width - left - right, r.size.height - top - bottom);
+  }
+};
+
 // | a  b  0 |
 // | c  d  0 |   x' = a*x + c*y + tx,  y' = b*x + d*y + ty
 // | tx ty 1 |

@@ -331,7 +331,7 @@ void GraphicsContext::fillPath(FillRule rule) {
   Color c = states_.back().fill;
   cairo_set_fill_rule(cr_, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   drawWithShadow([&] {
-    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+    setSource(cr_, c);
     cairo_fill_preserve(cr_);
   });
 }
@@ -339,7 +339,7 @@ void GraphicsContext::fillPath(FillRule rule) {
 void GraphicsContext::strokePath() {
   Color c = states_.back().stroke;
   drawWithShadow([&] {
-    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+    setSource(cr_, c);
     cairo_stroke_preserve(cr_);
   });
 }
@@ -411,19 +411,88 @@ void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
   clipToRect(rect);
 }
 
-void GraphicsContext::drawImage(const Rect& rect, const Image& image) {
-  if (rect.isEmpty()) return;
+void GraphicsContext::setSource(cairo_t* cr, const Color& c) {
+  if (!c.patternImage) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+    return;
+  }
+  // Pattern colours tile from the origin of the user space, at the image's scale.
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(c.patternImage->surface());
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, c.patternImage->scale(), c.patternImage->scale());
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+}
+
+void GraphicsContext::drawCustom(const std::function<void(cairo_t*)>& paint) {
   drawWithShadow([&] {
     cairo_save(cr_);
-    cairo_translate(cr_, rect.x(), rect.y());
-    cairo_scale(cr_, rect.width() / image.width(), rect.height() / image.height());
-    cairo_set_source_surface(cr_, image.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_new_path(cr_);
-    cairo_rectangle(cr_, 0, 0, image.width(), image.height());
-    cairo_fill(cr_);
+    paint(cr_);
     cairo_restore(cr_);
+  });
+}
+
+namespace {
+
+// Draws the pixel rectangle `src` of `image` into the user rectangle `dst`,
+// stretched or tiled (tiles at the image's own scale).
+void drawSlice(cairo_t* cr, const Image& image, const Rect& src, const Rect& dst, bool tile) {
+  if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
+  cairo_clip(cr);
+  cairo_translate(cr, dst.x(), dst.y());
+  if (tile) {
+    cairo_scale(cr, 1.0 / image.scale(), 1.0 / image.scale());
+  } else {
+    cairo_scale(cr, dst.width() / src.width(), dst.height() / src.height());
+  }
+  cairo_surface_t* sub = cairo_surface_create_for_rectangle(image.surface(), src.x(), src.y(), src.width(), src.height());
+  cairo_set_source_surface(cr, sub, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_surface_destroy(sub);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void GraphicsContext::drawImage(const Rect& rect, const Image& image) {
+  if (rect.isEmpty()) return;
+  const EdgeInsets& caps = image.capInsets();
+  if (caps == EdgeInsets{}) {
+    drawWithShadow([&] {
+      cairo_save(cr_);
+      cairo_translate(cr_, rect.x(), rect.y());
+      cairo_scale(cr_, rect.width() / image.width(), rect.height() / image.height());
+      cairo_set_source_surface(cr_, image.surface(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+      cairo_new_path(cr_);
+      cairo_rectangle(cr_, 0, 0, image.width(), image.height());
+      cairo_fill(cr_);
+      cairo_restore(cr_);
+    });
+    return;
+  }
+  // Nine slices: corners as they are, edges and middle stretched or tiled.
+  double s = image.scale();
+  double sx[4] = {0, caps.left * s, image.width() - caps.right * s, double(image.width())};
+  double sy[4] = {0, caps.top * s, image.height() - caps.bottom * s, double(image.height())};
+  double dx[4] = {rect.x(), rect.x() + caps.left, rect.x() + rect.width() - caps.right, rect.x() + rect.width()};
+  double dy[4] = {rect.y(), rect.y() + caps.top, rect.y() + rect.height() - caps.bottom, rect.y() + rect.height()};
+  bool tile = image.resizingMode() == ImageResizingMode::Tile;
+  drawWithShadow([&] {
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        bool middle = i == 1 || j == 1;
+        drawSlice(cr_, image, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
+                  Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), tile && middle);
+      }
   });
 }
 

@@ -97,7 +97,12 @@ class GraphicsContext {
   // (or, for an opaque mask, luminance).
   void clipToMask(const Rect& rect, const Image& mask);
 
+  // Images with cap insets keep their caps unscaled and stretch or tile the middle.
   void drawImage(const Rect& rect, const Image& image);
+  // Runs raw Cairo drawing under the context's shadow, masks, alpha and blend mode.
+  void drawCustom(const std::function<void(cairo_t*)>& paint);
+  // Sets `c` (a plain or pattern colour) as Cairo's source.
+  static void setSource(cairo_t* cr, const Color& c);
   void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end, unsigned options = 0);
   void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
                           Point endCenter, double endRadius, unsigned options = 0);

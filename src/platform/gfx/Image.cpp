@@ -87,6 +87,13 @@ void Image::setPixel(int x, int y, RGBA8 c) {
   markDirty();
 }
 
+std::shared_ptr<Image> Image::resizableImage(const EdgeInsets& insets, ImageResizingMode mode) const {
+  auto c = copy();
+  c->capInsets_ = insets;
+  c->resizingMode_ = mode;
+  return c;
+}
+
 std::shared_ptr<Image> Image::copy() const {
   auto out = create(width_, height_, scale_);
   const uint8_t* src = data();

@@ -23,6 +23,9 @@ struct RGBA8 {
   bool operator==(const RGBA8&) const = default;
 };
 
+// How the middle of an image with cap insets fills a larger rectangle.
+enum class ImageResizingMode : int { Tile = 0, Stretch = 1 };
+
 class Image {
  public:
   // Largest width or height accepted from a decoder.
@@ -58,6 +61,12 @@ class Image {
   void setPixel(int x, int y, RGBA8 color);
   std::shared_ptr<Image> copy() const;
 
+  // A copy that draws with fixed caps of `insets` points and a stretched or
+  // tiled middle (the phone's resizableImageWithCapInsets:resizingMode:).
+  std::shared_ptr<Image> resizableImage(const EdgeInsets& insets, ImageResizingMode mode = ImageResizingMode::Tile) const;
+  const EdgeInsets& capInsets() const { return capInsets_; }
+  ImageResizingMode resizingMode() const { return resizingMode_; }
+
   // Straight-alpha RGBA bytes, rows top to bottom, no padding.
   std::string rgbaBytes() const;
   static std::shared_ptr<Image> fromRGBA(const uint8_t* rgba, int width, int height, double scale = 1.0);
@@ -73,6 +82,8 @@ class Image {
   cairo_surface_t* surface_;
   int width_, height_;
   double scale_;
+  EdgeInsets capInsets_;
+  ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
 };
 
 }  // namespace plat

@@ -1,0 +1,98 @@
+#pragma once
+// The application object: key window, delegate, lifetime events (launch,
+// resign active, background, foreground, terminate, memory warning) sent to
+// the delegate and posted as notifications, the status bar state, and URLs:
+// ones the app opens are recorded and, when the setting "URLHandlerProgram"
+// names a program, handed to it as its one argument (no shell involved);
+// ones opened in the app go to the delegate. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Value.h"
+
+namespace plat {
+
+class Application;
+class Window;
+
+inline constexpr const char* kApplicationDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillTerminateNotification = "ApplicationWillTerminateNotification";
+inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+
+// Launch option keys.
+inline constexpr const char* kApplicationLaunchOptionsURLKey = "ApplicationLaunchOptionsURLKey";
+inline constexpr const char* kApplicationLaunchOptionsSourceApplicationKey = "ApplicationLaunchOptionsSourceApplicationKey";
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual bool didFinishLaunching(Application&, const Dictionary& options) {
+    (void)options;
+    return true;
+  }
+  virtual void willResignActive(Application&) {}
+  virtual void didBecomeActive(Application&) {}
+  virtual void didEnterBackground(Application&) {}
+  virtual void willEnterForeground(Application&) {}
+  virtual void willTerminate(Application&) {}
+  virtual void didReceiveMemoryWarning(Application&) {}
+  virtual bool openURL(Application&, const std::string& url, const std::string& sourceApplication) {
+    (void)url;
+    (void)sourceApplication;
+    return false;
+  }
+};
+
+enum class ApplicationState : int { Active = 0, Inactive = 1, Background = 2 };
+
+class Application {
+ public:
+  static Application& shared();
+  // Tests install a fresh one; returns the previous.
+  static std::shared_ptr<Application> setShared(std::shared_ptr<Application> app);
+
+  const std::shared_ptr<ApplicationDelegate>& delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<ApplicationDelegate> d) { delegate_ = std::move(d); }
+  Window* keyWindow() const { return keyWindow_; }
+  void setKeyWindow(Window* w) { keyWindow_ = w; }
+  ApplicationState applicationState() const { return state_; }
+
+  // Lifetime events, in the phone's order.
+  bool launch(const Dictionary& options = {});
+  void enterBackground();
+  void enterForeground();
+  void terminate();
+  void receiveMemoryWarning();
+
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden, bool animated = false);
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
+
+  // Outgoing URLs. Schemes that can be opened: "http", "https", "mailto",
+  // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes" (comma-separated).
+  bool canOpenURL(const std::string& url) const;
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+  void addOpenableScheme(const std::string& scheme) { extraSchemes_.push_back(scheme); }
+  // Incoming URL (another app opened us): to the delegate.
+  bool handleOpenURL(const std::string& url, const std::string& sourceApplication = "");
+
+ private:
+  std::shared_ptr<ApplicationDelegate> delegate_;
+  Window* keyWindow_ = nullptr;
+  ApplicationState state_ = ApplicationState::Inactive;
+  bool statusBarHidden_ = false;
+  bool idleTimerDisabled_ = false;
+  std::vector<std::string> opened_;
+  std::vector<std::string> extraSchemes_;
+};
+
+}  // namespace plat

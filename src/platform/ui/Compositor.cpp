@@ -1,0 +1,164 @@
+#include "platform/ui/Compositor.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+
+namespace plat {
+
+namespace {
+
+void setMatrix(cairo_t* cr, const AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr, &m);
+}
+
+void roundedRect(cairo_t* cr, const Rect& r, double radius) {
+  cairo_new_path(cr);
+  if (radius <= 0) {
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    return;
+  }
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  double x0 = r.x(), y0 = r.y(), x1 = r.x() + r.width(), y1 = r.y() + r.height();
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// Where an image of `size` points goes in `b` for a gravity.
+Rect placeContents(ContentsGravity g, Size size, const Rect& b) {
+  double w = size.width, h = size.height;
+  switch (g) {
+    case ContentsGravity::Resize: return b;
+    case ContentsGravity::ResizeAspect:
+    case ContentsGravity::ResizeAspectFill: {
+      if (w <= 0 || h <= 0) return b;
+      double sx = b.width() / w, sy = b.height() / h;
+      double s = g == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+      return Rect(b.midX() - w * s / 2, b.midY() - h * s / 2, w * s, h * s);
+    }
+    default: break;
+  }
+  double x = b.midX() - w / 2, y = b.midY() - h / 2;
+  if (g == ContentsGravity::Left || g == ContentsGravity::TopLeft || g == ContentsGravity::BottomLeft) x = b.x();
+  if (g == ContentsGravity::Right || g == ContentsGravity::TopRight || g == ContentsGravity::BottomRight)
+    x = b.x() + b.width() - w;
+  if (g == ContentsGravity::Top || g == ContentsGravity::TopLeft || g == ContentsGravity::TopRight) y = b.y();
+  if (g == ContentsGravity::Bottom || g == ContentsGravity::BottomLeft || g == ContentsGravity::BottomRight)
+    y = b.y() + b.height() - h;
+  return Rect(x, y, w, h);
+}
+
+void paintImage(cairo_t* cr, const Image& image, const Rect& dst) {
+  if (dst.width() <= 0 || dst.height() <= 0 || image.width() <= 0 || image.height() <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, dst.x(), dst.y());
+  cairo_scale(cr, dst.width() / image.width(), dst.height() / image.height());
+  cairo_set_source_surface(cr, image.surface(), 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, 0, 0, image.width(), image.height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
+  const Rect& b = s.bounds;
+  if (layer.masksToBounds()) {
+    roundedRect(cr, b, s.cornerRadius);
+    cairo_clip(cr);
+  }
+  if (s.backgroundColor.isPattern() || s.backgroundColor.a > 0) {
+    roundedRect(cr, b, s.cornerRadius);
+    GraphicsContext::setSource(cr, s.backgroundColor);
+    cairo_fill(cr);
+  }
+  if (const auto& img = layer.contents()) paintImage(cr, *img, placeContents(layer.contentsGravity(), img->size(), b));
+  if (const auto& backing = layer.displayIfNeeded()) paintImage(cr, *backing, b);
+  // Sublayers by z position, in order among equals.
+  std::vector<Layer*> subs;
+  for (const auto& l : layer.sublayers()) subs.push_back(l.get());
+  std::stable_sort(subs.begin(), subs.end(),
+                   [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
+  for (Layer* sub : subs) Compositor::drawLayer(cr, *sub, time);
+  if (s.borderWidth > 0 && s.borderColor.a > 0) {
+    Rect in = b.insetBy(s.borderWidth / 2, s.borderWidth / 2);
+    roundedRect(cr, in, std::max(0.0, s.cornerRadius - s.borderWidth / 2));
+    GraphicsContext::setSource(cr, s.borderColor);
+    cairo_set_line_width(cr, s.borderWidth);
+    cairo_stroke(cr);
+  }
+}
+
+}  // namespace
+
+void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
+  if (layer.isHidden()) return;
+  LayerState s = layer.presentationAt(time);
+  if (s.opacity <= 0) return;
+  AffineTransform t = s.toSuperlayer();
+  // A layer turned edge-on (or singular) shows nothing.
+  if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12) return;
+  if (!layer.isDoubleSided() && t.a * t.d - t.b * t.c < 0) return;
+  cairo_save(cr);
+  setMatrix(cr, t);
+  bool group = s.opacity < 1 || layer.mask();
+  if (!group) {
+    drawBody(cr, layer, s, time);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_push_group(cr);
+  drawBody(cr, layer, s, time);
+  cairo_pattern_t* content = cairo_pop_group(cr);
+  if (layer.mask()) {
+    cairo_push_group(cr);
+    drawLayer(cr, *layer.mask(), time);
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    cairo_set_source(cr, content);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(content);
+    content = cairo_pop_group(cr);
+  }
+  cairo_set_source(cr, content);
+  cairo_paint_with_alpha(cr, std::min(1.0, s.opacity));
+  cairo_pattern_destroy(content);
+  cairo_restore(cr);
+}
+
+Compositor::Compositor(Size points, double scale)
+    : frame_(Image::create(static_cast<int>(std::lround(points.width * scale)),
+                           static_cast<int>(std::lround(points.height * scale)), scale)) {}
+
+const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
+  cairo_t* cr = cairo_create(frame_->surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, frame_->scale(), frame_->scale());
+  drawLayer(cr, root, time);
+  cairo_destroy(cr);
+  cairo_surface_flush(frame_->surface());
+  return frame_;
+}
+
+const std::shared_ptr<Image>& Compositor::renderView(View& root) {
+  root.layoutIfNeeded();
+  return render(root.layer(), RunLoop::main().now());
+}
+
+}  // namespace plat

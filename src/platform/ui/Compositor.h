@@ -1,0 +1,37 @@
+#pragma once
+// Renders a layer tree, at its presentation values for a given time, into
+// one ARGB frame (640 x 1136 pixels for the 320 x 568 point screen at scale
+// 2). Drawn content is cached per layer and redrawn only when marked, so a
+// frame of moving layers costs about one paint per visible layer. Main thread.
+
+#include <memory>
+
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+
+typedef struct _cairo cairo_t;
+
+namespace plat {
+
+class Layer;
+class View;
+struct LayerState;
+
+class Compositor {
+ public:
+  explicit Compositor(Size points = Size{320, 568}, double scale = 2.0);
+
+  // The frame, cleared to `background` (opaque black by default) and drawn.
+  const std::shared_ptr<Image>& render(Layer& root, double time);
+  // Lays the view tree out, then renders its layer at the main loop's now.
+  const std::shared_ptr<Image>& renderView(View& root);
+  const std::shared_ptr<Image>& frame() const { return frame_; }
+
+  // Draws one layer subtree with `cr` in the layer's superlayer space.
+  static void drawLayer(cairo_t* cr, Layer& layer, double time);
+
+ private:
+  std::shared_ptr<Image> frame_;
+};
+
+}  // namespace plat

@@ -1,0 +1,195 @@
+#pragma once
+// A node of the layer tree that the compositor draws: geometry (bounds,
+// position, anchor point, 4x4 transform), opacity, background, border,
+// contents image or drawn content, clipping, an optional mask layer, and the
+// animations running on it. Model values are what the setters store; the
+// presentation is the model with the running animations applied at the main
+// loop's current time. Main thread only.
+//
+// Geometry follows the phone's layers: `position` is where the anchor point
+// of the bounds sits in the superlayer; `frame` is derived from bounds,
+// position, anchor point and transform, and setting it sets bounds size and
+// position so that reading it back gives the same rectangle.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Transform3D.h"
+#include "platform/ui/Animation.h"
+
+namespace plat {
+
+class GraphicsContext;
+class Layer;
+
+// The animatable state of a layer.
+struct LayerState {
+  Rect bounds;
+  Point position;
+  double zPosition = 0;
+  Point anchorPoint{0.5, 0.5};
+  Transform3D transform;
+  double opacity = 1;
+  Color backgroundColor = Color::clear();
+  double cornerRadius = 0;
+  double borderWidth = 0;
+  Color borderColor = Color::black();
+  Color shadowColor = Color::black();
+  double shadowOpacity = 0;
+  Size shadowOffset{0, -3};
+  double shadowRadius = 3;
+
+  // Value of an animatable key path ("position.x", ...); asserts on unknown paths.
+  AnimationValue value(const std::string& keyPath) const;
+  void setValue(const std::string& keyPath, const AnimationValue& v);
+  // Affine map from this layer's coordinates to its superlayer's.
+  AffineTransform toSuperlayer() const;
+  Rect frame() const;
+};
+
+// Draws a layer's content; views are the delegates of their layers.
+class LayerDelegate {
+ public:
+  virtual ~LayerDelegate() = default;
+  virtual void drawLayer(Layer& layer, GraphicsContext& gc) = 0;
+};
+
+// How `contents` fills the bounds.
+enum class ContentsGravity : int { Resize, ResizeAspect, ResizeAspectFill, Center, Top, Bottom, Left, Right,
+                                   TopLeft, TopRight, BottomLeft, BottomRight };
+
+class Layer : public std::enable_shared_from_this<Layer> {
+ public:
+  static std::shared_ptr<Layer> create() { return std::make_shared<Layer>(); }
+  Layer() = default;
+  virtual ~Layer();
+  Layer(const Layer&) = delete;
+  Layer& operator=(const Layer&) = delete;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  // Geometry (model values).
+  Rect bounds() const { return model_.bounds; }
+  void setBounds(const Rect& r);
+  Point position() const { return model_.position; }
+  void setPosition(Point p) { model_.position = p; }
+  double zPosition() const { return model_.zPosition; }
+  void setZPosition(double z) { model_.zPosition = z; }
+  Point anchorPoint() const { return model_.anchorPoint; }
+  void setAnchorPoint(Point p) { model_.anchorPoint = p; }
+  const Transform3D& transform() const { return model_.transform; }
+  void setTransform(const Transform3D& t) { model_.transform = t; }
+  AffineTransform affineTransform() const { return model_.transform.affineTransform(); }
+  void setAffineTransform(const AffineTransform& t) { model_.transform = Transform3D::makeAffineTransform(t); }
+  Rect frame() const { return model_.frame(); }
+  void setFrame(const Rect& r);
+
+  // Appearance.
+  double opacity() const { return model_.opacity; }
+  void setOpacity(double o) { model_.opacity = o; }
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool h) { hidden_ = h; }
+  bool masksToBounds() const { return masksToBounds_; }
+  void setMasksToBounds(bool m) { masksToBounds_ = m; }
+  bool isDoubleSided() const { return doubleSided_; }
+  void setDoubleSided(bool d) { doubleSided_ = d; }
+  const Color& backgroundColor() const { return model_.backgroundColor; }
+  void setBackgroundColor(const Color& c) { model_.backgroundColor = c; }
+  double cornerRadius() const { return model_.cornerRadius; }
+  void setCornerRadius(double r) { model_.cornerRadius = r; }
+  double borderWidth() const { return model_.borderWidth; }
+  void setBorderWidth(double w) { model_.borderWidth = w; }
+  const Color& borderColor() const { return model_.borderColor; }
+  void setBorderColor(const Color& c) { model_.borderColor = c; }
+  double shadowOpacity() const { return model_.shadowOpacity; }
+  void setShadowOpacity(double o) { model_.shadowOpacity = o; }
+  const Color& shadowColor() const { return model_.shadowColor; }
+  void setShadowColor(const Color& c) { model_.shadowColor = c; }
+  Size shadowOffset() const { return model_.shadowOffset; }
+  void setShadowOffset(Size s) { model_.shadowOffset = s; }
+  double shadowRadius() const { return model_.shadowRadius; }
+  void setShadowRadius(double r) { model_.shadowRadius = r; }
+
+  const std::shared_ptr<Image>& contents() const { return contents_; }
+  void setContents(std::shared_ptr<Image> image) { contents_ = std::move(image); }
+  ContentsGravity contentsGravity() const { return gravity_; }
+  void setContentsGravity(ContentsGravity g) { gravity_ = g; }
+  // Only the alpha of the mask's rendering shows this layer.
+  const std::shared_ptr<Layer>& mask() const { return mask_; }
+  void setMask(std::shared_ptr<Layer> m) { mask_ = std::move(m); }
+
+  // Drawn content: `drawInContext` runs (through the delegate by default)
+  // into a backing image at `contentsScale` when marked and on bounds-size change.
+  LayerDelegate* delegate() const { return delegate_; }
+  void setDelegate(LayerDelegate* d) { delegate_ = d; }
+  void setNeedsDisplay() { needsDisplay_ = true; }
+  bool needsDisplay() const { return needsDisplay_; }
+  // Whether this layer has drawn content at all (a delegate that draws, or a subclass).
+  bool drawsContent() const { return drawsContent_; }
+  void setDrawsContent(bool d) { drawsContent_ = d; needsDisplay_ = d; }
+  double contentsScale() const { return contentsScale_; }
+  void setContentsScale(double s) { contentsScale_ = s; }
+  // Renders the drawn content when needed; returns the backing image (or null).
+  const std::shared_ptr<Image>& displayIfNeeded();
+  virtual void drawInContext(GraphicsContext& gc);
+
+  // The tree.
+  Layer* superlayer() const { return superlayer_; }
+  const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+  void addSublayer(const std::shared_ptr<Layer>& l);
+  void insertSublayer(const std::shared_ptr<Layer>& l, size_t index);
+  void insertSublayerAbove(const std::shared_ptr<Layer>& l, const Layer* sibling);
+  void insertSublayerBelow(const std::shared_ptr<Layer>& l, const Layer* sibling);
+  void removeFromSuperlayer();
+  size_t indexOfSublayer(const Layer* l) const;  // sublayers().size() when absent
+
+  // Animations.
+  void addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key = "");
+  std::shared_ptr<Animation> animationForKey(const std::string& key) const;
+  void removeAnimationForKey(const std::string& key);
+  void removeAllAnimations();
+  std::vector<std::string> animationKeys() const;
+  bool hasAnimations() const { return !animations_.empty(); }
+
+  // The model state and the presentation at a time (default: the main loop's now).
+  const LayerState& model() const { return model_; }
+  LayerState presentation() const;
+  LayerState presentationAt(double time) const;
+
+  // Coordinates (model values). Layers in different trees convert through
+  // their roots' spaces.
+  AffineTransform transformToAncestor(const Layer* ancestor) const;
+  Point convertPointTo(Point p, const Layer* other) const;
+  Point convertPointFrom(Point p, const Layer* other) const;
+  // Whether `p` (in this layer's coordinates) lies in the bounds.
+  virtual bool containsPoint(Point p) const { return model_.bounds.contains(p); }
+
+ private:
+  void animationEnded(const Animation* animation);
+  void detach(size_t index);
+
+  std::string name_;
+  LayerState model_;
+  bool hidden_ = false;
+  bool masksToBounds_ = false;
+  bool doubleSided_ = true;
+  std::shared_ptr<Image> contents_;
+  ContentsGravity gravity_ = ContentsGravity::Resize;
+  std::shared_ptr<Layer> mask_;
+  LayerDelegate* delegate_ = nullptr;
+  bool drawsContent_ = false;
+  bool needsDisplay_ = false;
+  double contentsScale_ = 2.0;
+  std::shared_ptr<Image> backing_;
+  Layer* superlayer_ = nullptr;
+  std::vector<std::shared_ptr<Layer>> sublayers_;
+  std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
+};
+
+}  // namespace plat

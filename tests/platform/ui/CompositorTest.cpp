@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+using namespace plat;
+
+namespace {
+
+class CompositorTest : public vxtest::UiTest {
+ protected:
+  // Pixel at point (x, y) of the last frame.
+  RGBA8 at(double x, double y) { return compositor.frame()->pixelAt(int(x * 2), int(y * 2)); }
+  void render() { compositor.renderView(*window); }
+  Compositor compositor;
+};
+
+void expectColor(RGBA8 p, int r, int g, int b, int tol = 2) {
+  EXPECT_NEAR(p.r, r, tol);
+  EXPECT_NEAR(p.g, g, tol);
+  EXPECT_NEAR(p.b, b, tol);
+}
+
+TEST_F(CompositorTest, FrameIsTheTallScreenAndBackgroundsFillTheirFrames) {
+  window->setBackgroundColor(Color::white());
+  auto red = std::make_shared<View>(Rect(10, 10, 100, 50));
+  red->setBackgroundColor(Color(1, 0, 0));
+  window->addSubview(red);
+  render();
+  EXPECT_EQ(compositor.frame()->width(), 640);
+  EXPECT_EQ(compositor.frame()->height(), 1136);
+  expectColor(at(11, 11), 255, 0, 0);
+  expectColor(at(109, 59), 255, 0, 0);
+  expectColor(at(111, 30), 255, 255, 255);
+}
+
+TEST_F(CompositorTest, TransformsAlphaAndClippingShowInPixels) {
+  window->setBackgroundColor(Color::black());
+  auto v = std::make_shared<View>(Rect(100, 100, 100, 20));
+  v->setBackgroundColor(Color(0, 0, 1));
+  v->setTransform(AffineTransform::rotation(M_PI / 2));  // a vertical bar x 140..160, y 60..160
+  window->addSubview(v);
+  auto half = std::make_shared<View>(Rect(0, 300, 50, 50));
+  half->setBackgroundColor(Color::white());
+  half->setAlpha(0.5);
+  window->addSubview(half);
+  auto clip = std::make_shared<View>(Rect(200, 300, 40, 40));
+  clip->setClipsToBounds(true);
+  auto big = std::make_shared<View>(Rect(-20, -20, 200, 200));
+  big->setBackgroundColor(Color(0, 1, 0));
+  clip->addSubview(big);
+  window->addSubview(clip);
+  render();
+  expectColor(at(150, 65), 0, 0, 255);
+  expectColor(at(120, 110), 0, 0, 0);
+  expectColor(at(25, 325), 128, 128, 128);
+  expectColor(at(220, 320), 0, 255, 0);
+  expectColor(at(250, 320), 0, 0, 0);
+}
+
+TEST_F(CompositorTest, PresentationValuesAtTheCurrentTimeAreDrawn) {
+  window->setBackgroundColor(Color::black());
+  auto v = std::make_shared<View>(Rect(0, 0, 20, 20));
+  v->setBackgroundColor(Color::white());
+  window->addSubview(v);
+  View::animate(1.0, 0, kAnimationOptionCurveLinear, [&] { v->setCenter({210, 10}); });
+  loop().advance(0.5);
+  render();
+  expectColor(at(110, 10), 255, 255, 255);
+  expectColor(at(5, 10), 0, 0, 0);
+}
+
+TEST_F(CompositorTest, MaskLayerShowsOnlyWhereItHasAlpha) {
+  window->setBackgroundColor(Color::black());
+  auto v = std::make_shared<View>(Rect(0, 0, 100, 100));
+  v->setBackgroundColor(Color(1, 1, 0));
+  auto mask = Layer::create();
+  mask->setFrame(Rect(0, 0, 50, 100));  // left half
+  mask->setBackgroundColor(Color::white());
+  v->layer().setMask(mask);
+  window->addSubview(v);
+  render();
+  expectColor(at(25, 50), 255, 255, 0);
+  expectColor(at(75, 50), 0, 0, 0);
+}
+
+TEST_F(CompositorTest, ImageViewsAndLabelsDraw) {
+  window->setBackgroundColor(Color::white());
+  auto img = Image::create(20, 20, 2);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) img->setPixel(x, y, {0, 0, 255, 255});
+  auto iv = std::make_shared<ImageView>(Rect(0, 0, 40, 40));
+  iv->setImage(img);
+  iv->setContentMode(ContentMode::Center);  // 10x10 points in the middle
+  window->addSubview(iv);
+  auto label = std::make_shared<Label>(Rect(0, 100, 320, 60));
+  label->setFont(Font("DoctorSoosBold", 40));
+  label->setText("IIIIIIII");
+  label->setTextColor(Color(1, 0, 0));
+  label->setTextAlignment(TextAlignment::Center);
+  window->addSubview(label);
+  render();
+  expectColor(at(20, 20), 0, 0, 255);
+  expectColor(at(5, 5), 255, 255, 255);
+  int red = 0;
+  for (int x = 0; x < 640; ++x) {
+    RGBA8 p = compositor.frame()->pixelAt(x, 260);
+    if (p.r > 200 && p.g < 60) ++red;
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_EQ(compositor.frame()->pixelAt(10, 260), (RGBA8{255, 255, 255, 255}));  // centred, not at the left edge
+}
+
+}  // namespace
