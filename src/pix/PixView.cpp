@@ -1,0 +1,218 @@
+#include "pix/PixView.h"
+
+#include <cstring>
+
+#include "pix/GLProgram.h"
+#include "pix/PixContext.h"
+#include "pix/PixFilter.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+
+namespace pix {
+
+namespace {
+// Row t = 0 is the frame's top row, so mode 0 is already upright on screen.
+// Mode 6 samples (1 - y, 1 - x): the horizontally flipped variant of mode 2.
+const GLfloat kViewCoordinates[8][8] = {
+    {0, 1, 1, 1, 0, 0, 1, 0},  // none
+    {0, 0, 0, 1, 1, 0, 1, 1},  // left
+    {1, 1, 1, 0, 0, 1, 0, 0},  // right
+    {0, 0, 1, 0, 0, 1, 1, 1},  // flip vertical
+    {1, 1, 0, 1, 1, 0, 0, 0},  // flip horizontal
+    {1, 0, 1, 1, 0, 0, 0, 1},  // right, flip vertical
+    {0, 1, 0, 0, 1, 1, 1, 0},  // right, flip horizontal
+    {1, 0, 0, 0, 1, 1, 0, 1},  // 180
+};
+}  // namespace
+
+const GLfloat* PixView::textureCoordinatesForRotation(PixRotationMode mode) {
+  VX_ASSERT(mode >= 0 && mode <= 7, "PixView::textureCoordinatesForRotation: invalid rotation mode");
+  return kViewCoordinates[mode];
+}
+
+PixView::PixView(PixSize frameSize, float contentScaleFactor) : bounds_(frameSize), contentScale_(contentScaleFactor) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    displayProgram_ = PixContext::sharedImageProcessingContext().programForVertexShaderString(
+        kPixVertexShaderString, kPixPassthroughFragmentShaderString);
+    if (!displayProgram_->initialized()) {
+      displayProgram_->addAttribute("position");
+      displayProgram_->addAttribute("inputTextureCoordinate");
+      if (!displayProgram_->link()) {
+        plat::logf("Program link log: %@", displayProgram_->programLog().value_or(""));
+        plat::logf("Fragment shader compile log: %@", displayProgram_->fragmentShaderLog().value_or(""));
+        plat::logf("Vertex shader compile log: %@", displayProgram_->vertexShaderLog().value_or(""));
+        displayProgram_.reset();
+        plat::assertionFailed("Filter shader link failed");
+      }
+    }
+    displayPositionAttribute_ = static_cast<GLint>(displayProgram_->attributeIndex("position"));
+    displayTextureCoordinateAttribute_ = static_cast<GLint>(displayProgram_->attributeIndex("inputTextureCoordinate"));
+    displayInputTextureUniform_ = displayProgram_->uniformIndex("inputImageTexture");
+    PixContext::setActiveShaderProgram(displayProgram_);
+    glEnableVertexAttribArray(static_cast<GLuint>(displayPositionAttribute_));
+    glEnableVertexAttribArray(static_cast<GLuint>(displayTextureCoordinateAttribute_));
+    createDisplayFramebuffer();
+  });
+}
+
+PixView::~PixView() {
+  dispatchSyncOnContextQueue([&] { destroyDisplayFramebuffer(); });
+}
+
+void PixView::setFrameSize(PixSize frameSize) {
+  bounds_ = frameSize;
+  if (frameSize.width == 0 && frameSize.height == 0) return;
+  dispatchSyncOnContextQueue([&] {
+    destroyDisplayFramebuffer();
+    createDisplayFramebuffer();
+    recalculateViewGeometry();
+  });
+}
+
+void PixView::createDisplayFramebuffer() {
+  PixContext::useImageProcessingContext();
+  glGenFramebuffers(1, &displayFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_);
+  glGenRenderbuffers(1, &displayRenderbuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_);
+  const GLsizei width = static_cast<GLsizei>(bounds_.width * contentScale_);
+  const GLsizei height = static_cast<GLsizei>(bounds_.height * contentScale_);
+  if (width > 0 && height > 0) glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+  GLint backingWidth = 0, backingHeight = 0;
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &backingWidth);
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &backingHeight);
+  if (backingWidth == 0 || backingHeight == 0) {
+    destroyDisplayFramebuffer();
+    return;
+  }
+  sizeInPixels_ = {static_cast<float>(backingWidth), static_cast<float>(backingHeight)};
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, displayRenderbuffer_);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    plat::assertionFailed(plat::format("Failure with display framebuffer generation for display of size: %f, %f",
+                                       bounds_.width, bounds_.height));
+}
+
+void PixView::destroyDisplayFramebuffer() {
+  PixContext::useImageProcessingContext();
+  if (displayFramebuffer_) {
+    glDeleteFramebuffers(1, &displayFramebuffer_);
+    displayFramebuffer_ = 0;
+  }
+  if (displayRenderbuffer_) {
+    glDeleteRenderbuffers(1, &displayRenderbuffer_);
+    displayRenderbuffer_ = 0;
+  }
+}
+
+void PixView::setDisplayFramebuffer() {
+  if (!displayFramebuffer_) createDisplayFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_);
+  glViewport(0, 0, static_cast<GLsizei>(sizeInPixels_.width), static_cast<GLsizei>(sizeInPixels_.height));
+}
+
+// Reads the renderbuffer back into the view's frame. glReadPixels starts at
+// the bottom row, so rows are swapped in place to make the frame upright.
+void PixView::presentFramebuffer() {
+  if (!displayFramebuffer_) return;
+  const int width = static_cast<int>(sizeInPixels_.width), height = static_cast<int>(sizeInPixels_.height);
+  std::unique_lock<std::mutex> lock(frameMutex_);
+  if (!frame_ || frame_->width() != width || frame_->height() != height)
+    frame_ = std::make_unique<PixImage>(width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame_->data());
+  const size_t rowBytes = frame_->bytesPerRow();
+  rowScratch_.resize(rowBytes);
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = frame_->data() + static_cast<size_t>(top) * rowBytes;
+    uint8_t* b = frame_->data() + static_cast<size_t>(bottom) * rowBytes;
+    std::memcpy(rowScratch_.data(), a, rowBytes);
+    std::memcpy(a, b, rowBytes);
+    std::memcpy(b, rowScratch_.data(), rowBytes);
+  }
+  PresentHandler handler = presentHandler_;
+  lock.unlock();
+  // Only this queue writes the frame, so the handler may read it unlocked.
+  if (handler) handler(*frame_);
+}
+
+void PixView::recalculateViewGeometry() {
+  dispatchSyncOnContextQueue([&] {
+    PixSize fitted = aspectFitSize(inputImageSize_, bounds_);
+    float x = 1.0f, y = 1.0f;
+    switch (fillMode_) {
+      case PixViewFillMode::PreserveAspectRatio:
+        x = fitted.width / bounds_.width;
+        y = fitted.height / bounds_.height;
+        break;
+      case PixViewFillMode::PreserveAspectRatioAndFill:
+        x = bounds_.height / fitted.height;
+        y = bounds_.width / fitted.width;
+        break;
+      default:
+        break;
+    }
+    const GLfloat vertices[8] = {-x, -y, x, -y, -x, y, x, y};
+    std::memcpy(imageVertices_, vertices, sizeof(vertices));
+  });
+}
+
+void PixView::setBackgroundColor(float red, float green, float blue, float alpha) {
+  backgroundColorRed_ = red;
+  backgroundColorGreen_ = green;
+  backgroundColorBlue_ = blue;
+  backgroundColorAlpha_ = alpha;
+}
+
+void PixView::newFrameReadyAtTime(const plat::MediaTime&, int) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::setActiveShaderProgram(displayProgram_);
+    setDisplayFramebuffer();
+    if (!displayFramebuffer_) return;
+    glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
+    glUniform1i(displayInputTextureUniform_, 4);
+    glVertexAttribPointer(static_cast<GLuint>(displayPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, imageVertices_);
+    glVertexAttribPointer(static_cast<GLuint>(displayTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
+                          textureCoordinatesForRotation(inputRotation_));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    presentFramebuffer();
+  });
+}
+
+void PixView::setInputSize(PixSize size, int) {
+  dispatchSyncOnContextQueue([&] {
+    PixSize rotated = isQuarterTurn(inputRotation_) ? PixSize{size.height, size.width} : size;
+    if (rotated == inputImageSize_) return;
+    inputImageSize_ = rotated;
+    recalculateViewGeometry();
+  });
+}
+
+PixSize PixView::sizeInPixels() const {
+  if (sizeInPixels_.isZero()) return {bounds_.width * contentScale_, bounds_.height * contentScale_};
+  return sizeInPixels_;
+}
+
+void PixView::setFillMode(PixViewFillMode mode) {
+  fillMode_ = mode;
+  recalculateViewGeometry();
+}
+
+void PixView::setPresentHandler(PresentHandler handler) {
+  std::lock_guard<std::mutex> lock(frameMutex_);
+  presentHandler_ = std::move(handler);
+}
+
+std::shared_ptr<PixImage> PixView::currentFrame() const {
+  std::lock_guard<std::mutex> lock(frameMutex_);
+  if (!frame_) return nullptr;
+  return std::make_shared<PixImage>(*frame_);
+}
+
+}  // namespace pix

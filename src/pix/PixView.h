@@ -1,0 +1,99 @@
+#pragma once
+// The pipeline's on-screen sink. It draws each frame it receives as one
+// textured quad into its own offscreen colour renderbuffer of the view's
+// pixel size (fill mode and the source's rotation applied), then presents by
+// reading the picture back into a frame: an upright RGBA bitmap that the UI
+// compositor draws. The present handler runs on the context queue with the
+// view's own frame buffer (reused from frame to frame); `currentFrame()`
+// returns a copy from any thread.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "pix/PixImage.h"
+#include "pix/PixInput.h"
+
+namespace pix {
+
+class GLProgram;
+
+enum class PixViewFillMode : int { Stretch = 0, PreserveAspectRatio = 1, PreserveAspectRatioAndFill = 2 };
+
+class PixView : public PixInput {
+ public:
+  using PresentHandler = std::function<void(const PixImage& frame)>;
+
+  // `frameSize` in points; `contentScaleFactor` pixels per point.
+  explicit PixView(PixSize frameSize, float contentScaleFactor = 1.0f);
+  ~PixView() override;
+  PixView(const PixView&) = delete;
+  PixView& operator=(const PixView&) = delete;
+
+  // The view's texture-coordinate row for a rotation mode (eight floats, in
+  // the order bottom-left, bottom-right, top-left, top-right).
+  static const GLfloat* textureCoordinatesForRotation(PixRotationMode mode);
+
+  // Resizing rebuilds the renderbuffer (blocks until done); a zero size is ignored.
+  void setFrameSize(PixSize frameSize);
+  PixSize frameSize() const { return bounds_; }
+  float contentScaleFactor() const { return contentScale_; }
+
+  void createDisplayFramebuffer();
+  void destroyDisplayFramebuffer();
+  void setDisplayFramebuffer();
+  void presentFramebuffer();
+  void recalculateViewGeometry();
+  void setBackgroundColor(float red, float green, float blue, float alpha);
+
+  void newFrameReadyAtTime(const plat::MediaTime& frameTime, int textureIndex) override;
+  int nextAvailableTextureIndex() override { return 0; }
+  void setInputTexture(GLuint texture, int) override { inputTextureForDisplay_ = texture; }
+  void setInputRotation(PixRotationMode rotation, int) override { inputRotation_ = rotation; }
+  void setInputSize(PixSize size, int textureIndex) override;
+  PixSize maximumOutputSize() override { return {bounds_.width * contentScale_, bounds_.height * contentScale_}; }
+  void endProcessing() override {}
+  void conserveMemoryForNextFrame() override {}
+  void setCurrentlyReceivingMonochromeInput(bool) override {}
+  bool shouldIgnoreUpdatesToThisTarget() override { return false; }
+  bool wantsMonochromeInput() override { return false; }
+  void setTextureDelegate(PixTextureDelegate* delegate, int) override { textureDelegate_ = delegate; }
+  bool enabled() override { return enabled_; }
+  void setEnabled(bool value) { enabled_ = value; }
+
+  PixSize sizeInPixels() const;
+  PixViewFillMode fillMode() const { return fillMode_; }
+  void setFillMode(PixViewFillMode mode);
+  PixSize inputImageSize() const { return inputImageSize_; }
+  // The quad's clip-space vertices, strip order.
+  const GLfloat* imageVertices() const { return imageVertices_; }
+
+  void setPresentHandler(PresentHandler handler);
+  // A copy of the last presented frame; null before the first.
+  std::shared_ptr<PixImage> currentFrame() const;
+
+ private:
+  PixSize bounds_;
+  float contentScale_;
+  PixRotationMode inputRotation_ = PixRotationNone;
+  PixTextureDelegate* textureDelegate_ = nullptr;  // stored, never called
+  GLuint inputTextureForDisplay_ = 0;
+  GLuint displayRenderbuffer_ = 0;
+  GLuint displayFramebuffer_ = 0;
+  std::shared_ptr<GLProgram> displayProgram_;
+  GLint displayPositionAttribute_ = -1;
+  GLint displayTextureCoordinateAttribute_ = -1;
+  GLint displayInputTextureUniform_ = -1;
+  PixSize inputImageSize_;
+  GLfloat imageVertices_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  float backgroundColorRed_ = 0, backgroundColorGreen_ = 0, backgroundColorBlue_ = 0, backgroundColorAlpha_ = 1;
+  bool enabled_ = true;
+  PixViewFillMode fillMode_ = PixViewFillMode::PreserveAspectRatio;
+  PixSize sizeInPixels_;
+
+  mutable std::mutex frameMutex_;
+  std::unique_ptr<PixImage> frame_;  // guarded by frameMutex_
+  std::vector<uint8_t> rowScratch_;
+  PresentHandler presentHandler_;    // guarded by frameMutex_
+};
+
+}  // namespace pix
