@@ -1,0 +1,34 @@
+#include "platform/media/CaptureVideoDataOutput.h"
+
+namespace plat {
+
+void CaptureVideoDataOutput::setSampleBufferDelegate(std::weak_ptr<CaptureSampleBufferDelegate> delegate,
+                                                     GlobalQueue* queue) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  delegate_ = std::move(delegate);
+  queue_ = queue;
+}
+
+bool CaptureVideoDataOutput::hasDelegate() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !delegate_.expired() && queue_;
+}
+
+void CaptureVideoDataOutput::deliver(const std::shared_ptr<SampleBuffer>& sampleBuffer, bool wait) {
+  std::weak_ptr<CaptureSampleBufferDelegate> weak;
+  GlobalQueue* queue;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    weak = delegate_;
+    queue = queue_;
+  }
+  if (!queue) return;
+  CaptureConnection* connection = connections_.empty() ? nullptr : connections_.front().get();
+  auto block = [this, weak, sampleBuffer, connection] {
+    if (auto delegate = weak.lock()) delegate->captureOutput(this, sampleBuffer, connection);
+  };
+  if (wait) queue->sync(block);
+  else queue->async(block);
+}
+
+}  // namespace plat

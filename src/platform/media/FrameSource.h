@@ -1,0 +1,19 @@
+#pragma once
+// Where a simulated capture device gets its pictures: a test pattern, an
+// image file, or a webcam. Called on the capture thread.
+#include <cstdint>
+#include <memory>
+
+#include "platform/media/PixelBuffer.h"
+
+namespace plat {
+
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // The next picture at `width` x `height` in `pixelFormat` (BGRA or a 420
+  // format). The buffer is not written again once returned.
+  virtual std::shared_ptr<PixelBuffer> nextFrame(uint32_t pixelFormat, int width, int height) = 0;
+};
+
+}  // namespace plat

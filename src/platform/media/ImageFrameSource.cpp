@@ -1,0 +1,45 @@
+#include "platform/media/ImageFrameSource.h"
+
+#include <algorithm>
+
+#include "platform/gfx/Image.h"
+#include "platform/media/PixelBufferConversion.h"
+
+namespace plat {
+
+Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::load(const std::string& path) {
+  auto image = Image::load(path);
+  if (!image.ok()) return image.error();
+  std::string rgba = (*image)->rgbaBytes();
+  return std::make_shared<ImageFrameSource>(std::vector<uint8_t>(rgba.begin(), rgba.end()), (*image)->width(),
+                                            (*image)->height());
+}
+
+ImageFrameSource::ImageFrameSource(std::vector<uint8_t> rgba, int width, int height)
+    : rgba_(std::move(rgba)), width_(width), height_(height) {}
+
+std::shared_ptr<PixelBuffer> ImageFrameSource::nextFrame(uint32_t pixelFormat, int width, int height) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto key = std::make_tuple(pixelFormat, width, height);
+  auto it = cache_.find(key);
+  if (it != cache_.end()) return it->second;
+  // Nearest-neighbour stretch into BGRA, then into the asked format.
+  std::vector<uint8_t> bgra(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    const int sy = std::min(height_ - 1, y * height_ / height);
+    for (int x = 0; x < width; ++x) {
+      const int sx = std::min(width_ - 1, x * width_ / width);
+      const uint8_t* s = rgba_.data() + (static_cast<size_t>(sy) * static_cast<size_t>(width_) + static_cast<size_t>(sx)) * 4;
+      uint8_t* d = bgra.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      d[3] = s[3];
+    }
+  }
+  auto buffer = pixelBufferFromBGRA(bgra.data(), static_cast<size_t>(width) * 4, width, height, pixelFormat);
+  cache_.emplace(key, buffer);
+  return buffer;
+}
+
+}  // namespace plat

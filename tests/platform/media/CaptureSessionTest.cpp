@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/core/Semaphore.h"
+#include "platform/media/CaptureSession.h"
+#include "platform/media/CaptureStillImageOutput.h"
+#include "platform/media/CaptureVideoDataOutput.h"
+#include "platform/media/TestPatternFrameSource.h"
+
+using namespace plat;
+
+namespace {
+struct Counter : CaptureSampleBufferDelegate {
+  std::atomic<int> frames{0};
+  std::shared_ptr<SampleBuffer> last;
+  void captureOutput(CaptureOutput*, const std::shared_ptr<SampleBuffer>& sample, CaptureConnection*) override {
+    last = sample;
+    ++frames;
+  }
+};
+
+struct Fixture {
+  std::shared_ptr<CaptureDevice> camera =
+      CaptureDevice::makeCamera("cam", CaptureDevicePosition::Back, std::make_shared<TestPatternFrameSource>());
+  CaptureSession session;
+  std::shared_ptr<CaptureVideoDataOutput> video = std::make_shared<CaptureVideoDataOutput>();
+  std::shared_ptr<Counter> counter = std::make_shared<Counter>();
+  Fixture() {
+    session.addInput(CaptureDeviceInput::create(camera));
+    session.addOutput(video);
+    video->setSampleBufferDelegate(counter, &GlobalQueue::get(QueuePriority::High));
+  }
+};
+}  // namespace
+
+TEST(CaptureSessionTest, PumpsFramesOfThePresetSizeAndFormatOnlyWhileRunning) {
+  Fixture f;
+  f.session.setDeliversFramesAutomatically(false);
+  f.session.setSessionPreset(kCaptureSessionPreset640x480);
+  f.video->setVideoPixelFormat(kPixelFormat420YpCbCr8BiPlanarVideoRange);
+  EXPECT_FALSE(f.session.pumpFrame());
+  f.session.startRunning();
+  EXPECT_TRUE(f.session.pumpFrame());
+  EXPECT_TRUE(f.session.pumpFrame());
+  EXPECT_EQ(f.counter->frames.load(), 2);
+  EXPECT_EQ(f.counter->last->imageBuffer->width(), 640);
+  EXPECT_EQ(f.counter->last->imageBuffer->pixelFormat(), kPixelFormat420YpCbCr8BiPlanarVideoRange);
+  EXPECT_EQ(f.counter->last->presentationTime, MediaTime::make(1, 30));
+  f.session.stopRunning();
+  EXPECT_FALSE(f.session.pumpFrame());
+}
+
+TEST(CaptureSessionTest, RunningSessionDeliversOnItsOwn) {
+  Fixture f;
+  f.session.setSessionPreset(kCaptureSessionPresetLow);
+  Error error;
+  ASSERT_TRUE(f.camera->lockForConfiguration(&error));
+  f.camera->setActiveVideoMinFrameDuration(MediaTime::make(1, 200));
+  f.camera->unlockForConfiguration();
+  f.session.startRunning();
+  for (int i = 0; i < 500 && f.counter->frames.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  f.session.stopRunning();
+  EXPECT_GE(f.counter->frames.load(), 3);
+}
+
+TEST(CaptureSessionTest, ConfigurationLockAndDevices) {
+  Fixture f;
+  Error error;
+  EXPECT_TRUE(f.camera->lockForConfiguration(&error));
+  EXPECT_FALSE(f.camera->lockForConfiguration(&error));
+  f.camera->unlockForConfiguration();
+  f.camera->setConfigurationLockAvailable(false);
+  EXPECT_FALSE(f.camera->lockForConfiguration(&error));
+  EXPECT_EQ(error.domain(), "AVFoundationErrorDomain");
+  f.camera->setConnected(false);
+  EXPECT_EQ(CaptureDeviceInput::create(f.camera), nullptr);
+  EXPECT_FALSE(f.session.canAddInput(CaptureDeviceInput::create(
+      CaptureDevice::makeCamera("second", CaptureDevicePosition::Front, nullptr))));
+  auto defaults = CaptureDevice::devicesWithMediaType(MediaType::Video);
+  ASSERT_EQ(defaults.size(), 2u);
+  EXPECT_EQ(defaults[0]->position(), CaptureDevicePosition::Back);
+  EXPECT_EQ(defaults[1]->position(), CaptureDevicePosition::Front);
+}
+
+TEST(CaptureSessionTest, StillOutputIsBusyWhileCapturing) {
+  Fixture f;
+  auto still = std::make_shared<CaptureStillImageOutput>();
+  f.session.setSessionPreset(kCaptureSessionPresetPhoto);
+  f.session.addOutput(still);
+  still->holdCaptures(true);
+  Semaphore done(0);
+  std::shared_ptr<SampleBuffer> photo;
+  still->captureStillImageAsynchronously(nullptr, [&](const std::shared_ptr<SampleBuffer>& s, const std::optional<Error>&) {
+    photo = s;
+    done.signal();
+  });
+  EXPECT_TRUE(still->isCapturingStillImage());
+  still->holdCaptures(false);
+  done.wait();
+  EXPECT_FALSE(still->isCapturingStillImage());
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->imageBuffer->width(), 2592);
+
+  still->failNextCapture(Error("AVFoundationErrorDomain", -11800));
+  std::optional<Error> failure;
+  still->captureStillImageAsynchronously(nullptr, [&](const std::shared_ptr<SampleBuffer>& s, const std::optional<Error>& e) {
+    EXPECT_EQ(s, nullptr);
+    failure = e;
+    done.signal();
+  });
+  done.wait();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), -11800);
+}
