@@ -1,0 +1,343 @@
+// Video and still cameras fed by simulated devices, one frame at a time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "pix/PixContext.h"
+#include "pix/PixFilter.h"
+#include "pix/PixSepiaFilter.h"
+#include "pix/PixStillCamera.h"
+#include "pix/PixVideoCamera.h"
+#include "pix/RecordingTarget.h"
+#include "platform/core/Log.h"
+#include "platform/core/Semaphore.h"
+#include "platform/media/PixelBufferConversion.h"
+#include "support/GlTestHarness.h"
+
+using namespace pix;
+using plat::CaptureDevice;
+using plat::CaptureDevicePosition;
+
+namespace {
+
+// Every frame is one fixed buffer per format, or a solid BGRA colour.
+class FixedFrameSource : public plat::FrameSource {
+ public:
+  std::shared_ptr<plat::PixelBuffer> planar;
+  uint8_t bgra[4] = {40, 80, 160, 255};
+  std::shared_ptr<plat::PixelBuffer> nextFrame(uint32_t format, int width, int height) override {
+    if (planar && format != plat::kPixelFormat32BGRA) return planar;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) std::copy(bgra, bgra + 4, pixels.begin() + static_cast<long>(i));
+    return plat::pixelBufferFromBGRA(pixels.data(), static_cast<size_t>(width) * 4, width, height, format);
+  }
+};
+
+std::shared_ptr<CaptureDevice> smallCamera(const char* id, CaptureDevicePosition position,
+                                           std::shared_ptr<plat::FrameSource> source) {
+  return std::make_shared<CaptureDevice>(
+      id, plat::MediaType::Video, position,
+      std::vector<plat::CaptureDeviceFormat>{{64, 48, {{1, 30}}}, {128, 96, {{1, 15}}}}, std::move(source));
+}
+
+// A target that blocks inside its frame until released: a slow chain.
+class SlowTarget : public vxtest::RecordingTarget {
+ public:
+  plat::Semaphore entered{0};
+  plat::Semaphore release{0};
+  void newFrameReadyAtTime(const plat::MediaTime& t, int i) override {
+    RecordingTarget::newFrameReadyAtTime(t, i);
+    entered.signal();
+    release.wait();
+  }
+};
+
+struct CountingDelegate : PixVideoCameraDelegate {
+  std::atomic<int> frames{0};
+  void willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>&) override { ++frames; }
+};
+
+}  // namespace
+
+class PixCameraTest : public vxtest::GlTest {
+ protected:
+  void SetUp() override {
+    source = std::make_shared<FixedFrameSource>();
+    CaptureDevice::setDevices({smallCamera("back", CaptureDevicePosition::Back, source),
+                               smallCamera("front", CaptureDevicePosition::Front, source)});
+  }
+  std::shared_ptr<FixedFrameSource> source;
+};
+
+// NV12 frames in both ranges and both matrices against the conversion
+// formula (one colour per frame, so chroma interpolation plays no part).
+TEST_F(PixCameraTest, BiPlanarFramesConvertWithTheirRangeAndMatrix) {
+  struct Case {
+    uint32_t format;
+    plat::YCbCrMatrix matrix;
+    uint8_t y, cb, cr;
+  } cases[] = {
+      {plat::kPixelFormat420YpCbCr8BiPlanarFullRange, plat::YCbCrMatrix::ITU_R_709_2, 120, 90, 190},
+      {plat::kPixelFormat420YpCbCr8BiPlanarFullRange, plat::YCbCrMatrix::ITU_R_601_4, 200, 140, 100},
+      {plat::kPixelFormat420YpCbCr8BiPlanarVideoRange, plat::YCbCrMatrix::ITU_R_709_2, 16, 128, 128},
+      {plat::kPixelFormat420YpCbCr8BiPlanarVideoRange, plat::YCbCrMatrix::ITU_R_709_2, 150, 100, 170},
+      {plat::kPixelFormat420YpCbCr8BiPlanarVideoRange, plat::YCbCrMatrix::ITU_R_601_4, 235, 128, 128},
+  };
+  auto camera = PixVideoCamera::create();
+  ASSERT_TRUE(camera);
+  auto filter = std::make_shared<PixFilter>();
+  camera->addTarget(filter);
+  for (const auto& c : cases) {
+    auto buffer = plat::PixelBuffer::createBiPlanar(c.format, 4, 2);
+    buffer->setYCbCrMatrix(c.matrix);
+    std::fill(buffer->baseAddressOfPlane(0), buffer->baseAddressOfPlane(0) + 8, c.y);
+    buffer->baseAddressOfPlane(1)[0] = buffer->baseAddressOfPlane(1)[2] = c.cb;
+    buffer->baseAddressOfPlane(1)[1] = buffer->baseAddressOfPlane(1)[3] = c.cr;
+    auto sample = std::make_shared<plat::SampleBuffer>();
+    sample->imageBuffer = buffer;
+    sample->presentationTime = plat::MediaTime::make(1, 30);
+    dispatchSyncOnContextQueue([&] { EXPECT_TRUE(camera->processVideoSampleBuffer(sample)); });
+    auto out = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+    ASSERT_TRUE(out);
+    const bool full = c.format == plat::kPixelFormat420YpCbCr8BiPlanarFullRange;
+    const bool bt601 = c.matrix == plat::YCbCrMatrix::ITU_R_601_4;
+    float y = c.y / 255.0f, u = c.cb / 255.0f - 0.5f, v = c.cr / 255.0f - 0.5f;
+    float want[4];
+    if (full && bt601) {
+      want[0] = y + 1.402f * v, want[1] = y - 0.344136f * u - 0.714136f * v, want[2] = y + 1.772f * u;
+    } else if (full) {
+      want[0] = y + 1.5748f * v, want[1] = y - 0.187324f * u - 0.468124f * v, want[2] = y + 1.8556f * u;
+    } else {
+      y = 1.164f * (y - 16.0f / 255.0f);
+      if (bt601) want[0] = y + 1.596f * v, want[1] = y - 0.392f * u - 0.813f * v, want[2] = y + 2.017f * u;
+      else want[0] = y + 1.793f * v, want[1] = y - 0.213f * u - 0.533f * v, want[2] = y + 2.112f * u;
+    }
+    want[3] = 1.0f;
+    EXPECT_TRUE(vxtest::colorNear(*out, 3, 1, want)) << "Y " << int(c.y) << (full ? " full" : " video");
+  }
+}
+
+TEST_F(PixCameraTest, ConversionFramebufferFollowsEitherDimension) {
+  auto camera = PixVideoCamera::create();
+  auto filter = std::make_shared<PixFilter>();
+  camera->addTarget(filter);
+  for (auto size : {std::pair{64, 48}, std::pair{64, 72}, std::pair{32, 72}}) {
+    auto sample = std::make_shared<plat::SampleBuffer>();
+    sample->imageBuffer =
+        plat::PixelBuffer::createBiPlanar(plat::kPixelFormat420YpCbCr8BiPlanarFullRange, size.first, size.second);
+    dispatchSyncOnContextQueue([&] { camera->processVideoSampleBuffer(sample); });
+    EXPECT_EQ(camera->imageBufferWidth(), size.first);
+    EXPECT_EQ(camera->imageBufferHeight(), size.second);
+    auto out = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->width(), size.first);
+    EXPECT_EQ(out->height(), size.second);
+    EXPECT_EQ(vxtest::pixelAt(*out, size.first - 1, size.second - 1) & 0xff, 0xffu);
+  }
+}
+
+// A frame offered while the previous one is still in the chain is dropped
+// at the entry: neither the delegate nor the targets ever see it.
+TEST_F(PixCameraTest, FramesAreDroppedWhileTheChainIsBusy) {
+  auto camera = PixVideoCamera::create(plat::kCaptureSessionPresetLow);
+  auto slow = std::make_shared<SlowTarget>();
+  auto delegate = std::make_shared<CountingDelegate>();
+  camera->setDelegate(delegate);
+  camera->addTarget(slow);
+  camera->captureSession()->setDeliversFramesAutomatically(false);
+  camera->startCameraCapture();
+  ASSERT_TRUE(camera->captureSession()->pumpFrame());
+  slow->entered.wait();
+  camera->captureSession()->pumpFrame();
+  camera->captureSession()->pumpFrame();
+  slow->release.signal();
+  dispatchSyncOnContextQueue([] {});
+  EXPECT_EQ(slow->frames, 1);
+  EXPECT_EQ(delegate->frames.load(), 1);
+  slow->release.signal();
+  camera->captureSession()->pumpFrame();
+  dispatchSyncOnContextQueue([] {});
+  EXPECT_EQ(slow->frames, 2);
+  EXPECT_EQ(slow->size, (PixSize{192, 144}));
+  camera->pauseCameraCapture();
+  slow->release.signal();
+  camera->captureSession()->pumpFrame();
+  dispatchSyncOnContextQueue([] {});
+  EXPECT_EQ(slow->frames, 2);
+  EXPECT_EQ(delegate->frames.load(), 3);  // paused frames reach the delegate, not the chain
+  camera->stopCameraCapture();
+}
+
+TEST_F(PixCameraTest, RotationFollowsOrientationCameraAndMirroring) {
+  auto back = PixVideoCamera::create();
+  auto target = std::make_shared<vxtest::RecordingTarget>();
+  back->addTarget(target);
+  back->setOutputImageOrientation(PixInterfaceOrientationPortrait);
+  EXPECT_EQ(target->rotation, PixRotationRight);
+  back->setOutputImageOrientation(5);
+  EXPECT_EQ(back->outputRotation(), PixRotationRight);
+  back->setHorizontallyMirrorRearFacingCamera(true);
+  back->setOutputImageOrientation(PixInterfaceOrientationLandscapeLeft);
+  EXPECT_EQ(target->rotation, PixRotationFlipHorizontal);
+
+  auto front = PixVideoCamera::create(plat::kCaptureSessionPreset640x480, CaptureDevicePosition::Front);
+  front->setHorizontallyMirrorFrontFacingCamera(true);
+  front->setOutputImageOrientation(PixInterfaceOrientationPortrait);
+  EXPECT_EQ(front->outputRotation(), PixRotationRightFlipVertical);
+  front->setOutputImageOrientation(PixInterfaceOrientationPortraitUpsideDown);
+  EXPECT_EQ(front->outputRotation(), PixRotationRightFlipHorizontal);
+  auto late = std::make_shared<vxtest::RecordingTarget>();
+  front->addTarget(late);
+  EXPECT_EQ(late->rotation, PixRotationRightFlipHorizontal);
+}
+
+TEST_F(PixCameraTest, SwitchingCamerasKeepsTheOldOneWhenTheOtherFails) {
+  auto camera = PixVideoCamera::create();
+  camera->setOutputImageOrientation(PixInterfaceOrientationPortrait);
+  camera->rotateCamera();
+  EXPECT_EQ(camera->cameraPosition(), CaptureDevicePosition::Front);
+  EXPECT_EQ(camera->inputCamera()->uniqueID(), "front");
+  CaptureDevice::devicesWithMediaType(plat::MediaType::Video)[0]->setConnected(false);
+  camera->rotateCamera();
+  EXPECT_EQ(camera->cameraPosition(), CaptureDevicePosition::Front);
+  EXPECT_EQ(camera->inputCamera()->uniqueID(), "front");
+
+  CaptureDevice::setDevices({smallCamera("only", CaptureDevicePosition::Back, source)});
+  auto lone = PixVideoCamera::create();
+  lone->rotateCamera();
+  EXPECT_EQ(lone->cameraPosition(), CaptureDevicePosition::Back);
+  EXPECT_EQ(PixVideoCamera::create(plat::kCaptureSessionPreset640x480, CaptureDevicePosition::Front), nullptr);
+}
+
+TEST_F(PixCameraTest, FrameRateAndBenchmarkAverage) {
+  auto camera = PixVideoCamera::create();
+  camera->setFrameRate(15);
+  EXPECT_EQ(camera->inputCamera()->activeVideoMinFrameDuration(), plat::MediaTime::make(1, 15));
+  camera->setFrameRate(60);  // outside every range: unchanged
+  EXPECT_EQ(camera->inputCamera()->activeVideoMinFrameDuration(), plat::MediaTime::make(1, 15));
+  camera->setFrameRate(0);
+  EXPECT_FALSE(camera->inputCamera()->activeVideoMaxFrameDuration().isValid());
+
+  camera->setRunBenchmark(true);
+  plat::LogCapture log;
+  auto sample = std::make_shared<plat::SampleBuffer>();
+  sample->imageBuffer = plat::PixelBuffer::createBiPlanar(plat::kPixelFormat420YpCbCr8BiPlanarFullRange, 8, 8);
+  for (int i = 0; i < 5; ++i) dispatchSyncOnContextQueue([&] { camera->processVideoSampleBuffer(sample); });
+  EXPECT_EQ(camera->averageFrameDurationDuringCapture(), 0.0f);
+  EXPECT_FALSE(log.contains("Average frame time"));
+  dispatchSyncOnContextQueue([&] { camera->processVideoSampleBuffer(sample); });
+  EXPECT_TRUE(log.contains("Average frame time"));
+  EXPECT_GT(camera->averageFrameDurationDuringCapture(), 0.0f);
+}
+
+// The photo goes through the chain at the still size; live frames offered
+// meanwhile are dropped and cannot take its place.
+TEST_F(PixCameraTest, StillCaptureRunsThePhotoThroughTheChain) {
+  auto camera = PixStillCamera::create();
+  ASSERT_TRUE(camera);
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  camera->addTarget(sepia);
+  camera->captureSession()->setDeliversFramesAutomatically(false);
+  camera->startCameraCapture();
+  camera->captureSession()->pumpFrame();
+  dispatchSyncOnContextQueue([] {});
+  camera->photoOutput()->holdCaptures(true);
+  plat::Semaphore done(0);
+  std::shared_ptr<PixImage> photo;
+  std::optional<plat::Error> failure;
+  camera->capturePhotoAsImageProcessedUpToFilter(
+      sepia, [&](const std::shared_ptr<PixImage>& image, const std::optional<plat::Error>& error) {
+        photo = image;
+        failure = error;
+        done.signal();
+      });
+  camera->captureSession()->pumpFrame();  // live frame while the photo is pending: dropped
+  camera->photoOutput()->holdCaptures(false);
+  done.wait();
+  ASSERT_FALSE(failure);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->width(), 128);
+  EXPECT_EQ(photo->height(), 96);
+
+  std::string png;
+  camera->capturePhotoAsPNGProcessedUpToFilter(sepia, [&](const std::string& data, const std::optional<plat::Error>& e) {
+    EXPECT_FALSE(e);
+    png = data;
+    EXPECT_TRUE(camera->currentCaptureMetadata().has_value());
+    done.signal();
+  });
+  done.wait();
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // Cleared once the handler has returned (on the capture queue).
+  for (int i = 0; i < 200 && camera->currentCaptureMetadata().has_value(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(camera->currentCaptureMetadata().has_value());
+  camera->stopCameraCapture();
+}
+
+TEST_F(PixCameraTest, StillCaptureErrors) {
+  auto camera = PixStillCamera::create();
+  auto filter = std::make_shared<PixFilter>();
+  camera->addTarget(filter);
+  camera->startCameraCapture();
+  // Another request is still capturing: busy at once.
+  camera->photoOutput()->holdCaptures(true);
+  plat::Semaphore done(0);
+  camera->photoOutput()->captureStillImageAsynchronously(
+      nullptr, [&](const std::shared_ptr<plat::SampleBuffer>&, const std::optional<plat::Error>&) { done.signal(); });
+  std::optional<plat::Error> busy;
+  camera->capturePhotoAsImageProcessedUpToFilter(filter, [&](const std::shared_ptr<PixImage>& image,
+                                                             const std::optional<plat::Error>& error) {
+    EXPECT_EQ(image, nullptr);
+    busy = error;
+  });
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->domain(), "AVFoundationErrorDomain");
+  EXPECT_EQ(busy->code(), -11830);
+  camera->photoOutput()->holdCaptures(false);
+  done.wait();
+
+  // A photo the chain does not take (capture paused) is an error, not a
+  // success carrying an older picture.
+  camera->pauseCameraCapture();
+  std::optional<plat::Error> dropped;
+  camera->capturePhotoAsJPEGProcessedUpToFilter(filter, [&](const std::string& data, const std::optional<plat::Error>& e) {
+    EXPECT_TRUE(data.empty());
+    dropped = e;
+    done.signal();
+  });
+  done.wait();
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->code(), PixStillCameraErrorPhotoDropped);
+  camera->resumeCameraCapture();
+
+  camera->photoOutput()->failNextCapture(plat::Error("AVFoundationErrorDomain", -11800));
+  std::optional<plat::Error> platformError;
+  camera->capturePhotoAsImageProcessedUpToFilter(filter, [&](const std::shared_ptr<PixImage>&,
+                                                             const std::optional<plat::Error>& e) {
+    platformError = e;
+    done.signal();
+  });
+  done.wait();
+  ASSERT_TRUE(platformError);
+  EXPECT_EQ(platformError->code(), -11800);
+  camera->stopCameraCapture();
+}
+
+TEST_F(PixCameraTest, OversizedBgraPhotosAreRedrawnSmaller) {
+  auto photo = plat::PixelBuffer::createBGRA(3264, 2448);
+  for (size_t i = 0; i < photo->bytesPerRow() * 2448; i += 4) {
+    photo->baseAddress()[i] = 10;
+    photo->baseAddress()[i + 1] = 20;
+    photo->baseAddress()[i + 2] = 30;
+    photo->baseAddress()[i + 3] = 255;
+  }
+  PixSize fitted = PixContext::sizeThatFits({3264, 2448}, 2048);
+  auto sample = PixStillCamera::downscalePixelBufferToSampleBuffer(*photo, static_cast<int>(fitted.width),
+                                                                   static_cast<int>(fitted.height));
+  EXPECT_EQ(sample->imageBuffer->width(), 2048);
+  EXPECT_EQ(sample->imageBuffer->height(), 1536);
+  EXPECT_EQ(sample->presentationTime, plat::MediaTime::make(1, 30));
+  EXPECT_EQ(sample->imageBuffer->baseAddress()[2], 30);
+}
