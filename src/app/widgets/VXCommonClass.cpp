@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/widgets/VXAppDelegateServices.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ struct Caches {
   double fontFactor = 1.0;
   double borderFactor = 0;  // 0: not yet computed
   int slowDevice = 0;       // 0 untested, 1 slow, 2 not slow
+  bool tipSoundPlaying = false;
 };
 
 Caches& caches() {
@@ -79,6 +84,18 @@ std::string VXCommonClass::userLanguage() {
   return preferred.empty() ? std::string("en") : preferred.front();
 }
 
+plat::Font VXCommonClass::getFontWithSize(double size) {
+  Caches& c = caches();
+  if (c.fontName.empty()) {
+    const std::string language = userLanguage();
+    c.fontName = fontNameForLanguage(language);
+    c.fontFactor = fontFactorForLanguage(language);
+  }
+  return plat::Font(c.fontName, size * c.fontFactor);
+}
+
+plat::Font VXCommonClass::getFontWithSize(double size, int) { return getFontWithSize(size); }
+
 std::string VXCommonClass::getFontNameWithStyle(int) { return caches().fontName; }
 
 double VXCommonClass::getBorderThickness(double thickness) {
@@ -95,6 +112,51 @@ bool VXCommonClass::isSlowDevice() {
     c.slowDevice = slow ? 1 : 2;
   }
   return c.slowDevice == 1;
+}
+
+plat::ViewController* VXCommonClass::topViewController() {
+  VXAppDelegateServices* services = VXAppDelegateServices::shared();
+  plat::NavigationController* nav = services ? services->navigationController() : nullptr;
+  return nav ? nav->topViewController() : nullptr;
+}
+
+plat::Window* VXCommonClass::keyWindow() { return plat::Application::shared().keyWindow(); }
+
+bool VXCommonClass::isTallScreen() {
+  return plat::Screen::main().currentModeSize() == plat::Size{640, 1136};
+}
+
+
+namespace {
+
+// The platform's system sounds are not there yet: nothing can play.
+bool playSystemSound(const std::string&, std::function<void()>) { return false; }
+
+VXCommonClass::TipSoundPlayer& tipSoundPlayer() {
+  static VXCommonClass::TipSoundPlayer player = playSystemSound;
+  return player;
+}
+
+}  // namespace
+
+VXCommonClass::TipSoundPlayer VXCommonClass::setTipSoundPlayer(TipSoundPlayer player) {
+  TipSoundPlayer previous = std::move(tipSoundPlayer());
+  tipSoundPlayer() = player ? std::move(player) : TipSoundPlayer(playSystemSound);
+  return previous;
+}
+
+bool VXCommonClass::isTipSoundPlaying() { return caches().tipSoundPlaying; }
+
+void VXCommonClass::playTipSound(const std::string& name) {
+  Caches& c = caches();
+  if (plat::UserDefaults::standard().boolForKey("soundOff") || c.tipSoundPlaying) return;
+  c.tipSoundPlaying = true;
+  const std::string path = plat::Bundle::main().pathForResource(name);
+  // A sound that is missing or cannot play must not leave the flag set, or
+  // every later tip sound would be dropped.
+  if (path.empty() || !tipSoundPlayer()(path, [] { caches().tipSoundPlaying = false; })) {
+    c.tipSoundPlaying = false;
+  }
 }
 
 std::shared_ptr<plat::Image> VXCommonClass::resizeImage(const plat::Image& image, int width, int height) {

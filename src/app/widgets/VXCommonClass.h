@@ -6,12 +6,18 @@
 // Main thread only; the process-wide caches are filled on first use and not
 // locked.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/gfx/Font.h"
 
 namespace plat {
 class Image;
-}
+class ViewController;
+class Window;
+}  // namespace plat
 
 namespace app {
 
@@ -19,6 +25,10 @@ class VXCommonClass {
  public:
   VXCommonClass() = delete;
 
+  // The display font at `size` × the language's size factor.
+  static plat::Font getFontWithSize(double size);
+  // The style is ignored.
+  static plat::Font getFontWithSize(double size, int style);
   // The display font's name ("DoctorSoosBold", or "MarkerFelt-Thin" for
   // Japanese, Chinese and Russian); empty until `getFontWithSize` has run.
   static std::string getFontNameWithStyle(int style);
@@ -33,6 +43,23 @@ class VXCommonClass {
   // string.
   static bool isSlowDevice();
 
+  // The top screen of the application delegate's navigation stack, or null.
+  static plat::ViewController* topViewController();
+  // The application's key window, or null.
+  static plat::Window* keyWindow();
+  // Whether the main screen's current mode is exactly 640 × 1136 pixels.
+  static bool isTallScreen();
+
+  // Plays a bundle sound ("bt_music.wav") once, unless "soundOff" is set or a
+  // tip sound is still playing.
+  static void playTipSound(const std::string& name);
+  // Plays the file at `path` and calls `done` when it has finished; false
+  // (and no call) when it cannot play.
+  using TipSoundPlayer = std::function<bool(const std::string& path, std::function<void()> done)>;
+  // Replaces how tip sounds play (tests record them); returns the previous.
+  static TipSoundPlayer setTipSoundPlayer(TipSoundPlayer player);
+  static bool isTipSoundPlaying();
+
   // MD5 of the string's UTF-8 bytes as 32 lower-case hex digits.
   static std::string md5Hash(const std::string& text);
 
@@ -45,9 +72,6 @@ class VXCommonClass {
   // The user's language: the first entry of the user default
   // "AppleLanguages", else the first preferred language of the system.
   static std::string userLanguage();
-
- private:
-  friend class VXCommonClassCache;
 };
 
 }  // namespace app
