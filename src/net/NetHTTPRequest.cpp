@@ -1,0 +1,527 @@
+// Life cycle of a request: the worker's loop, cancellation, the single
+// delivery of finish or fail, and progress. Response handling, credentials
+// and bodies live in the other NetHTTPRequest*.cpp files.
+#include "net/NetHTTPRequest.h"
+
+#include <unistd.h>
+
+#include "net/NetBandwidthThrottle.h"
+#include "net/detail/NetHTTPRequestImpl.h"
+#include "platform/core/Exception.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/ProxySettings.h"
+
+namespace net {
+
+using Code = NetRequestErrorCode;
+
+plat::Error netRequestError(NetRequestErrorCode code, const std::string& description,
+                            std::shared_ptr<const plat::Error> underlying) {
+  return plat::Error(kNetHTTPRequestErrorDomain, static_cast<long>(code),
+                     {{plat::kLocalizedDescriptionKey, description}}, std::move(underlying));
+}
+
+NetHTTPRequest::NetHTTPRequest(std::optional<plat::Url> url) : d_(std::make_unique<Impl>()) {
+  d_->url = std::move(url);
+  d_->clock = plat::RunLoop::main().sharedClock();
+  d_->didFinish = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFinished(r); };
+  d_->didFail = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFailed(r); };
+}
+
+NetHTTPRequest::~NetHTTPRequest() {
+  Lock lock(cancelledLock_);
+  cancelLoad();
+  if (d_->postBodyWriteStream) std::fclose(d_->postBodyWriteStream);
+}
+
+std::shared_ptr<NetHTTPRequest> NetHTTPRequest::requestWithURL(std::optional<plat::Url> url) {
+  return std::make_shared<NetHTTPRequest>(std::move(url));
+}
+
+std::shared_ptr<NetHTTPRequest> NetHTTPRequest::requestWithURL(const std::string& url) {
+  return requestWithURL(plat::Url::parse(url));
+}
+
+plat::OperationQueue& NetHTTPRequest::sharedRequestQueue() {
+  static auto& queue = *[] {
+    auto* q = new plat::OperationQueue("NetHTTPRequest");
+    q->setMaxConcurrentOperationCount(4);
+    return q;
+  }();
+  return queue;
+}
+
+double NetHTTPRequest::now() const { return d_->clock->now(); }
+
+// ---- accessors -------------------------------------------------------------
+
+#define NET_LOCKED Lock lock(cancelledLock_)
+
+std::optional<plat::Url> NetHTTPRequest::url() const { NET_LOCKED; return d_->url; }
+void NetHTTPRequest::setURL(std::optional<plat::Url> url) { NET_LOCKED; d_->url = std::move(url); }
+std::string NetHTTPRequest::requestMethod() const { NET_LOCKED; return d_->method; }
+void NetHTTPRequest::setRequestMethod(const std::string& m) { NET_LOCKED; d_->method = m; }
+void NetHTTPRequest::setDelegate(std::weak_ptr<NetHTTPRequestDelegate> d) { NET_LOCKED; d_->delegate = std::move(d); }
+std::shared_ptr<NetHTTPRequestDelegate> NetHTTPRequest::delegate() const { NET_LOCKED; return d_->delegate.lock(); }
+void NetHTTPRequest::setQueue(std::weak_ptr<NetRequestQueueCallbacks> q) { NET_LOCKED; d_->queue = std::move(q); }
+void NetHTTPRequest::setDidFinishSelector(Selector s) { NET_LOCKED; d_->didFinish = std::move(s); }
+void NetHTTPRequest::setDidFailSelector(Selector s) { NET_LOCKED; d_->didFail = std::move(s); }
+void NetHTTPRequest::setDidHeadSelector(HeadSelector s) { NET_LOCKED; d_->didHead = std::move(s); }
+void NetHTTPRequest::setUploadProgressDelegate(std::weak_ptr<NetProgressIndicator> p) { NET_LOCKED; d_->uploadProgress = std::move(p); }
+void NetHTTPRequest::setDownloadProgressDelegate(std::weak_ptr<NetProgressIndicator> p) { NET_LOCKED; d_->downloadProgress = std::move(p); }
+plat::Dictionary NetHTTPRequest::userInfo() const { NET_LOCKED; return d_->userInfo; }
+void NetHTTPRequest::setUserInfo(plat::Dictionary info) { NET_LOCKED; d_->userInfo = std::move(info); }
+void NetHTTPRequest::setClock(std::shared_ptr<plat::Clock> clock) { NET_LOCKED; d_->clock = std::move(clock); }
+void NetHTTPRequest::addRequestHeader(const std::string& n, const std::string& v) { NET_LOCKED; d_->requestHeaders.set(n, v); }
+plat::HttpHeaders NetHTTPRequest::requestHeaders() const { NET_LOCKED; return d_->requestHeaders; }
+void NetHTTPRequest::setRequestCookies(std::vector<plat::HttpCookie> c) { NET_LOCKED; d_->requestCookies = std::move(c); }
+std::vector<plat::HttpCookie> NetHTTPRequest::requestCookies() const { NET_LOCKED; return d_->requestCookies; }
+void NetHTTPRequest::setUseHTTPVersionOne(bool on) { NET_LOCKED; d_->useHTTPVersionOne = on; }
+void NetHTTPRequest::setTimeOutSeconds(double s) { NET_LOCKED; d_->timeOutSeconds = s; }
+double NetHTTPRequest::timeOutSeconds() const { NET_LOCKED; return d_->timeOutSeconds; }
+void NetHTTPRequest::setShouldRedirect(bool on) { NET_LOCKED; d_->shouldRedirect = on; }
+void NetHTTPRequest::setAllowCompressedResponse(bool on) { NET_LOCKED; d_->allowCompressedResponse = on; }
+void NetHTTPRequest::setShouldCompressRequestBody(bool on) { NET_LOCKED; d_->shouldCompressRequestBody = on; }
+void NetHTTPRequest::setUseCookiePersistance(bool on) { NET_LOCKED; d_->useCookiePersistance = on; }
+void NetHTTPRequest::setUseSessionPersistance(bool on) { NET_LOCKED; d_->useSessionPersistance = on; }
+void NetHTTPRequest::setUseKeychainPersistance(bool on) { NET_LOCKED; d_->useKeychainPersistance = on; }
+void NetHTTPRequest::setValidatesSecureCertificate(bool on) { NET_LOCKED; d_->validatesSecureCertificate = on; }
+void NetHTTPRequest::setShouldPresentCredentialsBeforeChallenge(bool on) { NET_LOCKED; d_->shouldPresentCredentialsBeforeChallenge = on; }
+void NetHTTPRequest::setShouldPresentAuthenticationDialog(bool on) { NET_LOCKED; d_->shouldPresentAuthenticationDialog = on; }
+void NetHTTPRequest::setShouldPresentProxyAuthenticationDialog(bool on) { NET_LOCKED; d_->shouldPresentProxyAuthenticationDialog = on; }
+void NetHTTPRequest::setShowAccurateProgress(bool on) { NET_LOCKED; d_->showAccurateProgress = on; }
+bool NetHTTPRequest::showAccurateProgress() const { NET_LOCKED; return d_->showAccurateProgress; }
+void NetHTTPRequest::setShouldResetProgressIndicators(bool on) { NET_LOCKED; d_->shouldResetProgressIndicators = on; }
+void NetHTTPRequest::setAllowResumeForFileDownloads(bool on) { NET_LOCKED; d_->allowResumeForFileDownloads = on; }
+void NetHTTPRequest::setDefaultResponseEncoding(unsigned e) { NET_LOCKED; d_->defaultResponseEncoding = e; }
+void NetHTTPRequest::setTrustedCertificatesFile(const std::string& p) { NET_LOCKED; d_->trustedCertificatesFile = p; }
+void NetHTTPRequest::setUsername(const std::string& v) { NET_LOCKED; d_->username = v; }
+void NetHTTPRequest::setPassword(const std::string& v) { NET_LOCKED; d_->password = v; }
+void NetHTTPRequest::setDomain(const std::string& v) { NET_LOCKED; d_->domain = v; }
+void NetHTTPRequest::setProxyUsername(const std::string& v) { NET_LOCKED; d_->proxyUsername = v; }
+void NetHTTPRequest::setProxyPassword(const std::string& v) { NET_LOCKED; d_->proxyPassword = v; }
+void NetHTTPRequest::setProxyDomain(const std::string& v) { NET_LOCKED; d_->proxyDomain = v; }
+void NetHTTPRequest::setProxyHost(const std::string& h) { NET_LOCKED; d_->proxyHost = h; }
+void NetHTTPRequest::setProxyPort(int p) { NET_LOCKED; d_->proxyPort = p; }
+void NetHTTPRequest::setPACurl(std::optional<plat::Url> u) { NET_LOCKED; d_->PACurl = std::move(u); }
+std::string NetHTTPRequest::authenticationRealm() const { NET_LOCKED; return d_->authenticationRealm; }
+std::string NetHTTPRequest::authenticationScheme() const { NET_LOCKED; return d_->authenticationScheme; }
+int NetHTTPRequest::authenticationRetryCount() const { NET_LOCKED; return d_->authenticationRetryCount; }
+void NetHTTPRequest::setShouldStreamPostDataFromDisk(bool on) { NET_LOCKED; d_->shouldStreamPostDataFromDisk = on; }
+uint64_t NetHTTPRequest::postLength() const { NET_LOCKED; return d_->postLength; }
+void NetHTTPRequest::setDownloadDestinationPath(const std::string& p) { NET_LOCKED; d_->downloadDestinationPath = p; }
+std::string NetHTTPRequest::downloadDestinationPath() const { NET_LOCKED; return d_->downloadDestinationPath; }
+void NetHTTPRequest::setTemporaryFileDownloadPath(const std::string& p) { NET_LOCKED; d_->temporaryFileDownloadPath = p; }
+std::string NetHTTPRequest::temporaryFileDownloadPath() const { NET_LOCKED; return d_->temporaryFileDownloadPath; }
+std::optional<plat::HttpHeaders> NetHTTPRequest::responseHeaders() const { NET_LOCKED; return d_->responseHeaders; }
+int NetHTTPRequest::responseStatusCode() const { NET_LOCKED; return d_->responseStatusCode; }
+std::string NetHTTPRequest::responseStatusMessage() const { NET_LOCKED; return d_->responseStatusMessage; }
+std::vector<plat::HttpCookie> NetHTTPRequest::responseCookies() const { NET_LOCKED; return d_->responseCookies; }
+unsigned NetHTTPRequest::responseEncoding() const { NET_LOCKED; return d_->responseEncoding; }
+uint64_t NetHTTPRequest::contentLength() const { NET_LOCKED; return d_->contentLength; }
+uint64_t NetHTTPRequest::partialDownloadSize() const { NET_LOCKED; return d_->partialDownloadSize; }
+uint64_t NetHTTPRequest::totalBytesRead() const { NET_LOCKED; return d_->totalBytesRead; }
+uint64_t NetHTTPRequest::totalBytesSent() const { NET_LOCKED; return d_->totalBytesSent; }
+std::vector<uint8_t> NetHTTPRequest::rawResponseData() const { NET_LOCKED; return d_->rawResponseData; }
+std::optional<plat::Error> NetHTTPRequest::error() const { NET_LOCKED; return d_->error; }
+int NetHTTPRequest::redirectCount() const { NET_LOCKED; return d_->redirectCount; }
+
+#undef NET_LOCKED
+
+// ---- delivery --------------------------------------------------------------
+
+void NetHTTPRequest::deliver(std::function<void()> fn) {
+  plat::RunLoop& main = plat::RunLoop::main();
+  if (main.isCurrentThread())
+    fn();
+  else
+    main.post(std::move(fn));
+}
+
+void NetHTTPRequest::setProgress(double progress, const std::weak_ptr<NetProgressIndicator>& indicator) {
+  if (indicator.expired()) return;
+  auto fn = [indicator, progress] {
+    if (auto i = indicator.lock()) i->setProgress(progress);
+  };
+  plat::RunLoop& main = plat::RunLoop::main();
+  if (main.isCurrentThread())
+    fn();
+  else
+    main.post(fn);
+}
+
+void NetHTTPRequest::failWithError(const plat::Error& e) {
+  Lock lock(cancelledLock_);
+  complete_ = true;
+  if (isCancelled() || d_->error || d_->callbackDelivered) return;
+  auto self = std::static_pointer_cast<NetHTTPRequest>(shared_from_this());
+  if (mainRequest_) {
+    auto target = mainRequest_;
+    {
+      Lock mainLock(target->cancelledLock_);
+      if (!target->d_->error) target->d_->error = e;
+    }
+    std::weak_ptr<NetRequestQueueCallbacks> queue = d_->queue;
+    deliver([target, queue] {
+      if (auto q = queue.lock()) q->requestDidFail(*target);
+    });
+    return;
+  }
+  d_->error = e;
+  d_->callbackDelivered = true;
+  // The queue is told first; delegate and selector are read at delivery.
+  deliver([self] {
+    std::shared_ptr<NetRequestQueueCallbacks> q;
+    {
+      Lock l(self->cancelledLock_);
+      q = self->d_->queue.lock();
+    }
+    if (q) q->requestDidFail(*self);
+    std::shared_ptr<NetHTTPRequestDelegate> d;
+    Selector s;
+    {
+      Lock l(self->cancelledLock_);
+      d = self->d_->delegate.lock();
+      s = self->d_->didFail;
+    }
+    if (d && s) s(*d, *self);
+  });
+}
+
+void NetHTTPRequest::requestFinished() {
+  Lock lock(cancelledLock_);
+  if (d_->error || mainRequest_ || d_->callbackDelivered) return;
+  d_->callbackDelivered = true;
+  auto self = std::static_pointer_cast<NetHTTPRequest>(shared_from_this());
+  deliver([self] {
+    std::shared_ptr<NetRequestQueueCallbacks> q;
+    {
+      Lock l(self->cancelledLock_);
+      q = self->d_->queue.lock();
+    }
+    if (q) q->requestDidFinish(*self);
+    std::shared_ptr<NetHTTPRequestDelegate> d;
+    Selector s;
+    {
+      Lock l(self->cancelledLock_);
+      d = self->d_->delegate.lock();
+      s = self->d_->didFinish;
+    }
+    if (d && s) s(*d, *self);
+  });
+}
+
+// ---- life cycle ------------------------------------------------------------
+
+void NetHTTPRequest::startAsynchronous() {
+  sharedRequestQueue().addOperation(shared_from_this());
+}
+
+void NetHTTPRequest::startSynchronous() { main(); }
+
+void NetHTTPRequest::main() {
+  try {
+    run();
+  } catch (const plat::Exception& e) {
+    auto inner = std::make_shared<plat::Error>(kNetHTTPRequestErrorDomain, long(Code::Unhandled), e.userInfo());
+    failWithError(plat::Error(kNetHTTPRequestErrorDomain, long(Code::Unhandled),
+                              {{plat::kLocalizedDescriptionKey, e.name()}, {plat::kLocalizedFailureReasonKey, e.reason()}},
+                              inner));
+  } catch (const std::exception& e) {
+    auto inner = std::make_shared<plat::Error>(kNetHTTPRequestErrorDomain, long(Code::Unhandled));
+    failWithError(plat::Error(kNetHTTPRequestErrorDomain, long(Code::Unhandled),
+                              {{plat::kLocalizedDescriptionKey, "NSGenericException"},
+                               {plat::kLocalizedFailureReasonKey, e.what()}},
+                              inner));
+  }
+  Lock lock(cancelledLock_);
+  if (d_->error) cancelLoad();
+  d_->stream.reset();
+}
+
+void NetHTTPRequest::run() {
+  complete_ = false;
+  for (;;) {
+    if (!prepareMessage()) return;
+    if (loadRequest() != LoadResult::Redirect) return;
+  }
+}
+
+// Builds the message for the current URL (again after a redirect).
+bool NetHTTPRequest::prepareMessage() {
+  Lock lock(cancelledLock_);
+  if (isCancelled()) return false;
+  complete_ = false;
+  if (!d_->url) {
+    failWithError(netRequestError(Code::UnableToCreateRequest, "Unable to create request (bad url?)"));
+    return false;
+  }
+  if (!mainRequest_ && !buildPostBody()) return false;
+  d_->message = plat::HttpRequestMessage{};
+  d_->message.method = d_->method;
+  d_->message.url = *d_->url;
+  d_->message.http10 = d_->useHTTPVersionOne;
+  if (mainRequest_) mainRequest_->buildRequestHeaders();
+  buildRequestHeaders();
+  if (complete_) return false;
+  applyAuthorizationHeader();
+  for (const auto& [name, value] : d_->requestHeaders.fields()) d_->message.headers.set(name, value);
+  return true;
+}
+
+bool NetHTTPRequest::startRequest() {
+  Lock lock(cancelledLock_);
+  if (isCancelled()) return false;
+  {
+    std::lock_guard<std::mutex> auth(d_->authMutex);
+    d_->authCondition = 1;
+  }
+  complete_ = false;
+  d_->totalBytesRead = d_->lastBytesRead = 0;
+  if (d_->lastBytesSent > 0) {
+    if (auto q = d_->queue.lock()) {
+      int64_t sent = int64_t(d_->lastBytesSent);
+      std::weak_ptr<NetRequestQueueCallbacks> wq = q;
+      deliver([wq, sent] {
+        if (auto qq = wq.lock()) qq->decrementUploadProgressBy(sent);
+      });
+    }
+    d_->lastBytesSent = 0;
+  }
+  if (d_->shouldResetProgressIndicators) {
+    d_->contentLength = 0;
+    resetDownloadProgress(0);
+  }
+  d_->responseHeaders.reset();
+  if (d_->downloadDestinationPath.empty()) d_->rawResponseData.clear();
+
+  std::shared_ptr<plat::HttpBodySource> body;
+  if (d_->postLength > 0) {
+    body = makeBodyStream();
+    if (!body) {
+      failWithError(netRequestError(Code::InternalErrorWhileBuildingRequest, "Unable to create read stream"));
+      return false;
+    }
+  }
+  plat::HttpStreamOptions options;
+  options.validatesCertificateChain = d_->validatesSecureCertificate;
+  options.trustedCertificatesFile = d_->trustedCertificatesFile;
+  // Proxy: the request's own, else the PAC script (not supported here),
+  // else the system's settings.
+  if (d_->proxyHost.empty() && d_->proxyPort == 0) {
+    if (d_->PACurl) {
+      failWithError(netRequestError(Code::InternalErrorWhileBuildingRequest,
+                                    "Unable to obtain information on proxy servers needed for request"));
+      return false;
+    }
+    if (auto p = plat::ProxySettings::proxyForUrl(*d_->url)) {
+      d_->proxyHost = p->host;
+      d_->proxyPort = p->port;
+      if (d_->proxyUsername.empty() && !p->user.empty()) {
+        d_->proxyUsername = p->user;
+        d_->proxyPassword = p->password;
+      }
+    }
+  }
+  if (!d_->proxyHost.empty() && d_->proxyPort != 0) {
+    options.proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
+    if (auto h = d_->message.headers.value("Proxy-Authorization")) {
+      options.proxyHeaders.set("Proxy-Authorization", *h);
+      d_->message.headers.remove("Proxy-Authorization");
+    }
+  }
+  d_->stream = std::make_unique<plat::HttpClientStream>(d_->message, body, options);
+  if (!d_->stream->open()) {
+    handleStreamError();
+    return false;
+  }
+  if (d_->shouldResetProgressIndicators) resetUploadProgress(d_->postLength);
+  d_->lastActivityTime = now();
+  return true;
+}
+
+NetHTTPRequest::LoadResult NetHTTPRequest::loadRequest() {
+  if (!startRequest()) return LoadResult::Done;
+  for (;;) {
+    {
+      Lock lock(cancelledLock_);
+      if (isCancelled() || complete_) return LoadResult::Done;
+      if (d_->lastActivityTime && d_->timeOutSeconds > 0 && now() - *d_->lastActivityTime > d_->timeOutSeconds) {
+        // A large body that has not started moving yet is given more time.
+        if (d_->totalBytesSent > 0 || d_->postLength <= d_->uploadBufferSize) {
+          failWithError(netRequestError(Code::RequestTimedOut, "The request timed out"));
+          cancelLoad();
+          complete_ = true;
+          return LoadResult::Done;
+        }
+      }
+      if (d_->needsRedirect) {
+        cancelLoad(true);
+        d_->needsRedirect = false;
+        d_->redirectCount++;
+        if (d_->redirectCount <= 5) return LoadResult::Redirect;
+        failWithError(netRequestError(Code::TooMuchRedirection,
+                                      "The request failed because it redirected too many times"));
+        complete_ = true;
+        return LoadResult::Done;
+      }
+      if (d_->lastBytesSent < d_->totalBytesSent) {
+        d_->lastActivityTime = now();
+        d_->lastBytesSent = d_->totalBytesSent;
+      }
+      if (d_->stream) d_->totalBytesSent = d_->stream->bytesWritten();
+      updateProgressIndicators();
+    }
+    NetBandwidthThrottle::measureBandwidthUsage();
+
+    bool challenge, proxy;
+    {
+      Lock lock(cancelledLock_);
+      challenge = d_->challengePending;
+      proxy = d_->needsProxyAuthentication;
+      d_->challengePending = false;
+    }
+    if (challenge) {
+      attemptToApplyCredentialsAndResume(proxy);
+      continue;
+    }
+    plat::HttpClientStream* stream;
+    {
+      Lock lock(cancelledLock_);
+      stream = d_->stream.get();
+    }
+    if (!stream) {
+      Lock lock(cancelledLock_);
+      complete_ = true;
+      return LoadResult::Done;
+    }
+    // The stream is only replaced or released on this thread, so it stays
+    // valid while the lock is not held during the wait.
+    stream->pump(0.25, [this](plat::HttpClientStream::Event e) {
+      Lock lock(cancelledLock_);
+      if (complete_ || isCancelled()) return;
+      handleEvent(e);
+    });
+  }
+}
+
+void NetHTTPRequest::handleEvent(plat::HttpClientStream::Event e) {
+  switch (e) {
+    case plat::HttpClientStream::Event::HeadersComplete: handleHeaders(); break;
+    case plat::HttpClientStream::Event::HasBytes: handleBytesAvailable(); break;
+    case plat::HttpClientStream::Event::End: handleStreamComplete(); break;
+    case plat::HttpClientStream::Event::Error: handleStreamError(); break;
+  }
+}
+
+void NetHTTPRequest::handleStreamError() {
+  plat::Error underlying = d_->stream ? d_->stream->error() : plat::Error();
+  cancelLoad();
+  complete_ = true;
+  if (d_->error) return;
+  std::string text = "A connection failure occurred";
+  if (underlying.domain() == plat::kOSStatusErrorDomain && underlying.code() >= -9818 && underlying.code() <= -9800)
+    text = "A connection failure occurred: SSL problem (possibily a bad/expired/self-signed certificate)";
+  failWithError(netRequestError(Code::ConnectionFailure, text, std::make_shared<plat::Error>(underlying)));
+}
+
+void NetHTTPRequest::cancel() {
+  Lock lock(cancelledLock_);
+  if (isCancelled() || complete_) return;
+  failWithError(netRequestError(Code::RequestCancelled, "The request was cancelled"));
+  complete_ = true;
+  // The worker owns the connection: wake it, it releases everything.
+  if (d_->stream) d_->stream->cancel();
+  plat::Operation::cancel();
+  {
+    std::lock_guard<std::mutex> auth(d_->authMutex);
+    d_->authCondition = 2;
+  }
+  d_->authCv.notify_all();
+}
+
+void NetHTTPRequest::cancelLoad(bool keepPostBody) {
+  if (d_->stream) {
+    d_->stream->cancel();
+    d_->stream->close();
+  }
+  if (!d_->downloadDestinationPath.empty()) {
+    if (d_->fileFd >= 0) {
+      ::close(d_->fileFd);
+      d_->fileFd = -1;
+    }
+    if (!d_->allowResumeForFileDownloads) removeTemporaryDownloadFile();
+  } else {
+    d_->rawResponseData.clear();
+  }
+  if (!d_->authenticationChallengeInProgress && !keepPostBody) removePostDataFile();
+  d_->responseHeaders.reset();
+}
+
+std::shared_ptr<NetHTTPRequest> NetHTTPRequest::HEADRequest() {
+  auto head = requestWithURL(url());
+  head->setRequestMethod("HEAD");
+  head->mainRequest_ = std::static_pointer_cast<NetHTTPRequest>(shared_from_this());
+  return head;
+}
+
+// ---- progress --------------------------------------------------------------
+
+void NetHTTPRequest::resetDownloadProgress(uint64_t expected) {
+  setProgress(0.0, d_->downloadProgress);
+  if (auto q = d_->queue.lock()) {
+    std::weak_ptr<NetRequestQueueCallbacks> wq = q;
+    deliver([wq, expected] {
+      if (auto qq = wq.lock()) qq->incrementDownloadSizeBy(int64_t(expected));
+    });
+  }
+}
+
+void NetHTTPRequest::resetUploadProgress(uint64_t expected) {
+  setProgress(0.0, d_->uploadProgress);
+  (void)expected;
+}
+
+void NetHTTPRequest::updateProgressIndicators() {
+  if (mainRequest_) return;
+  if (!d_->showAccurateProgress && !(complete_ && !d_->updatedProgress)) return;
+  auto queue = d_->queue;
+  // Download.
+  if (d_->responseHeaders) {
+    uint64_t soFar = d_->totalBytesRead + d_->partialDownloadSize;
+    int64_t increment = d_->showAccurateProgress ? int64_t(soFar) - int64_t(d_->lastBytesRead) : 1;
+    if (increment != 0 && !queue.expired())
+      deliver([queue, increment] {
+        if (auto q = queue.lock()) q->incrementDownloadProgressBy(increment);
+      });
+    if (d_->contentLength > 0) {
+      if (soFar != d_->lastBytesRead || complete_)
+        setProgress(double(soFar) / double(d_->contentLength + d_->partialDownloadSize), d_->downloadProgress);
+    } else if (complete_ && !d_->updatedProgress) {
+      setProgress(1.0, d_->downloadProgress);
+    }
+    d_->lastBytesRead = soFar;
+  }
+  // Upload.
+  if (d_->totalBytesSent > 0) {
+    if (d_->uploadBufferSize == 0 && d_->totalBytesSent != d_->postLength) {
+      d_->uploadBufferSize = d_->totalBytesSent;
+      uint64_t size = d_->uploadBufferSize;
+      deliver([queue, size] {
+        if (auto q = queue.lock()) q->setUploadBufferSize(size);
+      });
+    }
+    int64_t sent = int64_t(d_->totalBytesSent) - int64_t(d_->lastBytesSent);
+    if (sent > 0)
+      deliver([queue, sent] {
+        if (auto q = queue.lock()) q->incrementUploadProgressBy(sent);
+      });
+    if (d_->postLength > d_->uploadBufferSize)
+      setProgress(double(d_->totalBytesSent - std::min(d_->totalBytesSent, d_->uploadBufferSize)) /
+                      double(d_->postLength - d_->uploadBufferSize),
+                  d_->uploadProgress);
+  }
+  if (complete_) d_->updatedProgress = true;
+}
+
+}  // namespace net

@@ -1,0 +1,100 @@
+#pragma once
+// The state of a NetHTTPRequest, shared by the files that implement it
+// (life cycle, response handling, authentication, body). Guarded by the
+// request's cancelledLock unless noted.
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/NetHTTPRequest.h"
+
+namespace net {
+
+struct NetHTTPRequest::Impl {
+  std::optional<plat::Url> url;
+  std::string method = "GET";
+  std::weak_ptr<NetHTTPRequestDelegate> delegate;
+  std::weak_ptr<NetRequestQueueCallbacks> queue;
+  Selector didFinish, didFail;
+  HeadSelector didHead;
+  std::weak_ptr<NetProgressIndicator> uploadProgress, downloadProgress;
+  plat::Dictionary userInfo;
+  std::shared_ptr<plat::Clock> clock;
+
+  plat::HttpHeaders requestHeaders;
+  std::vector<plat::HttpCookie> requestCookies;
+  bool useHTTPVersionOne = false;
+  double timeOutSeconds = 10.0;
+
+  bool shouldRedirect = true, allowCompressedResponse = true, shouldCompressRequestBody = false;
+  bool useCookiePersistance = true, useSessionPersistance = true, useKeychainPersistance = false;
+  bool validatesSecureCertificate = true, shouldPresentCredentialsBeforeChallenge = true;
+  bool shouldPresentAuthenticationDialog = false, shouldPresentProxyAuthenticationDialog = true;
+  bool showAccurateProgress = true, shouldResetProgressIndicators = true, allowResumeForFileDownloads = false;
+  unsigned defaultResponseEncoding = kStringEncodingISOLatin1, responseEncoding = kStringEncodingISOLatin1;
+  std::string trustedCertificatesFile;
+
+  // Authentication and proxies.
+  std::string username, password, domain, proxyUsername, proxyPassword, proxyDomain, proxyHost;
+  int proxyPort = 0;
+  std::optional<plat::Url> PACurl;
+  std::string authenticationScheme, authenticationRealm, proxyAuthenticationScheme, proxyAuthenticationRealm;
+  std::optional<plat::HttpCredentials> requestCredentials, proxyCredentials;
+  int authenticationRetryCount = 0, proxyAuthenticationRetryCount = 0;
+  bool authenticationChallengeInProgress = false, needsProxyAuthentication = false;
+  std::shared_ptr<plat::HttpAuthentication> requestAuthentication, proxyAuthentication;
+  // Answer to a credentials question: 1 waiting, 2 answered (own mutex).
+  std::mutex authMutex;
+  std::condition_variable authCv;
+  int authCondition = 1;
+  bool challengePending = false;
+  // Set when a redirect goes to another host: caller credentials stay behind.
+  bool crossedHost = false;
+
+  // Body.
+  std::vector<uint8_t> postBody;
+  std::vector<uint8_t> compressedPostBody;
+  std::string postBodyFilePath, compressedPostBodyFilePath;
+  FILE* postBodyWriteStream = nullptr;
+  bool shouldStreamPostDataFromDisk = false, didCreateTemporaryPostDataFile = false, haveBuiltPostBody = false;
+  uint64_t postLength = 0;
+
+  // Response.
+  std::optional<plat::HttpHeaders> responseHeaders;
+  int responseStatusCode = 0;
+  std::string responseStatusMessage;
+  std::vector<plat::HttpCookie> responseCookies;
+  std::vector<uint8_t> rawResponseData;
+
+  // Download.
+  std::string downloadDestinationPath, temporaryFileDownloadPath;
+  int fileFd = -1;
+  uint64_t partialDownloadSize = 0;
+
+  // Progress.
+  uint64_t contentLength = 0, totalBytesRead = 0, totalBytesSent = 0, lastBytesRead = 0, lastBytesSent = 0;
+  uint64_t uploadBufferSize = 0;
+  bool updatedProgress = false;
+
+  // State.
+  std::optional<plat::Error> error;
+  bool needsRedirect = false;
+  int redirectCount = 0;
+  std::optional<double> lastActivityTime;
+  bool haveBuiltRequestHeaders = false;
+  bool callbackDelivered = false;
+  plat::HttpRequestMessage message;
+  std::unique_ptr<plat::HttpClientStream> stream;
+  std::vector<uint8_t> readBuffer;
+};
+
+// Errors of the request library.
+plat::Error netRequestError(NetRequestErrorCode code, const std::string& description,
+                            std::shared_ptr<const plat::Error> underlying = nullptr);
+
+}  // namespace net

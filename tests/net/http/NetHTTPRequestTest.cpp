@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "net/NetHTTPRequest.h"
+#include "platform/core/Clock.h"
+#include "platform/net/HttpCookie.h"
+#include "support/net/LoopbackHttpServer.h"
+#include "support/net/TlsTestIdentity.h"
+#include "net/http/RequestHarness.h"
+
+using net::NetHTTPRequest;
+using nettest::Recorder;
+using vxtest::LoopbackHttpServer;
+using vxtest::LoopbackResponse;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<none>";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class NetHTTPRequestTest : public vxtest::VexloTest {
+ protected:
+  LoopbackHttpServer server;
+  std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+
+  std::shared_ptr<NetHTTPRequest> run(const std::string& path, std::function<void(NetHTTPRequest&)> setup = nullptr) {
+    rec = std::make_shared<Recorder>();
+    auto req = nettest::makeRequest(server.url(path), rec);
+    if (setup) setup(*req);
+    nettest::runToEnd(loop(), *req, *rec);
+    EXPECT_EQ(rec->finished + rec->failed, 1) << path;
+    EXPECT_FALSE(rec->offMain);
+    return req;
+  }
+};
+
+TEST_F(NetHTTPRequestTest, BodiesToMemoryAndFileWithGzip) {
+  std::string text(100000, 'q');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = char('a' + i % 26);
+  LoopbackResponse gz = LoopbackResponse::text(text);
+  gz.gzip = true;
+  LoopbackResponse chunked = LoopbackResponse::text(text);
+  chunked.framing = LoopbackResponse::Framing::Chunked;
+  server.route("/plain", LoopbackResponse::text(text));
+  server.route("/gzip", gz);
+  server.route("/chunked", chunked);
+  vxtest::TempDir dir;
+  for (const char* path : {"/plain", "/gzip", "/chunked"}) {
+    auto mem = run(path);
+    EXPECT_EQ(mem->responseString().value_or("<nil>"), text) << path;
+    std::string dest = dir.file(std::string("out") + (path + 1));
+    auto file = run(path, [&](NetHTTPRequest& r) { r.setDownloadDestinationPath(dest); });
+    EXPECT_EQ(rec->code(), 0) << path;
+    EXPECT_EQ(readFile(dest), text) << path;
+    EXPECT_TRUE(file->rawResponseData().empty());
+  }
+  // Accept-Encoding is offered by default.
+  EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "gzip");
+}
+
+TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
+  vxtest::TempDir dir;
+  std::string dest = dir.file("keep.bin");
+  std::ofstream(dest) << "previous";
+  LoopbackResponse badGzip = LoopbackResponse::text("this is not gzip");
+  badGzip.headers.emplace_back("Content-Encoding", "gzip");
+  LoopbackResponse cut = LoopbackResponse::text(std::string(50000, 'c'));
+  cut.closeAfterBodyBytes = 1000;
+  server.route("/badgzip", badGzip);
+  server.route("/cut", cut);
+  server.route("/empty", LoopbackResponse::text(""));
+  struct Case {
+    const char* path;
+    long code;
+  } cases[] = {{"/badgzip", 8}, {"/cut", 1}, {"/empty", 0}};
+  for (const auto& c : cases) {
+    auto req = run(c.path, [&](NetHTTPRequest& r) { r.setDownloadDestinationPath(dest); });
+    EXPECT_EQ(rec->code(), c.code) << c.path;
+    EXPECT_EQ(readFile(dest), "previous") << c.path;
+    EXPECT_TRUE(req->temporaryFileDownloadPath().empty()) << c.path;
+  }
+}
+
+TEST_F(NetHTTPRequestTest, CharsetChoosesTheEncoding) {
+  struct Case {
+    const char* contentType;
+    unsigned encoding;
+    std::string body, text;
+  } cases[] = {
+      {"text/plain; charset=UTF-8", net::kStringEncodingUTF8, "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"text/plain; charset=\"utf-8\"; x=y", net::kStringEncodingUTF8, "ok", "ok"},
+      {"text/plain; charset=no-such-set", net::kStringEncodingISOLatin1, "caf\xE9", "caf\xC3\xA9"},
+      {"text/plain", net::kStringEncodingISOLatin1, "\xE9", "\xC3\xA9"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    LoopbackResponse res = LoopbackResponse::text(c.body);
+    res.headers = {{"Content-Type", c.contentType}};
+    std::string path = "/cs" + std::to_string(i++);
+    server.route(path, res);
+    auto req = run(path);
+    EXPECT_EQ(req->responseEncoding(), c.encoding) << c.contentType;
+    EXPECT_EQ(req->responseString().value_or("<nil>"), c.text) << c.contentType;
+  }
+}
+
+TEST_F(NetHTTPRequestTest, RedirectChains) {
+  server.setFallback([](const vxtest::LoopbackRequest& r) {
+    // /hop/N redirects N more times, then answers with the method and body seen.
+    if (r.path().rfind("/hop/", 0) == 0) {
+      int n = std::stoi(r.path().substr(5));
+      if (n > 0) return LoopbackResponse::redirect(302, "/hop/" + std::to_string(n - 1));
+    }
+    return LoopbackResponse::text(r.method + " " + r.body + " " + r.header("Content-Length"));
+  });
+  server.route("/see-other", LoopbackResponse::redirect(303, "/end"));
+  server.route("/not-modified", LoopbackResponse::redirect(304, "/end"));
+
+  struct Case {
+    const char* path;
+    long code;
+    int heads;
+  } cases[] = {{"/hop/5", 0, 6}, {"/hop/6", 9, 6}, {"/not-modified", 0, 1}};
+  for (const auto& c : cases) {
+    auto req = run(c.path);
+    EXPECT_EQ(rec->code(), c.code) << c.path;
+    EXPECT_EQ(int(rec->heads.size()), c.heads) << c.path;
+  }
+  // The header callback saw each redirect response as it was.
+  run("/hop/2");
+  ASSERT_EQ(rec->heads.size(), 3u);
+  EXPECT_EQ(rec->heads[0].statusCode, 302);
+  EXPECT_EQ(rec->heads[0].headers.value("Location").value_or(""), "/hop/1");
+  EXPECT_EQ(rec->heads[2].statusCode, 200);
+
+  auto post = run("/see-other", [](NetHTTPRequest& r) { r.appendPostData("payload"); });
+  EXPECT_EQ(post->responseString().value_or(""), "GET  ");
+  EXPECT_EQ(post->requestMethod(), "GET");
+  EXPECT_EQ(server.requests().back().method, "GET");
+}
+
+TEST_F(NetHTTPRequestTest, AuthorizationStaysBehindOnRedirectToAnotherHost) {
+  server.route("/start", LoopbackResponse::redirect(302, server.url("/other", "localhost")));
+  server.route("/same", LoopbackResponse::redirect(302, "/other"));
+  server.route("/other", LoopbackResponse::text("done"));
+  for (const char* path : {"/same", "/start"}) {
+    run(path, [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); });
+    auto reqs = server.requests();
+    EXPECT_EQ(reqs[reqs.size() - 2].header("Authorization"), "Bearer secret") << path;
+    EXPECT_EQ(reqs.back().header("Authorization"), std::string(path) == "/same" ? "Bearer secret" : "") << path;
+  }
+}
+
+TEST_F(NetHTTPRequestTest, TimeOutOnStallButNotOnSlowTrickle) {
+  LoopbackResponse stall = LoopbackResponse::text("abc");
+  stall.stallAfterHead = 3;
+  LoopbackResponse trickle = LoopbackResponse::text(std::string(16, 't'));
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.1;  // 1.5 s in all, far longer than the time-out
+  server.route("/stall", stall);
+  server.route("/trickle", trickle);
+  struct Case {
+    const char* path;
+    long code;
+  } cases[] = {{"/stall", 2}, {"/trickle", 0}};
+  for (const auto& c : cases) {
+    run(c.path, [](NetHTTPRequest& r) {
+      r.setClock(plat::SystemClock::shared());
+      r.setTimeOutSeconds(0.5);
+    });
+    EXPECT_EQ(rec->code(), c.code) << c.path;
+  }
+}
+
+TEST_F(NetHTTPRequestTest, CookiesAreStoredAndSent) {
+  plat::HttpCookieStorage::shared().removeAll();
+  NetHTTPRequest::setSessionCookies({});
+  LoopbackResponse set = LoopbackResponse::text("set");
+  set.headers.emplace_back("Set-Cookie", "a=1; Path=/");
+  set.headers.emplace_back("Set-Cookie", "b=2; Path=/");
+  LoopbackResponse again = LoopbackResponse::text("again");
+  again.headers.emplace_back("Set-Cookie", "a=3; Path=/");
+  server.route("/set", set);
+  server.route("/again", again);
+  server.route("/echo", LoopbackResponse::text("echo"));
+  auto first = run("/set");
+  EXPECT_EQ(first->responseCookies().size(), 2u);
+  run("/again");
+  run("/echo");
+  EXPECT_EQ(server.requests().back().header("Cookie"), "b=2; a=3");
+  auto session = NetHTTPRequest::sessionCookies();
+  ASSERT_EQ(session.size(), 2u);
+  EXPECT_EQ(session.back().value, "3");
+  run("/echo", [](NetHTTPRequest& r) { r.setUseCookiePersistance(false); });
+  EXPECT_FALSE(server.requests().back().hasHeader("Cookie"));
+}
+
+TEST_F(NetHTTPRequestTest, BodiesSwitchMethodAndLength) {
+  server.setFallback([](const vxtest::LoopbackRequest& r) {
+    return LoopbackResponse::text(r.method + "|" + r.header("Content-Length") + "|" + r.header("Content-Encoding") + "|" +
+                                  std::to_string(r.body.size()));
+  });
+  struct Case {
+    std::string body;
+    bool compress, fromDisk;
+    std::string expected;
+  } cases[] = {
+      {"x", false, false, "POST|1||1"},
+      {"", false, false, "GET|||0"},
+      {std::string(5000, 'z'), false, true, "POST|5000||5000"},
+  };
+  for (const auto& c : cases) {
+    auto req = run("/b", [&](NetHTTPRequest& r) {
+      r.setShouldStreamPostDataFromDisk(c.fromDisk);
+      r.appendPostData(c.body);
+    });
+    EXPECT_EQ(req->responseString().value_or(""), c.expected);
+  }
+  auto gz = run("/b", [](NetHTTPRequest& r) {
+    r.setShouldCompressRequestBody(true);
+    r.appendPostData(std::string(10000, 'g'));
+  });
+  auto compressed = NetHTTPRequest::compressData(std::vector<uint8_t>(10000, 'g'));
+  EXPECT_EQ(gz->responseString().value_or(""), "POST|" + std::to_string(compressed->size()) + "|gzip|" +
+                                                   std::to_string(compressed->size()));
+}
+
+TEST_F(NetHTTPRequestTest, ProgressWithAndWithoutLength) {
+  struct Progress : net::NetProgressIndicator {
+    std::vector<double> values;
+    void setProgress(double p) override { values.push_back(p); }
+  };
+  LoopbackResponse unsized = LoopbackResponse::text(std::string(3000, 'u'));
+  unsized.framing = LoopbackResponse::Framing::Close;
+  server.route("/unsized", unsized);
+  server.route("/sized", LoopbackResponse::text(std::string(300000, 's')));
+  for (const char* path : {"/unsized", "/sized"}) {
+    auto p = std::make_shared<Progress>();
+    run(path, [&](NetHTTPRequest& r) { r.setDownloadProgressDelegate(p); });
+    ASSERT_FALSE(p->values.empty());
+    EXPECT_DOUBLE_EQ(p->values.back(), 1.0) << path;
+    for (double v : p->values) EXPECT_TRUE(v == 0.0 || v == 1.0 || std::string(path) == "/sized") << path << " " << v;
+  }
+}
+
+TEST_F(NetHTTPRequestTest, TlsVerificationAndItsError) {
+  vxtest::TlsTestIdentity identity;
+  LoopbackHttpServer secure(nullptr, &identity);
+  secure.route("/", LoopbackResponse::text("secret"));
+  auto rejected = nettest::makeRequest(secure.url("/", "localhost"), rec);
+  nettest::runToEnd(loop(), *rejected, *rec);
+  EXPECT_EQ(rec->code(), 1);
+  EXPECT_EQ(rec->error->localizedDescription(),
+            "A connection failure occurred: SSL problem (possibily a bad/expired/self-signed certificate)");
+  ASSERT_TRUE(rec->error->underlying());
+  EXPECT_EQ(rec->error->underlying()->code(), plat::kTlsCertificateNotTrusted);
+
+  rec = std::make_shared<Recorder>();
+  auto off = nettest::makeRequest(secure.url("/"), rec);
+  off->setValidatesSecureCertificate(false);
+  nettest::runToEnd(loop(), *off, *rec);
+  EXPECT_EQ(off->responseString().value_or(""), "secret");
+
+  rec = std::make_shared<Recorder>();
+  auto wrongHost = nettest::makeRequest(secure.url("/", "127.0.0.1"), rec);
+  wrongHost->setTrustedCertificatesFile(identity.certificateFile());
+  nettest::runToEnd(loop(), *wrongHost, *rec);
+  EXPECT_EQ(rec->code(), 1);
+}
+
+TEST_F(NetHTTPRequestTest, CancelAndMissingUrl) {
+  rec = std::make_shared<Recorder>();
+  auto noUrl = nettest::makeRequest("not a url", rec);
+  nettest::runToEnd(loop(), *noUrl, *rec);
+  EXPECT_EQ(rec->code(), 5);
+
+  LoopbackResponse held = LoopbackResponse::text("late");
+  held.hold = true;
+  server.route("/held", held);
+  // A cancelled request reports once, at once, with code 4.
+  rec = std::make_shared<Recorder>();
+  auto a = nettest::makeRequest(server.url("/held"), rec);
+  a->startAsynchronous();
+  ASSERT_TRUE(server.waitForHeld(1, 10));
+  a->cancel();
+  EXPECT_EQ(rec->code(), 4);
+  a->cancel();
+  EXPECT_EQ(rec->failed, 1);
+
+  // With the delegate cleared first, nothing is delivered.
+  auto quiet = std::make_shared<Recorder>();
+  auto b = nettest::makeRequest(server.url("/held"), quiet);
+  b->startAsynchronous();
+  ASSERT_TRUE(server.waitForHeld(2, 10));
+  b->setDelegate({});
+  b->cancel();
+  server.releaseHeld();
+  loop().runUntil([&] { return a->isFinished() && b->isFinished(); }, 5);
+  NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
+  loop().runUntil([] { return false; }, 0.1);
+  EXPECT_FALSE(quiet->done());
+  EXPECT_EQ(rec->failed, 1);
+  EXPECT_EQ(rec->finished, 0);
+}
+
+TEST_F(NetHTTPRequestTest, DestroyedDelegateIsNotCalled) {
+  server.route("/x", LoopbackResponse::text("x"));
+  auto gone = std::make_shared<Recorder>();
+  auto req = nettest::makeRequest(server.url("/x"), gone);
+  std::weak_ptr<Recorder> watch = gone;
+  req->startAsynchronous();
+  gone.reset();
+  ASSERT_TRUE(loop().runUntil([&] { return req->isFinished(); }, 10));
+  NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
+  loop().runUntil([] { return false; }, 0.1);
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(NetHTTPRequestTest, SharedQueueRunsExactlyFourAtATime) {
+  LoopbackResponse held = LoopbackResponse::text("ok");
+  held.hold = true;
+  server.route("/held", held);
+  std::vector<std::shared_ptr<Recorder>> recs;
+  std::vector<std::shared_ptr<NetHTTPRequest>> reqs;
+  for (int i = 0; i < 10; ++i) {
+    recs.push_back(std::make_shared<Recorder>());
+    reqs.push_back(nettest::makeRequest(server.url("/held"), recs.back()));
+    reqs.back()->startAsynchronous();
+  }
+  ASSERT_TRUE(server.waitForHeld(4, 10));
+  EXPECT_FALSE(server.waitForHeld(5, 0.5));
+  EXPECT_EQ(server.maxHeld(), 4);
+  server.releaseHeld();
+  ASSERT_TRUE(loop().runUntil(
+      [&] { return std::all_of(recs.begin(), recs.end(), [](auto& r) { return r->done(); }); }, 20));
+  loop().runUntil([] { return false; }, 0.05);
+  for (auto& r : recs) {
+    EXPECT_EQ(r->finished, 1);
+    EXPECT_EQ(r->failed, 0);
+  }
+}
+
+}  // namespace
