@@ -3,12 +3,15 @@
 // screen's size holding a navigation controller, and a recording stand-in
 // for the application delegate's services, for the kit's view tests.
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/widgets/VXAppDelegateServices.h"
 #include "app/widgets/VXCommonClass.h"
+#include "platform/store/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -30,6 +33,7 @@ class RecordingAppServices : public app::VXAppDelegateServices {
 class KitTest : public VexloTest {
  protected:
   void SetUp() override {
+    useBundleWithTapSound();
     previousApp_ = plat::Application::setShared(std::make_shared<plat::Application>());
     window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
     window->makeKeyAndVisible();
@@ -48,6 +52,18 @@ class KitTest : public VexloTest {
     window.reset();
     loop().advance(0);
     plat::Application::setShared(previousApp_);
+    plat::Bundle::setMain(previousBundle_);
+  }
+  // The source bundle with a stand-in tap sound (the real one is drawn at
+  // build time into the built bundle); the recording player never reads it.
+  void useBundleWithTapSound() {
+    namespace fs = std::filesystem;
+    const fs::path source = plat::Bundle::main().resourcePath();
+    for (const auto& entry : fs::directory_iterator(source)) {
+      fs::create_symlink(entry.path(), fs::path(bundle_.path()) / entry.path().filename());
+    }
+    if (!fs::exists(fs::path(bundle_.path()) / "bt_music.wav")) std::ofstream(bundle_.file("bt_music.wav")) << "RIFF";
+    previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(bundle_.path()));
   }
   // Puts `root` on a navigation controller that fills the window.
   void showNavigation(std::shared_ptr<plat::ViewController> root) {
@@ -76,6 +92,8 @@ class KitTest : public VexloTest {
 
  private:
   std::shared_ptr<plat::Application> previousApp_;
+  TempDir bundle_;
+  std::shared_ptr<plat::Bundle> previousBundle_;
   app::VXCommonClass::TipSoundPlayer previousPlayer_;
 };
 
