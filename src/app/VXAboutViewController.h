@@ -1,0 +1,34 @@
+#pragma once
+// The about screen: the watermark artwork, the version line and the credits,
+// in a scrolling area, with a back button. Main thread.
+
+#include <memory>
+
+#include "app/widgets/VXViewController.h"
+
+namespace plat {
+class Label;
+class View;
+}
+
+namespace app {
+
+class VXZoomButton;
+
+class VXAboutViewController : public VXViewController {
+ public:
+  void loadView() override;
+
+  // The credits below the version line.
+  static const char* credits();
+
+  const std::shared_ptr<plat::View>& scrollView() const { return scrollView_; }
+  const std::shared_ptr<plat::Label>& label() const { return label_; }
+
+ private:
+  std::shared_ptr<plat::View> scrollView_;
+  std::shared_ptr<plat::Label> label_;
+  std::shared_ptr<VXZoomButton> backbt_;
+};
+
+}  // namespace app

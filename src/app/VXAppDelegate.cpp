@@ -1,0 +1,190 @@
+#include "app/VXAppDelegate.h"
+
+#include <exception>
+
+#include "app/VXBackgroundMusic.h"
+#include "app/VXMainPageViewController.h"
+#include "app/VXNewVersionCheck.h"
+#include "app/VXOpenURLRouter.h"
+#include "app/widgets/RatePrompt.h"
+#include "app/widgets/VXViewController.h"
+#include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/Bundle.h"
+#include "platform/store/Paths.h"
+#include "platform/store/Settings.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace app {
+
+namespace {
+
+VXAppDelegate* gShared = nullptr;
+// The analytics client the uncaught-exception handler reports to.
+std::weak_ptr<analytics::AnalyticsService> gCrashAnalytics;
+
+std::string setting(const char* key) { return plat::Settings::shared().value(key); }
+
+}  // namespace
+
+VXAppDelegate::VXAppDelegate(VXAppServices services)
+    : services_(std::move(services)), appId_(setting("AppStoreId")) {
+  services_.completed();
+  music_ = std::make_unique<VXBackgroundMusic>(plat::Bundle::main().pathForResource("music", "mp3"),
+                                               services_.musicPlayer);
+  versionCheck_ = std::make_unique<VXNewVersionCheck>(
+      appId_, services_.releaseNotes, [this](const std::string& message) { showNewVersionAlert(message); });
+  router_ = std::make_unique<VXOpenURLRouter>(services_.sharing, [this] { return cameraOnTop(); });
+  gShared = this;
+  VXAppDelegateServices::setShared(this);
+}
+
+VXAppDelegate::~VXAppDelegate() {
+  pendingCheck_.cancel();
+  versionCheck_->waitUntilFinished();
+  if (gShared == this) gShared = nullptr;
+  if (VXAppDelegateServices::shared() == this) VXAppDelegateServices::setShared(nullptr);
+}
+
+VXAppDelegate* VXAppDelegate::sharedDelegate() { return gShared; }
+
+bool VXAppDelegate::didFinishLaunching(plat::Application& application, const plat::Dictionary&) {
+  // 1. The version the analytics client reports.
+  const std::string version =
+      plat::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString").asString();
+  // 2. Uncaught exceptions are reported to analytics before the process ends.
+  gCrashAnalytics = services_.analytics;
+  std::set_terminate(&VXAppDelegate::uncaughtExceptionHandler);
+  // 3. Analytics.
+  services_.analytics->setAppVersion(version);
+  services_.analytics->setCrashReportingEnabled(true);
+  services_.analytics->startSession(setting("AnalyticsApiKey"));
+  services_.analytics->setCrashReportingEnabled(true);
+  // 4. The rating prompt.
+  RatePrompt::setServices(services_.rateReachability, services_.ratePresenter);
+  services_.rating->setAppId(appId_);
+  services_.rating->setDaysUntilPrompt(1.0);
+  services_.rating->setUsesUntilPrompt(3);
+  services_.rating->setSignificantEventsUntilPrompt(0);
+  services_.rating->setTimeBeforeReminding(2.0);
+  services_.rating->setDebug(false);
+  services_.rating->appLaunched(true);
+  // 5. The remote-image cache.
+  services_.imageCache->makeShared();
+  // 6. No status bar.
+  application.setStatusBarHidden(true, false);
+  // 7-8. The window, white, with the navigation stack rooted at the home screen.
+  window_ = std::make_shared<plat::Window>(plat::Screen::main().bounds());
+  window_->setBackgroundColor(plat::Color::white());
+  home_ = std::make_shared<VXMainPageViewController>(services_);
+  navigationController_ = std::make_shared<plat::NavigationController>(home_);
+  window_->setRootViewController(navigationController_);
+  navigationController_->setNavigationBarHidden(true);
+  window_->makeKeyAndVisible();
+  // 9. The sharing services.
+  initializePlat();
+  // 10. The cache folders.
+  createPathIfNecessary();
+  // 11. The pack list, then the store catalogue.
+  services_.packList->makeShared();
+  services_.storeCatalog->makeShared();
+  // 12. The new-version check, two seconds on.
+  pendingCheck_ = plat::RunLoop::main().performAfter(kCheckNewUpdatesDelay, this, [this] { checkNewUpdates(); });
+  return true;
+}
+
+void VXAppDelegate::initializePlat() {
+  services_.sharing->installDropboxSession(setting("DropboxAppKey"), setting("DropboxAppSecret"), "dropbox");
+  if (!services_.sharing->flickrOAuthToken().empty()) {
+    services_.sharing->setFlickrSessionInfo(kFlickrCheckTokenStep);
+    services_.sharing->flickrCallAPIMethodWithGET("flickr.test.login");
+  }
+  services_.sharing->setTumblrConsumerKey(setting("TumblrConsumerKey"));
+  services_.sharing->setTumblrConsumerSecret(setting("TumblrConsumerSecret"));
+}
+
+void VXAppDelegate::createPathIfNecessary() {
+  const std::string caches = plat::Paths::shared().caches();
+  for (const char* name : {"store", "cacheImg"}) (void)plat::makeDirectories(caches + "/" + name);
+}
+
+void VXAppDelegate::checkNewUpdates() { versionCheck_->checkNewUpdates(); }
+
+void VXAppDelegate::waitForVersionCheck() { versionCheck_->waitUntilFinished(); }
+
+void VXAppDelegate::showNewVersionAlert(const std::string& message) {
+  plat::logf("VXAppDelegate: %@", message);
+}
+
+std::string VXAppDelegate::appStorePageURL() const {
+  return "https://" + setting("AppStoreWebHost") + "/app/id" + appId_;
+}
+
+void VXAppDelegate::customAlertViewClicked(int index) {
+  if (index == 0) plat::Application::shared().openURL(appStorePageURL());
+}
+
+void VXAppDelegate::reportUncaughtException(const plat::Exception& exception) {
+  services_.analytics->logError("Uncaught", "Crash!", &exception);
+}
+
+void VXAppDelegate::uncaughtExceptionHandler() {
+  if (auto analytics = gCrashAnalytics.lock()) {
+    if (auto current = std::current_exception()) {
+      try {
+        std::rethrow_exception(current);
+      } catch (const plat::Exception& e) {
+        analytics->logError("Uncaught", "Crash!", &e);
+      } catch (const std::exception& e) {
+        plat::Exception wrapped("std::exception", e.what());
+        analytics->logError("Uncaught", "Crash!", &wrapped);
+      } catch (...) {
+        plat::Exception wrapped("unknown", "an exception of unknown type");
+        analytics->logError("Uncaught", "Crash!", &wrapped);
+      }
+    }
+  }
+  std::abort();
+}
+
+// ---- lifetime ---------------------------------------------------------------
+
+void VXAppDelegate::didEnterBackground(plat::Application&) {
+  if (!navigationController_) return;
+  if (auto* top = dynamic_cast<VXViewController*>(navigationController_->topViewController()))
+    top->ViewDidEnterBackground();
+}
+
+void VXAppDelegate::willEnterForeground(plat::Application&) {
+  if (navigationController_)
+    if (auto* top = dynamic_cast<VXViewController*>(navigationController_->topViewController()))
+      top->ViewWillEnterForeground();
+  services_.storeCatalog->applicationWillEnterForeground();
+  services_.rating->appEnteredForeground(true);
+}
+
+void VXAppDelegate::willTerminate(plat::Application&) {
+  if (!cameraOnTop()) return;
+  if (auto* top = dynamic_cast<VXViewController*>(navigationController_->topViewController())) top->ViewWillTerminate();
+}
+
+void VXAppDelegate::didReceiveMemoryWarning(plat::Application&) { services_.imageCache->removeAll(false); }
+
+bool VXAppDelegate::openURL(plat::Application&, const std::string& url, const std::string&) {
+  return router_->openURL(url);
+}
+
+bool VXAppDelegate::cameraOnTop() const {
+  return navigationController_ && services_.cameraScreens->isCameraScreen(navigationController_->topViewController());
+}
+
+// ---- music ------------------------------------------------------------------
+
+void VXAppDelegate::playMusic() { music_->playMusic(); }
+void VXAppDelegate::pauseMusic() { music_->pauseMusic(); }
+void VXAppDelegate::stopMusic() { music_->stopMusic(); }
+void VXAppDelegate::timerInvalidate() { music_->timerInvalidate(); }
+
+}  // namespace app

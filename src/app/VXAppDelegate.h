@@ -1,0 +1,92 @@
+#pragma once
+// The application delegate: owns the window, the navigation stack and the
+// background music; runs start-up in its fixed order; forwards the
+// application's lifetime events to the screen on top; routes the sharing
+// services' callback URLs; and runs the throttled new-version check.
+// Main thread, except the version lookup (its own one-operation queue).
+
+#include <memory>
+#include <string>
+
+#include "app/VXAppServices.h"
+#include "app/widgets/VXAppDelegateServices.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+
+namespace plat {
+class NavigationController;
+class Window;
+}
+
+namespace app {
+
+class VXBackgroundMusic;
+class VXMainPageViewController;
+class VXNewVersionCheck;
+class VXOpenURLRouter;
+
+class VXAppDelegate : public plat::ApplicationDelegate,
+                      public VXAppDelegateServices,
+                      public std::enable_shared_from_this<VXAppDelegate> {
+ public:
+  static constexpr double kCheckNewUpdatesDelay = 2.0;
+
+  explicit VXAppDelegate(VXAppServices services);
+  ~VXAppDelegate() override;
+
+  // The running application's delegate, or null.
+  static VXAppDelegate* sharedDelegate();
+
+  // Lifetime.
+  bool didFinishLaunching(plat::Application& application, const plat::Dictionary& options) override;
+  void didEnterBackground(plat::Application& application) override;
+  void willEnterForeground(plat::Application& application) override;
+  void willTerminate(plat::Application& application) override;
+  void didReceiveMemoryWarning(plat::Application& application) override;
+  bool openURL(plat::Application& application, const std::string& url, const std::string& source) override;
+
+  const std::shared_ptr<plat::Window>& window() const { return window_; }
+  void setWindow(std::shared_ptr<plat::Window> window) { window_ = std::move(window); }
+  plat::NavigationController* navigationController() const override { return navigationController_.get(); }
+  void setNavigationController(std::shared_ptr<plat::NavigationController> nav) {
+    navigationController_ = std::move(nav);
+  }
+  VXMainPageViewController* homeScreen() const { return home_.get(); }
+
+  // Background music.
+  void playMusic() override;
+  void pauseMusic() override;
+  void stopMusic();
+  void timerInvalidate();
+  const VXBackgroundMusic& music() const { return *music_; }
+
+  void createPathIfNecessary();
+  void initializePlat();
+  void checkNewUpdates();
+  // The new-version alert's button: 0 ("Download Now") opens the store page.
+  void customAlertViewClicked(int index);
+  // The store page of the application.
+  std::string appStorePageURL() const;
+
+  // What the uncaught-exception handler does before the process ends.
+  void reportUncaughtException(const plat::Exception& exception);
+  // The handler start-up installs (std::set_terminate).
+  static void uncaughtExceptionHandler();
+
+  void waitForVersionCheck();
+
+ private:
+  void showNewVersionAlert(const std::string& message);
+  bool cameraOnTop() const;
+  VXAppServices services_;
+  std::string appId_;
+  std::shared_ptr<plat::Window> window_;
+  std::shared_ptr<plat::NavigationController> navigationController_;
+  std::shared_ptr<VXMainPageViewController> home_;
+  std::unique_ptr<VXBackgroundMusic> music_;
+  std::unique_ptr<VXNewVersionCheck> versionCheck_;
+  std::unique_ptr<VXOpenURLRouter> router_;
+  plat::DelayedCall pendingCheck_;
+};
+
+}  // namespace app

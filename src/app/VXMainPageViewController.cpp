@@ -1,0 +1,130 @@
+#include "app/VXMainPageViewController.h"
+
+#include "app/VXBundleImage.h"
+#include "app/VXHomeLayout.h"
+#include "app/VXHomeVexlo.h"
+#include "app/VXMascotRandom.h"
+#include "app/VXSettingViewController.h"
+#include "app/widgets/VXBorderButton.h"
+#include "app/widgets/VXCommonClass.h"
+#include "app/widgets/VXZoomButton.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/store/Bundle.h"
+#include "platform/ui/Control.h"
+
+namespace app {
+
+namespace {
+std::string text(const char* key) { return plat::Bundle::main().localizedString(key, ""); }
+}  // namespace
+
+VXMainPageViewController::VXMainPageViewController(VXAppServices services) : services_(std::move(services)) {
+  services_.completed();
+}
+
+VXMainPageViewController::~VXMainPageViewController() = default;
+
+void VXMainPageViewController::loadView() {
+  VXViewController::loadView();
+  auto& root = *view();
+  const VXHomeLayout layout = VXHomeLayout::forView(root.bounds().height(), VXCommonClass::isTallScreen());
+
+  vexloView_ = std::make_shared<VXHomeVexlo>(
+      VXBundleImage::named("home_vexlo_face.png"),
+      VXMascotRandom::seedFromWallClock(plat::RunLoop::main().clock().wallNow()));
+  vexloView_->setFrame(plat::Rect(9, 0, 305, 185));
+  vexloView_->layer().setAnchorPoint({0.5, 0.7});
+  vexloView_->setCenter({9 + 305 * 0.5, layout.mascot.minY() + 185 * 0.7});
+  root.addSubview(vexloView_);
+  vexloView_->startAnimation();
+
+  settingBt_ = std::make_shared<VXZoomButton>(layout.setting);
+  auto gear = VXBundleImage::named("home_setting.png");
+  settingBt_->setBackgroundImage(gear, plat::kControlStateNormal);
+  settingBt_->setBackgroundImage(gear, plat::kControlStateHighlighted);
+  settingBt_->addTarget(this, [this](plat::Control&) { entrySetting(); }, plat::kControlEventTouchUpInside);
+  root.addSubview(settingBt_);
+
+  struct Entry {
+    std::shared_ptr<VXBorderButton>* button;
+    const char* title;
+    void (VXMainPageViewController::*action)();
+  } entries[] = {
+      {&camerabt_, "Take Photo", &VXMainPageViewController::entryCamera},
+      {&photobt_, "Choose a Photo", &VXMainPageViewController::selectPhoto},
+      {&marketbt_, "Store", &VXMainPageViewController::entryMarket},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    auto b = std::make_shared<VXBorderButton>(layout.buttons[i]);
+    b->setTitle(text(entries[i].title));
+    auto action = entries[i].action;
+    b->addTarget(this, [this, action](plat::Control&) { (this->*action)(); }, plat::kControlEventTouchUpInside);
+    root.addSubview(b);
+    *entries[i].button = b;
+  }
+  root.bringSubviewToFront(vexloView_.get());
+}
+
+void VXMainPageViewController::viewDidAppear(bool animated) {
+  VXViewController::viewDidAppear(animated);
+  vexloView_->startAnimation();
+}
+
+void VXMainPageViewController::viewWillDisappear(bool animated) {
+  vexloView_->stopAnimation();
+  VXViewController::viewWillDisappear(animated);
+}
+
+void VXMainPageViewController::ViewDidEnterBackground() {
+  if (vexloView_) vexloView_->stopAnimation();
+}
+
+void VXMainPageViewController::ViewWillEnterForeground() {
+  VXViewController::ViewWillEnterForeground();
+  if (vexloView_) vexloView_->startAnimation();
+}
+
+void VXMainPageViewController::enter(std::shared_ptr<plat::ViewController> screen) {
+  if (!screen) {
+    plat::Log::write("VXMainPageViewController: that screen is not available in this build");
+    return;
+  }
+  pushInViewController(screen, true);
+}
+
+void VXMainPageViewController::entryCamera() {
+  vexloView_->stopAnimation();
+  enter(services_.cameraScreens->makeCameraScreen());
+}
+
+void VXMainPageViewController::selectPhoto() { enter(services_.cameraScreens->makePhotoPicker()); }
+
+void VXMainPageViewController::entryMarket() { enter(services_.storeScreens->makeStoreScreen()); }
+
+void VXMainPageViewController::entrySetting() { enter(std::make_shared<VXSettingViewController>()); }
+
+void VXMainPageViewController::entryStoreReview() {
+  isLongpress_ = true;
+  services_.progress->showUpdateProgress(text("Loading, please wait..."));
+  services_.storeCatalog->downloadReviewStore();
+}
+
+void VXMainPageViewController::parseStoreXmlFinished(const std::optional<std::string>& message) {
+  if (!isLongpress_) return;
+  isLongpress_ = false;
+  if (message && !message->empty()) {
+    services_.progress->updateMessage(*message, true);
+    return;
+  }
+  services_.progress->removeProgress(false);
+  enter(services_.storeScreens->makeStoreScreen());
+}
+
+void VXMainPageViewController::showStoreNewMark(bool show) {
+  // The "new" badge belongs to the store's own button, which the store
+  // subsystem provides; the plain button here has none to show.
+  (void)show;
+}
+
+}  // namespace app

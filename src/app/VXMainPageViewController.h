@@ -1,0 +1,59 @@
+#pragma once
+// The home screen, root of the navigation stack: the mascot at the top, the
+// three large buttons (take a photo, choose a photo, store) and the round
+// settings button. A long press on the store button fetches the review
+// catalogue first ("review mode"). Main thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/VXAppServices.h"
+#include "app/widgets/VXViewController.h"
+
+namespace app {
+
+class VXBorderButton;
+class VXHomeVexlo;
+class VXZoomButton;
+
+class VXMainPageViewController : public VXViewController {
+ public:
+  explicit VXMainPageViewController(VXAppServices services);
+  ~VXMainPageViewController() override;
+
+  void loadView() override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void ViewDidEnterBackground() override;
+  void ViewWillEnterForeground() override;
+  void parseStoreXmlFinished(const std::optional<std::string>& message) override;
+
+  void entryCamera();
+  void selectPhoto();
+  void entryMarket();
+  void entrySetting();
+  void entryStoreReview();
+  bool isReviewingApp() const { return isLongpress_; }
+  void showStoreNewMark(bool show);
+
+  // Parts, for tests.
+  const std::shared_ptr<VXHomeVexlo>& vexloView() const { return vexloView_; }
+  const std::shared_ptr<VXZoomButton>& settingBt() const { return settingBt_; }
+  const std::shared_ptr<VXBorderButton>& camerabt() const { return camerabt_; }
+  const std::shared_ptr<VXBorderButton>& photobt() const { return photobt_; }
+  const std::shared_ptr<VXBorderButton>& marketbt() const { return marketbt_; }
+
+ private:
+  // Forward transition to `screen`; nothing while that subsystem is not wired in.
+  void enter(std::shared_ptr<plat::ViewController> screen);
+  VXAppServices services_;
+  std::shared_ptr<VXHomeVexlo> vexloView_;
+  std::shared_ptr<VXZoomButton> settingBt_;
+  std::shared_ptr<VXBorderButton> camerabt_;
+  std::shared_ptr<VXBorderButton> photobt_;
+  std::shared_ptr<VXBorderButton> marketbt_;
+  bool isLongpress_ = false;
+};
+
+}  // namespace app

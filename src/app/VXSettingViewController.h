@@ -1,0 +1,58 @@
+#pragma once
+// The settings screen: the watermark switch with its On/Off badge, the
+// recommendation mail, the about screen, the background-music switch and
+// back. Main thread.
+
+#include <memory>
+
+#include "app/widgets/VXViewController.h"
+#include "platform/ui/Animation.h"
+
+namespace plat {
+class Label;
+class View;
+}
+
+namespace app {
+
+class VXBorderButton;
+class VXZoomButton;
+
+inline constexpr const char* kWaterMarkOffKey = "waterMarkOff";
+inline constexpr const char* kSoundOffKey = "soundOff";
+
+class VXSettingViewController : public VXViewController, public plat::AnimationDelegate {
+ public:
+  VXSettingViewController();
+  ~VXSettingViewController() override;
+
+  void loadView() override;
+  void loadSettingViews();
+  void changeWaterMark();
+  void rateForUs();
+  void tellAFriend();
+  void aboutAction();
+  void soundChange();
+  void aniChangeSound();
+  void animationDidStop(plat::Animation&, bool) override {}
+
+  // Parts, for tests.
+  const std::shared_ptr<VXBorderButton>& waterMarkButton() const { return waterMarkBt_; }
+  const std::shared_ptr<plat::Label>& waterMarkOnOff() const { return badgeLabel_; }
+  const std::shared_ptr<VXBorderButton>& rateUs() const { return rateUs_; }
+  const std::shared_ptr<VXBorderButton>& aboutBt() const { return aboutBt_; }
+  const std::shared_ptr<VXZoomButton>& backbt() const { return backbt_; }
+  const std::shared_ptr<VXZoomButton>& soundbt() const { return soundbt_; }
+
+ private:
+  void setSoundImage(bool soundOff);
+  std::shared_ptr<VXBorderButton> waterMarkBt_;
+  std::shared_ptr<plat::View> waterMarkOnOff_;
+  std::shared_ptr<plat::Label> badgeLabel_;
+  std::shared_ptr<VXBorderButton> rateUs_;
+  std::shared_ptr<VXBorderButton> aboutBt_;
+  std::shared_ptr<VXZoomButton> backbt_;
+  std::shared_ptr<VXZoomButton> soundbt_;
+};
+
+}  // namespace app

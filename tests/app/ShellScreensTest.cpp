@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "BuiltBundle.h"
+#include "app/VXAboutViewController.h"
+#include "app/VXBundleImage.h"
+#include "app/VXHomeVexlo.h"
+#include "app/VXMainPageViewController.h"
+#include "app/VXSettingViewController.h"
+#include "app/widgets/VXAppDelegateServices.h"
+#include "app/widgets/VXBorderButton.h"
+#include "app/widgets/VXZoomButton.h"
+#include "platform/store/Paths.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class RecordingMusic final : public app::VXAppDelegateServices {
+ public:
+  std::vector<std::string> calls;
+  void playMusic() override { calls.push_back("play"); }
+  void pauseMusic() override { calls.push_back("pause"); }
+  plat::NavigationController* navigationController() const override { return nullptr; }
+};
+
+class ShellScreensTest : public vxtest::VexloTest {
+ protected:
+  ShellScreensTest() { app::VXAppDelegateServices::setShared(&music); }
+  ~ShellScreensTest() override {
+    app::VXAppDelegateServices::setShared(nullptr);
+    plat::Screen::main().setSize({320, 568}, 2);
+  }
+  apptest::BuiltBundle bundle;
+  RecordingMusic music;
+};
+
+TEST_F(ShellScreensTest, HomeLayoutOnBothScreenHeights) {
+  struct Case {
+    double height, mascotTop, y0, y1, y2, buttonHeight;
+  } cases[] = {{480, 8, 199, 271, 343, 64}, {568, 35, 246, 326, 406, 70}};
+  for (const auto& c : cases) {
+    plat::Screen::main().setSize({320, c.height}, 2);
+    auto home = std::make_shared<app::VXMainPageViewController>(app::VXAppServices::unwired());
+    auto& root = *home->view();
+    EXPECT_EQ(root.bounds().height(), c.height);
+    EXPECT_EQ(home->vexloView()->frame(), plat::Rect(9, c.mascotTop, 305, 185)) << c.height;
+    EXPECT_EQ(home->vexloView()->layer().anchorPoint(), (plat::Point{0.5, 0.7}));
+    EXPECT_EQ(home->settingBt()->frame(), plat::Rect(6, c.height - 66, 60, 60));
+    EXPECT_EQ(home->camerabt()->frame(), plat::Rect(43, c.y0, 235, c.buttonHeight));
+    EXPECT_EQ(home->photobt()->frame(), plat::Rect(43, c.y1, 235, c.buttonHeight));
+    EXPECT_EQ(home->marketbt()->frame(), plat::Rect(43, c.y2, 235, c.buttonHeight));
+    EXPECT_EQ(home->camerabt()->title().value_or(""), "Take Photo");
+    EXPECT_EQ(home->photobt()->title().value_or(""), "Choose a Photo");
+    EXPECT_EQ(home->marketbt()->title().value_or(""), "Store");
+    EXPECT_EQ(root.subviews().back().get(), home->vexloView().get());  // the mascot in front
+    home->vexloView()->stopAnimation();
+  }
+}
+
+TEST_F(ShellScreensTest, SettingsLayoutOnBothScreenHeights) {
+  struct Case {
+    double height, watermark, tell, about, h;
+  } cases[] = {{480, 25, 205, 283, 64}, {568, 45, 225, 305, 70}};
+  for (const auto& c : cases) {
+    plat::Screen::main().setSize({320, c.height}, 2);
+    auto settings = std::make_shared<app::VXSettingViewController>();
+    (void)settings->view();
+    EXPECT_EQ(settings->waterMarkButton()->frame(), plat::Rect(40, c.watermark, 235, c.h)) << c.height;
+    EXPECT_EQ(settings->rateUs()->frame(), plat::Rect(42, c.tell, 235, c.h));
+    EXPECT_EQ(settings->aboutBt()->frame(), plat::Rect(64, c.about, 235, c.h));
+    EXPECT_EQ(settings->backbt()->frame(), plat::Rect(6, c.height - 66, 60, 60));
+    EXPECT_EQ(settings->soundbt()->frame(), plat::Rect(254, c.height - 66, 60, 60));
+  }
+}
+
+// What another process reading the defaults file would see.
+bool storedBool(const char* key) { return plat::UserDefaults(plat::Paths::shared().defaultsFile()).boolForKey(key); }
+
+TEST_F(ShellScreensTest, WatermarkBadgeNamesTheNewStateAndIsStored) {
+  auto settings = std::make_shared<app::VXSettingViewController>();
+  (void)settings->view();
+  EXPECT_EQ(settings->waterMarkOnOff()->text(), "On");
+  settings->changeWaterMark();
+  EXPECT_EQ(settings->waterMarkOnOff()->text(), "Off");
+  EXPECT_TRUE(storedBool(app::kWaterMarkOffKey));
+  settings->changeWaterMark();
+  EXPECT_EQ(settings->waterMarkOnOff()->text(), "On");
+  EXPECT_FALSE(storedBool(app::kWaterMarkOffKey));
+}
+
+TEST_F(ShellScreensTest, SoundSwitchIsStoredAtOnceAndPulses) {
+  auto settings = std::make_shared<app::VXSettingViewController>();
+  (void)settings->view();
+  auto on = app::VXBundleImage::named("set_vol_on.png");
+  auto off = app::VXBundleImage::named("set_vol_off.png");
+  EXPECT_EQ(settings->soundbt()->backgroundImageForState(plat::kControlStateNormal), on);
+
+  settings->soundChange();
+  EXPECT_TRUE(storedBool(app::kSoundOffKey));  // synchronised with the change
+  EXPECT_EQ(settings->soundbt()->backgroundImageForState(plat::kControlStateNormal), off);
+  EXPECT_TRUE(settings->soundbt()->layer().animationForKey("Sound Scale"));
+
+  settings->soundChange();
+  EXPECT_FALSE(storedBool(app::kSoundOffKey));
+  EXPECT_EQ(settings->soundbt()->backgroundImageForState(plat::kControlStateNormal), on);
+  EXPECT_EQ(music.calls, (std::vector<std::string>{"pause", "play"}));
+}
+
+TEST_F(ShellScreensTest, AboutShowsVersionLineAndCredits) {
+  plat::Screen::main().setSize({320, 480}, 2);
+  auto about = std::make_shared<app::VXAboutViewController>();
+  (void)about->view();
+  EXPECT_EQ(about->scrollView()->frame(), plat::Rect(0, 10, 320, 480 - 65 - 20));
+  EXPECT_EQ(about->label()->text().rfind("Pro ver. 1.0\n", 0), 0u);
+  EXPECT_EQ(about->label()->frame().origin, (plat::Point{15, 90}));
+  EXPECT_GT(about->label()->frame().height(), 100);
+}
+
+}  // namespace
