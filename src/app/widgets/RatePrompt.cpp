@@ -6,6 +6,7 @@
 #include "platform/core/SerialQueue.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 namespace app {
 
@@ -107,7 +108,7 @@ RatePrompt& RatePrompt::sharedInstance() {
     s.shared->delegate_ = s.delegate;
     auto& center = plat::NotificationCenter::defaultCenter();
     s.resignObserver = plat::ObserverHandle(
-        center, center.addObserver(kApplicationWillResignActiveNotification, nullptr,
+        center, center.addObserver(plat::kApplicationWillResignActiveNotification, nullptr,
                                    [](const plat::Notification&) { RatePrompt::appWillResignActive(); }));
   }
   return *s.shared;

@@ -33,8 +33,6 @@ inline constexpr const char* kRatePromptRatedCurrentVersion = "kRatePromptRatedC
 inline constexpr const char* kRatePromptDeclinedToRate = "kRatePromptDeclinedToRate";
 inline constexpr const char* kRatePromptDeclinedToRateVersion = "kRatePromptDeclinedToRateVersion";
 inline constexpr const char* kRatePromptReminderRequestDate = "kRatePromptReminderRequestDate";
-// Posted by the application object when it is about to resign active.
-inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
 
 // The class-level settings, with their values before configuration.
 struct RatePromptConfig {
