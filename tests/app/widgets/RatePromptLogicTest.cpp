@@ -5,6 +5,7 @@
 #include "app/widgets/RatePrompt.h"
 #include "platform/core/Log.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -264,6 +265,19 @@ TEST_F(RatePromptTest, ResignActiveHidesVisibleAlertWithoutAnswer) {
   EXPECT_EQ(delegate->calls, std::vector<std::string>{"display"});  // index -1 answers nothing
   EXPECT_FALSE(prompt.userHasRatedCurrentVersion());
   EXPECT_FALSE(prompt.userHasDeclinedToRateVersion());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RatePromptTest, SharedPromptHidesItsAlertWhenTheAppResignsActive) {
+  app::RatePrompt::setServices(reach, presenter);
+  app::RatePrompt::sharedInstance().showRatingAlert();
+  ASSERT_TRUE(presenter->visible);
+  plat::NotificationCenter::defaultCenter().post(plat::kApplicationWillResignActiveNotification);
+  EXPECT_FALSE(presenter->visible);
+  app::RatePrompt::setServices(nullptr, nullptr);
 }
 
 }  // namespace
