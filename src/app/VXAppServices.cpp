@@ -1,6 +1,8 @@
 #include "app/VXAppServices.h"
 
 #include "app/VXRatePromptService.h"
+#include "app/VXRateReachability.h"
+#include "platform/net/ReachabilitySource.h"
 
 namespace app {
 
@@ -13,6 +15,7 @@ VXAppServices VXAppServices::unwired() {
 VXAppServices& VXAppServices::completed() {
   if (!analytics) analytics = std::make_shared<analytics::NullAnalyticsService>();
   if (!rating) rating = std::make_shared<VXRatePromptService>();
+  if (!rateReachability) rateReachability = std::make_shared<VXRateReachability>(plat::ReachabilitySource::system());
   if (!imageCache) imageCache = std::make_shared<store::NullImageCacheService>();
   if (!sharing) sharing = std::make_shared<share::NullSharingService>();
   if (!progress) progress = std::make_shared<share::NullShareProgressService>();
