@@ -9,7 +9,7 @@
 // Each item view sits in a container view that carries the tap recogniser
 // and the transform; the item view is the container's subview 0.
 //
-// Main thread only. Animation steps run from a frame timer on the main run
+// Main thread only. Animation steps run from a display link on the main run
 // loop that exists only while something moves.
 
 #include <limits>
@@ -26,7 +26,7 @@
 #include "platform/ui/View.h"
 
 namespace plat {
-class Timer;
+class DisplayLink;
 class PanGestureRecognizer;
 }  // namespace plat
 
@@ -47,7 +47,6 @@ class Carousel : public plat::View, public plat::GestureRecognizerDelegate {
  public:
   // "No such index" for index look-ups (placeholder slots use negative indexes).
   static constexpr int kNotFound = std::numeric_limits<int>::max();
-  static constexpr double kFrameInterval = 1.0 / 60;
 
   explicit Carousel(const plat::Rect& frame = plat::Rect());
   ~Carousel() override;
@@ -101,7 +100,7 @@ class Carousel : public plat::View, public plat::GestureRecognizerDelegate {
   bool isScrolling() const { return scrolling_; }
   bool isDecelerating() const { return decelerating_; }
   bool isDragging() const { return dragging_; }
-  bool isAnimating() const { return timer_ != nullptr; }
+  bool isAnimating() const { return displayLink_ != nullptr; }
 
   // Item views.
   std::shared_ptr<plat::View> itemViewAtIndex(int index) const;
@@ -200,7 +199,7 @@ class Carousel : public plat::View, public plat::GestureRecognizerDelegate {
   double startOffset_ = 0, endOffset_ = 0;
   double scrollDuration_ = 0, startTime_ = 0;
   double startVelocity_ = 0;
-  std::shared_ptr<plat::Timer> timer_;
+  std::shared_ptr<plat::DisplayLink> displayLink_;
   bool scrolling_ = false, decelerating_ = false, dragging_ = false, didDrag_ = false;
   double previousTranslation_ = 0;
   bool shouldWrap_ = false;
