@@ -106,6 +106,21 @@ size_t Base64Codec::baseDecode(const uint8_t* src, size_t srcLen, uint8_t* dest,
   };
 
   for (; i < srcLen; ++i) {
+    if (inQuartet == 0) {
+      // Fast path: whole quartets of alphabet characters.
+      while (i + 4 <= srcLen && out + 3 <= destLen) {
+        uint8_t a = t[src[i]], b = t[src[i + 1]], c = t[src[i + 2]], d = t[src[i + 3]];
+        if ((a | b | c | d) >= 64) break;
+        uint32_t q = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | d;
+        dest[out] = uint8_t(q >> 16);
+        dest[out + 1] = uint8_t(q >> 8);
+        dest[out + 2] = uint8_t(q);
+        out += 3;
+        i += 4;
+        lastValue = d;
+      }
+      if (i >= srcLen) break;
+    }
     uint8_t v = t[src[i]];
     if (v < 64) {
       acc = (acc << 6) | v;
