@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/VXAppStorePage.h"
 #include "app/VXBackgroundMusic.h"
 #include "app/VXMainPageViewController.h"
 #include "app/VXNewVersionCheck.h"
@@ -30,7 +31,7 @@ std::string setting(const char* key) { return plat::Settings::shared().value(key
 }  // namespace
 
 VXAppDelegate::VXAppDelegate(VXAppServices services)
-    : services_(std::move(services)), appId_(setting("AppStoreId")) {
+    : services_(std::move(services)), appId_(VXAppStorePage::appId()) {
   services_.completed();
   music_ = std::make_unique<VXBackgroundMusic>(plat::Bundle::main().pathForResource("music", "mp3"),
                                                services_.musicPlayer);
@@ -118,9 +119,7 @@ void VXAppDelegate::showNewVersionAlert(const std::string& message) {
   plat::logf("VXAppDelegate: %@", message);
 }
 
-std::string VXAppDelegate::appStorePageURL() const {
-  return "https://" + setting("AppStoreWebHost") + "/app/id" + appId_;
-}
+std::string VXAppDelegate::appStorePageURL() const { return VXAppStorePage::url(); }
 
 void VXAppDelegate::customAlertViewClicked(int index) {
   if (index == 0) plat::Application::shared().openURL(appStorePageURL());
