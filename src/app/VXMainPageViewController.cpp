@@ -26,7 +26,7 @@ VXMainPageViewController::VXMainPageViewController(VXAppServices services) : ser
 VXMainPageViewController::~VXMainPageViewController() = default;
 
 void VXMainPageViewController::loadView() {
-  VXViewController::loadView();
+  VXLargeAdsViewController::loadView();
   auto& root = *view();
   const VXHomeLayout layout = VXHomeLayout::forView(root.bounds().height(), VXCommonClass::isTallScreen());
 
@@ -67,13 +67,13 @@ void VXMainPageViewController::loadView() {
 }
 
 void VXMainPageViewController::viewDidAppear(bool animated) {
-  VXViewController::viewDidAppear(animated);
+  VXLargeAdsViewController::viewDidAppear(animated);
   vexloView_->startAnimation();
 }
 
 void VXMainPageViewController::viewWillDisappear(bool animated) {
   vexloView_->stopAnimation();
-  VXViewController::viewWillDisappear(animated);
+  VXLargeAdsViewController::viewWillDisappear(animated);
 }
 
 void VXMainPageViewController::ViewDidEnterBackground() {
@@ -81,7 +81,7 @@ void VXMainPageViewController::ViewDidEnterBackground() {
 }
 
 void VXMainPageViewController::ViewWillEnterForeground() {
-  VXViewController::ViewWillEnterForeground();
+  VXLargeAdsViewController::ViewWillEnterForeground();
   if (vexloView_) vexloView_->startAnimation();
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/VXAppServices.h"
-#include "app/widgets/VXViewController.h"
+#include "app/widgets/VXLargeAdsViewController.h"
 
 namespace app {
 
@@ -17,7 +17,7 @@ class VXBorderButton;
 class VXHomeVexlo;
 class VXZoomButton;
 
-class VXMainPageViewController : public VXViewController {
+class VXMainPageViewController : public VXLargeAdsViewController {
  public:
   explicit VXMainPageViewController(VXAppServices services);
   ~VXMainPageViewController() override;
