@@ -1,0 +1,138 @@
+#include "pix/PixRawDataOutput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pix/GLProgram.h"
+#include "pix/PixContext.h"
+#include "pix/PixFilter.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+
+namespace pix {
+
+namespace {
+const char* const kColorSwizzlingFragmentShader =
+    "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; void main() { gl_FragColor = "
+    "texture2D(inputImageTexture, textureCoordinate).bgra; }";
+const GLfloat kTextureCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+}  // namespace
+
+PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
+    : imageSize_(imageSize), outputBGRA_(resultsInBGRAFormat) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    // Swizzle exactly when BGRA is wanted and the read-back gives RGBA.
+    const bool swizzle = outputBGRA_ != PixContext::supportsFastTextureUpload();
+    dataProgram_ = PixContext::sharedImageProcessingContext().programForVertexShaderString(
+        kPixVertexShaderString, swizzle ? kColorSwizzlingFragmentShader : kPixPassthroughFragmentShaderString);
+    if (!dataProgram_->initialized()) {
+      dataProgram_->addAttribute("position");
+      dataProgram_->addAttribute("inputTextureCoordinate");
+      if (!dataProgram_->link()) {
+        plat::logf("Program link log: %@", dataProgram_->programLog().value_or(""));
+        plat::logf("Fragment shader compile log: %@", dataProgram_->fragmentShaderLog().value_or(""));
+        plat::logf("Vertex shader compile log: %@", dataProgram_->vertexShaderLog().value_or(""));
+        dataProgram_.reset();
+        plat::assertionFailed("Filter shader link failed");
+      }
+    }
+    dataPositionAttribute_ = static_cast<GLint>(dataProgram_->attributeIndex("position"));
+    dataTextureCoordinateAttribute_ = static_cast<GLint>(dataProgram_->attributeIndex("inputTextureCoordinate"));
+    dataInputTextureUniform_ = dataProgram_->uniformIndex("inputImageTexture");
+  });
+}
+
+PixRawDataOutput::~PixRawDataOutput() { destroyDataFBO(); }
+
+void PixRawDataOutput::createDataFBO() {
+  glActiveTexture(GL_TEXTURE1);
+  glGenFramebuffers(1, &dataFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_);
+  glGenRenderbuffers(1, &dataRenderbuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, dataRenderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, static_cast<GLsizei>(imageSize_.width),
+                        static_cast<GLsizei>(imageSize_.height));
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, dataRenderbuffer_);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    plat::assertionFailed(plat::format("Incomplete filter FBO: %d", static_cast<int>(status)));
+}
+
+void PixRawDataOutput::destroyDataFBO() {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    if (dataFramebuffer_) {
+      glDeleteFramebuffers(1, &dataFramebuffer_);
+      dataFramebuffer_ = 0;
+    }
+    if (dataRenderbuffer_) {
+      glDeleteRenderbuffers(1, &dataRenderbuffer_);
+      dataRenderbuffer_ = 0;
+    }
+  });
+}
+
+void PixRawDataOutput::setFilterFBO() {
+  if (!dataFramebuffer_) createDataFBO();
+  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_);
+  glViewport(0, 0, static_cast<GLsizei>(imageSize_.width), static_cast<GLsizei>(imageSize_.height));
+}
+
+void PixRawDataOutput::renderAtInternalSize() {
+  PixContext::setActiveShaderProgram(dataProgram_);
+  setFilterFBO();
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glActiveTexture(GL_TEXTURE4);
+  glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
+  glUniform1i(dataInputTextureUniform_, 4);
+  glVertexAttribPointer(static_cast<GLuint>(dataPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
+                        PixFilter::kImageVertices);
+  glVertexAttribPointer(static_cast<GLuint>(dataTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
+                        kTextureCoordinates);
+  glEnableVertexAttribArray(static_cast<GLuint>(dataPositionAttribute_));
+  glEnableVertexAttribArray(static_cast<GLuint>(dataTextureCoordinateAttribute_));
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+const uint8_t* PixRawDataOutput::rawBytesForImage() {
+  const size_t bytes = static_cast<size_t>(imageSize_.width) * static_cast<size_t>(imageSize_.height) * 4;
+  if (rawBytesForImage_.size() != bytes) rawBytesForImage_.assign(bytes, 0);
+  if (hasReadFromTheCurrentFrame_) return rawBytesForImage_.data();
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    renderAtInternalSize();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(imageSize_.width), static_cast<GLsizei>(imageSize_.height), GL_RGBA,
+                 GL_UNSIGNED_BYTE, rawBytesForImage_.data());
+  });
+  hasReadFromTheCurrentFrame_ = true;
+  return rawBytesForImage_.data();
+}
+
+PixColorBytes PixRawDataOutput::colorAtLocation(PixPoint location) {
+  const uint8_t* pixels = rawBytesForImage();
+  const float width = imageSize_.width, height = imageSize_.height;
+  const float x = std::min(std::max(location.x, 0.0f), width - 1);
+  const float y = std::min(std::max(height - location.y, 0.0f), height - 1);
+  const size_t index = static_cast<size_t>(std::lround(y * width + x)) * 4;
+  PixColorBytes color{pixels[index], pixels[index + 1], pixels[index + 2], pixels[index + 3]};
+  if (outputBGRA_) std::swap(color.red, color.blue);
+  return color;
+}
+
+void PixRawDataOutput::setImageSize(PixSize size) {
+  imageSize_ = size;
+  destroyDataFBO();
+  rawBytesForImage_.clear();
+  hasReadFromTheCurrentFrame_ = false;
+}
+
+void PixRawDataOutput::newFrameReadyAtTime(const plat::MediaTime&, int) {
+  hasReadFromTheCurrentFrame_ = false;
+  if (newFrameAvailableBlock_) newFrameAvailableBlock_();
+}
+
+}  // namespace pix
