@@ -217,8 +217,6 @@ void NetHTTPRequest::startAsynchronous() {
   sharedRequestQueue().addOperation(shared_from_this());
 }
 
-void NetHTTPRequest::startSynchronous() { main(); }
-
 void NetHTTPRequest::main() {
   try {
     run();

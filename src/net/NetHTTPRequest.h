@@ -181,8 +181,6 @@ class NetHTTPRequest : public plat::Operation {
 
   // Life cycle.
   void startAsynchronous();
-  // Runs the request on the calling thread (not the main thread).
-  void startSynchronous();
   bool isFinished() const { return complete_.load(); }
   void cancel() override;
   // A HEAD request for the same URL whose results go to this one.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -129,7 +130,11 @@ std::optional<std::string> NetHTTPRequest::defaultUserAgentString() {
     version = shortVersion.empty() ? build : shortVersion;
   const char* lang = std::getenv("LANG");
   std::string locale = lang && *lang ? std::string(lang).substr(0, std::string(lang).find('.')) : "en_US";
-  return plat::format("%@ %@ (%@; %@ %@; %@)", name, version, "Linux", "Linux", "1.0", locale);
+  if (locale == "C" || locale == "POSIX") locale = "en_US";
+  utsname u{};
+  uname(&u);
+  return plat::format("%@ %@ (%@; %@ %@; %@)", name, version, std::string(u.machine), std::string(u.sysname),
+                      std::string(u.release), locale);
 }
 
 // ---- response head ---------------------------------------------------------
