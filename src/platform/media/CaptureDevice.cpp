@@ -1,8 +1,11 @@
 #include "platform/media/CaptureDevice.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/media/TestPatternFrameSource.h"
+#include "platform/media/V4L2FrameSource.h"
 
 namespace plat {
 
@@ -10,9 +13,15 @@ namespace {
 std::mutex gDevicesMutex;
 std::vector<std::shared_ptr<CaptureDevice>>* gDevices = nullptr;
 
+// The back camera is the first webcam when one can capture, else the test
+// pattern; the front camera always shows the pattern.
 std::vector<std::shared_ptr<CaptureDevice>> defaultDevices() {
-  return {CaptureDevice::makeCamera("back-camera", CaptureDevicePosition::Back,
-                                    std::make_shared<TestPatternFrameSource>()),
+  std::shared_ptr<FrameSource> back = std::make_shared<TestPatternFrameSource>();
+  if (access("/dev/video0", R_OK | W_OK) == 0) {
+    auto webcam = V4L2FrameSource::open("/dev/video0");
+    if (webcam.ok()) back = webcam.value();
+  }
+  return {CaptureDevice::makeCamera("back-camera", CaptureDevicePosition::Back, back),
           CaptureDevice::makeCamera("front-camera", CaptureDevicePosition::Front,
                                     std::make_shared<TestPatternFrameSource>()),
           std::make_shared<CaptureDevice>("microphone", MediaType::Audio, CaptureDevicePosition::Unspecified)};

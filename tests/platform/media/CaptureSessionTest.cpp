@@ -7,6 +7,7 @@
 #include "platform/media/CaptureStillImageOutput.h"
 #include "platform/media/CaptureVideoDataOutput.h"
 #include "platform/media/TestPatternFrameSource.h"
+#include "platform/media/V4L2FrameSource.h"
 
 using namespace plat;
 
@@ -112,4 +113,12 @@ TEST(CaptureSessionTest, StillOutputIsBusyWhileCapturing) {
   done.wait();
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), -11800);
+}
+
+TEST(V4L2FrameSourceTest, MissingOrUnsuitableDevicesAreErrors) {
+  auto missing = V4L2FrameSource::open("/nonexistent/video0");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().domain(), "V4L2FrameSource");
+  auto notACamera = V4L2FrameSource::open("/dev/null");
+  ASSERT_FALSE(notACamera.ok());
 }
