@@ -33,6 +33,11 @@ bool hostExcluded(const std::string& host, const std::string& noProxy) {
   return false;
 }
 
+// This machine is never reached through a proxy.
+bool isLoopback(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
 }  // namespace
 
 std::optional<ProxyServer> ProxySettings::proxyForUrl(const Url& url) {
@@ -43,7 +48,7 @@ std::optional<ProxyServer> ProxySettings::proxyForUrl(const Url& url) {
 std::optional<ProxyServer> ProxySettings::proxyForUrl(const Url& url, const std::string& httpProxy,
                                                       const std::string& httpsProxy, const std::string& noProxy) {
   std::string spec = url.isSecure() ? httpsProxy : httpProxy;
-  if (spec.empty() || hostExcluded(url.hostName(), noProxy)) return std::nullopt;
+  if (spec.empty() || isLoopback(url.hostName()) || hostExcluded(url.hostName(), noProxy)) return std::nullopt;
   if (spec.find("://") == std::string::npos) spec = "http://" + spec;
   auto p = Url::parse(spec);
   if (!p) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The system's HTTP proxies: `http_proxy`, `https_proxy` and `no_proxy`
-// (upper-case forms too), read when asked. Proxy auto-configuration scripts
-// are not supported on this platform.
+// (upper-case forms too), read when asked. Loopback hosts always connect
+// directly. Proxy auto-configuration scripts are not supported here.
 
 #include <optional>
 #include <string>

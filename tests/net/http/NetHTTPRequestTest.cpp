@@ -88,6 +88,16 @@ TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
   }
 }
 
+TEST_F(NetHTTPRequestTest, LengthsAbove2GiBAreKept) {
+  LoopbackResponse huge;
+  huge.raw = "HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\nabc";
+  server.route("/huge", huge);
+  run("/huge");
+  ASSERT_EQ(rec->heads.size(), 1u);
+  EXPECT_EQ(rec->heads[0].contentLength, 5000000000ull);
+  EXPECT_EQ(rec->code(), 1);  // the body was cut short
+}
+
 TEST_F(NetHTTPRequestTest, CharsetChoosesTheEncoding) {
   struct Case {
     const char* contentType;
@@ -337,9 +347,14 @@ TEST_F(NetHTTPRequestTest, SharedQueueRunsExactlyFourAtATime) {
   ASSERT_TRUE(server.waitForHeld(4, 10));
   EXPECT_FALSE(server.waitForHeld(5, 0.5));
   EXPECT_EQ(server.maxHeld(), 4);
-  server.releaseHeld();
+  // Release wave after wave; never more than four are held at once.
   ASSERT_TRUE(loop().runUntil(
-      [&] { return std::all_of(recs.begin(), recs.end(), [](auto& r) { return r->done(); }); }, 20));
+      [&] {
+        server.releaseHeld();
+        return std::all_of(recs.begin(), recs.end(), [](auto& r) { return r->done(); });
+      },
+      20));
+  EXPECT_EQ(server.maxHeld(), 4);
   loop().runUntil([] { return false; }, 0.05);
   for (auto& r : recs) {
     EXPECT_EQ(r->finished, 1);

@@ -49,6 +49,7 @@ TEST(ProxySettings, ChoosesBySchemeAndExclusions) {
   EXPECT_FALSE(plat::ProxySettings::proxyForUrl(http, "proxy:1", "", "localhost, .example.com"));
   EXPECT_FALSE(plat::ProxySettings::proxyForUrl(http, "proxy:1", "", "*"));
   EXPECT_TRUE(plat::ProxySettings::proxyForUrl(http, "proxy:1", "", "ample.com"));
+  EXPECT_FALSE(plat::ProxySettings::proxyForUrl(*Url::parse("http://127.0.0.1:8080/"), "proxy:1", "", ""));
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ int LoopbackHttpServer::maxHeld() const {
 
 void LoopbackHttpServer::releaseHeld() {
   std::lock_guard<std::mutex> lock(mutex_);
-  released_ = true;
+  ++releaseGeneration_;
   cv_.notify_all();
 }
 
@@ -247,7 +247,6 @@ void LoopbackHttpServer::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
     stopping_ = true;
-    released_ = true;
     cv_.notify_all();
     for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
   }
@@ -315,7 +314,8 @@ void LoopbackHttpServer::serve(int fd) {
       ++held_;
       maxHeld_ = std::max(maxHeld_, held_);
       cv_.notify_all();
-      cv_.wait(lock, [&] { return released_; });
+      uint64_t generation = releaseGeneration_;
+      cv_.wait(lock, [&] { return stopping_ || releaseGeneration_ != generation; });
       --held_;
     }
   }

@@ -49,7 +49,7 @@ struct LoopbackResponse {
   double trickleInterval = 0;
   // Closes the connection after this many body bytes.
   std::optional<size_t> closeAfterBodyBytes;
-  // Waits for releaseHeld() (or the server's stop) before answering.
+  // Waits for the next releaseHeld() (or the server's stop) before answering.
   bool hold = false;
   // Raw bytes sent instead of a formatted response.
   std::optional<std::string> raw;
@@ -101,7 +101,7 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   bool stopping_ = false;
-  bool released_ = false;
+  uint64_t releaseGeneration_ = 0;  // releaseHeld() frees the holds made before it
   int held_ = 0, maxHeld_ = 0;
   std::map<std::string, LoopbackResponse> routes_;
   Handler fallback_;
