@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/core/Assert.h"
+#include "platform/gfx/detail/SanitizerSuppressions.h"
 #include "platform/store/Bundle.h"
 
 namespace plat {
@@ -44,6 +45,7 @@ struct Library {
 };
 
 Library& library() {
+  detail::linkSanitizerSuppressions();
   static Library lib;
   static std::once_flag once;
   std::call_once(once, [] {
@@ -69,7 +71,10 @@ Library& library() {
 
 }  // namespace
 
-void FontLibrary::ensureLoaded() { library(); }
+void FontLibrary::ensureLoaded() {
+  detail::linkSanitizerSuppressions();
+  library();
+}
 
 PangoFontMap* FontLibrary::fontMap() { return library().map; }
 
@@ -89,12 +94,3 @@ PangoContext* FontLibrary::makeContext() {
 
 }  // namespace plat
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig and Pango keep process-wide caches (patterns, font sets) that
-// are never freed by design; the leak checker of the sanitizer builds is told
-// to ignore them. Only built with AddressSanitizer.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
-         "leak:libharfbuzz.so\nleak:libglib-2.0.so\n";
-}
-#endif

@@ -1,0 +1,190 @@
+#include "platform/ui/ScriptRunner.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/core/RunLoop.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/ui/Accelerometer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace plat {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+Error scriptError(int line, const std::string& what) {
+  return Error(kScriptErrorDomain, line, {{kLocalizedDescriptionKey, "line " + std::to_string(line) + ": " + what}});
+}
+
+// Screenshot names become file names: plain characters only.
+bool safeName(const std::string& n) {
+  if (n.empty() || n.size() > 100 || n[0] == '.') return false;
+  for (unsigned char c : n)
+    if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+  return true;
+}
+
+struct Shape {
+  const char* name;
+  size_t minNumbers, maxNumbers;
+  bool text;
+};
+
+const Shape kShapes[] = {
+    {"tap", 2, 2, false},  {"hold", 3, 3, false},  {"drag", 4, 5, false},      {"pinch", 4, 5, false},
+    {"wait", 1, 1, false}, {"tilt", 3, 3, false},  {"open-url", 0, 0, true},  {"screenshot", 0, 0, true},
+};
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::string outputFolder)
+    : folder_(std::move(outputFolder)),
+      compositor_(new Compositor(Screen::main().bounds().size, Screen::main().scale())) {}
+
+ScriptRunner::~ScriptRunner() { delete compositor_; }
+
+Result<std::vector<ScriptCommand>> ScriptRunner::parse(const std::string& text) {
+  std::vector<ScriptCommand> out;
+  std::istringstream in(text);
+  std::string lineText;
+  int line = 0;
+  while (std::getline(in, lineText)) {
+    ++line;
+    auto hash = lineText.find('#');
+    if (hash != std::string::npos) lineText.erase(hash);
+    std::istringstream words(lineText);
+    ScriptCommand c;
+    c.line = line;
+    if (!(words >> c.name)) continue;
+    const Shape* shape = nullptr;
+    for (const auto& s : kShapes)
+      if (c.name == s.name) shape = &s;
+    if (!shape) return scriptError(line, "unknown command \"" + c.name + "\"");
+    if (shape->text) {
+      if (!(words >> c.text)) return scriptError(line, c.name + " needs an argument");
+      std::string extra;
+      if (words >> extra) return scriptError(line, "too many arguments");
+      if (c.name == "screenshot" && !safeName(c.text)) return scriptError(line, "bad screenshot name");
+    } else {
+      std::string w;
+      while (words >> w) {
+        char* end = nullptr;
+        double v = std::strtod(w.c_str(), &end);
+        if (!end || *end || !std::isfinite(v)) return scriptError(line, "not a number: " + w);
+        c.numbers.push_back(v);
+      }
+      if (c.numbers.size() < shape->minNumbers || c.numbers.size() > shape->maxNumbers)
+        return scriptError(line, "wrong number of arguments for " + c.name);
+      if ((c.name == "wait" || c.name == "hold") && c.numbers.back() < 0) return scriptError(line, "negative time");
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+void ScriptRunner::runFor(double seconds) {
+  RunLoop& loop = RunLoop::main();
+  if (loop.clock().isVirtual()) {
+    // Whole frames, so display links and animations step as on a screen.
+    double left = seconds;
+    while (left > 1e-9) {
+      double s = std::min(kFrame, left);
+      loop.advance(s);
+      left -= s;
+    }
+    loop.advance(0);
+  } else {
+    loop.runUntil([] { return false; }, seconds);
+  }
+}
+
+void ScriptRunner::moveFingers(Window& w, const std::vector<std::pair<Point, Point>>& paths, double seconds) {
+  auto frameAt = [&](double f, TouchPhase phase) {
+    std::vector<TouchInput> in;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const auto& [a, b] = paths[i];
+      in.push_back({int(i), {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f}, phase});
+    }
+    w.sendTouches(in);
+  };
+  frameAt(0, TouchPhase::Began);
+  int steps = std::max(1, int(std::lround(seconds / kFrame)));
+  for (int i = 1; i <= steps; ++i) {
+    runFor(seconds / steps);
+    frameAt(double(i) / steps, TouchPhase::Moved);
+  }
+  frameAt(1, TouchPhase::Ended);
+  runFor(0);
+}
+
+std::optional<Error> ScriptRunner::execute(const ScriptCommand& c) {
+  const auto& n = c.numbers;
+  if (c.name == "wait") {
+    runFor(n[0]);
+    return std::nullopt;
+  }
+  if (c.name == "tilt") {
+    AccelerometerSource::shared().setAcceleration({n[0], n[1], n[2]});
+    return std::nullopt;
+  }
+  if (c.name == "open-url") {
+    Application::shared().handleOpenURL(c.text, "");
+    runFor(0);
+    return std::nullopt;
+  }
+  Window* w = Application::shared().keyWindow();
+  if (!w) return scriptError(c.line, "no window on screen");
+  if (c.name == "screenshot") {
+    const auto& frame = compositor_->renderView(*w);
+    if (!makeDirectories(folder_)) return scriptError(c.line, "output folder could not be made");
+    std::string path = folder_ + "/" + c.text + ".png";
+    if (auto err = frame->savePNG(path)) return err;
+    written_.push_back(path);
+    return std::nullopt;
+  }
+  if (c.name == "tap") {
+    Point p{n[0], n[1]};
+    w->sendTouches({{0, p, TouchPhase::Began}});
+    runFor(0.05);
+    w->sendTouches({{0, p, TouchPhase::Ended}});
+    runFor(0);
+  } else if (c.name == "hold") {
+    Point p{n[0], n[1]};
+    w->sendTouches({{0, p, TouchPhase::Began}});
+    runFor(n[2]);
+    w->sendTouches({{0, p, TouchPhase::Ended}});
+    runFor(0);
+  } else if (c.name == "drag") {
+    moveFingers(*w, {{{n[0], n[1]}, {n[2], n[3]}}}, n.size() > 4 ? n[4] : 0.3);
+  } else if (c.name == "pinch") {
+    double cx = n[0], cy = n[1], from = n[2] / 2, to = n[3] / 2;
+    moveFingers(*w, {{{cx - from, cy}, {cx - to, cy}}, {{cx + from, cy}, {cx + to, cy}}}, n.size() > 4 ? n[4] : 0.5);
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+  for (const auto& c : commands)
+    if (auto err = execute(c)) return err;
+  return std::nullopt;
+}
+
+std::optional<Error> ScriptRunner::runText(const std::string& text) {
+  auto commands = parse(text);
+  if (!commands) return commands.error();
+  return run(*commands);
+}
+
+std::optional<Error> ScriptRunner::runFile(const std::string& path) {
+  Error readError;
+  auto text = readFile(path, &readError);
+  if (!text) return readError;
+  return runText(*text);
+}
+
+}  // namespace plat

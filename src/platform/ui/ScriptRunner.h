@@ -1,0 +1,61 @@
+#pragma once
+// Drives the key window from a text script, one command per line ('#'
+// starts a comment; coordinates in points of the 320 x 568 screen):
+//   tap X Y                      a finger down and up
+//   hold X Y SECONDS             a finger held, then lifted
+//   drag X1 Y1 X2 Y2 [SECONDS]   a finger moved at 60 moves a second (default 0.3 s)
+//   pinch X Y FROM TO [SECONDS]  two fingers about (X, Y), FROM apart, to TO apart (default 0.5 s)
+//   wait SECONDS                 lets the app run
+//   tilt X Y Z                   sets the accelerometer (in g)
+//   open-url URL                 the app is asked to open URL
+//   screenshot NAME              writes NAME.png of the screen to the output folder
+// On a virtual clock time is advanced; on the system clock the loop runs in
+// real time. Main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Result.h"
+#include "platform/gfx/Geometry.h"
+
+namespace plat {
+
+class Compositor;
+class Window;
+
+inline constexpr const char* kScriptErrorDomain = "VXScriptErrorDomain";
+
+struct ScriptCommand {
+  std::string name;
+  std::vector<double> numbers;
+  std::string text;  // URL or screenshot name
+  int line = 0;
+};
+
+class ScriptRunner {
+ public:
+  // Screenshots go to `outputFolder` (made when needed).
+  explicit ScriptRunner(std::string outputFolder);
+  ~ScriptRunner();
+
+  static Result<std::vector<ScriptCommand>> parse(const std::string& text);
+  // Runs every command against the application's key window.
+  [[nodiscard]] std::optional<Error> run(const std::vector<ScriptCommand>& commands);
+  [[nodiscard]] std::optional<Error> runText(const std::string& text);
+  [[nodiscard]] std::optional<Error> runFile(const std::string& path);
+
+  // Lets the app run for `seconds` (frames of 1/60 s on a virtual clock).
+  static void runFor(double seconds);
+  const std::vector<std::string>& screenshots() const { return written_; }
+
+ private:
+  std::optional<Error> execute(const ScriptCommand& c);
+  void moveFingers(Window& w, const std::vector<std::pair<Point, Point>>& paths, double seconds);
+  std::string folder_;
+  Compositor* compositor_;
+  std::vector<std::string> written_;
+};
+
+}  // namespace plat

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/ui/Accelerometer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/ScriptRunner.h"
+
+using namespace plat;
+
+namespace {
+
+using ScriptRunnerTest = vxtest::UiTest;
+
+struct UrlDelegate : ApplicationDelegate {
+  std::vector<std::string> urls;
+  bool openURL(Application&, const std::string& url, const std::string&) override {
+    urls.push_back(url);
+    return true;
+  }
+};
+
+TEST_F(ScriptRunnerTest, ScriptDrivesTheScreenAndWritesScreenshots) {
+  window->setBackgroundColor(Color::white());
+  auto button = std::make_shared<Button>(Rect(100, 100, 120, 60));
+  button->setBackgroundColor(Color(0, 0, 1));
+  window->addSubview(button);
+  button->addTarget(this, [&](Control& c) { c.setBackgroundColor(Color(1, 0, 0)); }, kControlEventTouchUpInside);
+  auto pinchView = std::make_shared<View>(Rect(0, 300, 320, 200));
+  window->addSubview(pinchView);
+  auto pinch = std::make_shared<PinchGestureRecognizer>();
+  double lastScale = 0;
+  pinch->addTarget(this, [&](GestureRecognizer&) { lastScale = pinch->scale(); });
+  pinchView->addGestureRecognizer(pinch);
+  auto d = std::make_shared<UrlDelegate>();
+  Application::shared().setDelegate(d);
+
+  vxtest::TempDir out;
+  ScriptRunner runner(out.path() + "/shots");
+  double t0 = loop().now();
+  auto err = runner.runText(R"(# a sample session
+screenshot before
+tap 160 130
+wait 1.5
+pinch 160 400 100 200 0.5
+tilt 0.5 -1 0
+open-url vivoruvi://auth?oauth_token=x
+screenshot after
+)");
+  ASSERT_FALSE(err) << err->localizedDescription();
+  EXPECT_GT(loop().now() - t0, 2.0);
+  EXPECT_NEAR(lastScale, 2.0, 1e-6);
+  EXPECT_EQ(AccelerometerSource::shared().acceleration().y, -1.0);
+  AccelerometerSource::shared().setAcceleration({});
+  EXPECT_EQ(d->urls, (std::vector<std::string>{"vivoruvi://auth?oauth_token=x"}));
+  ASSERT_EQ(runner.screenshots().size(), 2u);
+  auto before = Image::load(runner.screenshots()[0]);
+  auto after = Image::load(runner.screenshots()[1]);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(after);
+  EXPECT_EQ((*after)->width(), 640);
+  EXPECT_EQ((*after)->height(), 1136);
+  EXPECT_EQ((*before)->pixelAt(320, 260), (RGBA8{0, 0, 255, 255}));
+  EXPECT_EQ((*after)->pixelAt(320, 260), (RGBA8{255, 0, 0, 255}));
+}
+
+TEST_F(ScriptRunnerTest, BadScriptsAreRejectedWithTheirLine) {
+  struct Case {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"tap 1 2\nfly 3 4\n", 2},
+      {"tap 1\n", 1},
+      {"wait -1\n", 1},
+      {"\n\nscreenshot ../escape\n", 3},
+      {"drag 1 2 3 x\n", 1},
+      {"open-url\n", 1},
+  };
+  for (const auto& c : cases) {
+    auto r = ScriptRunner::parse(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().code(), c.line) << c.text;
+  }
+  EXPECT_TRUE(ScriptRunner::parse("# only a comment\n\n  tap 1 2 # trailing\n"));
+}
+
+}  // namespace

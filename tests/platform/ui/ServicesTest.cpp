@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "UiFixture.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/Settings.h"
+#include "platform/ui/Accelerometer.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/Pasteboard.h"
+
+using namespace plat;
+
+namespace {
+
+using ServicesTest = vxtest::UiTest;
+
+TEST_F(ServicesTest, DisplayLinkTicksSixtyTimesASecondUntilInvalidated) {
+  int ticks = 0;
+  auto link = DisplayLink::create([&](DisplayLink& l) {
+    ++ticks;
+    if (ticks == 90) l.invalidate();
+  });
+  link->addToRunLoop(loop());
+  loop().advance(1.0 + 1e-6);
+  EXPECT_EQ(ticks, 60);
+  link->setPaused(true);
+  loop().advance(0.5);
+  EXPECT_EQ(ticks, 60);
+  link->setPaused(false);
+  loop().advance(2.0);
+  EXPECT_EQ(ticks, 90);
+}
+
+TEST_F(ServicesTest, AccelerometerSamplesReachTheQueue) {
+  AccelerometerSource::shared().setAcceleration({0.25, -1.0, 0});
+  auto queue = std::make_shared<OperationQueue>();
+  MotionManager m;
+  std::atomic<int> samples{0};
+  std::atomic<double> lastY{0};
+  m.startAccelerometerUpdates(queue, [&](const AccelerometerData* d, const Error*) {
+    lastY = d->acceleration.y;
+    ++samples;
+  });
+  EXPECT_TRUE(m.isAccelerometerActive());
+  loop().advance(0.35);
+  queue->waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(samples.load(), 3);
+  EXPECT_EQ(lastY.load(), -1.0);
+  m.stopAccelerometerUpdates();
+  loop().advance(1);
+  queue->waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(samples.load(), 3);
+  AccelerometerSource::shared().setAcceleration({});
+}
+
+struct AlertRecorder : AlertViewDelegate {
+  std::vector<int> clicked;
+  void alertViewClickedButtonAtIndex(AlertView&, int i) override { clicked.push_back(i); }
+};
+
+TEST_F(ServicesTest, AlertButtonsReportTheirIndexByTap) {
+  auto rec = std::make_shared<AlertRecorder>();
+  auto alert = std::make_shared<AlertView>("Rate Vexlo", "Please rate", rec, "No, Thanks",
+                                           std::vector<std::string>{"Rate It Now", "Remind Me Later"});
+  EXPECT_EQ(alert->numberOfButtons(), 3);
+  EXPECT_EQ(alert->cancelButtonIndex(), 0);
+  alert->show();
+  ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+  // Find button 1 on screen and tap it.
+  View* button = alert->viewWithTag(1);
+  ASSERT_NE(button, nullptr);
+  Point p = button->convertPointTo({button->bounds().midX(), button->bounds().midY()}, nullptr);
+  tap(p);
+  EXPECT_EQ(rec->clicked, (std::vector<int>{1}));
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  EXPECT_EQ(alert->superview(), nullptr);
+}
+
+struct MailRecorder : MailComposeDelegate {
+  std::vector<MailComposeResult> results;
+  void mailComposeControllerDidFinish(MailComposeViewController&, MailComposeResult r, const Error*) override {
+    results.push_back(r);
+  }
+};
+
+TEST_F(ServicesTest, MailComposerWritesAnRfc5322MessageToTheOutbox) {
+  auto rec = std::make_shared<MailRecorder>();
+  auto mail = std::make_shared<MailComposeViewController>();
+  mail->setMailComposeDelegate(rec);
+  mail->setSubject("Vexlo\r\nBcc: victim@example.com");
+  mail->setToRecipients({"friend@example.com"});
+  mail->setMessageBody("<b>Try Vexlo</b>", true);
+  mail->addAttachmentData(Data(std::string("\x89PNG", 4)), "image/png", "photo.png");
+  mail->send();
+  ASSERT_EQ(rec->results, (std::vector<MailComposeResult>{MailComposeResult::Sent}));
+  auto text = readFile(mail->lastWrittenPath());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(mail->lastWrittenPath().rfind(MailComposeViewController::outboxFolder(), 0), 0u);
+  EXPECT_NE(text->find("To: friend@example.com\r\n"), std::string::npos);
+  EXPECT_NE(text->find("Subject: Vexlo  Bcc: victim@example.com\r\n"), std::string::npos);  // no header injection
+  EXPECT_EQ(text->find("\r\nBcc:"), std::string::npos);
+  EXPECT_NE(text->find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
+  EXPECT_NE(text->find("PGI+VHJ5IFZleGxvPC9iPg=="), std::string::npos);  // the body in base64
+  EXPECT_NE(text->find("filename=\"photo.png\""), std::string::npos);
+  EXPECT_NE(text->find("MIME-Version: 1.0"), std::string::npos);
+  mail->cancel();
+  EXPECT_EQ(rec->results.back(), MailComposeResult::Cancelled);
+}
+
+TEST_F(ServicesTest, PersistentNamedPasteboardsSurviveAsFiles) {
+  EXPECT_EQ(Pasteboard::withName("org.DeviceUID.slot.3", false), nullptr);
+  auto pb = Pasteboard::withName("org.DeviceUID.slot.3", true);
+  pb->setPersistent(true);
+  pb->setData(Data(std::string("record")), "org.DeviceUID");
+  // A name with path characters stays inside the pasteboard folder.
+  auto odd = Pasteboard::withName("../../etc/x", true);
+  odd->setPersistent(true);
+  odd->setString("hello");
+  struct stat st;
+  EXPECT_NE(stat((env.root() + "/etc").c_str(), &st), 0);
+  // Two files, both inside the pasteboard folder.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(env.root() + "/Pasteboards")) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);
+  auto again = Pasteboard::withName("org.DeviceUID.slot.3", false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->dataForType("org.DeviceUID"), Data(std::string("record")));
+  Pasteboard::general().setString("copied");
+  EXPECT_EQ(Pasteboard::general().string(), "copied");
+  auto img = Image::create(2, 2);
+  Pasteboard::general().setImages({img, img});
+  EXPECT_EQ(Pasteboard::general().images().size(), 2u);
+}
+
+TEST_F(ServicesTest, OpenedUrlsAreRecordedAndHandedToTheHandlerAsOneArgument) {
+  auto& app = Application::shared();
+  EXPECT_FALSE(app.canOpenURL("instagram://app"));
+  EXPECT_FALSE(app.openURL("instagram://app"));
+  app.addOpenableScheme("instagram");
+  EXPECT_TRUE(app.canOpenURL("instagram://app"));
+  // A handler that writes its argument count and first argument.
+  std::string handler = env.root() + "/handler.sh", out = env.root() + "/out.txt";
+  {
+    std::ofstream f(handler);
+    f << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << out << "'\n";
+  }
+  chmod(handler.c_str(), 0755);
+  setenv("VEXLO_SETTING_URLHandlerProgram", handler.c_str(), 1);
+  Settings::setShared(std::make_shared<Settings>("", "", true));
+  std::string url = "http://example.com/a b;touch '" + env.root() + "/pwned'";
+  EXPECT_TRUE(app.openURL(url));
+  std::optional<std::string> got;
+  for (int i = 0; i < 200 && !(got = readFile(out)); ++i) usleep(10000);
+  unsetenv("VEXLO_SETTING_URLHandlerProgram");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "1|" + url);
+  struct stat st;
+  EXPECT_NE(stat((env.root() + "/pwned").c_str(), &st), 0);
+  EXPECT_EQ(app.openedURLs().back(), url);
+}
+
+}  // namespace
