@@ -7,6 +7,12 @@ add_compile_options(-Wall -Wextra)
 if(VX_WERROR)
   add_compile_options(-Werror)
 endif()
+if(VX_FUZZ_ONLY)
+  # Every library a fuzz target links gets coverage and sanitizer
+  # instrumentation; the targets themselves add -fsanitize=fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(VX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

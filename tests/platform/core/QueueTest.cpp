@@ -40,16 +40,24 @@ TEST(SerialQueue, SyncPassesExceptionsBack) {
 }
 
 TEST(GlobalQueue, RunsBlocksConcurrently) {
-  plat::Semaphore bothIn(0), release(0);
-  std::atomic<int> in{0};
+  // Shared with the blocks, which may still be returning from `wait` when
+  // the test ends.
+  struct State {
+    plat::Semaphore bothIn{0}, release{0}, done{0};
+    std::atomic<int> in{0};
+  };
+  auto s = std::make_shared<State>();
   for (int i = 0; i < 2; ++i)
-    plat::GlobalQueue::get(plat::QueuePriority::High).async([&] {
-      if (++in == 2) bothIn.signal();
-      release.wait();
+    plat::GlobalQueue::get(plat::QueuePriority::High).async([s] {
+      if (++s->in == 2) s->bothIn.signal();
+      s->release.wait();
+      s->done.signal();
     });
-  EXPECT_TRUE(bothIn.wait(5.0));
-  release.signal();
-  release.signal();
+  EXPECT_TRUE(s->bothIn.wait(5.0));
+  s->release.signal();
+  s->release.signal();
+  EXPECT_TRUE(s->done.wait(5.0));
+  EXPECT_TRUE(s->done.wait(5.0));
 }
 
 TEST(Semaphore, TryWaitNeverBlocks) {
