@@ -329,7 +329,14 @@ bool NetHTTPRequest::startRequest() {
     }
   }
   d_->stream = std::make_unique<plat::HttpClientStream>(d_->message, body, options);
-  if (!d_->stream->open()) {
+  // Name resolution may block: not under the lock, so a cancel never waits
+  // for it. Only this thread replaces the stream.
+  plat::HttpClientStream* stream = d_->stream.get();
+  lock.unlock();
+  bool opened = stream->open();
+  lock.lock();
+  if (isCancelled() || complete_) return false;
+  if (!opened) {
     handleStreamError();
     return false;
   }
