@@ -95,7 +95,8 @@ bool HttpClientStream::open() {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG;
+  // No AI_ADDRCONFIG: on a machine with only loopback it would hide the
+  // loopback addresses too. Unreachable families simply fail to connect.
   int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &t_->addresses);
   if (rc != 0 || !t_->addresses) {
     failWith(HttpStreamError::HostNotFound, format("cannot resolve host %@: %@", host, gai_strerror(rc)));
