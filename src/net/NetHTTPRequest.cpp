@@ -352,8 +352,10 @@ NetHTTPRequest::LoadResult NetHTTPRequest::loadRequest() {
       Lock lock(cancelledLock_);
       if (isCancelled() || complete_) return LoadResult::Done;
       if (d_->lastActivityTime && d_->timeOutSeconds > 0 && now() - *d_->lastActivityTime > d_->timeOutSeconds) {
-        // A large body that has not started moving yet is given more time.
-        if (d_->totalBytesSent > 0 || d_->postLength <= d_->uploadBufferSize) {
+        // A large body that has not started moving yet is given more time,
+        // but only once connected: a connection that never opens times out.
+        bool connected = d_->stream && d_->stream->isConnected();
+        if (d_->totalBytesSent > 0 || d_->postLength <= d_->uploadBufferSize || !connected) {
           failWithError(netRequestError(Code::RequestTimedOut, "The request timed out"));
           cancelLoad();
           complete_ = true;

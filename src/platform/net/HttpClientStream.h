@@ -102,6 +102,8 @@ class HttpClientStream {
   void close();
 
   bool isHeaderComplete() const { return headDelivered_; }
+  // True once the connection (and tunnel and TLS session) is up.
+  bool isConnected() const { return state_ == State::Exchange || state_ == State::Done; }
   bool isFinished() const { return state_ == State::Done || state_ == State::Failed; }
   const HttpRequestMessage& request() const { return request_; }
   const HttpResponseParser& response() const { return parser_; }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -187,6 +192,33 @@ TEST_F(NetHTTPRequestTest, TimeOutOnStallButNotOnSlowTrickle) {
     });
     EXPECT_EQ(rec->code(), c.code) << c.path;
   }
+}
+
+TEST_F(NetHTTPRequestTest, PostToAConnectionThatNeverOpensTimesOut) {
+  // A listener that never accepts, its backlog already full: connecting hangs.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 3; ++i) {
+    int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(f);
+  }
+  rec = std::make_shared<Recorder>();
+  auto req = nettest::makeRequest("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", rec);
+  req->setClock(plat::SystemClock::shared());
+  req->setTimeOutSeconds(0.5);
+  req->appendPostData(std::string(1 << 20, 'p'));
+  nettest::runToEnd(loop(), *req, *rec);
+  EXPECT_EQ(rec->code(), 2);
+  for (int f : fillers) ::close(f);
+  ::close(listener);
 }
 
 TEST_F(NetHTTPRequestTest, CookiesAreStoredAndSent) {
