@@ -409,6 +409,10 @@ NetHTTPRequest::LoadResult NetHTTPRequest::loadRequest() {
       if (complete_ || isCancelled()) return;
       handleEvent(e);
     });
+    if (d_->completionPending) {
+      finishCompletion();
+      return LoadResult::Done;
+    }
   }
 }
 

@@ -219,6 +219,7 @@ class NetHTTPRequest : public plat::Operation {
   void handleHeaders();
   void handleBytesAvailable();
   void handleStreamComplete();
+  void finishCompletion();
   void handleStreamError();
   bool readResponseHeadersReturningAuthenticationFailure();
   // Releases the connection and partial results; a redirect keeps the body.

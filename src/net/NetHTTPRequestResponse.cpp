@@ -291,17 +291,33 @@ void NetHTTPRequest::handleBytesAvailable() {
 
 void NetHTTPRequest::handleStreamComplete() {
   if (d_->needsRedirect || d_->challengePending) return;
-  std::optional<plat::Error> fileError;
+  // Complete from here on: a cancel now does nothing, and does not wait for
+  // the file work that finishCompletion() does outside the lock.
   complete_ = true;
   updateProgressIndicators();
   if (d_->stream) d_->stream->close();
   removePostDataFile();
-  if (!d_->downloadDestinationPath.empty() && !d_->temporaryFileDownloadPath.empty() && d_->fileFd >= 0) {
+  if (d_->fileFd >= 0) {
     ::close(d_->fileFd);
     d_->fileFd = -1;
-    const std::string& temp = d_->temporaryFileDownloadPath;
-    const std::string& dest = d_->downloadDestinationPath;
-    if (isResponseCompressed()) {
+  }
+  d_->completionPending = true;
+}
+
+void NetHTTPRequest::finishCompletion() {
+  std::string temp, dest;
+  bool compressed;
+  {
+    Lock lock(cancelledLock_);
+    d_->completionPending = false;
+    if (!d_->downloadDestinationPath.empty()) temp = d_->temporaryFileDownloadPath;
+    dest = d_->downloadDestinationPath;
+    compressed = isResponseCompressed();
+  }
+  std::optional<plat::Error> fileError;
+  bool moved = false;
+  if (!temp.empty()) {
+    if (compressed) {
       // Inflate beside the destination, then rename: a failed inflate
       // leaves whatever was at the destination as it was.
       std::string part = dest + ".inflating";
@@ -318,19 +334,18 @@ void NetHTTPRequest::handleStreamComplete() {
                                     std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err));
       }
       ::unlink(temp.c_str());
-      d_->temporaryFileDownloadPath.clear();
-    } else {
+      moved = true;
+    } else if (::rename(temp.c_str(), dest.c_str()) != 0) {
       // rename() replaces the destination in one step.
-      if (::rename(temp.c_str(), dest.c_str()) != 0) {
-        int err = errno;
-        fileError = netRequestError(Code::FileManagement,
-                                    plat::format("Failed to move file from '%@' to '%@'", temp, dest),
-                                    std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err));
-      } else {
-        d_->temporaryFileDownloadPath.clear();
-      }
+      int err = errno;
+      fileError = netRequestError(Code::FileManagement, plat::format("Failed to move file from '%@' to '%@'", temp, dest),
+                                  std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err));
+    } else {
+      moved = true;
     }
   }
+  Lock lock(cancelledLock_);
+  if (moved) d_->temporaryFileDownloadPath.clear();
   if (fileError)
     failWithError(*fileError);
   else

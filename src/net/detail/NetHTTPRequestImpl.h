@@ -88,6 +88,7 @@ struct NetHTTPRequest::Impl {
   std::optional<double> lastActivityTime;
   bool haveBuiltRequestHeaders = false;
   bool callbackDelivered = false;
+  bool completionPending = false;  // file work left for the worker, outside the lock
   plat::HttpRequestMessage message;
   std::unique_ptr<plat::HttpClientStream> stream;
   std::vector<uint8_t> readBuffer;

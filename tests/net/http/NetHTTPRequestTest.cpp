@@ -352,13 +352,27 @@ TEST_F(NetHTTPRequestTest, CancelAndMissingUrl) {
   EXPECT_EQ(rec->finished, 0);
 }
 
+TEST_F(NetHTTPRequestTest, UserAgentFromTheBundleUnlessTheCallerSetsOne) {
+  server.route("/ua", LoopbackResponse::text("ua"));
+  run("/ua");
+  EXPECT_EQ(server.requests().back().header("User-Agent").rfind("Vexlo 1.0 rv:1 (", 0), 0u);
+  run("/ua", [](NetHTTPRequest& r) { r.addRequestHeader("User-Agent", "mine/2"); });
+  EXPECT_EQ(server.requests().back().header("User-Agent"), "mine/2");
+}
+
 TEST_F(NetHTTPRequestTest, DestroyedDelegateIsNotCalled) {
+  struct Progress : net::NetProgressIndicator {
+    void setProgress(double) override { ADD_FAILURE() << "called after destruction"; }
+  };
   server.route("/x", LoopbackResponse::text("x"));
   auto gone = std::make_shared<Recorder>();
+  auto progress = std::make_shared<Progress>();
   auto req = nettest::makeRequest(server.url("/x"), gone);
+  req->setDownloadProgressDelegate(progress);
   std::weak_ptr<Recorder> watch = gone;
   req->startAsynchronous();
   gone.reset();
+  progress.reset();
   ASSERT_TRUE(loop().runUntil([&] { return req->isFinished(); }, 10));
   NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
   loop().runUntil([] { return false; }, 0.1);
