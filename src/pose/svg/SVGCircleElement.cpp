@@ -1,0 +1,9 @@
+#include "pose/svg/SVGCircleElement.h"
+
+#include "platform/core/Log.h"
+
+float SVGCircleElement::r() const {
+  if (rx() == ry()) return rx();
+  plat::Log::write("Undefined radius of circle");
+  return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// "defs": keeps its children (gradients and the like) without drawing them.
+
+#include "pose/svg/SVGElement.h"
+
+class SVGDefsElement : public SVGElement {
+ public:
+  using SVGElement::SVGElement;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// "g": a group whose attributes (all but "opacity") fill in what its direct
+// child shapes leave unset, drawn with its own opacity.
+
+#include <optional>
+
+#include "pose/svg/SVGElement.h"
+
+class SVGGroupElement : public SVGElement {
+ public:
+  using SVGElement::SVGElement;
+
+  void parseAttributes(const XmlAttributes& attributes) override;
+  bool isLayered() const override { return true; }
+
+  // Null when the group has no attribute besides "opacity".
+  const std::optional<XmlAttributes>& attributes() const { return attributes_; }
+  float opacity() const { return opacity_; }
+
+  // `dictionary` completed with the group's attributes (its own values win).
+  XmlAttributes fillBlanksInDictionary(const XmlAttributes& dictionary) const;
+  static XmlAttributes dictionaryByMergingDictionary(const XmlAttributes& base, const XmlAttributes& overrides);
+
+ private:
+  std::optional<XmlAttributes> attributes_;
+  float opacity_ = 1;
+};

@@ -1,0 +1,11 @@
+#include "pose/svg/SVGParserStyles.h"
+
+const std::set<std::string>& SVGParserStyles::supportedNamespaces() const {
+  static const std::set<std::string> ns{kSVGNamespaceURI};
+  return ns;
+}
+
+const std::set<std::string>& SVGParserStyles::supportedTags() const {
+  static const std::set<std::string> tags{"style"};
+  return tags;
+}

@@ -1,0 +1,10 @@
+#include "pose/svg/SVGPathElement.h"
+
+#include "pose/svg/SVGPathData.h"
+
+void SVGPathElement::parseAttributes(const XmlAttributes& a) {
+  SVGShapeElement::parseAttributes(a);
+  SVGPath path;
+  if (auto it = a.find("d"); it != a.end()) path = SVGPathFromPathData(it->second);
+  loadPath(&path);
+}

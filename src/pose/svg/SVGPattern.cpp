@@ -1,0 +1,13 @@
+#include "pose/svg/SVGPattern.h"
+
+std::shared_ptr<SVGPattern> SVGPattern::patternWithUIColor(const plat::Color& color) {
+  auto p = std::make_shared<SVGPattern>();
+  p->color_ = color;
+  return p;
+}
+
+std::shared_ptr<SVGPattern> SVGPattern::patternWithImage(std::shared_ptr<plat::Image> image) {
+  auto p = std::make_shared<SVGPattern>();
+  p->image_ = std::move(image);
+  return p;
+}

@@ -1,0 +1,10 @@
+#include "pose/svg/SVGPolygonElement.h"
+
+#include "pose/svg/SVGPathData.h"
+
+void SVGPolygonElement::parseAttributes(const XmlAttributes& a) {
+  SVGShapeElement::parseAttributes(a);
+  SVGPath path;
+  if (auto it = a.find("points"); it != a.end()) path = SVGPathFromPolygonPoints(it->second);
+  loadPath(&path);
+}

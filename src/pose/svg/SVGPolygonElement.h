@@ -1,0 +1,10 @@
+#pragma once
+// "polygon": a closed outline through its points.
+
+#include "pose/svg/SVGShapeElement.h"
+
+class SVGPolygonElement : public SVGShapeElement {
+ public:
+  using SVGShapeElement::SVGShapeElement;
+  void parseAttributes(const XmlAttributes& attributes) override;
+};

@@ -1,0 +1,10 @@
+#include "pose/svg/SVGPolylineElement.h"
+
+#include "pose/svg/SVGPathData.h"
+
+void SVGPolylineElement::parseAttributes(const XmlAttributes& a) {
+  SVGShapeElement::parseAttributes(a);
+  SVGPath path;
+  if (auto it = a.find("points"); it != a.end()) path = SVGPathFromPointList(it->second, false);
+  loadPath(&path);
+}

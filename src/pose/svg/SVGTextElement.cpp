@@ -1,0 +1,9 @@
+#include "pose/svg/SVGTextElement.h"
+
+#include "pose/svg/SVGNumbers.h"
+
+void SVGTextElement::parseAttributes(const XmlAttributes& a) {
+  SVGElement::parseAttributes(a);
+  if (auto it = a.find("x"); it != a.end()) x_ = svgFloatValue(it->second);
+  if (auto it = a.find("y"); it != a.end()) y_ = svgFloatValue(it->second);
+}

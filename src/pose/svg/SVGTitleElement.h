@@ -1,0 +1,10 @@
+#pragma once
+// "title": keeps its text content.
+
+#include "pose/svg/SVGElement.h"
+
+class SVGTitleElement : public SVGElement {
+ public:
+  using SVGElement::SVGElement;
+  bool shouldStoreContent() const override { return true; }
+};
