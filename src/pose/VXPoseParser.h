@@ -58,7 +58,8 @@ class VXPoseParser {
   std::shared_ptr<plat::Image> getThumbnail(plat::Size size, const plat::Color& backgroundColor);
   std::shared_ptr<plat::Image> getShapeImage(double scale, plat::Rect* returnBounds, double width = 0,
                                              double height = 0);
-  std::vector<std::shared_ptr<VXPoseParserLayer>> getBitmapLayers();
+  // `scale` is 0.7 on slow devices (the camera decides), else 1.
+  std::vector<std::shared_ptr<VXPoseParserLayer>> getBitmapLayers(double scale = 1.0);
   static std::shared_ptr<plat::Image> getAlphaBitmap(const std::shared_ptr<plat::Image>& image);
 
   // Removes this reader's temporary folder and everything in it.

@@ -16,6 +16,7 @@ struct GraphicsContext::State {
   Color stroke = Color::black();
   double alpha = 1.0;
   BlendMode blend = BlendMode::Normal;
+  cairo_filter_t filter = CAIRO_FILTER_GOOD;
   Size shadowOffset;
   double shadowBlur = 0;
   Color shadowColor = Color::clear();
@@ -163,6 +164,13 @@ void GraphicsContext::setLineDash(double phase, const std::vector<double>& lengt
 
 void GraphicsContext::setAlpha(double alpha) { states_.back().alpha = std::clamp(alpha, 0.0, 1.0); }
 void GraphicsContext::setBlendMode(BlendMode mode) { states_.back().blend = mode; }
+
+void GraphicsContext::setInterpolationQuality(InterpolationQuality q) {
+  states_.back().filter = q == InterpolationQuality::None     ? CAIRO_FILTER_NEAREST
+                          : q == InterpolationQuality::Low    ? CAIRO_FILTER_BILINEAR
+                          : q == InterpolationQuality::High   ? CAIRO_FILTER_BEST
+                                                              : CAIRO_FILTER_GOOD;
+}
 
 void GraphicsContext::setShadow(Size offset, double blur, const Color& color) {
   auto& s = states_.back();
@@ -470,7 +478,7 @@ void GraphicsContext::drawImage(const Rect& rect, const Image& image) {
       cairo_translate(cr_, rect.x(), rect.y());
       cairo_scale(cr_, rect.width() / image.width(), rect.height() / image.height());
       cairo_set_source_surface(cr_, image.surface(), 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_filter(cairo_get_source(cr_), states_.back().filter);
       cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
       cairo_new_path(cr_);
       cairo_rectangle(cr_, 0, 0, image.width(), image.height());

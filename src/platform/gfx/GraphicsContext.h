@@ -24,6 +24,8 @@ enum class BlendMode : int {
 };
 
 enum class LineCap : int { Butt, Round, Square };
+// How images are resampled when drawn scaled.
+enum class InterpolationQuality : int { Default, None, Low, Medium, High };
 enum class LineJoin : int { Miter, Round, Bevel };
 enum class FillRule : int { NonZero, EvenOdd };
 
@@ -70,6 +72,7 @@ class GraphicsContext {
   void setLineDash(double phase, const std::vector<double>& lengths);
   void setAlpha(double alpha);
   void setBlendMode(BlendMode mode);
+  void setInterpolationQuality(InterpolationQuality quality);
   // Blurred shadow under everything drawn until cleared (blur 0 or colour alpha 0 clears it).
   void setShadow(Size offset, double blur, const Color& color);
 

@@ -83,7 +83,10 @@ std::shared_ptr<SVGElement> SVGParserSVG::handleStartElement(const std::string& 
 void SVGParserSVG::addChildObject(const std::shared_ptr<SVGElement>& child, SVGElement* parent,
                                   SVGDocument& document) {
   if (!parent) {
-    // The root (or an element whose parent no extension took) has ended.
+    // An element inside one that no extension took is attached nowhere; only
+    // the end of the root hands the groups over (an earlier hand-over would
+    // leave the document with the tables emptied).
+    if (child.get() != &document) return;
     document.setGraphicsGroups(std::move(graphicsGroups_), std::move(anonymousGraphicsGroups_));
     graphicsGroups_.clear();
     anonymousGraphicsGroups_.clear();

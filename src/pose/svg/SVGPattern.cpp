@@ -6,8 +6,8 @@ std::shared_ptr<SVGPattern> SVGPattern::patternWithUIColor(const plat::Color& co
   return p;
 }
 
-std::shared_ptr<SVGPattern> SVGPattern::patternWithImage(std::shared_ptr<plat::Image> image) {
+std::shared_ptr<SVGPattern> SVGPattern::patternWithImage(std::shared_ptr<const plat::Image> image) {
   auto p = std::make_shared<SVGPattern>();
-  p->image_ = std::move(image);
+  p->color_ = plat::Color::pattern(std::move(image));
   return p;
 }

@@ -109,3 +109,18 @@ TEST(GraphicsContext, GlobalAlphaAndImagesDrawScaled) {
 }
 
 }  // namespace
+
+TEST(GraphicsContextInterpolation, NoneKeepsPixelsSharpWhenScaledUp) {
+  auto src = plat::Image::create(2, 1);
+  src->setPixel(0, 0, {255, 0, 0, 255});
+  src->setPixel(1, 0, {0, 0, 255, 255});
+  for (auto [quality, sharp] : {std::pair{plat::InterpolationQuality::None, true},
+                                std::pair{plat::InterpolationQuality::Default, false}}) {
+    plat::GraphicsContext ctx(plat::Size{8, 1}, 1.0);
+    ctx.setInterpolationQuality(quality);
+    ctx.drawImage(plat::Rect(0, 0, 8, 1), *src);
+    auto img = ctx.makeImage();
+    // Just left of the middle: pure red only without smoothing.
+    EXPECT_EQ(img->pixelAt(3, 0) == (plat::RGBA8{255, 0, 0, 255}), sharp);
+  }
+}
