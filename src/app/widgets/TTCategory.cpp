@@ -1,5 +1,6 @@
 #include "app/widgets/TTCategory.h"
 
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace app {
@@ -12,8 +13,10 @@ void setFrameOf(plat::View* v, double x, double y, double w, double h) {
   if (v) v->setFrame(plat::Rect(x, y, w, h));
 }
 
-// The platform has no scrolling views: nothing in a chain is scrolled.
-plat::Point scrollOffsetOf(const plat::View*) { return plat::Point{}; }
+plat::Point scrollOffsetOf(const plat::View* v) {
+  auto* scroll = dynamic_cast<const plat::ScrollView*>(v);
+  return scroll ? scroll->contentOffset() : plat::Point{};
+}
 
 }  // namespace
 

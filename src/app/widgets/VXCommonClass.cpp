@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/widgets/VXAppDelegateServices.h"
+#include "app/widgets/VXCustomAlterView.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Bundle.h"
@@ -126,6 +127,11 @@ bool VXCommonClass::isTallScreen() {
   return plat::Screen::main().currentModeSize() == plat::Size{640, 1136};
 }
 
+
+void VXCommonClass::alertWithMessage(const std::string& message, const std::string& title) {
+  auto alert = VXCustomAlterView::create(title, message, /*isClose=*/true, {});
+  alert->show();
+}
 
 namespace {
 

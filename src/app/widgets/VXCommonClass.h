@@ -50,6 +50,10 @@ class VXCommonClass {
   // Whether the main screen's current mode is exactly 640 × 1136 pixels.
   static bool isTallScreen();
 
+  // Shows a modal alert with the title (none when empty), the message and a
+  // close button.
+  static void alertWithMessage(const std::string& message, const std::string& title);
+
   // Plays a bundle sound ("bt_music.wav") once, unless "soundOff" is set or a
   // tip sound is still playing.
   static void playTipSound(const std::string& name);

@@ -5,6 +5,7 @@
 #include "app/widgets/VXFadeAniView.h"
 #include "platform/gfx/ImageNamed.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -25,7 +26,7 @@ void VXViewController::loadView() {
 
 void VXViewController::viewWillAppear(bool animated) {
   plat::ViewController::viewWillAppear(animated);
-  // The status bar is always hidden: this platform's window shows none.
+  plat::Application::shared().setStatusBarHidden(true, false);
 }
 
 void VXViewController::viewDidAppear(bool animated) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/widgets/TTCategory.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -44,6 +45,17 @@ TEST(TTCategory, ScreenPositionsSumUpTheChainAndSubviewsGoLastFirst) {
   EXPECT_TRUE(mid->subviews().empty());
   EXPECT_EQ(leaf->superview(), nullptr);
   app::removeAllSubviews(mid.get());  // nothing left: nothing happens
+}
+
+TEST(TTCategory, ScreenViewPositionsSubtractScrolling) {
+  auto scroll = std::make_shared<plat::ScrollView>(plat::Rect(0, 10, 320, 200));
+  scroll->setContentSize({320, 1000});
+  auto leaf = std::make_shared<plat::View>(plat::Rect(5, 100, 10, 10));
+  scroll->addSubview(leaf);
+  scroll->setContentOffset({0, 50});
+  EXPECT_EQ(app::ttScreenY(leaf.get()), 110);
+  EXPECT_EQ(app::screenViewY(leaf.get()), 60);
+  EXPECT_EQ(app::screenViewX(leaf.get()), 5);
 }
 
 }  // namespace
