@@ -83,6 +83,7 @@ std::string FontLibrary::fontFolder() { return library().folder; }
 PangoContext* FontLibrary::makeContext() {
   PangoContext* ctx = pango_font_map_create_context(fontMap());
   pango_cairo_context_set_resolution(ctx, 72.0);
+  pango_context_set_round_glyph_positions(ctx, FALSE);
   cairo_font_options_t* opts = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);

@@ -60,16 +60,26 @@ Rect placeContents(ContentsGravity g, Size size, const Rect& b) {
   return Rect(x, y, w, h);
 }
 
-void paintImage(cairo_t* cr, const Image& image, const Rect& dst) {
+// Draws `image` into `dst` with `alpha`. Pixel-aligned copies take Cairo's
+// fast path; anything scaled or turned is sampled bilinearly (the "good"
+// filter's box convolution costs several times more per frame).
+void paintImage(cairo_t* cr, const Image& image, const Rect& dst, double alpha = 1.0) {
   if (dst.width() <= 0 || dst.height() <= 0 || image.width() <= 0 || image.height() <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, dst.x(), dst.y());
   cairo_scale(cr, dst.width() / image.width(), dst.height() / image.height());
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+  bool aligned = std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && std::fabs(m.xy) < 1e-9 &&
+                 std::fabs(m.yx) < 1e-9 && whole(m.x0) && whole(m.y0);
   cairo_set_source_surface(cr, image.surface(), 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, 0, 0, image.width(), image.height());
-  cairo_fill(cr);
+  cairo_pattern_set_filter(cairo_get_source(cr), aligned ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
+  // No extend: the image bounds itself, and its scaled edges fade out in the
+  // sampling, with no coverage mask to rasterise.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+  if (alpha >= 1) cairo_paint(cr);
+  else cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
 }
 
@@ -114,6 +124,29 @@ void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
   cairo_save(cr);
   setMatrix(cr, t);
   bool group = s.opacity < 1 || layer.mask();
+  if (group && !layer.mask() && layer.sublayers().empty() && s.borderWidth <= 0 && !layer.drawsContent() &&
+      !(layer.contents() && (s.backgroundColor.a > 0 || s.backgroundColor.isPattern()))) {
+    // One thing to draw: fade it directly instead of through a group.
+    if (const auto& img = layer.contents()) {
+      if (layer.masksToBounds()) {
+        roundedRect(cr, s.bounds, s.cornerRadius);
+        cairo_clip(cr);
+      }
+      paintImage(cr, *img, placeContents(layer.contentsGravity(), img->size(), s.bounds), s.opacity);
+    } else if (s.backgroundColor.a > 0 || s.backgroundColor.isPattern()) {
+      roundedRect(cr, s.bounds, s.cornerRadius);
+      GraphicsContext::setSource(cr, s.backgroundColor);
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, s.opacity);
+    }
+    cairo_restore(cr);
+    return;
+  }
+  if (group && (layer.sublayers().empty() || layer.masksToBounds())) {
+    // Nothing reaches outside the bounds: keep the group's surface that small.
+    roundedRect(cr, s.bounds, 0);
+    cairo_clip(cr);
+  }
   if (!group) {
     drawBody(cr, layer, s, time);
     cairo_restore(cr);
