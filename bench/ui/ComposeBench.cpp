@@ -36,6 +36,7 @@ struct Scene {
   Compositor compositor;
 
   Scene() {
+    window->setBackgroundColor(Color::white());  // as the application makes its window
     auto bg = std::make_shared<ImageView>(Rect(0, 0, 320, 568));
     auto bgImage = Image::create(640, 1136, 2);
     {

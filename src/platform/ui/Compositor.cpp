@@ -178,10 +178,20 @@ Compositor::Compositor(Size points, double scale)
 
 const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
   cairo_t* cr = cairo_create(frame_->surface());
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // An opaque plain root that covers the frame paints every pixel itself;
+  // otherwise the frame starts black, as the screen does.
+  LayerState rs = root.presentationAt(time);
+  Rect covered = rs.toSuperlayer().apply(rs.bounds);
+  bool opaqueRoot = !root.isHidden() && rs.opacity >= 1 && rs.backgroundColor.a >= 1 && !rs.backgroundColor.isPattern() &&
+                    rs.transform.isIdentity() && rs.cornerRadius <= 0 && covered.minX() <= 0 && covered.minY() <= 0 &&
+                    covered.maxX() * frame_->scale() >= frame_->width() &&
+                    covered.maxY() * frame_->scale() >= frame_->height();
+  if (!opaqueRoot) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
   cairo_scale(cr, frame_->scale(), frame_->scale());
   drawLayer(cr, root, time);
   cairo_destroy(cr);

@@ -266,6 +266,15 @@ AffineTransform Layer::transformToAncestor(const Layer* ancestor) const {
   return t;
 }
 
+Layer* Layer::hitTest(Point p) {
+  if (hidden_) return nullptr;
+  Point local = model_.toSuperlayer().inverted().apply(p);
+  if (!containsPoint(local)) return nullptr;
+  for (auto it = sublayers_.rbegin(); it != sublayers_.rend(); ++it)
+    if (Layer* hit = (*it)->hitTest(local)) return hit;
+  return this;
+}
+
 Point Layer::convertPointTo(Point p, const Layer* other) const {
   Point root = transformToAncestor(nullptr).apply(p);
   if (!other) return root;

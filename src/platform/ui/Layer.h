@@ -169,6 +169,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Point convertPointFrom(Point p, const Layer* other) const;
   // Whether `p` (in this layer's coordinates) lies in the bounds.
   virtual bool containsPoint(Point p) const { return model_.bounds.contains(p); }
+  // The furthest descendant (or this layer) containing `p`, given in the
+  // superlayer's coordinates; sublayers are asked front to back. Hidden
+  // layers and those that do not contain the point answer null.
+  Layer* hitTest(Point p);
 
  private:
   void animationEnded(const Animation* animation);

@@ -105,6 +105,22 @@ TEST_F(ViewGeometryTest, HitTestingFollowsTransformsAndSkipsHiddenOrInert) {
   EXPECT_EQ(window->hitTest(w, nullptr), root.get());
 }
 
+TEST_F(ViewGeometryTest, LayerHitTestFindsTheFrontmostContainingLayer) {
+  auto root = Layer::create();
+  root->setFrame(Rect(0, 0, 100, 100));
+  auto back = Layer::create(), front = Layer::create();
+  back->setFrame(Rect(10, 10, 50, 50));
+  front->setFrame(Rect(40, 40, 50, 50));
+  root->addSublayer(back);
+  root->addSublayer(front);
+  EXPECT_EQ(root->hitTest({45, 45}), front.get());
+  EXPECT_EQ(root->hitTest({15, 15}), back.get());
+  EXPECT_EQ(root->hitTest({95, 5}), root.get());
+  EXPECT_EQ(root->hitTest({150, 5}), nullptr);
+  front->setHidden(true);
+  EXPECT_EQ(root->hitTest({45, 45}), back.get());
+}
+
 TEST_F(ViewGeometryTest, SubviewOrderingKeepsViewsAndLayersInStep) {
   auto p = std::make_shared<View>(Rect(0, 0, 100, 100));
   auto a = std::make_shared<View>(), b = std::make_shared<View>(), c = std::make_shared<View>();
