@@ -151,4 +151,17 @@ class KeyframeAnimation : public PropertyAnimation {
   std::vector<TimingFunction> timingFunctions_;
 };
 
+// A cross-fade of a layer's whole content: added to a layer, it keeps a
+// picture of what the layer showed at that moment and fades from it to the
+// layer's current content over its duration (the phone's "fade" transition).
+class TransitionAnimation : public Animation {
+ public:
+  static std::shared_ptr<TransitionAnimation> make() { return std::make_shared<TransitionAnimation>(); }
+  std::shared_ptr<Animation> clone() const override { return std::make_shared<TransitionAnimation>(*this); }
+  const std::string& type() const { return type_; }
+
+ private:
+  std::string type_ = "fade";
+};
+
 }  // namespace plat

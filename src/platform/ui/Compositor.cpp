@@ -123,6 +123,22 @@ void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
   if (!layer.isDoubleSided() && t.a * t.d - t.b * t.c < 0) return;
   cairo_save(cr);
   setMatrix(cr, t);
+  if (auto fade = layer.transitionAt(time)) {
+    // Old picture fading out under the new content fading in.
+    cairo_push_group(cr);
+    if (fade->from) paintImage(cr, *fade->from, s.bounds, 1 - fade->progress);
+    cairo_push_group(cr);
+    drawBody(cr, layer, s, time);
+    cairo_pop_group_to_source(cr);
+    // Added, not laid over: old x (1 - p) + new x p.
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    cairo_paint_with_alpha(cr, fade->progress);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, std::min(1.0, s.opacity));
+    cairo_restore(cr);
+    return;
+  }
   bool group = s.opacity < 1 || layer.mask();
   if (group && !layer.mask() && layer.sublayers().empty() && s.borderWidth <= 0 && !layer.drawsContent() &&
       !(layer.contents() && (s.backgroundColor.a > 0 || s.backgroundColor.isPattern()))) {
@@ -170,6 +186,21 @@ void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
   cairo_paint_with_alpha(cr, std::min(1.0, s.opacity));
   cairo_pattern_destroy(content);
   cairo_restore(cr);
+}
+
+std::shared_ptr<Image> Compositor::snapshot(Layer& layer, double time) {
+  LayerState s = layer.presentationAt(time);
+  double sc = layer.contentsScale();
+  int w = int(std::ceil(s.bounds.width() * sc)), h = int(std::ceil(s.bounds.height() * sc));
+  if (w <= 0 || h <= 0) return nullptr;
+  auto img = Image::create(w, h, sc);
+  cairo_t* cr = cairo_create(img->surface());
+  cairo_scale(cr, sc, sc);
+  cairo_translate(cr, -s.bounds.x(), -s.bounds.y());
+  drawBody(cr, layer, s, time);
+  cairo_destroy(cr);
+  cairo_surface_flush(img->surface());
+  return img;
 }
 
 Compositor::Compositor(Size points, double scale)

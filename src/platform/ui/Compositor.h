@@ -27,6 +27,9 @@ class Compositor {
   const std::shared_ptr<Image>& renderView(View& root);
   const std::shared_ptr<Image>& frame() const { return frame_; }
 
+  // A picture of the layer and its sublayers over its bounds, at its
+  // contents scale, as shown at `time` (its own opacity and transform left out).
+  static std::shared_ptr<Image> snapshot(Layer& layer, double time);
   // Draws one layer subtree with `cr` in the layer's superlayer space.
   static void drawLayer(cairo_t* cr, Layer& layer, double time);
 

@@ -6,6 +6,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/Compositor.h"
 
 namespace plat {
 
@@ -188,6 +189,7 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
   std::shared_ptr<Animation> copy = animation->clone();
   if (copy->beginTime() == 0) copy->setBeginTime(loop.now());
   if (!key.empty()) removeAnimationForKey(key);
+  if (dynamic_cast<TransitionAnimation*>(copy.get())) fadeFrom_[copy.get()] = Compositor::snapshot(*this, loop.now());
   animations_.emplace_back(key, copy);
   double end = copy->endTime();
   if (std::isfinite(end)) {
@@ -201,7 +203,10 @@ void Layer::animationEnded(const Animation* animation) {
   auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& e) { return e.second.get() == animation; });
   if (it == animations_.end()) return;  // removed before its end
   std::shared_ptr<Animation> a = it->second;
-  if (a->isRemovedOnCompletion()) animations_.erase(it);
+  if (a->isRemovedOnCompletion()) {
+    animations_.erase(it);
+    fadeFrom_.erase(a.get());
+  }
   a->notifyStop(true);
 }
 
@@ -226,6 +231,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
     if (it->first == key) {
       auto a = it->second;
       animations_.erase(it);
+      fadeFrom_.erase(a.get());
       if (stillRunning(*a)) reportRemoved(a);
       return;
     }
@@ -235,6 +241,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
 void Layer::removeAllAnimations() {
   auto all = std::move(animations_);
   animations_.clear();
+  fadeFrom_.clear();
   for (auto& [k, a] : all)
     if (stillRunning(*a)) reportRemoved(a);
 }
@@ -244,6 +251,16 @@ std::vector<std::string> Layer::animationKeys() const {
   for (const auto& [k, a] : animations_)
     if (!k.empty()) keys.push_back(k);
   return keys;
+}
+
+std::optional<Layer::Fade> Layer::transitionAt(double time) const {
+  for (const auto& [k, a] : animations_) {
+    auto it = fadeFrom_.find(a.get());
+    if (it == fadeFrom_.end()) continue;
+    auto f = a->progressAt(time);
+    if (f && *f < 1) return Fade{it->second, *f};
+  }
+  return std::nullopt;
 }
 
 LayerState Layer::presentation() const { return presentationAt(RunLoop::main().now()); }

@@ -12,6 +12,7 @@
 // position so that reading it back gives the same rectangle.
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void removeAllAnimations();
   std::vector<std::string> animationKeys() const;
   bool hasAnimations() const { return !animations_.empty(); }
+  // A running cross-fade at `time`: the picture faded from (in bounds
+  // coordinates, at contentsScale) and how far the fade has gone (0..1).
+  struct Fade {
+    std::shared_ptr<Image> from;
+    double progress;
+  };
+  std::optional<Fade> transitionAt(double time) const;
 
   // The model state and the presentation at a time (default: the main loop's now).
   const LayerState& model() const { return model_; }
@@ -194,6 +202,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Layer* superlayer_ = nullptr;
   std::vector<std::shared_ptr<Layer>> sublayers_;
   std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
+  std::map<const Animation*, std::shared_ptr<Image>> fadeFrom_;
 };
 
 }  // namespace plat

@@ -73,6 +73,27 @@ TEST_F(CompositorTest, PresentationValuesAtTheCurrentTimeAreDrawn) {
   expectColor(at(5, 10), 0, 0, 0);
 }
 
+TEST_F(CompositorTest, FadeTransitionCrossFadesOldAndNewContent) {
+  window->setBackgroundColor(Color::black());
+  auto v = std::make_shared<View>(Rect(0, 0, 100, 100));
+  v->setBackgroundColor(Color(1, 0, 0));
+  window->addSubview(v);
+  auto fade = TransitionAnimation::make();
+  fade->setDuration(1.0);
+  fade->setTimingFunction(TimingFunction::linear());
+  v->layer().addAnimation(fade, "transition");
+  v->setBackgroundColor(Color(0, 0, 1));
+  render();
+  expectColor(at(50, 50), 255, 0, 0);
+  loop().advance(0.5);
+  render();
+  expectColor(at(50, 50), 128, 0, 128, 3);
+  loop().advance(0.6);
+  render();
+  expectColor(at(50, 50), 0, 0, 255);
+  EXPECT_EQ(v->layer().animationForKey("transition"), nullptr);
+}
+
 TEST_F(CompositorTest, MaskLayerShowsOnlyWhereItHasAlpha) {
   window->setBackgroundColor(Color::black());
   auto v = std::make_shared<View>(Rect(0, 0, 100, 100));
