@@ -188,6 +188,20 @@ void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
   cairo_restore(cr);
 }
 
+void Compositor::drawContents(cairo_t* cr, Layer& layer, double time) {
+  if (layer.isHidden()) return;
+  LayerState s = layer.presentationAt(time);
+  if (s.opacity <= 0) return;
+  cairo_save(cr);
+  if (s.opacity < 1) cairo_push_group(cr);
+  drawBody(cr, layer, s, time);
+  if (s.opacity < 1) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, s.opacity);
+  }
+  cairo_restore(cr);
+}
+
 std::shared_ptr<Image> Compositor::snapshot(Layer& layer, double time) {
   LayerState s = layer.presentationAt(time);
   double sc = layer.contentsScale();

@@ -30,6 +30,9 @@ class Compositor {
   // A picture of the layer and its sublayers over its bounds, at its
   // contents scale, as shown at `time` (its own opacity and transform left out).
   static std::shared_ptr<Image> snapshot(Layer& layer, double time);
+  // Draws the layer's content and sublayers with `cr` in the layer's own
+  // space, with its opacity (its geometry left out).
+  static void drawContents(cairo_t* cr, Layer& layer, double time);
   // Draws one layer subtree with `cr` in the layer's superlayer space.
   static void drawLayer(cairo_t* cr, Layer& layer, double time);
 

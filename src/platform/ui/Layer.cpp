@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cairo.h>
+
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -134,6 +136,10 @@ const std::shared_ptr<Image>& Layer::displayIfNeeded() {
   drawInContext(gc);
   backing_ = gc.target();
   return backing_;
+}
+
+void Layer::renderInContext(GraphicsContext& gc) {
+  gc.drawCustom([&](cairo_t* cr) { Compositor::drawContents(cr, *this, RunLoop::main().now()); });
 }
 
 void Layer::drawInContext(GraphicsContext& gc) {

@@ -139,6 +139,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Renders the drawn content when needed; returns the backing image (or null).
   const std::shared_ptr<Image>& displayIfNeeded();
   virtual void drawInContext(GraphicsContext& gc);
+  // Draws this layer and its sublayers into `gc` in the layer's own
+  // coordinates (its bounds), as shown now; its own position and transform
+  // are left out (the phone's renderInContext:).
+  void renderInContext(GraphicsContext& gc);
 
   // The tree.
   Layer* superlayer() const { return superlayer_; }

@@ -94,6 +94,21 @@ TEST_F(CompositorTest, FadeTransitionCrossFadesOldAndNewContent) {
   EXPECT_EQ(v->layer().animationForKey("transition"), nullptr);
 }
 
+TEST_F(CompositorTest, RenderInContextDrawsTheSubtreeInItsOwnSpace) {
+  auto v = std::make_shared<View>(Rect(100, 200, 40, 40));
+  v->setBackgroundColor(Color(0, 1, 0));
+  auto child = std::make_shared<View>(Rect(20, 0, 20, 20));
+  child->setBackgroundColor(Color(1, 0, 0));
+  v->addSubview(child);
+  v->setTransform(AffineTransform::scaling(3, 3));  // its own geometry does not count
+  GraphicsContext gc(Size{40, 40}, 2.0);
+  v->layer().renderInContext(gc);
+  auto img = gc.makeImage();
+  EXPECT_EQ(img->pixelAt(10, 10), (RGBA8{0, 255, 0, 255}));
+  EXPECT_EQ(img->pixelAt(60, 10), (RGBA8{255, 0, 0, 255}));
+  EXPECT_EQ(img->pixelAt(60, 60), (RGBA8{0, 255, 0, 255}));
+}
+
 TEST_F(CompositorTest, MaskLayerShowsOnlyWhereItHasAlpha) {
   window->setBackgroundColor(Color::black());
   auto v = std::make_shared<View>(Rect(0, 0, 100, 100));
