@@ -32,6 +32,8 @@ void ScrollView::setContentOffset(Point p) {
   if (b.origin == p) return;
   b.origin = p;
   setBounds(b);
+  // Subclasses (the table) place what has come into sight.
+  setNeedsLayout();
   if (delegate_) delegate_->scrollViewDidScroll(*this);
 }
 
