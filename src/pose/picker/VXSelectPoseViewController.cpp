@@ -2,7 +2,7 @@
 
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
-#include "platform/ui/Screen.h"
+#include "app/widgets/VXCommonClass.h"
 #include "app/widgets/VXZoomButton.h"
 #include "pose/packs/VXMyPackObject.h"
 #include "pose/packs/VXPackObject.h"
@@ -10,15 +10,6 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "pose/picker/VXPickerScreens.h"
 #include "pose/picker/VXPoseView.h"
-
-namespace {
-
-bool isTallScreen() {
-  plat::Size mode = plat::Screen::main().currentModeSize();
-  return mode.width == 640 && mode.height == 1136;
-}
-
-}  // namespace
 
 VXSelectPoseViewController::VXSelectPoseViewController() = default;
 
@@ -33,8 +24,9 @@ void VXSelectPoseViewController::loadView() {
 
 const std::shared_ptr<VXPoseView>& VXSelectPoseViewController::poseView() {
   if (!poseView_) {
-    const auto& root = view();
-    poseView_ = std::make_shared<VXPoseView>(root->bounds(), isTallScreen());
+    const auto& root = view();  // loading the view makes the pose view
+    if (poseView_) return poseView_;
+    poseView_ = std::make_shared<VXPoseView>(root->bounds(), app::VXCommonClass::isTallScreen());
     poseView_->setUp();
     root->addSubview(poseView_);
     std::weak_ptr<plat::ViewController> weakSelf = weak_from_this();

@@ -211,6 +211,16 @@ TEST_F(PickerScreenTest, StoreEntryShowsADescriptionInPlaceOfTheCards) {
   EXPECT_FALSE(pose.cardCarousel().isHidden());
 }
 
+TEST_F(PickerScreenTest, OnePoseViewFillsTheScreenWhicheverIsAskedFirst) {
+  PickerStage stage;
+  auto picker = std::make_shared<VXSelectPoseViewController>();
+  auto pose = picker->poseView();
+  ASSERT_TRUE(pose);
+  EXPECT_EQ(picker->view()->subviews().size(), 1u);
+  EXPECT_EQ(picker->view()->subviews()[0], pose);
+  EXPECT_EQ(pose->frame(), picker->view()->bounds());
+}
+
 TEST_F(PickerScreenTest, BackResumesTheCamera) {
   PickerStage stage;
   auto picker = stage.pushPicker();
