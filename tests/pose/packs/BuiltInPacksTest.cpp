@@ -47,6 +47,9 @@ TEST_F(BuiltInPacksTest, EveryCardOpensAsARealPose) {
     EXPECT_FALSE(pose.shapeFile().empty());
     EXPECT_FALSE(pose.thumbFile().empty());
     faces += pose.face().faceSupport;
+    auto thumb = pose.getThumbnail({60, 90}, plat::Color::white());
+    ASSERT_TRUE(thumb);
+    EXPECT_GT(thumb->width(), 0);
   }
   EXPECT_GE(products.size(), 2u) << "at least two packs";
   EXPECT_GT(faces, 0);
