@@ -104,8 +104,8 @@ bool VXPoseParser::readPoint(const std::string& text, plat::Point& point) {
     failed_ = true;
     return false;
   }
-  point = plat::Point(svgFloatValue(p[0]) / static_cast<float>(docWidth_),
-                      svgFloatValue(p[1]) / static_cast<float>(docHeight_));
+  point = plat::Point{svgFloatValue(p[0]) / static_cast<float>(docWidth_),
+                      svgFloatValue(p[1]) / static_cast<float>(docHeight_)};
   return true;
 }
 

@@ -19,6 +19,11 @@
 class SVGGradientElement;
 class SVGGroupElement;
 class SVGDefsElement;
+class SVGStyleCatcher;
+
+namespace plat {
+class Layer;
+}
 
 class SVGDocument : public SVGElement {
  public:
@@ -78,6 +83,15 @@ class SVGDocument : public SVGElement {
   void setGraphicsGroups(std::map<std::string, std::shared_ptr<SVGGroupElement>> named,
                          std::vector<std::shared_ptr<SVGGroupElement>> anonymous);
 
+  // The layer tree the views build from the document, kept with it
+  // (made by SVGLayerBuilder::layerTree; main thread).
+  const std::shared_ptr<plat::Layer>& cachedLayerTree() const { return layerTree_; }
+  void setCachedLayerTree(std::shared_ptr<plat::Layer> tree) { layerTree_ = std::move(tree); }
+  bool hasLayer() const { return layerTree_ != nullptr; }
+  // Not owned.
+  SVGStyleCatcher* catcher() const { return catcher_; }
+  void setCatcher(SVGStyleCatcher* c) { catcher_ = c; }
+
   // The folder whose files image references may name; empty for none.
   const std::string& baseFolder() const { return baseFolder_; }
   void setBaseFolder(std::string f) { baseFolder_ = std::move(f); }
@@ -92,4 +106,6 @@ class SVGDocument : public SVGElement {
   std::map<std::string, std::shared_ptr<SVGGroupElement>> graphicsGroups_;
   std::vector<std::shared_ptr<SVGGroupElement>> anonymousGraphicsGroups_;
   std::string baseFolder_;
+  std::shared_ptr<plat::Layer> layerTree_;
+  SVGStyleCatcher* catcher_ = nullptr;
 };

@@ -1,0 +1,43 @@
+// The zip reader on arbitrary archive bytes: into memory, one entry, and
+// into a private folder that is emptied after each input.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "QuietLog.h"
+#include "platform/store/Paths.h"
+#include "pose/ZipBundle.h"
+
+namespace {
+std::string gDir;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  silenceLog();
+  char tmpl[] = "/tmp/fuzz_zip_reader-XXXXXX";
+  gDir = mkdtemp(tmpl);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string archive = gDir + "/in.zip", out = gDir + "/out";
+  // A plain write: no need to sync what the next input overwrites.
+  FILE* f = std::fopen(archive.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  for (const char* password : {"", "fuzz"}) {
+    ZipBundle zip;
+    zip.setMaxEntrySize(1 << 20);
+    if (!zip.UnzipOpenFile(archive, std::string(password))) continue;
+    (void)zip.UnzipFileToArray();
+    (void)zip.UnzipFileToData();
+    (void)zip.UnzipFileTo(out, true);
+    zip.UnzipCloseFile();
+    plat::removeTree(out);
+  }
+  return 0;
+}

@@ -1,0 +1,8 @@
+#include "pose/svg/views/CALayerWithChildHitTest.h"
+
+bool CALayerWithChildHitTest::containsPoint(plat::Point p) const {
+  if (!bounds().contains(p)) return false;
+  for (const auto& sub : sublayers())
+    if (sub->containsPoint(sub->convertPointFrom(p, this))) return true;
+  return false;
+}
