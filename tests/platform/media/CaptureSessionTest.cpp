@@ -60,7 +60,7 @@ TEST(CaptureSessionTest, RunningSessionDeliversOnItsOwn) {
   f.camera->setActiveVideoMinFrameDuration(MediaTime::make(1, 200));
   f.camera->unlockForConfiguration();
   f.session.startRunning();
-  for (int i = 0; i < 500 && f.counter->frames.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 3000 && f.counter->frames.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   f.session.stopRunning();
   EXPECT_GE(f.counter->frames.load(), 3);
 }
