@@ -111,3 +111,24 @@ TEST_F(HomeVexloTest, EyeBlinksAndShutsUnderAFinger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HomeVexloTest, AFingerOnAnEyeShutsItAndBlocksBlinks) {
+  auto& eye = *mascot->eyes()[0];
+  plat::Point p = eye.convertPointTo({30, 30}, window.get());
+  window->sendTouches({{0, p, plat::TouchPhase::Began}});
+  EXPECT_EQ(eye.totalFrame(), 3);
+  loop().advance(0.1);
+  eye.twinkle();  // ignored while touched
+  EXPECT_FALSE(eye.isLidTimerRunning());
+  EXPECT_FALSE(eye.twinkleView()->isHidden());
+  window->sendTouches({{0, p, plat::TouchPhase::Ended}});
+  EXPECT_EQ(eye.totalFrame(), 6);
+  loop().advance(0.1);
+  EXPECT_TRUE(eye.twinkleView()->isHidden());
+  eye.twinkle();  // blinks again once the finger is gone
+  EXPECT_TRUE(eye.isLidTimerRunning());
+}
+
+}  // namespace
