@@ -8,6 +8,7 @@
 #include "app/VXNewVersionCheck.h"
 #include "app/VXOpenURLRouter.h"
 #include "app/widgets/RatePrompt.h"
+#include "app/widgets/VXCustomAlterView.h"
 #include "app/widgets/VXViewController.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
@@ -116,10 +117,16 @@ void VXAppDelegate::checkNewUpdates() { versionCheck_->checkNewUpdates(); }
 void VXAppDelegate::waitForVersionCheck() { versionCheck_->waitUntilFinished(); }
 
 void VXAppDelegate::showNewVersionAlert(const std::string& message) {
-  plat::logf("VXAppDelegate: %@", message);
+  auto alert = VXCustomAlterView::create(
+      "", message, true,
+      std::shared_ptr<VXCustomAlterViewDelegate>(shared_from_this(), static_cast<VXCustomAlterViewDelegate*>(this)));
+  alert->addButtonWithTitle1(plat::Bundle::main().localizedString("Download Now", ""));
+  alert->show();
 }
 
 std::string VXAppDelegate::appStorePageURL() const { return VXAppStorePage::url(); }
+
+void VXAppDelegate::customAlertView(VXCustomAlterView&, int index) { customAlertViewClicked(index); }
 
 void VXAppDelegate::customAlertViewClicked(int index) {
   if (index == 0) plat::Application::shared().openURL(appStorePageURL());

@@ -10,6 +10,7 @@
 
 #include "app/VXAppServices.h"
 #include "app/widgets/VXAppDelegateServices.h"
+#include "app/widgets/VXCustomAlterViewDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 
@@ -27,6 +28,7 @@ class VXOpenURLRouter;
 
 class VXAppDelegate : public plat::ApplicationDelegate,
                       public VXAppDelegateServices,
+                      public VXCustomAlterViewDelegate,
                       public std::enable_shared_from_this<VXAppDelegate> {
  public:
   static constexpr double kCheckNewUpdatesDelay = 2.0;
@@ -65,6 +67,7 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   void checkNewUpdates();
   // The new-version alert's button: 0 ("Download Now") opens the store page.
   void customAlertViewClicked(int index);
+  void customAlertView(VXCustomAlterView& alert, int clickedButtonAtIndex) override;
   // The store page of the application.
   std::string appStorePageURL() const;
 
