@@ -8,6 +8,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 
 namespace app {
 
@@ -25,10 +26,10 @@ void VXAboutViewController::loadView() {
   const double height = root.bounds().height();
   const double top = VXCommonClass::isTallScreen() ? 55 : 20;
 
-  // The scrolling area: content taller than it is clipped.
-  scrollView_ = std::make_shared<plat::View>(plat::Rect(0, top - 10, 320, height - 65 - top));
+  scrollView_ = std::make_shared<plat::ScrollView>(plat::Rect(0, top - 10, 320, height - 65 - top));
   scrollView_->setBackgroundColor(plat::Color::clear());
-  scrollView_->setClipsToBounds(true);
+  scrollView_->setShowsHorizontalScrollIndicator(false);
+  scrollView_->setShowsVerticalScrollIndicator(false);
   root.addSubview(scrollView_);
 
   auto art = std::make_shared<plat::ImageView>(plat::Rect(60, 10, 200, 77));
@@ -46,6 +47,7 @@ void VXAboutViewController::loadView() {
   label_->setNumberOfLines(0);
   label_->sizeToFit();
   scrollView_->addSubview(label_);
+  scrollView_->setContentSize({320, label_->frame().maxY()});
 
   backbt_ = std::make_shared<VXZoomButton>(plat::Rect(6, height - 66, 60, 60));
   auto back = VXBundleImage::named("btn_back.png");

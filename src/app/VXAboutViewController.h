@@ -8,7 +8,7 @@
 
 namespace plat {
 class Label;
-class View;
+class ScrollView;
 }
 
 namespace app {
@@ -22,11 +22,11 @@ class VXAboutViewController : public VXViewController {
   // The credits below the version line.
   static const char* credits();
 
-  const std::shared_ptr<plat::View>& scrollView() const { return scrollView_; }
+  const std::shared_ptr<plat::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<plat::Label>& label() const { return label_; }
 
  private:
-  std::shared_ptr<plat::View> scrollView_;
+  std::shared_ptr<plat::ScrollView> scrollView_;
   std::shared_ptr<plat::Label> label_;
   std::shared_ptr<VXZoomButton> backbt_;
 };

@@ -1,5 +1,7 @@
 #include "app/VXAppServices.h"
 
+#include "app/RateSystemPresenter.h"
+#include "app/VXPlatformMusicPlayer.h"
 #include "app/VXRatePromptService.h"
 #include "app/VXRateReachability.h"
 #include "platform/net/ReachabilitySource.h"
@@ -15,6 +17,8 @@ VXAppServices VXAppServices::unwired() {
 VXAppServices& VXAppServices::completed() {
   if (!analytics) analytics = std::make_shared<analytics::NullAnalyticsService>();
   if (!rating) rating = std::make_shared<VXRatePromptService>();
+  if (!musicPlayer) musicPlayer = makePlatformMusicPlayer;
+  if (!ratePresenter) ratePresenter = std::make_shared<RateSystemPresenter>();
   if (!rateReachability) rateReachability = std::make_shared<VXRateReachability>(plat::ReachabilitySource::system());
   if (!imageCache) imageCache = std::make_shared<store::NullImageCacheService>();
   if (!sharing) sharing = std::make_shared<share::NullSharingService>();

@@ -2,7 +2,9 @@
 
 #include "app/VXBundleImage.h"
 #include "app/VXHomeEye.h"
+#include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Accelerometer.h"
 #include "platform/ui/Screen.h"
 
 namespace app {
@@ -45,7 +47,7 @@ std::vector<TimingFunction> curves(size_t n, const char* name) {
 }  // namespace
 
 VXHomeVexlo::VXHomeVexlo(std::shared_ptr<plat::Image> face, uint32_t seed)
-    : plat::ImageView(std::move(face)), random_(seed) {
+    : plat::ImageView(std::move(face)), motionManager_(std::make_unique<plat::MotionManager>()), random_(seed) {
   setUserInteractionEnabled(true);
   auto eyeball = VXBundleImage::named("home_vexlo_eyeball.png");
   auto pupil = VXBundleImage::named("home_vexlo_pupil.png");
@@ -168,26 +170,33 @@ void VXHomeVexlo::salivaDrop() {
 }
 
 void VXHomeVexlo::setAcceleration(double x, double y, double z) {
-  ax_ = x;
-  ay_ = y;
-  az_ = z;
+  sample_->x = x;
+  sample_->y = y;
+  sample_->z = z;
 }
 
 void VXHomeVexlo::startMotionAccelerometer() {
-  if (accelerometerActive_) return;
+  if (motionManager_->isAccelerometerActive()) return;
   if (!motionTimer_)
     motionTimer_ = plat::RunLoop::main().scheduleTimer(kMotionInterval, true, [this](plat::Timer&) { rotateEyeball(); });
-  accelerometerActive_ = true;
+  // Runs on the updates' own queue: stores the sample (zeros when missing).
+  motionManager_->startAccelerometerUpdates(
+      std::make_shared<plat::OperationQueue>("VXHomeVexlo.accelerometer"),
+      [sample = sample_](const plat::AccelerometerData* data, const plat::Error*) {
+        sample->x = data ? data->acceleration.x : 0;
+        sample->y = data ? data->acceleration.y : 0;
+        sample->z = data ? data->acceleration.z : 0;
+      });
 }
 
 void VXHomeVexlo::stopMotionAccelerometer() {
-  accelerometerActive_ = false;
+  if (motionManager_->isAccelerometerActive()) motionManager_->stopAccelerometerUpdates();
   if (motionTimer_) motionTimer_->invalidate();
   motionTimer_.reset();
 }
 
 void VXHomeVexlo::rotateEyeball() {
-  plat::Point stare = stareForAcceleration(ax_.load(), ay_.load());
+  plat::Point stare = stareForAcceleration(sample_->x.load(), sample_->y.load());
   for (auto& eye : eyes_) eye->stareAt(stare);
 }
 

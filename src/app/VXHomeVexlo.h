@@ -17,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 
 namespace plat {
+class MotionManager;
 class Timer;
 }
 
@@ -63,8 +64,13 @@ class VXHomeVexlo : public plat::ImageView, public plat::AnimationDelegate {
   std::shared_ptr<plat::Timer> octopusTimer_;
   std::shared_ptr<plat::Timer> twinkleTimer_;
   std::shared_ptr<plat::Timer> motionTimer_;
-  std::atomic<double> ax_{0}, ay_{0}, az_{0};
-  bool accelerometerActive_ = false;
+  // The latest sample, shared with the accelerometer handler (which runs on
+  // its own queue and may outlive this view by one sample).
+  struct Sample {
+    std::atomic<double> x{0}, y{0}, z{0};
+  };
+  std::shared_ptr<Sample> sample_ = std::make_shared<Sample>();
+  std::unique_ptr<plat::MotionManager> motionManager_;
   VXMascotRandom random_;
 };
 

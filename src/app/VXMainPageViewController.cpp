@@ -90,6 +90,9 @@ void VXMainPageViewController::enter(std::shared_ptr<plat::ViewController> scree
     plat::Log::write("VXMainPageViewController: that screen is not available in this build");
     return;
   }
+  // Kept here as well as on the stack: a screen is popped from inside its
+  // own transition handler, which must not be its last owner.
+  opened_ = screen;
   pushInViewController(screen, true);
 }
 

@@ -54,6 +54,8 @@ class VXMainPageViewController : public VXLargeAdsViewController {
   std::shared_ptr<VXBorderButton> photobt_;
   std::shared_ptr<VXBorderButton> marketbt_;
   bool isLongpress_ = false;
+  // The screen opened last (see `enter`).
+  std::shared_ptr<plat::ViewController> opened_;
 };
 
 }  // namespace app

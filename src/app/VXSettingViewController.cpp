@@ -1,6 +1,8 @@
 #include "app/VXSettingViewController.h"
 
 #include "app/VXAboutViewController.h"
+#include "app/VXAppStorePage.h"
+#include "platform/core/Format.h"
 #include "app/VXBundleImage.h"
 #include "app/VXHomeLayout.h"
 #include "app/widgets/VXAppDelegateServices.h"
@@ -100,13 +102,45 @@ void VXSettingViewController::changeWaterMark() {
 
 void VXSettingViewController::rateForUs() { tellAFriend(); }
 
-void VXSettingViewController::tellAFriend() {
-  // No mail account can be set up on this platform yet, so the composer is
-  // never made and the user is told why.
-  plat::Log::write(text("Please set up a mail account."));
+std::string VXSettingViewController::mailSubject() {
+  return plat::format(text("Check out %@"),
+                      plat::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").asString());
 }
 
-void VXSettingViewController::aboutAction() { pushInViewController(std::make_shared<VXAboutViewController>(), true); }
+std::string VXSettingViewController::mailBody() {
+  const std::string name = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").asString();
+  const std::string link = plat::format("<a href=%@> <img src=%@ width=\"180\" height=\"34\"/> </a>",
+                                        VXAppStorePage::url(), VXAppStorePage::storeBadgeImageURL());
+  const std::string info = plat::format("<br /> <br /> %@ <br /> %@: %@", name, "Category", "Photo & Video");
+  const std::string icon = plat::format("<img src=%@ width=\"100\" height=\"100\"/> ", VXAppStorePage::appIconImageURL());
+  return plat::format("<br /> %@ <br /> <br /> %@ %@ <br /> %@ <br /> %@", "Check out this application on the App Store:",
+                      icon, info, "", link);
+}
+
+void VXSettingViewController::tellAFriend() {
+  if (!plat::MailComposeViewController::canSendMail()) {
+    VXCommonClass::alertWithMessage(text("Please set up a mail account."), "");
+    return;
+  }
+  auto composer = std::make_shared<plat::MailComposeViewController>();
+  composer->setMailComposeDelegate(
+      std::shared_ptr<plat::MailComposeDelegate>(shared_from_this(), static_cast<plat::MailComposeDelegate*>(this)));
+  composer->setSubject(mailSubject());
+  composer->setMessageBody(mailBody(), true);
+  if (auto* top = VXCommonClass::topViewController()) top->presentViewController(composer, true);
+}
+
+void VXSettingViewController::mailComposeControllerDidFinish(plat::MailComposeViewController&, plat::MailComposeResult,
+                                                             const plat::Error*) {
+  if (auto* top = VXCommonClass::topViewController()) top->dismissViewController(true);
+}
+
+void VXSettingViewController::aboutAction() {
+  // Kept here as well as on the stack: the about screen is popped from inside
+  // its own transition handler, which must not be its last owner.
+  about_ = std::make_shared<VXAboutViewController>();
+  pushInViewController(about_, true);
+}
 
 void VXSettingViewController::soundChange() {
   auto& defaults = plat::UserDefaults::standard();

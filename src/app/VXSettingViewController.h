@@ -7,6 +7,7 @@
 
 #include "app/widgets/VXViewController.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/MailComposeViewController.h"
 
 namespace plat {
 class Label;
@@ -21,7 +22,9 @@ class VXZoomButton;
 inline constexpr const char* kWaterMarkOffKey = "waterMarkOff";
 inline constexpr const char* kSoundOffKey = "soundOff";
 
-class VXSettingViewController : public VXViewController, public plat::AnimationDelegate {
+class VXSettingViewController : public VXViewController,
+                                public plat::AnimationDelegate,
+                                public plat::MailComposeDelegate {
  public:
   VXSettingViewController();
   ~VXSettingViewController() override;
@@ -35,6 +38,11 @@ class VXSettingViewController : public VXViewController, public plat::AnimationD
   void soundChange();
   void aniChangeSound();
   void animationDidStop(plat::Animation&, bool) override {}
+  void mailComposeControllerDidFinish(plat::MailComposeViewController& controller, plat::MailComposeResult result,
+                                      const plat::Error* error) override;
+  // The recommendation mail's subject and HTML body.
+  static std::string mailSubject();
+  static std::string mailBody();
 
   // Parts, for tests.
   const std::shared_ptr<VXBorderButton>& waterMarkButton() const { return waterMarkBt_; }
@@ -53,6 +61,7 @@ class VXSettingViewController : public VXViewController, public plat::AnimationD
   std::shared_ptr<VXBorderButton> aboutBt_;
   std::shared_ptr<VXZoomButton> backbt_;
   std::shared_ptr<VXZoomButton> soundbt_;
+  std::shared_ptr<plat::ViewController> about_;
 };
 
 }  // namespace app

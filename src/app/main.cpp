@@ -1,8 +1,14 @@
-// The program's entry.
+// The program's entry: makes the application delegate with the subsystems
+// that are wired in, launches the application and runs it in a window when a
+// display is present, else headless (optionally driven by a script that
+// writes screenshots).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/VXAppDelegate.h"
+#include "app/VXProgram.h"
 #include "platform/core/Value.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -12,9 +18,14 @@ namespace {
 
 void printUsage() {
   std::printf(
-      "usage: vexlo [--version] [--help]\n"
+      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--version] [--help]\n"
       "\n"
-      "Vexlo, the pose-guide camera.\n"
+      "Vexlo, the pose-guide camera. With a display it opens a window (the\n"
+      "mouse is the finger); without one, or with --headless, it runs headless:\n"
+      "the script's taps, drags, waits and screenshots (see scripts/demo.script)\n"
+      "drive it, screenshots going to the output folder (default ./vexlo-output).\n"
+      "Headless without a script it launches, waits a second and takes\n"
+      "\"home.png\".\n"
       "\n"
       "Environment:\n"
       "  VEXLO_HOME       data root (defaults, secrets, caches, analytics)\n"
@@ -38,19 +49,33 @@ void printVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::VXProgramOptions options;
   for (int i = 1; i < argc; ++i) {
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vexlo: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printUsage();
       return 0;
-    }
-    if (!std::strcmp(argv[i], "--version")) {
+    } else if (!std::strcmp(argv[i], "--version")) {
       printVersion();
       return 0;
+    } else if (!std::strcmp(argv[i], "--headless")) {
+      options.mode = app::VXProgramMode::Headless;
+    } else if (!std::strcmp(argv[i], "--script")) {
+      options.script = value("--script");
+      options.mode = app::VXProgramMode::Headless;
+    } else if (!std::strcmp(argv[i], "--output")) {
+      options.outputFolder = value("--output");
+    } else {
+      std::fprintf(stderr, "vexlo: unknown option %s\n", argv[i]);
+      printUsage();
+      return 2;
     }
-    std::fprintf(stderr, "vexlo: unknown option %s\n", argv[i]);
-    printUsage();
-    return 2;
   }
-  printVersion();
-  return 0;
+  return app::runProgram(options);
 }

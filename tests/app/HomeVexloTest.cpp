@@ -4,7 +4,11 @@
 #include "app/VXHomeEye.h"
 #include "app/VXHomeVexlo.h"
 #include "app/VXBundleImage.h"
+#include "platform/ui/Accelerometer.h"
 #include "platform/ui/Window.h"
+
+#include <chrono>
+#include <thread>
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -16,7 +20,10 @@ class HomeVexloTest : public vxtest::VexloTest {
     mascot->setFrame(plat::Rect(9, 0, 305, 185));
     window->addSubview(mascot);
   }
-  ~HomeVexloTest() override { mascot->stopAnimation(); }
+  ~HomeVexloTest() override {
+    mascot->stopAnimation();
+    plat::AccelerometerSource::shared().setAcceleration({});
+  }
   apptest::BuiltBundle bundle;
   std::shared_ptr<plat::Window> window = std::make_shared<plat::Window>(plat::Rect(0, 0, 320, 568));
   std::shared_ptr<app::VXHomeVexlo> mascot;
@@ -29,8 +36,15 @@ TEST_F(HomeVexloTest, PupilsFollowTheTilt) {
     double dx, dy;
   } cases[] = {{0, -1, 0, -12}, {0, 0, 0, 4}, {0.5, -0.75, -6, -6}, {-1, -0.5, 12, 0}};
   for (const auto& c : cases) {
-    mascot->setAcceleration(c.ax, c.ay, 0);
-    loop().advance(0.031);
+    // The accelerometer's samples reach the mascot on their own queue.
+    plat::AccelerometerSource::shared().setAcceleration({c.ax, c.ay, 0});
+    auto& pupil = *mascot->eyes()[0]->pupilView();
+    loop().advanceUntil(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return std::abs(pupil.center().x - (30 + c.dx)) < 1e-3 && std::abs(pupil.center().y - (30 + c.dy)) < 1e-3;
+        },
+        3.0);
     for (const auto& eye : mascot->eyes()) {
       plat::Point p = eye->pupilView()->center();
       EXPECT_NEAR(p.x, 30 + c.dx, 1e-3) << c.ax << "," << c.ay;

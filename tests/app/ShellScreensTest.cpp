@@ -13,6 +13,7 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -116,6 +117,20 @@ TEST_F(ShellScreensTest, AboutShowsVersionLineAndCredits) {
   EXPECT_EQ(about->label()->text().rfind("Pro ver. 1.0\n", 0), 0u);
   EXPECT_EQ(about->label()->frame().origin, (plat::Point{15, 90}));
   EXPECT_GT(about->label()->frame().height(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellScreensTest, RecommendationMail) {
+  EXPECT_EQ(app::VXSettingViewController::mailSubject(), "Check out Vexlo");
+  EXPECT_EQ(app::VXSettingViewController::mailBody(),
+            "<br /> Check out this application on the App Store: <br /> <br /> "
+            "<img src=https://vexlo.example.com/mail/app-icon.png width=\"100\" height=\"100\"/>  "
+            "<br /> <br /> Vexlo <br /> Category: Photo & Video <br />  <br /> "
+            "<a href=https://apps.apple.com/app/id> "
+            "<img src=https://vexlo.example.com/mail/app-store-badge.png width=\"180\" height=\"34\"/> </a>");
 }
 
 }  // namespace
