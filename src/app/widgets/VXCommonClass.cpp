@@ -11,6 +11,7 @@
 #include "app/widgets/VXCustomAlterView.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/media/audio/SystemSound.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -135,8 +136,21 @@ void VXCommonClass::alertWithMessage(const std::string& message, const std::stri
 
 namespace {
 
-// The platform's system sounds are not there yet: nothing can play.
-bool playSystemSound(const std::string&, std::function<void()>) { return false; }
+// The platform's system sounds: made from the file, played once; the
+// completion removes itself, disposes of the sound and reports the end.
+bool playSystemSound(const std::string& path, std::function<void()> done) {
+  auto created = plat::SystemSound::create(path);
+  if (!created) return false;
+  const plat::SystemSoundID sound = *created;
+  plat::SystemSound::addCompletion(sound, [done = std::move(done)](plat::SystemSoundID id) {
+    auto finished = done;  // removing the completion destroys this closure
+    plat::SystemSound::removeCompletion(id);
+    plat::SystemSound::dispose(id);
+    finished();
+  });
+  plat::SystemSound::play(sound);
+  return true;
+}
 
 VXCommonClass::TipSoundPlayer& tipSoundPlayer() {
   static VXCommonClass::TipSoundPlayer player = playSystemSound;

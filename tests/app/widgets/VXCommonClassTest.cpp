@@ -2,7 +2,11 @@
 
 #include "KitFixture.h"
 #include "app/widgets/VXCommonClass.h"
+#include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
+
+#include <cstdint>
+#include <fstream>
 
 using app::VXCommonClass;
 
@@ -31,6 +35,47 @@ TEST_F(TipSoundTest, ASoundThatCannotPlayClearsItsFlag) {
   VXCommonClass::setTipSoundPlayer(previous);
   VXCommonClass::playTipSound("bt_music.wav");
   EXPECT_EQ(playedSounds.size(), 1u);  // later sounds still play
+}
+
+TEST_F(TipSoundTest, ThePlatformSoundOfAnUnreadableFileLeavesNoFlag) {
+  auto recording = VXCommonClass::setTipSoundPlayer(nullptr);  // the platform's system sounds
+  VXCommonClass::playTipSound("bt_music.wav");  // this bundle's stand-in is no real sound
+  EXPECT_FALSE(VXCommonClass::isTipSoundPlaying());
+  VXCommonClass::setTipSoundPlayer(recording);
+}
+
+// A 0.1 s mono 16-bit PCM WAV of silence.
+void writeWav(const std::string& path) {
+  const uint32_t rate = 8000, samples = 800, bytes = samples * 2;
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f << "RIFF";
+  u32(36 + bytes);
+  f << "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  f << "data";
+  u32(bytes);
+  f << std::string(bytes, '\0');
+}
+
+TEST_F(TipSoundTest, APlatformSoundClearsItsFlagWhenItHasPlayed) {
+  vxtest::TempDir dir;
+  writeWav(dir.file("tip.wav"));
+  auto previousBundle = plat::Bundle::setMain(std::make_shared<plat::Bundle>(dir.path()));
+  auto recording = VXCommonClass::setTipSoundPlayer(nullptr);
+  VXCommonClass::playTipSound("tip.wav");
+  EXPECT_TRUE(VXCommonClass::isTipSoundPlaying());
+  loop().advance(0.5);
+  EXPECT_FALSE(VXCommonClass::isTipSoundPlaying());
+  VXCommonClass::setTipSoundPlayer(recording);
+  plat::Bundle::setMain(previousBundle);
 }
 
 TEST_F(TipSoundTest, TopViewControllerComesFromTheDelegatesNavigation) {
