@@ -239,6 +239,7 @@ class NetHTTPRequest : public plat::Operation {
   bool askDelegateForCredentials(bool proxy);
   std::optional<plat::HttpCredentials> findCredentials(bool proxy);
   bool applyCredentials(bool proxy, const plat::HttpCredentials& c);
+  bool reloadWithCredentials(bool proxy, const plat::HttpCredentials& c);
   void storeSessionCredentials(bool proxy, const plat::HttpCredentials& c);
   std::optional<plat::HttpCredentials> findSessionCredentials(bool proxy);
   void removeSessionCredentials(bool proxy, const plat::HttpCredentials& c);

@@ -238,6 +238,23 @@ void NetHTTPRequest::cancelAuthentication() {
   retryUsingSuppliedCredentials();
 }
 
+// Drops the challenged connection and applies `c` for the retry. False when
+// they could not be applied; the request has then failed.
+bool NetHTTPRequest::reloadWithCredentials(bool proxy, const plat::HttpCredentials& c) {
+  // Keep the response head: the challenge answer is built from it.
+  auto head = d_->responseHeaders;
+  cancelLoad();
+  d_->responseHeaders = head;
+  if (!applyCredentials(proxy, c)) {
+    failWithError(netRequestError(Code::InternalErrorWhileApplyingCredentials,
+                                  proxy ? "Failed to apply proxy credentials to request"
+                                        : "Failed to apply credentials to request"));
+    return false;
+  }
+  d_->authenticationChallengeInProgress = false;
+  return true;
+}
+
 void NetHTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
   for (;;) {
     std::optional<plat::HttpCredentials> credentials;
@@ -280,17 +297,7 @@ void NetHTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
         if (!credentials) credentials = findCredentials(proxy);
       }
       if (credentials) {
-        // Keep the response head: the challenge answer is built from it.
-        auto head = d_->responseHeaders;
-        cancelLoad();
-        d_->responseHeaders = head;
-        if (!applyCredentials(proxy, *credentials)) {
-          failWithError(netRequestError(Code::InternalErrorWhileApplyingCredentials,
-                                        proxy ? "Failed to apply proxy credentials to request"
-                                              : "Failed to apply credentials to request"));
-          return;
-        }
-        d_->authenticationChallengeInProgress = false;
+        if (!reloadWithCredentials(proxy, *credentials)) return;
         lock.unlock();
         startRequest();
         return;
@@ -307,16 +314,7 @@ void NetHTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
     if (answered) {
       Lock lock(cancelledLock_);
       if (auto c = findCredentials(proxy)) {
-        auto head = d_->responseHeaders;
-        cancelLoad();
-        d_->responseHeaders = head;
-        if (!applyCredentials(proxy, *c)) {
-          failWithError(netRequestError(Code::InternalErrorWhileApplyingCredentials,
-                                        proxy ? "Failed to apply proxy credentials to request"
-                                              : "Failed to apply credentials to request"));
-          return;
-        }
-        d_->authenticationChallengeInProgress = false;
+        if (!reloadWithCredentials(proxy, *c)) return;
         lock.unlock();
         startRequest();
         return;

@@ -1,6 +1,5 @@
 #include "app/widgets/VXCommonClass.h"
 
-#include <openssl/evp.h>
 #include <sys/utsname.h>
 
 #include <cctype>
@@ -9,6 +8,7 @@
 
 #include "app/widgets/VXAppDelegateServices.h"
 #include "app/widgets/VXCustomAlterView.h"
+#include "platform/core/Digest.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/audio/SystemSound.h"
@@ -189,18 +189,6 @@ std::shared_ptr<plat::Image> VXCommonClass::resizeImage(const plat::Image& image
   return ctx.makeImage();
 }
 
-std::string VXCommonClass::md5Hash(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  std::string hex;
-  hex.reserve(length * 2);
-  char byte[3];
-  for (unsigned int i = 0; i < length; ++i) {
-    std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-    hex += byte;
-  }
-  return hex;
-}
+std::string VXCommonClass::md5Hash(const std::string& text) { return plat::md5Hex(text); }
 
 }  // namespace app

@@ -83,6 +83,8 @@ void VXViewController::backAction() {
 
 void VXViewController::fadeInAnimationFinshed(const std::shared_ptr<plat::ViewController>& target) {
   if (target.get() == this) return;
+  // Popping may release this screen; keep it alive until this call ends.
+  auto self = weak_from_this().lock();
   auto fade = getFadeView();
   if (plat::NavigationController* nav = navigationController()) {
     if (isBack_) {

@@ -141,6 +141,19 @@ TEST_F(TransitionTest, BackActionAloneOnTheStackPlaysNoIris) {
   EXPECT_FALSE(overlay());
 }
 
+TEST_F(TransitionTest, GoingBackFromAScreenOnlyTheStackHoldsIsSafe) {
+  // The popped screen is released inside its own transition callback; the
+  // sanitizer build fails here if it is touched after that.
+  std::weak_ptr<RecordingScreen> weakB = b;
+  a->pushInViewController(b, false);
+  b.reset();
+  loop().advance(0.6);
+  weakB.lock()->backAction();
+  loop().advance(0.6);
+  EXPECT_EQ(nav->topViewController(), a.get());
+  EXPECT_TRUE(weakB.expired());
+}
+
 TEST_F(TransitionTest, MusicFollowsTheScreenAndTheSoundSetting) {
   services.calls.clear();
   a->viewDidAppear(false);

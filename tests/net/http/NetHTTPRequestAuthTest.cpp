@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "net/NetHTTPRequest.h"
+#include "platform/core/Digest.h"
 #include "platform/net/HttpAuthentication.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "net/http/RequestHarness.h"
@@ -14,18 +14,7 @@ using vxtest::LoopbackResponse;
 
 namespace {
 
-std::string md5Hex(const std::string& s) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned n = 0;
-  EVP_Digest(s.data(), s.size(), d, &n, EVP_md5(), nullptr);
-  std::string out;
-  char hex[3];
-  for (unsigned i = 0; i < n; ++i) {
-    std::snprintf(hex, sizeof hex, "%02x", d[i]);
-    out += hex;
-  }
-  return out;
-}
+using plat::md5Hex;
 
 std::string field(const std::string& header, const std::string& key) {
   size_t at = header.find(key + "=");
