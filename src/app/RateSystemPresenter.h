@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "app/widgets/RateAlertPresenter.h"
+#include "kit/RateAlertPresenter.h"
 #include "platform/ui/AlertView.h"
 
 namespace app {
 
-class RateSystemPresenter final : public RateAlertPresenter,
+class RateSystemPresenter final : public kit::RateAlertPresenter,
                                   public plat::AlertViewDelegate,
                                   public std::enable_shared_from_this<RateSystemPresenter> {
  public:

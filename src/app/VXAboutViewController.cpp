@@ -1,8 +1,8 @@
 #include "app/VXAboutViewController.h"
 
-#include "app/VXBundleImage.h"
-#include "app/widgets/VXCommonClass.h"
-#include "app/widgets/VXZoomButton.h"
+#include "kit/VXBundleImage.h"
+#include "kit/VXCommonClass.h"
+#include "kit/VXZoomButton.h"
 #include "platform/core/Format.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Control.h"
@@ -21,10 +21,10 @@ const char* VXAboutViewController::credits() {
 }
 
 void VXAboutViewController::loadView() {
-  VXViewController::loadView();
+  kit::VXViewController::loadView();
   auto& root = *view();
   const double height = root.bounds().height();
-  const double top = VXCommonClass::isTallScreen() ? 55 : 20;
+  const double top = kit::VXCommonClass::isTallScreen() ? 55 : 20;
 
   scrollView_ = std::make_shared<plat::ScrollView>(plat::Rect(0, top - 10, 320, height - 65 - top));
   scrollView_->setBackgroundColor(plat::Color::clear());
@@ -33,7 +33,7 @@ void VXAboutViewController::loadView() {
   root.addSubview(scrollView_);
 
   auto art = std::make_shared<plat::ImageView>(plat::Rect(60, 10, 200, 77));
-  art->setImage(VXBundleImage::named("camera_watermark.png"));
+  art->setImage(kit::VXBundleImage::named("camera_watermark.png"));
   scrollView_->addSubview(art);
 
   label_ = std::make_shared<plat::Label>(plat::Rect(15, 90, 290, 0));
@@ -49,8 +49,8 @@ void VXAboutViewController::loadView() {
   scrollView_->addSubview(label_);
   scrollView_->setContentSize({320, label_->frame().maxY()});
 
-  backbt_ = std::make_shared<VXZoomButton>(plat::Rect(6, height - 66, 60, 60));
-  auto back = VXBundleImage::named("btn_back.png");
+  backbt_ = std::make_shared<kit::VXZoomButton>(plat::Rect(6, height - 66, 60, 60));
+  auto back = kit::VXBundleImage::named("btn_back.png");
   backbt_->setBackgroundImage(back, plat::kControlStateNormal);
   backbt_->setBackgroundImage(back, plat::kControlStateHighlighted);
   backbt_->addTarget(this, [this](plat::Control&) { backAction(); }, plat::kControlEventTouchUpInside);

@@ -4,18 +4,21 @@
 
 #include <memory>
 
-#include "app/widgets/VXViewController.h"
+#include "kit/VXViewController.h"
 
 namespace plat {
 class Label;
 class ScrollView;
 }
 
+namespace kit {
+class VXZoomButton;
+}  // namespace kit
+
 namespace app {
 
-class VXZoomButton;
 
-class VXAboutViewController : public VXViewController {
+class VXAboutViewController : public kit::VXViewController {
  public:
   void loadView() override;
 
@@ -28,7 +31,7 @@ class VXAboutViewController : public VXViewController {
  private:
   std::shared_ptr<plat::ScrollView> scrollView_;
   std::shared_ptr<plat::Label> label_;
-  std::shared_ptr<VXZoomButton> backbt_;
+  std::shared_ptr<kit::VXZoomButton> backbt_;
 };
 
 }  // namespace app

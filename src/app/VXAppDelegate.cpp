@@ -7,9 +7,9 @@
 #include "app/VXMainPageViewController.h"
 #include "app/VXNewVersionCheck.h"
 #include "app/VXOpenURLRouter.h"
-#include "app/widgets/RatePrompt.h"
-#include "app/widgets/VXCustomAlterView.h"
-#include "app/widgets/VXViewController.h"
+#include "kit/RatePrompt.h"
+#include "kit/VXCustomAlterView.h"
+#include "kit/VXViewController.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
@@ -40,14 +40,14 @@ VXAppDelegate::VXAppDelegate(VXAppServices services)
       appId_, services_.releaseNotes, [this](const std::string& message) { showNewVersionAlert(message); });
   router_ = std::make_unique<VXOpenURLRouter>(services_.sharing, [this] { return cameraOnTop(); });
   gShared = this;
-  VXAppDelegateServices::setShared(this);
+  kit::VXAppDelegateServices::setShared(this);
 }
 
 VXAppDelegate::~VXAppDelegate() {
   pendingCheck_.cancel();
   versionCheck_->waitUntilFinished();
   if (gShared == this) gShared = nullptr;
-  if (VXAppDelegateServices::shared() == this) VXAppDelegateServices::setShared(nullptr);
+  if (kit::VXAppDelegateServices::shared() == this) kit::VXAppDelegateServices::setShared(nullptr);
 }
 
 VXAppDelegate* VXAppDelegate::sharedDelegate() { return gShared; }
@@ -65,7 +65,7 @@ bool VXAppDelegate::didFinishLaunching(plat::Application& application, const pla
   services_.analytics->startSession(setting("AnalyticsApiKey"));
   services_.analytics->setCrashReportingEnabled(true);
   // 4. The rating prompt.
-  RatePrompt::setServices(services_.rateReachability, services_.ratePresenter);
+  kit::RatePrompt::setServices(services_.rateReachability, services_.ratePresenter);
   services_.rating->setAppId(appId_);
   services_.rating->setDaysUntilPrompt(1.0);
   services_.rating->setUsesUntilPrompt(3);
@@ -117,16 +117,16 @@ void VXAppDelegate::checkNewUpdates() { versionCheck_->checkNewUpdates(); }
 void VXAppDelegate::waitForVersionCheck() { versionCheck_->waitUntilFinished(); }
 
 void VXAppDelegate::showNewVersionAlert(const std::string& message) {
-  auto alert = VXCustomAlterView::create(
+  auto alert = kit::VXCustomAlterView::create(
       "", message, true,
-      std::shared_ptr<VXCustomAlterViewDelegate>(shared_from_this(), static_cast<VXCustomAlterViewDelegate*>(this)));
+      std::shared_ptr<kit::VXCustomAlterViewDelegate>(shared_from_this(), static_cast<kit::VXCustomAlterViewDelegate*>(this)));
   alert->addButtonWithTitle1(plat::Bundle::main().localizedString("Download Now", ""));
   alert->show();
 }
 
 std::string VXAppDelegate::appStorePageURL() const { return VXAppStorePage::url(); }
 
-void VXAppDelegate::customAlertView(VXCustomAlterView&, int index) { customAlertViewClicked(index); }
+void VXAppDelegate::customAlertView(kit::VXCustomAlterView&, int index) { customAlertViewClicked(index); }
 
 void VXAppDelegate::customAlertViewClicked(int index) {
   if (index == 0) plat::Application::shared().openURL(appStorePageURL());
@@ -159,13 +159,13 @@ void VXAppDelegate::uncaughtExceptionHandler() {
 
 void VXAppDelegate::didEnterBackground(plat::Application&) {
   if (!navigationController_) return;
-  if (auto* top = dynamic_cast<VXViewController*>(navigationController_->topViewController()))
+  if (auto* top = dynamic_cast<kit::VXViewController*>(navigationController_->topViewController()))
     top->ViewDidEnterBackground();
 }
 
 void VXAppDelegate::willEnterForeground(plat::Application&) {
   if (navigationController_)
-    if (auto* top = dynamic_cast<VXViewController*>(navigationController_->topViewController()))
+    if (auto* top = dynamic_cast<kit::VXViewController*>(navigationController_->topViewController()))
       top->ViewWillEnterForeground();
   services_.storeCatalog->applicationWillEnterForeground();
   services_.rating->appEnteredForeground(true);
@@ -173,7 +173,7 @@ void VXAppDelegate::willEnterForeground(plat::Application&) {
 
 void VXAppDelegate::willTerminate(plat::Application&) {
   if (!cameraOnTop()) return;
-  if (auto* top = dynamic_cast<VXViewController*>(navigationController_->topViewController())) top->ViewWillTerminate();
+  if (auto* top = dynamic_cast<kit::VXViewController*>(navigationController_->topViewController())) top->ViewWillTerminate();
 }
 
 void VXAppDelegate::didReceiveMemoryWarning(plat::Application&) { services_.imageCache->removeAll(false); }

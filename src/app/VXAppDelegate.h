@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/VXAppServices.h"
-#include "app/widgets/VXAppDelegateServices.h"
-#include "app/widgets/VXCustomAlterViewDelegate.h"
+#include "kit/VXAppDelegateServices.h"
+#include "kit/VXCustomAlterViewDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 
@@ -27,8 +27,8 @@ class VXNewVersionCheck;
 class VXOpenURLRouter;
 
 class VXAppDelegate : public plat::ApplicationDelegate,
-                      public VXAppDelegateServices,
-                      public VXCustomAlterViewDelegate,
+                      public kit::VXAppDelegateServices,
+                      public kit::VXCustomAlterViewDelegate,
                       public std::enable_shared_from_this<VXAppDelegate> {
  public:
   static constexpr double kCheckNewUpdatesDelay = 2.0;
@@ -67,7 +67,7 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   void checkNewUpdates();
   // The new-version alert's button: 0 ("Download Now") opens the store page.
   void customAlertViewClicked(int index);
-  void customAlertView(VXCustomAlterView& alert, int clickedButtonAtIndex) override;
+  void customAlertView(kit::VXCustomAlterView& alert, int clickedButtonAtIndex) override;
   // The store page of the application.
   std::string appStorePageURL() const;
 

@@ -7,8 +7,8 @@
 
 #include "analytics/AnalyticsService.h"
 #include "app/VXMusicPlayer.h"
-#include "app/widgets/RateAlertPresenter.h"
-#include "app/widgets/RateReachability.h"
+#include "kit/RateAlertPresenter.h"
+#include "kit/RateReachability.h"
 #include "camera/CameraScreenService.h"
 #include "pose/PackListService.h"
 #include "share/ShareProgressService.h"
@@ -38,8 +38,8 @@ struct VXAppServices {
   std::shared_ptr<analytics::AnalyticsService> analytics;
   std::shared_ptr<VXRatingService> rating;
   // The rating prompt's network test and alert; null: never shown.
-  std::shared_ptr<RateReachability> rateReachability;
-  std::shared_ptr<RateAlertPresenter> ratePresenter;
+  std::shared_ptr<kit::RateReachability> rateReachability;
+  std::shared_ptr<kit::RateAlertPresenter> ratePresenter;
   std::shared_ptr<store::ImageCacheService> imageCache;
   std::shared_ptr<share::SharingService> sharing;
   std::shared_ptr<share::ShareProgressService> progress;

@@ -1,6 +1,6 @@
 #include "app/VXHomeEye.h"
 
-#include "app/VXBundleImage.h"
+#include "kit/VXBundleImage.h"
 #include "app/VXHomeVexloGeometry.h"
 #include "platform/core/RunLoop.h"
 
@@ -58,7 +58,7 @@ void VXHomeEye::twinkle() {
 }
 
 void VXHomeEye::twinkleEye() {
-  lid().setImage(twinkleFrame_ < 5 ? VXBundleImage::named(kLidFrames[twinkleFrame_]) : nullptr);
+  lid().setImage(twinkleFrame_ < 5 ? kit::VXBundleImage::named(kLidFrames[twinkleFrame_]) : nullptr);
   ++twinkleFrame_;
   if (twinkleFrame_ >= totalFrame_) {
     stopLidTimer();
@@ -82,7 +82,7 @@ void VXHomeEye::openEye() {
     bloodView_ = std::make_shared<plat::ImageView>(bounds());
     insertSubviewBelow(bloodView_, &lid());
   }
-  bloodView_->setImage(VXBundleImage::named("home_eyeball_blood.png"));
+  bloodView_->setImage(kit::VXBundleImage::named("home_eyeball_blood.png"));
   bloodView_->setAlpha(1);
   plat::View::beginAnimations("blood disappear");
   plat::View::setAnimationDuration(2.0);

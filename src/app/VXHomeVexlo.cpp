@@ -1,6 +1,6 @@
 #include "app/VXHomeVexlo.h"
 
-#include "app/VXBundleImage.h"
+#include "kit/VXBundleImage.h"
 #include "app/VXHomeEye.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
@@ -49,8 +49,8 @@ std::vector<TimingFunction> curves(size_t n, const char* name) {
 VXHomeVexlo::VXHomeVexlo(std::shared_ptr<plat::Image> face, uint32_t seed)
     : plat::ImageView(std::move(face)), motionManager_(std::make_unique<plat::MotionManager>()), random_(seed) {
   setUserInteractionEnabled(true);
-  auto eyeball = VXBundleImage::named("home_vexlo_eyeball.png");
-  auto pupil = VXBundleImage::named("home_vexlo_pupil.png");
+  auto eyeball = kit::VXBundleImage::named("home_vexlo_eyeball.png");
+  auto pupil = kit::VXBundleImage::named("home_vexlo_pupil.png");
   for (int i = 0; i < kMascotEyeCount; ++i) {
     auto eye = std::make_shared<VXHomeEye>(eyeball);
     eye->setCenter(kMascotEyes[i].center);
@@ -60,12 +60,12 @@ VXHomeVexlo::VXHomeVexlo(std::shared_ptr<plat::Image> face, uint32_t seed)
     addSubview(eye);
     eyes_[i] = eye;
   }
-  auto salivaImage = VXBundleImage::named("home_mouth_saliva.png");
+  auto salivaImage = kit::VXBundleImage::named("home_mouth_saliva.png");
   salivaView_ = std::make_shared<plat::ImageView>(salivaImage);
   plat::Size salivaSize = salivaImage ? salivaImage->size() : plat::Size{22, 12};
   salivaView_->setFrame(plat::Rect(155, 158, salivaSize.width, salivaSize.height));
   addSubview(salivaView_);
-  dropView_ = std::make_shared<plat::ImageView>(VXBundleImage::named("home_mouth_drop.png"));
+  dropView_ = std::make_shared<plat::ImageView>(kit::VXBundleImage::named("home_mouth_drop.png"));
   dropView_->layer().setAnchorPoint({0.5, 0});
   resetDrop();
   addSubview(dropView_);
@@ -212,7 +212,7 @@ void VXHomeVexlo::showOctopus() {
   stopMotionAccelerometer();
   const plat::Rect screen = plat::Screen::main().bounds();
   if (!octopusView_) {
-    octopusView_ = std::make_shared<plat::ImageView>(VXBundleImage::named("home_octopus.png"));
+    octopusView_ = std::make_shared<plat::ImageView>(kit::VXBundleImage::named("home_octopus.png"));
     octopusView_->layer().setAnchorPoint({0.5, 0.7});
     octopusView_->setCenter({screen.width() * 0.5, screen.height() * 0.8});
     octopusView_->setUserInteractionEnabled(false);

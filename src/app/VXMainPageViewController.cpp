@@ -1,13 +1,13 @@
 #include "app/VXMainPageViewController.h"
 
-#include "app/VXBundleImage.h"
+#include "kit/VXBundleImage.h"
 #include "app/VXHomeLayout.h"
 #include "app/VXHomeVexlo.h"
 #include "app/VXMascotRandom.h"
 #include "app/VXSettingViewController.h"
-#include "app/widgets/VXBorderButton.h"
-#include "app/widgets/VXCommonClass.h"
-#include "app/widgets/VXZoomButton.h"
+#include "kit/VXBorderButton.h"
+#include "kit/VXCommonClass.h"
+#include "kit/VXZoomButton.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/Bundle.h"
@@ -26,12 +26,12 @@ VXMainPageViewController::VXMainPageViewController(VXAppServices services) : ser
 VXMainPageViewController::~VXMainPageViewController() = default;
 
 void VXMainPageViewController::loadView() {
-  VXLargeAdsViewController::loadView();
+  kit::VXLargeAdsViewController::loadView();
   auto& root = *view();
-  const VXHomeLayout layout = VXHomeLayout::forView(root.bounds().height(), VXCommonClass::isTallScreen());
+  const VXHomeLayout layout = VXHomeLayout::forView(root.bounds().height(), kit::VXCommonClass::isTallScreen());
 
   vexloView_ = std::make_shared<VXHomeVexlo>(
-      VXBundleImage::named("home_vexlo_face.png"),
+      kit::VXBundleImage::named("home_vexlo_face.png"),
       VXMascotRandom::seedFromWallClock(plat::RunLoop::main().clock().wallNow()));
   vexloView_->setFrame(plat::Rect(9, 0, 305, 185));
   vexloView_->layer().setAnchorPoint({0.5, 0.7});
@@ -39,15 +39,15 @@ void VXMainPageViewController::loadView() {
   root.addSubview(vexloView_);
   vexloView_->startAnimation();
 
-  settingBt_ = std::make_shared<VXZoomButton>(layout.setting);
-  auto gear = VXBundleImage::named("home_setting.png");
+  settingBt_ = std::make_shared<kit::VXZoomButton>(layout.setting);
+  auto gear = kit::VXBundleImage::named("home_setting.png");
   settingBt_->setBackgroundImage(gear, plat::kControlStateNormal);
   settingBt_->setBackgroundImage(gear, plat::kControlStateHighlighted);
   settingBt_->addTarget(this, [this](plat::Control&) { entrySetting(); }, plat::kControlEventTouchUpInside);
   root.addSubview(settingBt_);
 
   struct Entry {
-    std::shared_ptr<VXBorderButton>* button;
+    std::shared_ptr<kit::VXBorderButton>* button;
     const char* title;
     void (VXMainPageViewController::*action)();
   } entries[] = {
@@ -56,7 +56,7 @@ void VXMainPageViewController::loadView() {
       {&marketbt_, "Store", &VXMainPageViewController::entryMarket},
   };
   for (size_t i = 0; i < 3; ++i) {
-    auto b = std::make_shared<VXBorderButton>(layout.buttons[i]);
+    auto b = std::make_shared<kit::VXBorderButton>(layout.buttons[i]);
     b->setTitle(text(entries[i].title));
     auto action = entries[i].action;
     b->addTarget(this, [this, action](plat::Control&) { (this->*action)(); }, plat::kControlEventTouchUpInside);
@@ -67,13 +67,13 @@ void VXMainPageViewController::loadView() {
 }
 
 void VXMainPageViewController::viewDidAppear(bool animated) {
-  VXLargeAdsViewController::viewDidAppear(animated);
+  kit::VXLargeAdsViewController::viewDidAppear(animated);
   vexloView_->startAnimation();
 }
 
 void VXMainPageViewController::viewWillDisappear(bool animated) {
   vexloView_->stopAnimation();
-  VXLargeAdsViewController::viewWillDisappear(animated);
+  kit::VXLargeAdsViewController::viewWillDisappear(animated);
 }
 
 void VXMainPageViewController::ViewDidEnterBackground() {
@@ -81,7 +81,7 @@ void VXMainPageViewController::ViewDidEnterBackground() {
 }
 
 void VXMainPageViewController::ViewWillEnterForeground() {
-  VXLargeAdsViewController::ViewWillEnterForeground();
+  kit::VXLargeAdsViewController::ViewWillEnterForeground();
   if (vexloView_) vexloView_->startAnimation();
 }
 

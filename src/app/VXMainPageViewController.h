@@ -9,15 +9,18 @@
 #include <string>
 
 #include "app/VXAppServices.h"
-#include "app/widgets/VXLargeAdsViewController.h"
+#include "kit/VXLargeAdsViewController.h"
+
+namespace kit {
+class VXBorderButton;
+class VXZoomButton;
+}  // namespace kit
 
 namespace app {
 
-class VXBorderButton;
 class VXHomeVexlo;
-class VXZoomButton;
 
-class VXMainPageViewController : public VXLargeAdsViewController {
+class VXMainPageViewController : public kit::VXLargeAdsViewController {
  public:
   explicit VXMainPageViewController(VXAppServices services);
   ~VXMainPageViewController() override;
@@ -39,20 +42,20 @@ class VXMainPageViewController : public VXLargeAdsViewController {
 
   // Parts, for tests.
   const std::shared_ptr<VXHomeVexlo>& vexloView() const { return vexloView_; }
-  const std::shared_ptr<VXZoomButton>& settingBt() const { return settingBt_; }
-  const std::shared_ptr<VXBorderButton>& camerabt() const { return camerabt_; }
-  const std::shared_ptr<VXBorderButton>& photobt() const { return photobt_; }
-  const std::shared_ptr<VXBorderButton>& marketbt() const { return marketbt_; }
+  const std::shared_ptr<kit::VXZoomButton>& settingBt() const { return settingBt_; }
+  const std::shared_ptr<kit::VXBorderButton>& camerabt() const { return camerabt_; }
+  const std::shared_ptr<kit::VXBorderButton>& photobt() const { return photobt_; }
+  const std::shared_ptr<kit::VXBorderButton>& marketbt() const { return marketbt_; }
 
  private:
   // Forward transition to `screen`; nothing while that subsystem is not wired in.
   void enter(std::shared_ptr<plat::ViewController> screen);
   VXAppServices services_;
   std::shared_ptr<VXHomeVexlo> vexloView_;
-  std::shared_ptr<VXZoomButton> settingBt_;
-  std::shared_ptr<VXBorderButton> camerabt_;
-  std::shared_ptr<VXBorderButton> photobt_;
-  std::shared_ptr<VXBorderButton> marketbt_;
+  std::shared_ptr<kit::VXZoomButton> settingBt_;
+  std::shared_ptr<kit::VXBorderButton> camerabt_;
+  std::shared_ptr<kit::VXBorderButton> photobt_;
+  std::shared_ptr<kit::VXBorderButton> marketbt_;
   bool isLongpress_ = false;
   // The screen opened last (see `enter`).
   std::shared_ptr<plat::ViewController> opened_;

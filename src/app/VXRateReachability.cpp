@@ -8,7 +8,7 @@ namespace app {
 
 VXRateReachability::VXRateReachability(std::shared_ptr<plat::ReachabilitySource> source) : source_(std::move(source)) {}
 
-std::optional<RateReachabilityFlags> VXRateReachability::flags() {
+std::optional<kit::RateReachabilityFlags> VXRateReachability::flags() {
   if (!source_) return std::nullopt;
   sockaddr_in zero;
   std::memset(&zero, 0, sizeof zero);
@@ -17,7 +17,7 @@ std::optional<RateReachabilityFlags> VXRateReachability::flags() {
   if (!target) return std::nullopt;
   std::optional<uint32_t> raw = target->flags();
   if (!raw) return std::nullopt;
-  return RateReachabilityFlags{(*raw & plat::kReachabilityReachable) != 0,
+  return kit::RateReachabilityFlags{(*raw & plat::kReachabilityReachable) != 0,
                                (*raw & plat::kReachabilityConnectionRequired) != 0,
                                (*raw & plat::kReachabilityTransientConnection) != 0};
 }

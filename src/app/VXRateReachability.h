@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/widgets/RateReachability.h"
+#include "kit/RateReachability.h"
 
 namespace plat {
 class ReachabilitySource;
@@ -13,10 +13,10 @@ class ReachabilitySource;
 
 namespace app {
 
-class VXRateReachability final : public RateReachability {
+class VXRateReachability final : public kit::RateReachability {
  public:
   explicit VXRateReachability(std::shared_ptr<plat::ReachabilitySource> source);
-  std::optional<RateReachabilityFlags> flags() override;
+  std::optional<kit::RateReachabilityFlags> flags() override;
 
  private:
   std::shared_ptr<plat::ReachabilitySource> source_;

@@ -3,12 +3,12 @@
 #include "app/VXAboutViewController.h"
 #include "app/VXAppStorePage.h"
 #include "platform/core/Format.h"
-#include "app/VXBundleImage.h"
+#include "kit/VXBundleImage.h"
 #include "app/VXHomeLayout.h"
-#include "app/widgets/VXAppDelegateServices.h"
-#include "app/widgets/VXBorderButton.h"
-#include "app/widgets/VXCommonClass.h"
-#include "app/widgets/VXZoomButton.h"
+#include "kit/VXAppDelegateServices.h"
+#include "kit/VXBorderButton.h"
+#include "kit/VXCommonClass.h"
+#include "kit/VXZoomButton.h"
 #include "platform/core/Log.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
@@ -30,19 +30,19 @@ VXSettingViewController::VXSettingViewController() = default;
 VXSettingViewController::~VXSettingViewController() = default;
 
 void VXSettingViewController::loadView() {
-  VXViewController::loadView();
+  kit::VXViewController::loadView();
   loadSettingViews();
 }
 
 void VXSettingViewController::loadSettingViews() {
   auto& root = *view();
   auto& defaults = plat::UserDefaults::standard();
-  const VXSettingLayout l = VXSettingLayout::forView(root.bounds().height(), VXCommonClass::isTallScreen());
+  const VXSettingLayout l = VXSettingLayout::forView(root.bounds().height(), kit::VXCommonClass::isTallScreen());
   auto on = [this](auto* self, auto action) {
     return [self, action](plat::Control&) { (self->*action)(); };
   };
 
-  waterMarkBt_ = std::make_shared<VXBorderButton>(l.watermark);
+  waterMarkBt_ = std::make_shared<kit::VXBorderButton>(l.watermark);
   waterMarkBt_->setTitle(text("Watermark"));
   waterMarkBt_->addTarget(this, on(this, &VXSettingViewController::changeWaterMark), plat::kControlEventTouchUpInside);
   root.addSubview(waterMarkBt_);
@@ -63,31 +63,31 @@ void VXSettingViewController::loadSettingViews() {
   waterMarkOnOff_->setCenter({l.watermark.width() - 15, 6});
   waterMarkBt_->addSubview(waterMarkOnOff_);
 
-  rateUs_ = std::make_shared<VXBorderButton>(l.tellAFriend);
+  rateUs_ = std::make_shared<kit::VXBorderButton>(l.tellAFriend);
   rateUs_->setTitle(text("Tell a Friend"));
   rateUs_->addTarget(this, on(this, &VXSettingViewController::rateForUs), plat::kControlEventTouchUpInside);
   root.addSubview(rateUs_);
 
-  aboutBt_ = std::make_shared<VXBorderButton>(l.about);
+  aboutBt_ = std::make_shared<kit::VXBorderButton>(l.about);
   aboutBt_->setTitle(text("About"));
   aboutBt_->addTarget(this, on(this, &VXSettingViewController::aboutAction), plat::kControlEventTouchUpInside);
   root.addSubview(aboutBt_);
 
-  backbt_ = std::make_shared<VXZoomButton>(l.back);
-  auto back = VXBundleImage::named("btn_back.png");
+  backbt_ = std::make_shared<kit::VXZoomButton>(l.back);
+  auto back = kit::VXBundleImage::named("btn_back.png");
   backbt_->setBackgroundImage(back, plat::kControlStateNormal);
   backbt_->setBackgroundImage(back, plat::kControlStateHighlighted);
   backbt_->addTarget(this, [this](plat::Control&) { backAction(); }, plat::kControlEventTouchUpInside);
   root.addSubview(backbt_);
 
-  soundbt_ = std::make_shared<VXZoomButton>(l.sound);
+  soundbt_ = std::make_shared<kit::VXZoomButton>(l.sound);
   setSoundImage(defaults.boolForKey(kSoundOffKey));
   soundbt_->addTarget(this, on(this, &VXSettingViewController::soundChange), plat::kControlEventTouchUpInside);
   root.addSubview(soundbt_);
 }
 
 void VXSettingViewController::setSoundImage(bool soundOff) {
-  auto image = VXBundleImage::named(soundOff ? "set_vol_off.png" : "set_vol_on.png");
+  auto image = kit::VXBundleImage::named(soundOff ? "set_vol_off.png" : "set_vol_on.png");
   soundbt_->setBackgroundImage(image, plat::kControlStateNormal);
   soundbt_->setBackgroundImage(image, plat::kControlStateHighlighted);
 }
@@ -119,7 +119,7 @@ std::string VXSettingViewController::mailBody() {
 
 void VXSettingViewController::tellAFriend() {
   if (!plat::MailComposeViewController::canSendMail()) {
-    VXCommonClass::alertWithMessage(text("Please set up a mail account."), "");
+    kit::VXCommonClass::alertWithMessage(text("Please set up a mail account."), "");
     return;
   }
   auto composer = std::make_shared<plat::MailComposeViewController>();
@@ -127,12 +127,12 @@ void VXSettingViewController::tellAFriend() {
       std::shared_ptr<plat::MailComposeDelegate>(shared_from_this(), static_cast<plat::MailComposeDelegate*>(this)));
   composer->setSubject(mailSubject());
   composer->setMessageBody(mailBody(), true);
-  if (auto* top = VXCommonClass::topViewController()) top->presentViewController(composer, true);
+  if (auto* top = kit::VXCommonClass::topViewController()) top->presentViewController(composer, true);
 }
 
 void VXSettingViewController::mailComposeControllerDidFinish(plat::MailComposeViewController&, plat::MailComposeResult,
                                                              const plat::Error*) {
-  if (auto* top = VXCommonClass::topViewController()) top->dismissViewController(true);
+  if (auto* top = kit::VXCommonClass::topViewController()) top->dismissViewController(true);
 }
 
 void VXSettingViewController::aboutAction() {
@@ -150,7 +150,7 @@ void VXSettingViewController::soundChange() {
   // and a switch the user made must survive the process ending.
   defaults.synchronize();
   setSoundImage(soundOff);
-  if (auto* delegate = VXAppDelegateServices::shared()) {
+  if (auto* delegate = kit::VXAppDelegateServices::shared()) {
     if (soundOff) delegate->pauseMusic();
     else delegate->playMusic();
   }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/widgets/VXViewController.h"
+#include "kit/VXViewController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/MailComposeViewController.h"
 
@@ -14,15 +14,18 @@ class Label;
 class View;
 }
 
-namespace app {
-
+namespace kit {
 class VXBorderButton;
 class VXZoomButton;
+}  // namespace kit
+
+namespace app {
+
 
 inline constexpr const char* kWaterMarkOffKey = "waterMarkOff";
 inline constexpr const char* kSoundOffKey = "soundOff";
 
-class VXSettingViewController : public VXViewController,
+class VXSettingViewController : public kit::VXViewController,
                                 public plat::AnimationDelegate,
                                 public plat::MailComposeDelegate {
  public:
@@ -45,22 +48,22 @@ class VXSettingViewController : public VXViewController,
   static std::string mailBody();
 
   // Parts, for tests.
-  const std::shared_ptr<VXBorderButton>& waterMarkButton() const { return waterMarkBt_; }
+  const std::shared_ptr<kit::VXBorderButton>& waterMarkButton() const { return waterMarkBt_; }
   const std::shared_ptr<plat::Label>& waterMarkOnOff() const { return badgeLabel_; }
-  const std::shared_ptr<VXBorderButton>& rateUs() const { return rateUs_; }
-  const std::shared_ptr<VXBorderButton>& aboutBt() const { return aboutBt_; }
-  const std::shared_ptr<VXZoomButton>& backbt() const { return backbt_; }
-  const std::shared_ptr<VXZoomButton>& soundbt() const { return soundbt_; }
+  const std::shared_ptr<kit::VXBorderButton>& rateUs() const { return rateUs_; }
+  const std::shared_ptr<kit::VXBorderButton>& aboutBt() const { return aboutBt_; }
+  const std::shared_ptr<kit::VXZoomButton>& backbt() const { return backbt_; }
+  const std::shared_ptr<kit::VXZoomButton>& soundbt() const { return soundbt_; }
 
  private:
   void setSoundImage(bool soundOff);
-  std::shared_ptr<VXBorderButton> waterMarkBt_;
+  std::shared_ptr<kit::VXBorderButton> waterMarkBt_;
   std::shared_ptr<plat::View> waterMarkOnOff_;
   std::shared_ptr<plat::Label> badgeLabel_;
-  std::shared_ptr<VXBorderButton> rateUs_;
-  std::shared_ptr<VXBorderButton> aboutBt_;
-  std::shared_ptr<VXZoomButton> backbt_;
-  std::shared_ptr<VXZoomButton> soundbt_;
+  std::shared_ptr<kit::VXBorderButton> rateUs_;
+  std::shared_ptr<kit::VXBorderButton> aboutBt_;
+  std::shared_ptr<kit::VXZoomButton> backbt_;
+  std::shared_ptr<kit::VXZoomButton> soundbt_;
   std::shared_ptr<plat::ViewController> about_;
 };
 

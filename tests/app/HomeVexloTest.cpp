@@ -3,7 +3,7 @@
 #include "BuiltBundle.h"
 #include "app/VXHomeEye.h"
 #include "app/VXHomeVexlo.h"
-#include "app/VXBundleImage.h"
+#include "kit/VXBundleImage.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Window.h"
 
@@ -16,7 +16,7 @@ namespace {
 class HomeVexloTest : public vxtest::VexloTest {
  protected:
   HomeVexloTest() {
-    mascot = std::make_shared<app::VXHomeVexlo>(app::VXBundleImage::named("home_vexlo_face.png"), 4242);
+    mascot = std::make_shared<app::VXHomeVexlo>(kit::VXBundleImage::named("home_vexlo_face.png"), 4242);
     mascot->setFrame(plat::Rect(9, 0, 305, 185));
     window->addSubview(mascot);
   }
@@ -114,7 +114,7 @@ TEST_F(HomeVexloTest, EyeBlinksAndShutsUnderAFinger) {
   loop().advance(0.1);
   EXPECT_FALSE(eye.isLidTimerRunning());
   EXPECT_FALSE(eye.twinkleView()->isHidden());  // shut
-  EXPECT_EQ(eye.twinkleView()->image(), app::VXBundleImage::named("home_eyeblid_03.png"));
+  EXPECT_EQ(eye.twinkleView()->image(), kit::VXBundleImage::named("home_eyeblid_03.png"));
   // Lifting it opens the lid and flashes the blood.
   eye.openEye();
   ASSERT_TRUE(eye.bloodView());

@@ -2,13 +2,13 @@
 
 #include "BuiltBundle.h"
 #include "app/VXAboutViewController.h"
-#include "app/VXBundleImage.h"
+#include "kit/VXBundleImage.h"
 #include "app/VXHomeVexlo.h"
 #include "app/VXMainPageViewController.h"
 #include "app/VXSettingViewController.h"
-#include "app/widgets/VXAppDelegateServices.h"
-#include "app/widgets/VXBorderButton.h"
-#include "app/widgets/VXZoomButton.h"
+#include "kit/VXAppDelegateServices.h"
+#include "kit/VXBorderButton.h"
+#include "kit/VXZoomButton.h"
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Label.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class RecordingMusic final : public app::VXAppDelegateServices {
+class RecordingMusic final : public kit::VXAppDelegateServices {
  public:
   std::vector<std::string> calls;
   void playMusic() override { calls.push_back("play"); }
@@ -28,9 +28,9 @@ class RecordingMusic final : public app::VXAppDelegateServices {
 
 class ShellScreensTest : public vxtest::VexloTest {
  protected:
-  ShellScreensTest() { app::VXAppDelegateServices::setShared(&music); }
+  ShellScreensTest() { kit::VXAppDelegateServices::setShared(&music); }
   ~ShellScreensTest() override {
-    app::VXAppDelegateServices::setShared(nullptr);
+    kit::VXAppDelegateServices::setShared(nullptr);
     plat::Screen::main().setSize({320, 568}, 2);
   }
   apptest::BuiltBundle bundle;
@@ -94,8 +94,8 @@ TEST_F(ShellScreensTest, WatermarkBadgeNamesTheNewStateAndIsStored) {
 TEST_F(ShellScreensTest, SoundSwitchIsStoredAtOnceAndPulses) {
   auto settings = std::make_shared<app::VXSettingViewController>();
   (void)settings->view();
-  auto on = app::VXBundleImage::named("set_vol_on.png");
-  auto off = app::VXBundleImage::named("set_vol_off.png");
+  auto on = kit::VXBundleImage::named("set_vol_on.png");
+  auto off = kit::VXBundleImage::named("set_vol_off.png");
   EXPECT_EQ(settings->soundbt()->backgroundImageForState(plat::kControlStateNormal), on);
 
   settings->soundChange();

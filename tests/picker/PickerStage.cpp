@@ -1,0 +1,65 @@
+#include "PickerStage.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Screen.h"
+
+namespace pickertest {
+
+void FixedCatalogue::downloadPack(long index, DownloadCompletion completion) {
+  downloads.push_back(index);
+  auto answer = this->answer;
+  plat::RunLoop::main().post([answer, completion] {
+    if (answer) completion(*answer);
+    else completion(plat::Error::withDescription("test", 1, "no download"));
+  });
+}
+
+PickerStage::PickerStage() {
+  // The built bundle has the shell's artwork (back button, message box)
+  // beside a copy of resources/; without it the source bundle serves.
+  std::string built = std::string(VX_BINARY_DIR) + "/resources";
+  if (plat::fileExists(built + "/Info.plist")) previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  else previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(plat::Bundle::findResources()));
+  previousServices_ = kit::VXAppDelegateServices::shared();
+  kit::VXAppDelegateServices::setShared(this);
+  window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
+  camera = std::make_shared<RecordingCamera>();
+  nav = std::make_shared<plat::NavigationController>(camera);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  plat::RunLoop::main().advance(0.1);
+}
+
+PickerStage::~PickerStage() {
+  // Screens leave the stack while the window still stands: a picker removes
+  // its pose view from its superview when it goes.
+  nav->setViewControllers({camera}, false);
+  plat::RunLoop::main().advance(0.1);
+  kit::VXAppDelegateServices::setShared(previousServices_);
+  StoreCatalogue::setShared(nullptr);
+  plat::Bundle::setMain(previousBundle_);
+}
+
+std::shared_ptr<VXSelectPoseViewController> PickerStage::pushPicker() {
+  auto picker = std::make_shared<VXSelectPoseViewController>();
+  nav->pushViewController(picker, false);
+  plat::RunLoop::main().advance(0.1);
+  return picker;
+}
+
+void PickerStage::tap(plat::Point p) {
+  window->sendTouches({{0, p, plat::TouchPhase::Began}});
+  plat::RunLoop::main().advance(0.05);
+  window->sendTouches({{0, p, plat::TouchPhase::Ended}});
+  plat::RunLoop::main().advance(0.02);
+}
+
+void PickerStage::screenshot(const std::string& path) {
+  plat::Compositor compositor;
+  (void)compositor.renderView(*window)->savePNG(path);
+}
+
+}  // namespace pickertest
