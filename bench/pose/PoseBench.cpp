@@ -36,10 +36,10 @@ struct Inputs {
     setenv("VEXLO_HOME", dir.c_str(), 1);  // settings and temporary folders stay here
     archive = dir + "/bench.pgp";
     plainArchive = dir + "/bench-plain.zip";
-    if (!posegen::writeBenchmarkArchive(archive, posePassword(), kCommands)) std::abort();
+    if (!posegen::writeBenchmarkArchive(archive, pose::posePassword(), kCommands)) std::abort();
     // The same entries without a password for minizip.
-    ZipBundle zip;
-    if (!zip.UnzipOpenFile(archive, posePassword())) std::abort();
+    pose::ZipBundle zip;
+    if (!zip.UnzipOpenFile(archive, pose::posePassword())) std::abort();
     auto entries = zip.UnzipFileToArray();
     zip.UnzipCloseFile();
     if (!entries) std::abort();
@@ -61,8 +61,8 @@ Inputs& inputs() {
 void BM_Ours_OpenAndRasterise(benchmark::State& s) {
   const Inputs& in = inputs();
   for (auto _ : s) {
-    VXPoseParser parser;
-    if (parser.parseFileToData(in.archive) != VXPoseParser::kConfigParsed) s.SkipWithError("parse failed");
+    pose::VXPoseParser parser;
+    if (parser.parseFileToData(in.archive) != pose::VXPoseParser::kConfigParsed) s.SkipWithError("parse failed");
     auto picture = parser.getThumbnail({kWidth / 2.0, kHeight / 2.0}, plat::Color::clear());
     if (!picture || picture->width() != kWidth) s.SkipWithError("no picture");
     benchmark::DoNotOptimize(picture);

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const auto& path : {SVGPathFromPathData(text), SVGPathFromPathData(text, SVGPathDataDialect{false, false}),
-                           SVGPathFromPolygonPoints(text), SVGPathFromPointList(text, true)}) {
+  for (const auto& path : {pose::svg::SVGPathFromPathData(text), pose::svg::SVGPathFromPathData(text, pose::svg::SVGPathDataDialect{false, false}),
+                           pose::svg::SVGPathFromPolygonPoints(text), pose::svg::SVGPathFromPointList(text, true)}) {
     (void)path.boundingBox();
     (void)path.contains({1, 1});
   }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  VXPoseParser parser;
+  pose::VXPoseParser parser;
   parser.parseConfigFile(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto doc = SVGDocument::documentWithData(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto doc = pose::svg::SVGDocument::documentWithData(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!doc) return 0;
-  doc->applyAggregator([](SVGElement& e) {
-    if (auto shape = dynamic_cast<SVGShapeElement*>(&e)) (void)shape->path().boundingBox();
+  doc->applyAggregator([](pose::svg::SVGElement& e) {
+    if (auto shape = dynamic_cast<pose::svg::SVGShapeElement*>(&e)) (void)shape->path().boundingBox();
   });
   (void)doc->title();
   return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   for (const char* password : {"", "fuzz"}) {
-    ZipBundle zip;
+    pose::ZipBundle zip;
     zip.setMaxEntrySize(1 << 20);
     if (!zip.UnzipOpenFile(archive, std::string(password))) continue;
     (void)zip.UnzipFileToArray();

@@ -15,7 +15,7 @@ namespace app {
 
 VXAppServices wiredServices() {
   VXAppServices s;
-  s.packList = std::make_shared<VXPackListService>();
+  s.packList = std::make_shared<pose::VXPackListService>();
   return s.completed();
 }
 

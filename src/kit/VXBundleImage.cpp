@@ -10,7 +10,7 @@ namespace kit {
 
 std::shared_ptr<plat::Image> VXBundleImage::named(const std::string& name) {
   static std::map<std::string, std::shared_ptr<plat::Image>> cache;
-  if (!VXStoreLayout::isContainedRelativePath(name)) return nullptr;
+  if (!pose::VXStoreLayout::isContainedRelativePath(name)) return nullptr;
   // Keyed by bundle too: tests switch bundles within one process.
   const std::string key = plat::Bundle::main().resourcePath() + "/" + name;
   if (auto it = cache.find(key); it != cache.end()) return it->second;

@@ -42,7 +42,7 @@ void VXCameraCarousel::buildItems() {
 
   plat::Array records;
   if (auto list = plat::UserDefaults::standard().arrayForKey("downloadProductLists")) records = *list;
-  auto entries = StoreCatalogue::shared().storeListArrays();
+  auto entries = pose::StoreCatalogue::shared().storeListArrays();
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
     bool downloaded = false;
@@ -54,11 +54,11 @@ void VXCameraCarousel::buildItems() {
   if (builtIn.isArray()) {
     for (const auto& r : builtIn.asArray()) {
       const std::string& pack = r["pack"].asString();
-      if (!VXStoreLayout::hasBundlePrefix(pack)) continue;
-      auto path = VXStoreLayout::bundleResourcePath(pack);
+      if (!pose::VXStoreLayout::hasBundlePrefix(pack)) continue;
+      auto path = pose::VXStoreLayout::bundleResourcePath(pack);
       if (!path) continue;
       std::string title = r["name"].asString();
-      if (title.empty()) title = VXStoreLayout::deletingPathExtension(VXStoreLayout::removeBundlePrefix(pack));
+      if (title.empty()) title = pose::VXStoreLayout::deletingPathExtension(pose::VXStoreLayout::removeBundlePrefix(pack));
       items_.push_back({Item::Kind::BuiltIn, localized(title), r["box"].asString(), -1, *path,
                         r["productId"].asString(), true});
     }

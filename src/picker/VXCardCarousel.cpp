@@ -16,7 +16,7 @@
 
 namespace {
 
-const VXCardList kNoCards;
+const pose::VXCardList kNoCards;
 
 double number(const std::optional<std::string>& text) {
   if (!text) return 0;
@@ -57,10 +57,10 @@ void VXCardCarousel::setPackIndex(long index) {
 }
 
 void VXCardCarousel::loadImageList(long index) {
-  auto entry = StoreCatalogue::shared().getStoreObjectIndex(index);
+  auto entry = pose::StoreCatalogue::shared().getStoreObjectIndex(index);
   if (!entry) return;
   productId_ = entry->productId;
-  auto document = VXStoreLayout::packDocumentPath(entry->pack);
+  auto document = pose::VXStoreLayout::packDocumentPath(entry->pack);
   if (document) loadxml(*document);
 }
 
@@ -70,7 +70,7 @@ void VXCardCarousel::loadxml(const std::string& path) {
   if (packObject_) {
     packObject_->removeAllCards();
   } else {
-    packObject_ = std::make_shared<VXPackObject>();
+    packObject_ = std::make_shared<pose::VXPackObject>();
     // The read reports to whatever screen is on top, as every pack reader does.
     packObject_->setReportReceiver([](const std::optional<std::string>& error) {
       if (auto* top = VXPickerScreens::topScreen()) top->loadCardFinished(error);
@@ -100,9 +100,9 @@ void VXCardCarousel::cancelImageLoading() {
     if (auto* image = dynamic_cast<VXImageView*>(view.get())) image->stopLoading();
 }
 
-const VXCardList& VXCardCarousel::getCardsArray() const { return packObject_ ? packObject_->cards() : kNoCards; }
+const pose::VXCardList& VXCardCarousel::getCardsArray() const { return packObject_ ? packObject_->cards() : kNoCards; }
 
-std::shared_ptr<VXImageObject> VXCardCarousel::getObjectByRow(int row) const {
+std::shared_ptr<pose::VXImageObject> VXCardCarousel::getObjectByRow(int row) const {
   const auto& cards = getCardsArray();
   if (row < 0 || static_cast<size_t>(row) >= cards.size()) return nullptr;
   return cards[static_cast<size_t>(row)]->imageObject();

@@ -51,8 +51,8 @@ class VXCardCarousel : public kit::Carousel,
   // Detaches every card view from its running picture load.
   void cancelImageLoading();
 
-  const VXCardList& getCardsArray() const;
-  std::shared_ptr<VXImageObject> getObjectByRow(int row) const;
+  const pose::VXCardList& getCardsArray() const;
+  std::shared_ptr<pose::VXImageObject> getObjectByRow(int row) const;
   // Tells the top screen the counter for item `index` (-1 clears it).
   void changeCardIndex(int index);
   // "%d / %d" for item `index` of `count`, or nothing.
@@ -93,7 +93,7 @@ class VXCardCarousel : public kit::Carousel,
   plat::Label& errorLabel();
   void removeErrorLabel();
   std::weak_ptr<plat::AnimationDelegate> weakDelegate();
-  std::shared_ptr<VXPackObject> packObject_;
+  std::shared_ptr<pose::VXPackObject> packObject_;
   std::shared_ptr<plat::Label> errorLabel_;
   bool isScrolling_ = false;
   long packIndex_ = -1;

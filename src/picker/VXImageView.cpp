@@ -14,9 +14,9 @@ void VXImageView::setUrlPath(const std::string& address) {
   loaded_ = false;
   setImage(defaultImage_);
   if (address.empty()) return;
-  if (VXStoreLayout::hasBundlePrefix(address)) {
+  if (pose::VXStoreLayout::hasBundlePrefix(address)) {
     // Bundle pictures are at hand: no load to wait for.
-    if (auto picture = kit::VXBundleImage::named(VXStoreLayout::removeBundlePrefix(address))) {
+    if (auto picture = kit::VXBundleImage::named(pose::VXStoreLayout::removeBundlePrefix(address))) {
       loaded_ = true;
       setImage(std::move(picture));
     }

@@ -16,5 +16,5 @@ class VXPoseCameraScreen {
   virtual void selectPackCard(const std::string& pgpPath) = 0;
   // The cards of a pack just downloaded and merged into the pack list; used
   // only during the call.
-  virtual void downloadPackFinished(const VXCardList& cards) = 0;
+  virtual void downloadPackFinished(const pose::VXCardList& cards) = 0;
 };

@@ -40,7 +40,7 @@ void VXProgressAlterView::showAnimation() {
   plat::View::animate(kFadeDuration, [this] { setAlpha(1); });
   downloading_ = true;
   std::weak_ptr<plat::View> weakSelf = shared_from_this();
-  StoreCatalogue::shared().downloadPack(packIndex_, [weakSelf](plat::Result<plat::Dictionary> result) {
+  pose::StoreCatalogue::shared().downloadPack(packIndex_, [weakSelf](plat::Result<plat::Dictionary> result) {
     auto self = std::dynamic_pointer_cast<VXProgressAlterView>(weakSelf.lock());
     if (!self) return;
     if (!result) {

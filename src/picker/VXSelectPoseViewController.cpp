@@ -52,8 +52,8 @@ void VXSelectPoseViewController::changeCardIndex(const std::optional<std::string
 
 void VXSelectPoseViewController::addPosePgps(const std::optional<std::string>& pgpPath) {
   if (!pgpPath) return;
-  if (!VXStoreLayout::hasBundlePrefix(*pgpPath)) {
-    auto path = VXStoreLayout::storeFilePath(*pgpPath);
+  if (!pose::VXStoreLayout::hasBundlePrefix(*pgpPath)) {
+    auto path = pose::VXStoreLayout::storeFilePath(*pgpPath);
     if (!path || !plat::fileExists(*path)) {
       poseView()->redownloadPosePack();
       return;
@@ -67,13 +67,13 @@ void VXSelectPoseViewController::downloadPackFinished(const plat::Value& record)
     const std::string& pack = record["pack"].asString();
     if (pack.empty()) return;
     if (!packObject_) {
-      packObject_ = std::make_shared<VXPackObject>();
+      packObject_ = std::make_shared<pose::VXPackObject>();
       // Reports to the top screen: this one, while it reads.
       packObject_->setReportReceiver([](const std::optional<std::string>& error) {
         if (auto* top = VXPickerScreens::topScreen()) top->loadCardFinished(error);
       });
     }
-    auto document = VXStoreLayout::packDocumentPath(pack);
+    auto document = pose::VXStoreLayout::packDocumentPath(pack);
     std::optional<std::string> productId;
     if (record["productId"].isString()) productId = record["productId"].asString();
     // A refused name is reported like an unreadable file, so the pending
@@ -95,7 +95,7 @@ void VXSelectPoseViewController::loadCardFinished(const std::optional<std::strin
   packObject_.reset();
   if ((!message || message->empty()) && !pack->cards().empty()) {
     const auto& cards = pack->cards();
-    VXMyPackObject::sharedInstance().addDownloadCards(cards);
+    pose::VXMyPackObject::sharedInstance().addDownloadCards(cards);
     auto& defaults = plat::UserDefaults::standard();
     const auto& first = cards.front();
     auto store = [&defaults](const std::optional<std::string>& value, const char* key) {

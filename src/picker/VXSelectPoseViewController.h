@@ -11,7 +11,9 @@
 
 #include "kit/VXViewController.h"
 
+namespace pose {
 class VXPackObject;
+}  // namespace pose
 class VXPoseView;
 
 class VXSelectPoseViewController : public kit::VXViewController {
@@ -32,9 +34,9 @@ class VXSelectPoseViewController : public kit::VXViewController {
   void loadCardFinished(const std::optional<std::string>& message) override;
 
   // The reader of a freshly downloaded pack, while its report is pending.
-  const std::shared_ptr<VXPackObject>& packObject() const { return packObject_; }
+  const std::shared_ptr<pose::VXPackObject>& packObject() const { return packObject_; }
 
  private:
   std::shared_ptr<VXPoseView> poseView_;
-  std::shared_ptr<VXPackObject> packObject_;
+  std::shared_ptr<pose::VXPackObject> packObject_;
 };

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+namespace pose {
+
 namespace {
 constexpr std::array<const char*, 11> kNames = {"normal",  "multiply",   "screen",    "overlay",
                                                 "darken",  "lighten",    "colordodge", "colorburn",
@@ -27,3 +29,5 @@ plat::BlendMode poseBlendModeForIndex(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(kModes.size())) return plat::BlendMode::Normal;
   return kModes[static_cast<size_t>(index)];
 }
+
+}  // namespace pose

@@ -10,6 +10,10 @@
 
 #include "platform/gfx/GraphicsContext.h"
 
+namespace pose {
+
 int32_t poseBlendModeIndex(std::string_view name);
 // The drawing blend mode of an index (index 10 is the Color mode); Normal out of range.
 plat::BlendMode poseBlendModeForIndex(int32_t index);
+
+}  // namespace pose

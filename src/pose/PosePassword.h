@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace pose {
+
 inline constexpr const char* kPosePasswordSettingKey = "PoseArchivePassword";
 
 std::string posePassword();
+
+}  // namespace pose

@@ -5,6 +5,8 @@
 
 #include "platform/gfx/Geometry.h"
 
+namespace pose {
+
 struct VXPoseFace {
   bool faceSupport = false;
   plat::Point leftEyePosition;
@@ -13,3 +15,5 @@ struct VXPoseFace {
   // 0 nothing, 1 mouth, 2 eyes.
   int32_t track = 0;
 };
+
+}  // namespace pose

@@ -14,6 +14,8 @@
 #include "pose/ZipBundle.h"
 #include "pose/svg/SVGNumbers.h"
 
+namespace pose {
+
 namespace {
 
 constexpr const char* kConfigEntry = "pose.cfg";
@@ -32,14 +34,14 @@ std::vector<std::string> splitAtSpaces(const std::string& text) {
   return pieces;
 }
 
-const std::string* attribute(const XmlAttributes& a, const char* name) {
+const std::string* attribute(const svg::XmlAttributes& a, const char* name) {
   auto it = a.find(name);
   return it == a.end() ? nullptr : &it->second;
 }
 
 // Opacity: the decimal value truncated toward zero.
 int32_t truncatedInt(const std::string& text) {
-  float v = svgFloatValue(text);
+  float v = svg::svgFloatValue(text);
   if (v >= 2147483647.0f) return INT32_MAX;
   if (v <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(v);
@@ -47,10 +49,10 @@ int32_t truncatedInt(const std::string& text) {
 
 }  // namespace
 
-class VXPoseParser::ConfigHandler : public XmlSaxHandler {
+class VXPoseParser::ConfigHandler : public svg::XmlSaxHandler {
  public:
   explicit ConfigHandler(VXPoseParser& p) : parser_(p) {}
-  void startElement(const std::string& name, const std::string*, XmlAttributes& attributes) override {
+  void startElement(const std::string& name, const std::string*, svg::XmlAttributes& attributes) override {
     parser_.handleStartElement(name, nullptr, attributes);
   }
   void endElement(const std::string& name) override { parser_.handleEndElement(name); }
@@ -68,7 +70,7 @@ VXPoseParser::~VXPoseParser() { removeFiles(); }
 bool VXPoseParser::parseConfigFile(const std::string& data) {
   failed_ = false;
   ConfigHandler handler(*this);
-  XmlPushParser parser(handler);
+  svg::XmlPushParser parser(handler);
   if (!parser.valid()) return false;
   if (!parser.feed(data)) {
     failed_ = true;
@@ -92,8 +94,8 @@ bool VXPoseParser::readBox(const std::string& text, plat::Rect& box) {
     return false;
   }
   float w = static_cast<float>(docWidth_), h = static_cast<float>(docHeight_);
-  box = plat::Rect(svgFloatValue(p[0]) / w, svgFloatValue(p[1]) / h, svgFloatValue(p[2]) / w,
-                   svgFloatValue(p[3]) / h);
+  box = plat::Rect(svg::svgFloatValue(p[0]) / w, svg::svgFloatValue(p[1]) / h, svg::svgFloatValue(p[2]) / w,
+                   svg::svgFloatValue(p[3]) / h);
   return true;
 }
 
@@ -104,16 +106,16 @@ bool VXPoseParser::readPoint(const std::string& text, plat::Point& point) {
     failed_ = true;
     return false;
   }
-  point = plat::Point{svgFloatValue(p[0]) / static_cast<float>(docWidth_),
-                      svgFloatValue(p[1]) / static_cast<float>(docHeight_)};
+  point = plat::Point{svg::svgFloatValue(p[0]) / static_cast<float>(docWidth_),
+                      svg::svgFloatValue(p[1]) / static_cast<float>(docHeight_)};
   return true;
 }
 
-void VXPoseParser::handleStartElement(const std::string& name, const std::string*, const XmlAttributes& a) {
+void VXPoseParser::handleStartElement(const std::string& name, const std::string*, const svg::XmlAttributes& a) {
   if (name == "gleamrix") {
     if (auto v = attribute(a, "version")) version_ = *v;
-    if (auto v = attribute(a, "width")) docWidth_ = svgIntValue(*v);
-    if (auto v = attribute(a, "height")) docHeight_ = svgIntValue(*v);
+    if (auto v = attribute(a, "width")) docWidth_ = svg::svgIntValue(*v);
+    if (auto v = attribute(a, "height")) docHeight_ = svg::svgIntValue(*v);
     return;
   }
   if (name == "bitmap" || name == "svg") {
@@ -254,3 +256,5 @@ std::shared_ptr<plat::Image> VXPoseParser::loadEntryImage(const std::string& nam
   auto image = plat::Image::load(path);
   return image ? *image : nullptr;
 }
+
+}  // namespace pose

@@ -22,7 +22,11 @@
 #include "pose/VXPoseParserLayer.h"
 #include "pose/svg/XmlPushParser.h"
 
+namespace pose {
+
+namespace svg {
 class SVGDocument;
+}  // namespace svg
 
 class VXPoseParser {
  public:
@@ -40,7 +44,7 @@ class VXPoseParser {
   // Parses a "pose.cfg" document into the fields; true when it was
   // well-formed and every box and point could be read.
   bool parseConfigFile(const std::string& data);
-  void handleStartElement(const std::string& name, const std::string* xmlns, const XmlAttributes& attributes);
+  void handleStartElement(const std::string& name, const std::string* xmlns, const svg::XmlAttributes& attributes);
   void handleEndElement(const std::string& name);
   void handleError();
 
@@ -51,7 +55,7 @@ class VXPoseParser {
   int32_t parseFileToData(const std::string& archive);
 
   // The outline of a pose read with parseFile, or null.
-  std::shared_ptr<SVGDocument> getSVGDocument();
+  std::shared_ptr<svg::SVGDocument> getSVGDocument();
 
   // Pictures (pose layers, thumbnails).
   static std::shared_ptr<plat::Image> rasterizeImage(const std::shared_ptr<plat::Image>& image, double scale);
@@ -111,3 +115,5 @@ class VXPoseParser {
   std::string shapeFile_;
   std::string folder_;
 };
+
+}  // namespace pose

@@ -10,6 +10,8 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 
+namespace pose {
+
 class VXPoseParserLayer {
  public:
   const plat::Rect& bbox() const { return bbox_; }
@@ -37,3 +39,5 @@ class VXPoseParserLayer {
   std::string svgFile_, rgbFile_, alphaFile_, rgbaFile_, blendMode_;
   std::shared_ptr<plat::Image> texture_;
 };
+
+}  // namespace pose

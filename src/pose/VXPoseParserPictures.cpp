@@ -10,6 +10,8 @@
 #include "pose/VXPoseParser.h"
 #include "pose/VXSimpleSVG.h"
 
+namespace pose {
+
 namespace {
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -173,3 +175,5 @@ std::shared_ptr<plat::Image> VXPoseParser::getShapeImage(double scale, plat::Rec
                                (vb.width() + 40) / svg.viewWidth(), (vb.height() + 40) / svg.viewHeight());
   return image;
 }
+
+}  // namespace pose

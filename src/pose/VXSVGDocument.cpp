@@ -6,7 +6,9 @@
 #include "pose/ZipBundle.h"
 #include "pose/svg/SVGDocument.h"
 
-std::shared_ptr<SVGDocument> VXSVGDocument::documentNamed(const std::string& name) {
+namespace pose {
+
+std::shared_ptr<svg::SVGDocument> VXSVGDocument::documentNamed(const std::string& name) {
   auto dot = name.find_last_of('.');
   std::string base = dot == std::string::npos ? name : name.substr(0, dot);
   std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -14,14 +16,14 @@ std::shared_ptr<SVGDocument> VXSVGDocument::documentNamed(const std::string& nam
   return path.empty() ? nullptr : documentWithContentsOfFile(path);
 }
 
-std::shared_ptr<SVGDocument> VXSVGDocument::documentWithContentsOfFile(const std::string& archive) {
+std::shared_ptr<svg::SVGDocument> VXSVGDocument::documentWithContentsOfFile(const std::string& archive) {
   std::string folder = plat::Paths::shared().makeTemporaryDirectory("pose-");
   if (folder.empty()) return nullptr;
   ZipBundle zip;
   bool ok = zip.UnzipOpenFile(archive, posePassword());
   ok = ok && zip.UnzipFileTo(folder, true);
   ok = zip.UnzipCloseFile() && ok;
-  std::shared_ptr<SVGDocument> doc = ok ? SVGDocument::documentWithContentsOfFile(folder + "/pose.svg") : nullptr;
+  std::shared_ptr<svg::SVGDocument> doc = ok ? svg::SVGDocument::documentWithContentsOfFile(folder + "/pose.svg") : nullptr;
   plat::removeTree(folder);
   return doc;
 }
@@ -33,3 +35,5 @@ std::optional<std::string> VXSVGDocument::dataWithContentsOfFile(const std::stri
   zip.UnzipCloseFile();
   return data;
 }
+
+}  // namespace pose

@@ -10,6 +10,8 @@ namespace plat {
 class GraphicsContext;
 }
 
+namespace pose {
+
 // Receives the root's size and viewBox (VXSimpleSVG).
 class VXSVGParseDelegate {
  public:
@@ -24,7 +26,7 @@ class VXSVGElement {
   explicit VXSVGElement(float scale) : outputScale_(scale) {}
   virtual ~VXSVGElement() = default;
   // `context` is where a drawing pass draws; null in the header pass.
-  virtual void parseAttributes(const XmlAttributes& attributes, plat::GraphicsContext* context) {
+  virtual void parseAttributes(const svg::XmlAttributes& attributes, plat::GraphicsContext* context) {
     (void)attributes;
     (void)context;
   }
@@ -36,3 +38,5 @@ class VXSVGElement {
   float outputScale_;
   VXSVGParseDelegate* delegate_ = nullptr;
 };
+
+}  // namespace pose

@@ -5,16 +5,18 @@
 
 #include "pose/svg/SVGNumbers.h"
 
+namespace pose {
+
 namespace {
 int32_t truncated(const std::string& text) {
-  float v = svgFloatValue(text);
+  float v = svg::svgFloatValue(text);
   if (v >= 2147483647.0f) return INT32_MAX;
   if (v <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
 }  // namespace
 
-void VXSVGHeader::parseAttributes(const XmlAttributes& a, plat::GraphicsContext*) {
+void VXSVGHeader::parseAttributes(const svg::XmlAttributes& a, plat::GraphicsContext*) {
   if (auto it = a.find("width"); it != a.end()) width_ = truncated(it->second);
   if (auto it = a.find("height"); it != a.end()) height_ = truncated(it->second);
   if (auto it = a.find("viewBox"); it != a.end()) {
@@ -28,8 +30,8 @@ void VXSVGHeader::parseAttributes(const XmlAttributes& a, plat::GraphicsContext*
     }
     // Fewer than four values leave the viewBox empty.
     if (parts.size() == 4)
-      viewBox_ = plat::Rect(svgFloatValue(parts[0]), svgFloatValue(parts[1]), svgFloatValue(parts[2]),
-                            svgFloatValue(parts[3]));
+      viewBox_ = plat::Rect(svg::svgFloatValue(parts[0]), svg::svgFloatValue(parts[1]), svg::svgFloatValue(parts[2]),
+                            svg::svgFloatValue(parts[3]));
   }
   if (auto d = delegate()) {
     d->setViewWidth(static_cast<float>(width_));
@@ -37,3 +39,5 @@ void VXSVGHeader::parseAttributes(const XmlAttributes& a, plat::GraphicsContext*
     d->setViewBoxFrame(viewBox_);
   }
 }
+
+}  // namespace pose

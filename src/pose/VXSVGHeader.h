@@ -6,10 +6,12 @@
 
 #include "pose/VXSVGElement.h"
 
+namespace pose {
+
 class VXSVGHeader : public VXSVGElement {
  public:
   using VXSVGElement::VXSVGElement;
-  void parseAttributes(const XmlAttributes& attributes, plat::GraphicsContext* context) override;
+  void parseAttributes(const svg::XmlAttributes& attributes, plat::GraphicsContext* context) override;
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   const plat::Rect& viewBox() const { return viewBox_; }
@@ -18,3 +20,5 @@ class VXSVGHeader : public VXSVGElement {
   int32_t width_ = 0, height_ = 0;
   plat::Rect viewBox_;
 };
+
+}  // namespace pose

@@ -4,6 +4,8 @@
 #include "pose/VXSVGHeader.h"
 #include "pose/VXSVGPath.h"
 
+namespace pose {
+
 VXSVGParse::VXSVGParse(std::string data, float scale) : data_(std::move(data)), scale_(scale) {}
 
 VXSVGParse::~VXSVGParse() = default;
@@ -13,7 +15,7 @@ bool VXSVGParse::parse(plat::GraphicsContext* context) {
   current_.reset();
   currentTag_.clear();
   context_ = context;
-  XmlPushParser parser(*this);
+  svg::XmlPushParser parser(*this);
   if (!parser.valid()) return false;
   if (!parser.feed(data_)) {
     failed_ = true;
@@ -36,7 +38,7 @@ bool VXSVGParse::parsePath(plat::GraphicsContext& context) {
   return parse(&context);
 }
 
-void VXSVGParse::startElement(const std::string& name, const std::string*, XmlAttributes& attributes) {
+void VXSVGParse::startElement(const std::string& name, const std::string*, svg::XmlAttributes& attributes) {
   if (name == "svg" && headerPass_) {
     current_ = std::make_unique<VXSVGHeader>(scale_);
     currentTag_ = "svg";
@@ -55,3 +57,5 @@ void VXSVGParse::endElement(const std::string&) {
   currentTag_.clear();
   current_.reset();
 }
+
+}  // namespace pose

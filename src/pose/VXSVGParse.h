@@ -9,7 +9,9 @@
 #include "pose/VXSVGElement.h"
 #include "pose/svg/XmlPushParser.h"
 
-class VXSVGParse : private XmlSaxHandler {
+namespace pose {
+
+class VXSVGParse : private svg::XmlSaxHandler {
  public:
   VXSVGParse(std::string data, float scale);
   ~VXSVGParse() override;
@@ -25,7 +27,7 @@ class VXSVGParse : private XmlSaxHandler {
   void setDelegate(VXSVGParseDelegate* d) { delegate_ = d; }
 
  private:
-  void startElement(const std::string& name, const std::string* nsURI, XmlAttributes& attributes) override;
+  void startElement(const std::string& name, const std::string* nsURI, svg::XmlAttributes& attributes) override;
   void endElement(const std::string& name) override;
 
   std::string data_;
@@ -37,3 +39,5 @@ class VXSVGParse : private XmlSaxHandler {
   plat::GraphicsContext* context_ = nullptr;
   VXSVGParseDelegate* delegate_ = nullptr;
 };
+
+}  // namespace pose

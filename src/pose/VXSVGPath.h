@@ -8,19 +8,23 @@
 #include "pose/VXSVGElement.h"
 #include "pose/svg/SVGColor.h"
 
+namespace pose {
+
 class VXSVGPath : public VXSVGElement {
  public:
   using VXSVGElement::VXSVGElement;
-  void parseAttributes(const XmlAttributes& attributes, plat::GraphicsContext* context) override;
-  void parseColor(const XmlAttributes& attributes);
+  void parseAttributes(const svg::XmlAttributes& attributes, plat::GraphicsContext* context) override;
+  void parseColor(const svg::XmlAttributes& attributes);
   void parseData(const std::string& d, plat::GraphicsContext* context);
 
-  SVGColor fillColor() const { return fill_; }
-  SVGColor strokeColor() const { return stroke_; }
+  svg::SVGColor fillColor() const { return fill_; }
+  svg::SVGColor strokeColor() const { return stroke_; }
   float strokeWidth() const { return strokeWidth_; }
 
  private:
-  SVGColor fill_{0, 0, 0, 0};
-  SVGColor stroke_{0, 0, 0, 0};
+  svg::SVGColor fill_{0, 0, 0, 0};
+  svg::SVGColor stroke_{0, 0, 0, 0};
   float strokeWidth_ = 0;
 };
+
+}  // namespace pose

@@ -6,6 +6,8 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "pose/VXSVGParse.h"
 
+namespace pose {
+
 VXSimpleSVG::VXSimpleSVG(std::string data) : stream_(std::move(data)) { parseHeader(); }
 
 VXSimpleSVG::~VXSimpleSVG() {
@@ -69,3 +71,5 @@ std::shared_ptr<plat::Image> VXSimpleSVG::renderToImage2(plat::Size size, const 
   crop.drawImage(plat::Rect(-ox, -oy, canvas->width(), canvas->height()), *canvas);
   return crop.makeImage();
 }
+
+}  // namespace pose

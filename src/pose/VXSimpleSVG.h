@@ -12,6 +12,8 @@
 #include "platform/gfx/Image.h"
 #include "pose/VXSVGElement.h"
 
+namespace pose {
+
 class VXSVGParse;
 
 class VXSimpleSVG : public VXSVGParseDelegate {
@@ -46,3 +48,5 @@ class VXSimpleSVG : public VXSVGParseDelegate {
   plat::Rect viewBoxFrame_;
   float viewWidth_ = 0, viewHeight_ = 0;
 };
+
+}  // namespace pose

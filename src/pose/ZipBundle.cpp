@@ -14,6 +14,8 @@
 #include "platform/store/AtomicFile.h"
 #include "pose/detail/ZipEntryCodec.h"
 
+namespace pose {
+
 namespace {
 
 constexpr size_t kCopyBufferSize = 4096;
@@ -384,3 +386,5 @@ plat::Date ZipBundle::Date1980() {
   t.tm_mday = 1;
   return plat::Date{static_cast<double>(timegm(&t))};
 }
+
+}  // namespace pose

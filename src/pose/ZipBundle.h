@@ -19,6 +19,8 @@
 
 #include "platform/core/Value.h"
 
+namespace pose {
+
 // Receives error messages and overwrite questions. Both are optional.
 class ZipBundleDelegate {
  public:
@@ -113,3 +115,5 @@ class ZipBundle {
   uint64_t maxEntrySize_ = kDefaultMaxEntrySize;
   ZipBundleDelegate* delegate_ = nullptr;
 };
+
+}  // namespace pose

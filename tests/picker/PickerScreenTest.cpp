@@ -27,9 +27,9 @@ class PickerScreenTest : public vxtest::VexloTest {
  protected:
   ~PickerScreenTest() override { plat::Screen::main().setSize({320, 568}, 2); }
   void writeDownloadedPack(const std::string& pack, const std::string& cards, int entries = 3) {
-    (void)plat::makeDirectories(VXStoreLayout::catalogueFolder());
-    (void)plat::writeFileAtomically(VXStoreLayout::catalogueFolder() + "/" + pack, "<Pack>" + cards + "</Pack>");
-    std::string folder = *VXStoreLayout::packFolderPath(pack);
+    (void)plat::makeDirectories(pose::VXStoreLayout::catalogueFolder());
+    (void)plat::writeFileAtomically(pose::VXStoreLayout::catalogueFolder() + "/" + pack, "<Pack>" + cards + "</Pack>");
+    std::string folder = *pose::VXStoreLayout::packFolderPath(pack);
     (void)plat::makeDirectories(folder);
     for (int i = 0; i < entries; ++i) (void)plat::writeFileAtomically(folder + "/f" + std::to_string(i), "x");
   }
@@ -112,7 +112,7 @@ TEST_F(PickerScreenTest, DownloadedPackIsMergedAndTheCameraTold) {
   writeDownloadedPack("fresh.xml", card("f1", "fresh/1.pgp") + card("f2", "fresh/2.pgp"));
   picker->downloadPackFinished(plat::Value(plat::Dictionary{{"pack", "fresh.xml"}, {"productId", "F"}}));
   EXPECT_FALSE(picker->packObject());
-  const auto& all = *VXMyPackObject::sharedInstance().localCardsArray();
+  const auto& all = *pose::VXMyPackObject::sharedInstance().localCardsArray();
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[0]->psId(), std::optional<std::string>("f1"));
   EXPECT_EQ(all[1]->productId(), std::optional<std::string>("F"));
@@ -127,7 +127,7 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
   loop().advance(1.0);
   auto& cards = picker->poseView()->cardCarousel();
   ASSERT_EQ(cards.getCardsArray().size(), 6u);
-  size_t before = VXMyPackObject::sharedInstance().localCardsArray()->size();
+  size_t before = pose::VXMyPackObject::sharedInstance().localCardsArray()->size();
 
   writeDownloadedPack("empty.xml", "");
   picker->downloadPackFinished(plat::Value(plat::Dictionary{{"pack", "empty.xml"}, {"productId", "E"}}));
@@ -139,7 +139,7 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
   picker->downloadPackFinished(plat::Value(plat::Dictionary{{"pack", "../../escape.xml"}, {"productId", "G"}}));
   EXPECT_FALSE(picker->packObject());
   EXPECT_TRUE(stage.camera->calls.empty());
-  EXPECT_EQ(VXMyPackObject::sharedInstance().localCardsArray()->size(), before);
+  EXPECT_EQ(pose::VXMyPackObject::sharedInstance().localCardsArray()->size(), before);
 
   // So the card carousel's next report reaches the card carousel.
   picker->loadCardFinished(std::string("broken pack"));
@@ -157,7 +157,7 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
 TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatTheUnavailableCatalogueRefuses) {
   auto catalogue = std::make_shared<pickertest::FixedCatalogue>();
   catalogue->entries = {{"catalogue.xml", "C", "Catalogue pack"}};
-  StoreCatalogue::setShared(catalogue);
+  pose::StoreCatalogue::setShared(catalogue);
   PickerStage stage;
   auto picker = stage.pushPicker();
   loop().advance(1.0);
@@ -169,7 +169,7 @@ TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatTheUnavailableCata
   EXPECT_EQ(pose.downloadBtIfMade()->frame(), plat::Rect(103, 502, 180, 60));
 
   // The catalogue's own error path: the download is not available.
-  StoreCatalogue::setShared(std::make_shared<UnavailableStoreCatalogue>());
+  pose::StoreCatalogue::setShared(std::make_shared<pose::UnavailableStoreCatalogue>());
   pose.downloadPosePack();
   auto dialog = pose.packDownloadView();
   ASSERT_TRUE(dialog);

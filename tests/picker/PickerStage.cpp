@@ -39,7 +39,7 @@ PickerStage::~PickerStage() {
   nav->setViewControllers({camera}, false);
   plat::RunLoop::main().advance(0.1);
   kit::VXAppDelegateServices::setShared(previousServices_);
-  StoreCatalogue::setShared(nullptr);
+  pose::StoreCatalogue::setShared(nullptr);
   plat::Bundle::setMain(previousBundle_);
 }
 

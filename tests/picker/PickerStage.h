@@ -25,19 +25,19 @@ class RecordingCamera : public kit::VXViewController, public VXPoseCameraScreen 
   using kit::VXViewController::downloadPackFinished;
   void resumeCamera() override { calls.push_back("resumeCamera"); }
   void selectPackCard(const std::string& path) override { calls.push_back("selectPackCard " + path); }
-  void downloadPackFinished(const VXCardList& cards) override {
+  void downloadPackFinished(const pose::VXCardList& cards) override {
     calls.push_back("downloadPackFinished " + std::to_string(cards.size()));
   }
   std::vector<std::string> calls;
 };
 
 // A catalogue with fixed entries; downloads answer with `answer`.
-class FixedCatalogue : public StoreCatalogue {
+class FixedCatalogue : public pose::StoreCatalogue {
  public:
-  std::vector<StoreCatalogueEntry> entries;
+  std::vector<pose::StoreCatalogueEntry> entries;
   std::optional<plat::Dictionary> answer;
   std::vector<long> downloads;
-  std::vector<StoreCatalogueEntry> storeListArrays() const override { return entries; }
+  std::vector<pose::StoreCatalogueEntry> storeListArrays() const override { return entries; }
   void downloadPack(long index, DownloadCompletion completion) override;
 };
 

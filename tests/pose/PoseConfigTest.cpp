@@ -45,7 +45,7 @@ TEST(PoseConfigTest, LayersBoxesAndOpacity) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     plat::LogCapture quiet;
-    VXPoseParser p;
+    pose::VXPoseParser p;
     EXPECT_EQ(p.parseConfigFile(c.text), c.ok);
     ASSERT_EQ(p.layers().size(), c.layers);
     if (c.layers) {
@@ -69,7 +69,7 @@ TEST(PoseConfigTest, RootVersionAndSize) {
                {"<gleamrix width=\"99999999999\"/>", "", INT32_MAX, 0},
                {"<other version=\"9\"/>", "", 0, 0}};
   for (const auto& c : cases) {
-    VXPoseParser p;
+    pose::VXPoseParser p;
     EXPECT_TRUE(p.parseConfigFile(c.root)) << c.root;
     EXPECT_EQ(p.version(), c.version) << c.root;
     EXPECT_EQ(p.docWidth(), c.w) << c.root;
@@ -87,7 +87,7 @@ TEST(PoseConfigTest, FaceGuide) {
                {"<face lefteye=\"64 96\" track=\"Mouth\"/>", 0, {0.1, 0.1}},
                {"<face lefteye=\"64 96\"/>", 0, {0.1, 0.1}}};
   for (const auto& c : cases) {
-    VXPoseParser p;
+    pose::VXPoseParser p;
     EXPECT_TRUE(p.parseConfigFile(doc(c.face))) << c.face;
     EXPECT_TRUE(p.face().faceSupport);
     EXPECT_EQ(p.face().track, c.track) << c.face;
@@ -95,19 +95,19 @@ TEST(PoseConfigTest, FaceGuide) {
     EXPECT_FLOAT_EQ(p.face().leftEyePosition.y, c.left.y);
   }
   // A later face without points keeps the earlier points; a short point is an error.
-  VXPoseParser p;
+  pose::VXPoseParser p;
   EXPECT_TRUE(p.parseConfigFile(doc("<face mouth=\"320 480\" track=\"eye\"/><face/>")));
   EXPECT_TRUE(p.face().faceSupport);
   EXPECT_EQ(p.face().track, 0);
   EXPECT_FLOAT_EQ(p.face().mouthPosition.x, 0.5f);
   plat::LogCapture quiet;
-  VXPoseParser q;
+  pose::VXPoseParser q;
   EXPECT_FALSE(q.parseConfigFile(doc("<face lefteye=\"7\"/>")));
   EXPECT_FLOAT_EQ(q.face().leftEyePosition.x, 0.0f);
 }
 
 TEST(PoseConfigTest, LaterShapeAndThumbWin) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   EXPECT_TRUE(p.parseConfigFile(doc("<shape file=\"a.svg\"/><thumb file=\"t.png\"/><shape file=\"b.svg\"/><thumb/>")));
   EXPECT_EQ(p.shapeFile(), "b.svg");
   EXPECT_EQ(p.thumbFile(), "t.png");
@@ -115,7 +115,7 @@ TEST(PoseConfigTest, LaterShapeAndThumbWin) {
 
 TEST(PoseConfigTest, ExternalEntitiesAreNotRead) {
   plat::LogCapture quiet;
-  VXPoseParser p;
+  pose::VXPoseParser p;
   std::string text =
       "<!DOCTYPE gleamrix [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
       "<gleamrix version=\"&x;\" width=\"640\" height=\"960\"/>";

@@ -12,7 +12,7 @@ const std::string& fixtureFolder() {
   static vxtest::TempDir dir;
   static bool written = [] {
     vxtest::TestEnvironment env;  // default settings, private root
-    return !posegen::writeFixtures(dir.path(), posePassword()).empty();
+    return !posegen::writeFixtures(dir.path(), pose::posePassword()).empty();
   }();
   if (!written) throw std::runtime_error("fixtures could not be written");
   return dir.path();

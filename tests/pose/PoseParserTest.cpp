@@ -45,7 +45,7 @@ const ArchiveCase kArchiveCases[] = {
 TEST_F(PoseParserTest, BothFormsReadEachArchiveAlike) {
   for (const auto& c : kArchiveCases) {
     SCOPED_TRACE(c.file);
-    VXPoseParser folderForm;
+    pose::VXPoseParser folderForm;
     EXPECT_EQ(folderForm.parseFile(fixture(c.file)), c.code);
     EXPECT_EQ(folderForm.version(), c.version);
     EXPECT_EQ(folderForm.layers().size(), c.layers);
@@ -53,7 +53,7 @@ TEST_F(PoseParserTest, BothFormsReadEachArchiveAlike) {
       EXPECT_TRUE(folderForm.folder().empty());
     }
 
-    VXPoseParser memoryForm;
+    pose::VXPoseParser memoryForm;
     EXPECT_EQ(memoryForm.parseFileToData(fixture(c.file)), c.code);
     EXPECT_EQ(memoryForm.version(), c.version);
     EXPECT_EQ(memoryForm.layers().size(), c.layers);
@@ -61,7 +61,7 @@ TEST_F(PoseParserTest, BothFormsReadEachArchiveAlike) {
 }
 
 TEST_F(PoseParserTest, FullConfigurationFillsEveryField) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFileToData(fixture("v2-full.pgp")), -2);
   EXPECT_FALSE(p.failed());
   EXPECT_EQ(p.docWidth(), 640);
@@ -95,7 +95,7 @@ TEST_F(PoseParserTest, FullConfigurationFillsEveryField) {
 TEST_F(PoseParserTest, FolderFormUnpacksIntoAPrivateFolderRemovedAfterUse) {
   std::string folder;
   {
-    VXPoseParser p;
+    pose::VXPoseParser p;
     ASSERT_EQ(p.parseFile(fixture("v2-full.pgp")), -2);
     folder = p.folder();
     ASSERT_FALSE(folder.empty());
@@ -105,7 +105,7 @@ TEST_F(PoseParserTest, FolderFormUnpacksIntoAPrivateFolderRemovedAfterUse) {
     EXPECT_TRUE(fs::exists(folder + "/layers/rgba.png"));
     EXPECT_NE(std::find(p.fileNames().begin(), p.fileNames().end(), "layers/rgba.png"), p.fileNames().end());
 
-    VXPoseParser other;
+    pose::VXPoseParser other;
     ASSERT_EQ(other.parseFile(fixture("v1.pgp")), 1);
     EXPECT_NE(other.folder(), folder) << "readers do not share a folder";
     EXPECT_EQ(other.fileNames(), std::vector<std::string>{"pose.svg"});
@@ -117,7 +117,7 @@ TEST_F(PoseParserTest, FolderFormUnpacksIntoAPrivateFolderRemovedAfterUse) {
 }
 
 TEST_F(PoseParserTest, FailedOpenDoesNotShowAnEarlierArchive) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFile(fixture("v2-full.pgp")), -2);
   std::string first = p.folder();
   EXPECT_EQ(p.parseFile(fixture("truncated.pgp")), -1);

@@ -21,7 +21,7 @@ plat::RGBA8 at(const plat::Image& img, double xPoints, double yPoints) {
 }  // namespace
 
 TEST_F(PosePicturesTest, BitmapLayersInEachForm) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFile(fixture("v2-full.pgp")), -2);
   auto layers = p.getBitmapLayers();
   ASSERT_EQ(layers.size(), 4u) << "the SVG layer is left out";
@@ -37,7 +37,7 @@ TEST_F(PosePicturesTest, BitmapLayersInEachForm) {
   EXPECT_GT(layers[2]->texture()->pixelAt(10, 50).b, 240);
   EXPECT_LT(layers[2]->texture()->pixelAt(54, 50).a, 15);
   // rgb alone at the slow-device scale.
-  VXPoseParser slow;
+  pose::VXPoseParser slow;
   ASSERT_EQ(slow.parseFile(fixture("v2-full.pgp")), -2);
   auto small = slow.getBitmapLayers(0.7);
   EXPECT_EQ(small[3]->texture()->width(), 22);  // floor(32 * 0.7)
@@ -46,13 +46,13 @@ TEST_F(PosePicturesTest, BitmapLayersInEachForm) {
   auto again = p.getBitmapLayers();
   EXPECT_EQ(again[0]->texture(), layers[0]->texture());
 
-  VXPoseParser svgOnly;
+  pose::VXPoseParser svgOnly;
   ASSERT_EQ(svgOnly.parseFile(fixture("v2-svg-only.pgp")), -2);
   EXPECT_TRUE(svgOnly.getBitmapLayers().empty());
 }
 
 TEST_F(PosePicturesTest, ThumbnailFromTheThumbFileCoversAndCrops) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFileToData(fixture("v2-thumb.pgp")), -2);
   auto thumb = p.getThumbnail({160, 160}, plat::Color::clear());
   ASSERT_TRUE(thumb);
@@ -63,13 +63,13 @@ TEST_F(PosePicturesTest, ThumbnailFromTheThumbFileCoversAndCrops) {
   EXPECT_EQ(at(*thumb, 120, 80), (plat::RGBA8{0, 0, 255, 255}));
   EXPECT_EQ(at(*thumb, 40, 1), (plat::RGBA8{255, 0, 0, 255}));
 
-  VXPoseParser broken;
+  pose::VXPoseParser broken;
   ASSERT_EQ(broken.parseFileToData(fixture("thumb-broken.pgp")), -2);
   EXPECT_FALSE(broken.getThumbnail({160, 160}, plat::Color::clear()));
 }
 
 TEST_F(PosePicturesTest, ThumbnailComposesTheLayers) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFileToData(fixture("v2-one-bitmap.pgp")), -2);
   auto thumb = p.getThumbnail({160, 160}, plat::Color::white());
   ASSERT_TRUE(thumb);
@@ -80,19 +80,19 @@ TEST_F(PosePicturesTest, ThumbnailComposesTheLayers) {
   EXPECT_EQ(at(*thumb, 135, 80), (plat::RGBA8{255, 255, 255, 255}));
 
   // A layer with a blend mode other than normal: grey background.
-  VXPoseParser full;
+  pose::VXPoseParser full;
   ASSERT_EQ(full.parseFileToData(fixture("v2-full.pgp")), -2);
   auto composed = full.getThumbnail({160, 160}, plat::Color::white());
   ASSERT_TRUE(composed);
   EXPECT_EQ(at(*composed, 5, 80), (plat::RGBA8{40, 40, 40, 255}));
 
-  VXPoseParser none;
+  pose::VXPoseParser none;
   ASSERT_EQ(none.parseFileToData(fixture("neither.pgp")), -3);
   EXPECT_FALSE(none.getThumbnail({160, 160}, plat::Color::white()));
 }
 
 TEST_F(PosePicturesTest, ThumbnailOfAnOutlinePose) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFileToData(fixture("v1.pgp")), 1);
   auto thumb = p.getThumbnail({160, 160}, plat::Color::white());
   ASSERT_TRUE(thumb);
@@ -102,7 +102,7 @@ TEST_F(PosePicturesTest, ThumbnailOfAnOutlinePose) {
 }
 
 TEST_F(PosePicturesTest, ShapeImageWithMargin) {
-  VXPoseParser p;
+  pose::VXPoseParser p;
   ASSERT_EQ(p.parseFile(fixture("v2-full.pgp")), -2);
   plat::Rect bounds;
   auto shape = p.getShapeImage(2, &bounds);
@@ -123,7 +123,7 @@ TEST_F(PosePicturesTest, OutlineDocumentOfEachVersion) {
   } cases[] = {{"v1.pgp", "doc"},         {"v2-full.pgp", "doc"}, {"v2.5.pgp", "Update needed"},
                {"v10.0.pgp", "doc"},      {"v2-one-bitmap.pgp", ""}, {"cfg-escape.pgp", ""}};
   for (const auto& c : cases) {
-    VXPoseParser p;
+    pose::VXPoseParser p;
     p.parseFile(fixture(c.file));
     auto doc = p.getSVGDocument();
     if (std::string(c.expect).empty()) {
@@ -135,7 +135,7 @@ TEST_F(PosePicturesTest, OutlineDocumentOfEachVersion) {
     else EXPECT_FALSE(doc->children().empty()) << c.file;
   }
   // Names that are not entries of the archive read nothing.
-  VXPoseParser escape;
+  pose::VXPoseParser escape;
   escape.parseFile(fixture("cfg-escape.pgp"));
   EXPECT_TRUE(escape.getBitmapLayers().front()->texture() == nullptr);
   EXPECT_FALSE(escape.getShapeImage(1, nullptr));
@@ -148,14 +148,14 @@ TEST(PoseBlendMode, NamesAndIndices) {
   } cases[] = {{"normal", 0},     {"multiply", 1},  {"Screen", 2},   {"OVERLAY", 3},  {"darken", 4},
                {"lighten", 5},    {"colordodge", 6}, {"colorburn", 7}, {"SoftLight", 8}, {"hardlight", 9},
                {"color", 10},     {"", 0},          {"plus", 0},     {"colour", 0}};
-  for (const auto& c : cases) EXPECT_EQ(poseBlendModeIndex(c.name), c.index) << c.name;
-  EXPECT_EQ(poseBlendModeForIndex(10), plat::BlendMode::Color);
-  EXPECT_EQ(poseBlendModeForIndex(11), plat::BlendMode::Normal);
+  for (const auto& c : cases) EXPECT_EQ(pose::poseBlendModeIndex(c.name), c.index) << c.name;
+  EXPECT_EQ(pose::poseBlendModeForIndex(10), plat::BlendMode::Color);
+  EXPECT_EQ(pose::poseBlendModeForIndex(11), plat::BlendMode::Normal);
 }
 
 TEST(VXSimpleSVG, FillsOrStrokesEachPath) {
   const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"100\" viewBox=\"0 0 50 100\">";
-  VXSimpleSVG filled(head + "<path fill=\"red\" d=\"M 0 0 L 50 0 L 50 100 L 0 100 Z\"/></svg>");
+  pose::VXSimpleSVG filled(head + "<path fill=\"red\" d=\"M 0 0 L 50 0 L 50 100 L 0 100 Z\"/></svg>");
   auto img = filled.renderToImage({100, 100}, plat::Color::white());
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width(), 100);
@@ -163,20 +163,20 @@ TEST(VXSimpleSVG, FillsOrStrokesEachPath) {
   EXPECT_EQ(img->pixelAt(50, 100), (plat::RGBA8{255, 0, 0, 255}));
 
   // A stroke colour without width: stroked one unit (x scale 2) wide, not filled.
-  VXSimpleSVG stroked(head + "<path fill=\"red\" stroke=\"black\" d=\"M 10 50 L 40 50\"/></svg>");
+  pose::VXSimpleSVG stroked(head + "<path fill=\"red\" stroke=\"black\" d=\"M 10 50 L 40 50\"/></svg>");
   auto line = stroked.renderToImage({100, 100}, plat::Color::white());
   ASSERT_TRUE(line);
   EXPECT_EQ(line->pixelAt(50, 100), (plat::RGBA8{0, 0, 0, 255}));
   EXPECT_EQ(line->pixelAt(50, 103), (plat::RGBA8{255, 255, 255, 255}));
 
   plat::LogCapture log;
-  VXSimpleSVG arc(head + "<path fill=\"blue\" d=\"M 0 0 A 5 5 0 0 1 10 10 L 50 0 L 50 100 Z\"/></svg>");
+  pose::VXSimpleSVG arc(head + "<path fill=\"blue\" d=\"M 0 0 A 5 5 0 0 1 10 10 L 50 0 L 50 100 Z\"/></svg>");
   ASSERT_TRUE(arc.renderToImage({100, 100}, plat::Color::white()));
   EXPECT_TRUE(log.contains("unsupported command A"));
 
-  VXSimpleSVG noViewBox("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\"><path d=\"M0 0 L 1 1\"/></svg>");
+  pose::VXSimpleSVG noViewBox("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\"><path d=\"M0 0 L 1 1\"/></svg>");
   EXPECT_FALSE(noViewBox.renderToImage({100, 100}, plat::Color::white()));
   EXPECT_FALSE(noViewBox.renderToImage({100, 100}, {5, 5}, plat::Color::white()));
-  VXSimpleSVG empty("");
+  pose::VXSimpleSVG empty("");
   EXPECT_FALSE(empty.renderToImage({100, 100}, plat::Color::white()));
 }

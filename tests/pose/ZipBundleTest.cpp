@@ -26,7 +26,7 @@ std::vector<std::string> filesBelow(const std::string& root) {
   return out;
 }
 
-struct Recorder : ZipBundleDelegate {
+struct Recorder : pose::ZipBundleDelegate {
   std::vector<std::string> messages;
   bool answer = true;
   std::vector<std::string> asked;
@@ -48,9 +48,9 @@ TEST_F(ZipBundleTest, RoundTripIntoFolderAndMemory) {
                                      {"a/b.txt", "bee"},
                                      {"dir\\file", "backslash"},
                                      {"big.bin", big},
-                                     {"stored.txt", "kept as is", ZipBundle::Compression::Stored}},
+                                     {"stored.txt", "kept as is", pose::ZipBundle::Compression::Stored}},
                                     "secret-password-1234"));
-  ZipBundle zip;
+  pose::ZipBundle zip;
   ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip"), std::string("secret-password-1234")));
   ASSERT_TRUE(zip.UnzipFileTo(dir.file("out"), true));
   auto entries = zip.UnzipFileToArray();
@@ -84,7 +84,7 @@ TEST_F(ZipBundleTest, AgreesWithTheSystemZipPrograms) {
   ASSERT_FALSE(plat::writeFileAtomically(dir.file("src/note.txt"), "from zip"));
   cmd = "cd '" + dir.file("src") + "' && zip -qq -P " + pw + " '" + dir.file("theirs.zip") + "' note.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ZipBundle zip;
+  pose::ZipBundle zip;
   ASSERT_TRUE(zip.UnzipOpenFile(dir.file("theirs.zip"), pw));
   auto entries = zip.UnzipFileToArray();
   ASSERT_TRUE(entries);
@@ -107,10 +107,10 @@ TEST_F(ZipBundleTest, HostileArchivesFailAndWriteNothingOutsideTheFolder) {
   for (const auto& [name, poseEntryFails] : cases) {
     SCOPED_TRACE(name);
     vxtest::TempDir dir;
-    ZipBundle zip;
+    pose::ZipBundle zip;
     Recorder rec;
     zip.setDelegate(&rec);
-    ASSERT_TRUE(zip.UnzipOpenFile(fixture(name), posePassword()));
+    ASSERT_TRUE(zip.UnzipOpenFile(fixture(name), pose::posePassword()));
     EXPECT_FALSE(zip.UnzipFileTo(dir.file("deep/target"), true));
     EXPECT_FALSE(zip.UnzipFileToArray());
     EXPECT_EQ(!zip.UnzipFileToData(), poseEntryFails);
@@ -126,11 +126,11 @@ TEST_F(ZipBundleTest, HostileArchivesFailAndWriteNothingOutsideTheFolder) {
 
 TEST_F(ZipBundleTest, BrokenFilesDoNotOpen) {
   for (const char* name : {"truncated.pgp", "not-a-zip.pgp", "empty.pgp"}) {
-    ZipBundle zip;
-    EXPECT_FALSE(zip.UnzipOpenFile(fixture(name), posePassword())) << name;
+    pose::ZipBundle zip;
+    EXPECT_FALSE(zip.UnzipOpenFile(fixture(name), pose::posePassword())) << name;
     EXPECT_TRUE(zip.UnzipCloseFile());
   }
-  ZipBundle zip;
+  pose::ZipBundle zip;
   EXPECT_FALSE(zip.UnzipOpenFile("/nonexistent/file.zip"));
   EXPECT_TRUE(zip.UnzipCloseFile());
 }
@@ -144,12 +144,12 @@ TEST_F(ZipBundleTest, EntryNamesAreCheckedAsPaths) {
                {"\\x", nullptr},       {"C:x", nullptr},           {"c:\\x", nullptr}, {"", nullptr},
                {"..\\x", nullptr},     {"a..b/c", "a..b/c"}};
   for (const auto& c : cases) {
-    auto p = ZipBundle::safeEntryPath(c.name);
+    auto p = pose::ZipBundle::safeEntryPath(c.name);
     if (c.path) EXPECT_EQ(p, std::string(c.path)) << c.name;
     else EXPECT_FALSE(p) << c.name;
   }
-  EXPECT_FALSE(ZipBundle::safeEntryPath(std::string("a\0b", 3)));
-  EXPECT_FALSE(ZipBundle::safeEntryPath(std::string(256, 'n')));
+  EXPECT_FALSE(pose::ZipBundle::safeEntryPath(std::string("a\0b", 3)));
+  EXPECT_FALSE(pose::ZipBundle::safeEntryPath(std::string(256, 'n')));
 }
 
 TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {
@@ -160,7 +160,7 @@ TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {
   Recorder rec;
   rec.answer = false;
   {
-    ZipBundle zip;
+    pose::ZipBundle zip;
     zip.setDelegate(&rec);
     ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip")));
     EXPECT_TRUE(zip.UnzipFileTo(dir.file("out"), false));
@@ -169,7 +169,7 @@ TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {
   EXPECT_EQ(rec.asked, std::vector<std::string>{dir.file("out") + "/f.txt"});
   EXPECT_EQ(plat::readFile(dir.file("out/f.txt")), "old");
   {
-    ZipBundle zip;  // no delegate: replaced
+    pose::ZipBundle zip;  // no delegate: replaced
     ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip")));
     EXPECT_TRUE(zip.UnzipFileTo(dir.file("out"), false));
     EXPECT_TRUE(zip.UnzipCloseFile());
@@ -180,14 +180,14 @@ TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {
 TEST_F(ZipBundleTest, DataOfOneEntryUsesThatEntrysSize) {
   vxtest::TempDir dir;
   ASSERT_TRUE(posegen::writeArchive(dir.file("a.zip"), {{"readme.txt", "short"}, {"pose.svg", std::string(9000, 's')}},
-                                    posePassword()));
-  ZipBundle zip;
-  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip"), posePassword()));
+                                    pose::posePassword()));
+  pose::ZipBundle zip;
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip"), pose::posePassword()));
   EXPECT_EQ(zip.UnzipFileToData(), std::string(9000, 's'));
   EXPECT_TRUE(zip.UnzipCloseFile());
 
-  ZipBundle one;
-  ASSERT_TRUE(one.UnzipOpenFile(fixture("v1.pgp"), posePassword()));
+  pose::ZipBundle one;
+  ASSERT_TRUE(one.UnzipOpenFile(fixture("v1.pgp"), pose::posePassword()));
   auto data = one.UnzipFileToData();
   ASSERT_TRUE(data);
   EXPECT_EQ(data->rfind("<?xml", 0), 0u);
@@ -195,9 +195,9 @@ TEST_F(ZipBundleTest, DataOfOneEntryUsesThatEntrysSize) {
 }
 
 TEST_F(ZipBundleTest, EntryLimitIsCheckedBeforeReading) {
-  ZipBundle zip;
+  pose::ZipBundle zip;
   zip.setMaxEntrySize(100);
-  ASSERT_TRUE(zip.UnzipOpenFile(fixture("v1.pgp"), posePassword()));
+  ASSERT_TRUE(zip.UnzipOpenFile(fixture("v1.pgp"), pose::posePassword()));
   EXPECT_FALSE(zip.UnzipFileToArray());
   EXPECT_FALSE(zip.UnzipCloseFile());
 }

@@ -150,7 +150,7 @@ std::vector<std::string> writeFixtures(const std::string& folder, const std::str
        }},
       {"wrong-password-stored.pgp",
        [&](auto& p) {
-         return writeArchive(p, {{"pose.svg", silhouetteSVG(320, 480, "red"), ZipBundle::Compression::Stored}},
+         return writeArchive(p, {{"pose.svg", silhouetteSVG(320, 480, "red"), pose::ZipBundle::Compression::Stored}},
                              wrongPassword);
        }},
       {"wrong-password-deflated.pgp",

@@ -39,10 +39,10 @@ void putLe32(std::string& s, size_t at, uint32_t v) { std::memcpy(s.data() + at,
 }  // namespace
 
 bool writeArchive(const std::string& path, const std::vector<ArchiveEntry>& entries, const std::string& password) {
-  ZipBundle zip;
+  pose::ZipBundle zip;
   if (!zip.CreateZipFile2(path, password)) return false;
   bool ok = true;
-  for (const auto& e : entries) ok = zip.addDataToZip(e.data, e.name, e.compression, ZipBundle::Date1980()) && ok;
+  for (const auto& e : entries) ok = zip.addDataToZip(e.data, e.name, e.compression, pose::ZipBundle::Date1980()) && ok;
   return zip.CloseZipFile2() && ok;
 }
 

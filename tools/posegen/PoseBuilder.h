@@ -15,7 +15,7 @@ namespace posegen {
 struct ArchiveEntry {
   std::string name;
   std::string data;
-  ZipBundle::Compression compression = ZipBundle::Compression::Deflated;
+  pose::ZipBundle::Compression compression = pose::ZipBundle::Compression::Deflated;
 };
 
 // Writes the entries in order; an empty password writes them unencrypted.

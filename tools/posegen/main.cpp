@@ -43,7 +43,7 @@ int pack(const std::string& out, const std::string& folder) {
   std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) {
     return (a.name != "pose.cfg") < (b.name != "pose.cfg") || ((a.name == "pose.cfg") == (b.name == "pose.cfg") && a.name < b.name);
   });
-  return posegen::writeArchive(out, entries, posePassword()) ? 0 : 1;
+  return posegen::writeArchive(out, entries, pose::posePassword()) ? 0 : 1;
 }
 
 }  // namespace
@@ -52,16 +52,16 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string cmd = argv[1], target = argv[2];
   if (cmd == "fixtures") {
-    auto names = posegen::writeFixtures(target, posePassword());
+    auto names = posegen::writeFixtures(target, pose::posePassword());
     for (auto& n : names) std::printf("%s\n", n.c_str());
     return names.empty() ? 1 : 0;
   }
-  if (cmd == "unsupport") return posegen::writeUnsupportArchive(target, posePassword()) ? 0 : 1;
+  if (cmd == "unsupport") return posegen::writeUnsupportArchive(target, pose::posePassword()) ? 0 : 1;
   if (cmd == "outline" && argc == 4) {
     auto svg = plat::readFile(argv[3]);
-    return svg && posegen::writeOutlineArchive(target, *svg, posePassword()) ? 0 : 1;
+    return svg && posegen::writeOutlineArchive(target, *svg, pose::posePassword()) ? 0 : 1;
   }
   if (cmd == "pack" && argc == 4) return pack(target, argv[3]);
-  if (cmd == "bench") return posegen::writeBenchmarkArchive(target, posePassword(), argc > 3 ? std::atoi(argv[3]) : 2000) ? 0 : 1;
+  if (cmd == "bench") return posegen::writeBenchmarkArchive(target, pose::posePassword(), argc > 3 ? std::atoi(argv[3]) : 2000) ? 0 : 1;
   return usage();
 }

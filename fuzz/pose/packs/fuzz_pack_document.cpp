@@ -12,10 +12,10 @@
 #include "pose/packs/VXStoreLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  VXCardDocumentRules rules(nullptr, [](std::shared_ptr<VXCardObject> card) {
-    if (!VXStoreLayout::isSafeCardAddress(card->pgpPath())) std::abort();
+  pose::VXCardDocumentRules rules(nullptr, [](std::shared_ptr<pose::VXCardObject> card) {
+    if (!pose::VXStoreLayout::isSafeCardAddress(card->pgpPath())) std::abort();
     (void)card->imageObject();
   });
-  (void)PackXmlReader::parse(std::string_view(reinterpret_cast<const char*>(data), size), rules);
+  (void)pose::PackXmlReader::parse(std::string_view(reinterpret_cast<const char*>(data), size), rules);
   return 0;
 }

@@ -8,6 +8,8 @@
 
 #include "platform/core/Format.h"
 
+namespace pose {
+
 namespace {
 
 PackXmlReader::Handler& handlerOf(void* ctx) { return *static_cast<PackXmlReader::Handler*>(ctx); }
@@ -83,3 +85,5 @@ std::optional<std::string> PackXmlReader::parse(std::string_view bytes, Handler&
   if (rc == 0 && ctxt->wellFormed) return std::nullopt;
   return describe(xmlCtxtGetLastError(ctxt.get()));
 }
+
+}  // namespace pose

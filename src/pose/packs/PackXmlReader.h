@@ -15,6 +15,8 @@
 
 #include "platform/core/Value.h"
 
+namespace pose {
+
 class PackXmlReader {
  public:
   // Documents larger than this are refused unread.
@@ -34,3 +36,5 @@ class PackXmlReader {
 
   [[nodiscard]] static std::optional<std::string> parse(std::string_view bytes, Handler& handler);
 };
+
+}  // namespace pose

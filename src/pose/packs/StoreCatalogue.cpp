@@ -3,6 +3,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/store/Bundle.h"
 
+namespace pose {
+
 namespace {
 std::shared_ptr<StoreCatalogue>& installed() {
   static std::shared_ptr<StoreCatalogue> catalogue;
@@ -36,3 +38,5 @@ void UnavailableStoreCatalogue::downloadPack(long, DownloadCompletion completion
         plat::Bundle::main().localizedString("The store catalogue is not available.", "", "text")));
   });
 }
+
+}  // namespace pose

@@ -18,6 +18,8 @@
 #include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
+namespace pose {
+
 // One catalogue entry as the pose side reads it.
 struct StoreCatalogueEntry {
   // File name of the pack's document in the catalogue folder; less its
@@ -58,3 +60,5 @@ class UnavailableStoreCatalogue : public StoreCatalogue {
   std::vector<StoreCatalogueEntry> storeListArrays() const override { return {}; }
   void downloadPack(long index, DownloadCompletion completion) override;
 };
+
+}  // namespace pose

@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "pose/packs/VXStoreLayout.h"
 
+namespace pose {
+
 void VXCardDocumentRules::startDocument() {
   cardobject_.reset();
   imageDictionary_.clear();
@@ -53,3 +55,5 @@ void VXCardDocumentRules::endElement(const std::string& name) {
 }
 
 void VXCardDocumentRules::foundCharacters(const std::string& text) { curstring_ = text; }
+
+}  // namespace pose

@@ -16,6 +16,8 @@
 #include "pose/packs/PackXmlReader.h"
 #include "pose/packs/VXCardObject.h"
 
+namespace pose {
+
 class VXCardDocumentRules : public PackXmlReader::Handler {
  public:
   using CardSink = std::function<void(std::shared_ptr<VXCardObject>)>;
@@ -37,3 +39,5 @@ class VXCardDocumentRules : public PackXmlReader::Handler {
   plat::Dictionary imageDictionary_;
   std::optional<std::string> curstring_;
 };
+
+}  // namespace pose

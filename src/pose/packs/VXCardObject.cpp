@@ -1,5 +1,7 @@
 #include "pose/packs/VXCardObject.h"
 
+namespace pose {
+
 const std::shared_ptr<VXImageObject>& VXCardObject::imageObject() {
   if (!imageObject_) imageObject_ = std::make_shared<VXImageObject>();
   return imageObject_;
@@ -14,3 +16,5 @@ void VXCardObject::setValue(const std::string& key, Text value) {
   else if (key == "productId") productId_ = std::move(value);
   else if (key == "rate") rate_ = std::move(value);
 }
+
+}  // namespace pose

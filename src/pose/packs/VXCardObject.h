@@ -9,6 +9,8 @@
 
 #include "pose/packs/VXImageObject.h"
 
+namespace pose {
+
 class VXCardObject {
  public:
   using Text = std::optional<std::string>;
@@ -45,3 +47,5 @@ class VXCardObject {
 };
 
 using VXCardList = std::vector<std::shared_ptr<VXCardObject>>;
+
+}  // namespace pose

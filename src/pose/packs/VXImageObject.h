@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace pose {
+
 class VXImageObject {
  public:
   using Text = std::optional<std::string>;
@@ -22,3 +24,5 @@ class VXImageObject {
   Text width_;
   Text height_;
 };
+
+}  // namespace pose

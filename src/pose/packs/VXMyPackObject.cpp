@@ -11,6 +11,8 @@
 #include "pose/packs/VXCardDocumentRules.h"
 #include "pose/packs/VXStoreLayout.h"
 
+namespace pose {
+
 namespace {
 
 constexpr const char* kDownloadListKey = "downloadProductLists";
@@ -114,3 +116,5 @@ void VXMyPackObject::addDownloadCards(const VXCardList& cards) {
   }
   localCardsArray_->insert(localCardsArray_->begin(), cards.begin(), cards.end());
 }
+
+}  // namespace pose

@@ -18,6 +18,8 @@
 #include "platform/core/Value.h"
 #include "pose/packs/VXCardObject.h"
 
+namespace pose {
+
 class VXMyPackObject {
  public:
   // Reads the whole list (`initPose`). Tests build their own; the program
@@ -54,3 +56,5 @@ class VXMyPackObject {
   std::optional<plat::Array> myPackArrays_;
   std::optional<VXCardList> localCardsArray_;
 };
+
+}  // namespace pose

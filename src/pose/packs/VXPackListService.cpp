@@ -2,4 +2,8 @@
 
 #include "pose/packs/VXMyPackObject.h"
 
+namespace pose {
+
 void VXPackListService::makeShared() { (void)VXMyPackObject::sharedInstance(); }
+
+}  // namespace pose

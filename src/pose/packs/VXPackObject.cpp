@@ -5,6 +5,8 @@
 #include "pose/packs/PackXmlReader.h"
 #include "pose/packs/VXCardDocumentRules.h"
 
+namespace pose {
+
 void VXPackObject::loadXml(const std::optional<std::string>& path, const std::optional<std::string>& productId) {
   curPurductId_ = productId;
   std::optional<std::string> bytes;
@@ -26,3 +28,5 @@ void VXPackObject::loadXml(const std::optional<std::string>& path, const std::op
 void VXPackObject::parserCardXmlFinished(const std::optional<std::string>& error) {
   if (receiver_) receiver_(error);
 }
+
+}  // namespace pose

@@ -12,6 +12,8 @@
 
 #include "pose/packs/VXCardObject.h"
 
+namespace pose {
+
 class VXPackObject {
  public:
   using Report = std::function<void(const std::optional<std::string>& error)>;
@@ -34,3 +36,5 @@ class VXPackObject {
   VXCardList cards_;
   std::optional<std::string> curPurductId_;
 };
+
+}  // namespace pose

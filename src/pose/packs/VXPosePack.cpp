@@ -3,6 +3,8 @@
 #include "platform/store/AtomicFile.h"
 #include "pose/packs/PackXmlReader.h"
 
+namespace pose {
+
 namespace {
 
 class ProductIdRules : public PackXmlReader::Handler {
@@ -34,3 +36,5 @@ void VXPosePack::loadXml(const std::string& path) {
   ProductIdRules rules(packIds_);
   (void)PackXmlReader::parse(*bytes, rules);  // errors are dropped: the ids read so far stand
 }
+
+}  // namespace pose

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace pose {
+
 class VXPosePack {
  public:
   using Ids = std::optional<std::vector<std::string>>;
@@ -20,3 +22,5 @@ class VXPosePack {
  private:
   Ids packIds_;
 };
+
+}  // namespace pose

@@ -3,6 +3,8 @@
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 
+namespace pose {
+
 namespace VXStoreLayout {
 
 std::string storeFolder() { return plat::Paths::shared().caches() + "/store"; }
@@ -74,3 +76,5 @@ bool isSafeCardAddress(const std::optional<std::string>& address) {
 }
 
 }  // namespace VXStoreLayout
+
+}  // namespace pose

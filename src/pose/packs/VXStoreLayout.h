@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace pose {
+
 namespace VXStoreLayout {
 
 inline constexpr const char* kBundlePrefix = "bundle://";
@@ -51,3 +53,5 @@ std::optional<std::string> bundleResourcePath(const std::string& address);
 bool isSafeCardAddress(const std::optional<std::string>& address);
 
 }  // namespace VXStoreLayout
+
+}  // namespace pose

@@ -6,6 +6,8 @@
 
 #include "pose/svg/SVGNumbers.h"
 
+namespace pose::svg {
+
 namespace {
 
 struct NamedColor {
@@ -142,3 +144,5 @@ SVGColor SVGParseColorString(std::string_view text) {
 }
 
 plat::Color SVGColorToCGColor(SVGColor c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+
+}  // namespace pose::svg

@@ -7,6 +7,8 @@
 
 #include "platform/gfx/Color.h"
 
+namespace pose::svg {
+
 struct SVGColor {
   uint8_t r = 0, g = 0, b = 0, a = 0;
   bool operator==(const SVGColor&) const = default;
@@ -19,3 +21,5 @@ SVGColor SVGParseColorString(std::string_view text);
 SVGColor SVGNamedColorLookup(std::string_view name);
 // Each component divided by 255.
 plat::Color SVGColorToCGColor(SVGColor c);
+
+}  // namespace pose::svg

@@ -3,7 +3,11 @@
 
 #include "pose/svg/SVGElement.h"
 
+namespace pose::svg {
+
 class SVGDefsElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
 };
+
+}  // namespace pose::svg

@@ -10,6 +10,8 @@
 #include "pose/svg/SVGParser.h"
 #include "pose/svg/SVGTitleElement.h"
 
+namespace pose::svg {
+
 namespace {
 
 std::string folderOf(const std::string& path) {
@@ -152,3 +154,5 @@ void SVGDocument::setGraphicsGroups(std::map<std::string, std::shared_ptr<SVGGro
   graphicsGroups_ = std::move(named);
   anonymousGraphicsGroups_ = std::move(anonymous);
 }
+
+}  // namespace pose::svg

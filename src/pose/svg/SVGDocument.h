@@ -16,14 +16,16 @@
 #include "platform/gfx/Geometry.h"
 #include "pose/svg/SVGElement.h"
 
+namespace plat {
+class Layer;
+}
+
+namespace pose::svg {
+
 class SVGGradientElement;
 class SVGGroupElement;
 class SVGDefsElement;
 class SVGStyleCatcher;
-
-namespace plat {
-class Layer;
-}
 
 class SVGDocument : public SVGElement {
  public:
@@ -109,3 +111,5 @@ class SVGDocument : public SVGElement {
   std::shared_ptr<plat::Layer> layerTree_;
   SVGStyleCatcher* catcher_ = nullptr;
 };
+
+}  // namespace pose::svg

@@ -2,6 +2,8 @@
 
 #include "platform/core/Format.h"
 
+namespace pose::svg {
+
 SVGElement::SVGElement(SVGDocument* document, std::string localName)
     : document_(document), localName_(std::move(localName)) {}
 
@@ -20,3 +22,5 @@ std::string SVGElement::description() const {
                       static_cast<const void*>(this), identifier_, localName_, stringValue_,
                       static_cast<int>(children_.size()));
 }
+
+}  // namespace pose::svg

@@ -10,6 +10,8 @@
 
 #include "pose/svg/XmlPushParser.h"
 
+namespace pose::svg {
+
 class SVGDocument;
 
 class SVGElement : public std::enable_shared_from_this<SVGElement> {
@@ -50,3 +52,5 @@ class SVGElement : public std::enable_shared_from_this<SVGElement> {
   std::string identifier_;
   SVGElement* parent_ = nullptr;
 };
+
+}  // namespace pose::svg

@@ -1,5 +1,7 @@
 #include "pose/svg/SVGEllipseElement.h"
 
+namespace pose::svg {
+
 void SVGEllipseElement::parseAttributes(const XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   cx_ = floatAttribute(a, "cx");
@@ -11,3 +13,5 @@ void SVGEllipseElement::parseAttributes(const XmlAttributes& a) {
   path.addEllipseInRect(plat::Rect(cx_ - rx_, cy_ - ry_, 2 * rx_, 2 * ry_));
   loadPath(&path);
 }
+
+}  // namespace pose::svg

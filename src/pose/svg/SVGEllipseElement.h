@@ -3,6 +3,8 @@
 
 #include "pose/svg/SVGShapeElement.h"
 
+namespace pose::svg {
+
 class SVGEllipseElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
@@ -15,3 +17,5 @@ class SVGEllipseElement : public SVGShapeElement {
  private:
   float cx_ = 0, cy_ = 0, rx_ = 0, ry_ = 0;
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 #include "pose/svg/SVGGradientStop.h"
 #include "pose/svg/SVGNumbers.h"
 
+namespace pose::svg {
+
 void SVGGradientElement::parseAttributes(const XmlAttributes& a) {
   SVGElement::parseAttributes(a);
   auto value = [&](const char* name, float fallback) {
@@ -37,3 +39,5 @@ const std::vector<double>& SVGGradientElement::locations() {
   buildColors();
   return locations_;
 }
+
+}  // namespace pose::svg

@@ -10,6 +10,8 @@
 #include "platform/gfx/Geometry.h"
 #include "pose/svg/SVGElement.h"
 
+namespace pose::svg {
+
 class SVGGradientStop;
 
 class SVGGradientElement : public SVGElement {
@@ -33,3 +35,5 @@ class SVGGradientElement : public SVGElement {
   std::vector<plat::Color> colors_;
   std::vector<double> locations_;
 };
+
+}  // namespace pose::svg

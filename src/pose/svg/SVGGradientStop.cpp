@@ -3,6 +3,8 @@
 #include "pose/svg/SVGNumbers.h"
 #include "pose/svg/SVGParser.h"
 
+namespace pose::svg {
+
 void SVGGradientStop::parseAttributes(const XmlAttributes& a) {
   if (auto it = a.find("offset"); it != a.end()) offset_ = svgFloatValue(it->second);
   if (auto it = a.find("style"); it != a.end()) {
@@ -15,3 +17,5 @@ void SVGGradientStop::parseAttributes(const XmlAttributes& a) {
   }
   SVGElement::parseAttributes(a);
 }
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 #include "pose/svg/SVGColor.h"
 #include "pose/svg/SVGElement.h"
 
+namespace pose::svg {
+
 class SVGGradientStop : public SVGElement {
  public:
   using SVGElement::SVGElement;
@@ -17,3 +19,5 @@ class SVGGradientStop : public SVGElement {
   SVGColor stopColor_{0, 0, 0, 0};
   float stopOpacity_ = 0;
 };
+
+}  // namespace pose::svg

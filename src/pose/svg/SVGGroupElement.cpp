@@ -2,6 +2,8 @@
 
 #include "pose/svg/SVGNumbers.h"
 
+namespace pose::svg {
+
 void SVGGroupElement::parseAttributes(const XmlAttributes& attributes) {
   SVGElement::parseAttributes(attributes);
   XmlAttributes kept;
@@ -22,3 +24,5 @@ XmlAttributes SVGGroupElement::dictionaryByMergingDictionary(const XmlAttributes
   for (const auto& [k, v] : overrides) out[k] = v;
   return out;
 }
+
+}  // namespace pose::svg

@@ -6,6 +6,8 @@
 
 #include "pose/svg/SVGElement.h"
 
+namespace pose::svg {
+
 class SVGGroupElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
@@ -25,3 +27,5 @@ class SVGGroupElement : public SVGElement {
   std::optional<XmlAttributes> attributes_;
   float opacity_ = 1;
 };
+
+}  // namespace pose::svg

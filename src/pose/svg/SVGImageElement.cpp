@@ -4,6 +4,8 @@
 #include "pose/svg/SVGDocument.h"
 #include "pose/svg/SVGNumbers.h"
 
+namespace pose::svg {
+
 namespace {
 
 // Pictures larger than this are not read.
@@ -53,3 +55,5 @@ std::shared_ptr<plat::Image> SVGImageElement::image() {
   }
   return image_;
 }
+
+}  // namespace pose::svg

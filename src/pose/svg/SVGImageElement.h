@@ -10,6 +10,8 @@
 #include "platform/gfx/Image.h"
 #include "pose/svg/SVGElement.h"
 
+namespace pose::svg {
+
 class SVGImageElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
@@ -31,3 +33,5 @@ class SVGImageElement : public SVGElement {
   bool decoded_ = false;
   std::shared_ptr<plat::Image> image_;
 };
+
+}  // namespace pose::svg

@@ -1,5 +1,7 @@
 #include "pose/svg/SVGLineElement.h"
 
+namespace pose::svg {
+
 void SVGLineElement::parseAttributes(const XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   x1_ = floatAttribute(a, "x1");
@@ -11,3 +13,5 @@ void SVGLineElement::parseAttributes(const XmlAttributes& a) {
   path.lineTo({x2_, y2_});
   loadPath(&path);
 }
+
+}  // namespace pose::svg

@@ -3,6 +3,8 @@
 
 #include "pose/svg/SVGShapeElement.h"
 
+namespace pose::svg {
+
 class SVGLineElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
@@ -15,3 +17,5 @@ class SVGLineElement : public SVGShapeElement {
  private:
   float x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
 };
+
+}  // namespace pose::svg

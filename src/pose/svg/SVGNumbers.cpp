@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace pose::svg {
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -57,3 +59,5 @@ int32_t svgIntValue(std::string_view s) {
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
+
+}  // namespace pose::svg

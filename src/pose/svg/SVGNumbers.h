@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+namespace pose::svg {
+
 // Sign, digits, optional fraction and exponent, as a float.
 float svgFloatValue(std::string_view text);
 // Sign and digits only, clamped to the 32-bit range.
 int32_t svgIntValue(std::string_view text);
+
+}  // namespace pose::svg

@@ -10,6 +10,8 @@
 #include "pose/svg/SVGParserSVG.h"
 #include "pose/svg/SVGParserStyles.h"
 
+namespace pose::svg {
+
 SVGParser::SVGParser(std::string path, SVGDocument* document) : path_(std::move(path)), document_(document) {}
 
 SVGParser::~SVGParser() = default;
@@ -159,3 +161,5 @@ std::map<std::string, XmlAttributes> SVGParser::NSDictionaryFromCDataCSSStyles(s
   }
   return out;
 }
+
+}  // namespace pose::svg

@@ -17,6 +17,8 @@
 #include "pose/svg/SVGParserExtension.h"
 #include "pose/svg/XmlPushParser.h"
 
+namespace pose::svg {
+
 class SVGDocument;
 class SVGElement;
 
@@ -67,3 +69,5 @@ class SVGParser : private XmlSaxHandler {
   std::optional<plat::Error> errorForCurrentParse_;
   bool storingChars_ = false;
 };
+
+}  // namespace pose::svg

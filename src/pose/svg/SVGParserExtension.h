@@ -9,6 +9,8 @@
 
 #include "pose/svg/XmlPushParser.h"
 
+namespace pose::svg {
+
 class SVGDocument;
 class SVGElement;
 
@@ -29,3 +31,5 @@ class SVGParserExtension {
   virtual void parseContent(const std::string& content, SVGElement& item) = 0;
   virtual bool createdItemShouldStoreContent(const SVGElement& item) const = 0;
 };
+
+}  // namespace pose::svg

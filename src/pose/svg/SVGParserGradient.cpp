@@ -4,6 +4,8 @@
 #include "pose/svg/SVGGradientElement.h"
 #include "pose/svg/SVGGradientStop.h"
 
+namespace pose::svg {
+
 const std::set<std::string>& SVGParserGradient::supportedTags() const {
   static const std::set<std::string> tags{"linearGradient", "radialGradient", "stop"};
   return tags;
@@ -29,3 +31,5 @@ std::shared_ptr<SVGElement> SVGParserGradient::handleStartElement(const std::str
   }
   return nullptr;
 }
+
+}  // namespace pose::svg

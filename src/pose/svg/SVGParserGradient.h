@@ -5,6 +5,8 @@
 
 #include "pose/svg/SVGParserSVG.h"
 
+namespace pose::svg {
+
 class SVGGradientElement;
 
 class SVGParserGradient : public SVGParserSVG {
@@ -17,3 +19,5 @@ class SVGParserGradient : public SVGParserSVG {
  private:
   std::weak_ptr<SVGGradientElement> currentElement_;
 };
+
+}  // namespace pose::svg

@@ -18,6 +18,8 @@
 #include "pose/svg/SVGRectElement.h"
 #include "pose/svg/SVGTitleElement.h"
 
+namespace pose::svg {
+
 namespace {
 
 using Maker = std::function<std::shared_ptr<SVGElement>(SVGDocument*, const std::string&)>;
@@ -106,3 +108,5 @@ void SVGParserSVG::addChildObject(const std::shared_ptr<SVGElement>& child, SVGE
 void SVGParserSVG::parseContent(const std::string& content, SVGElement& item) { item.parseContent(content); }
 
 bool SVGParserSVG::createdItemShouldStoreContent(const SVGElement& item) const { return item.shouldStoreContent(); }
+
+}  // namespace pose::svg

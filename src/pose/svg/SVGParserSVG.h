@@ -9,6 +9,8 @@
 
 #include "pose/svg/SVGParserExtension.h"
 
+namespace pose::svg {
+
 class SVGGroupElement;
 
 class SVGParserSVG : public SVGParserExtension {
@@ -26,3 +28,5 @@ class SVGParserSVG : public SVGParserExtension {
   std::vector<std::shared_ptr<SVGGroupElement>> anonymousGraphicsGroups_;
   std::map<std::string, std::shared_ptr<SVGGroupElement>> graphicsGroups_;
 };
+
+}  // namespace pose::svg

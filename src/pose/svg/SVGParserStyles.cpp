@@ -1,5 +1,7 @@
 #include "pose/svg/SVGParserStyles.h"
 
+namespace pose::svg {
+
 const std::set<std::string>& SVGParserStyles::supportedNamespaces() const {
   static const std::set<std::string> ns{kSVGNamespaceURI};
   return ns;
@@ -9,3 +11,5 @@ const std::set<std::string>& SVGParserStyles::supportedTags() const {
   static const std::set<std::string> tags{"style"};
   return tags;
 }
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 
 #include "pose/svg/SVGParserExtension.h"
 
+namespace pose::svg {
+
 class SVGParserStyles : public SVGParserExtension {
  public:
   const std::set<std::string>& supportedNamespaces() const override;
@@ -16,3 +18,5 @@ class SVGParserStyles : public SVGParserExtension {
   void parseContent(const std::string&, SVGElement&) override {}
   bool createdItemShouldStoreContent(const SVGElement&) const override { return false; }
 };
+
+}  // namespace pose::svg

@@ -6,6 +6,8 @@
 
 #include "platform/gfx/GraphicsContext.h"
 
+namespace pose::svg {
+
 namespace {
 
 // Cubic approximation of a quarter circle.
@@ -249,3 +251,5 @@ void SVGPath::addTo(plat::GraphicsContext& ctx, double s) const {
     }
   }
 }
+
+}  // namespace pose::svg

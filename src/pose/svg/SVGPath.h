@@ -11,6 +11,8 @@ namespace plat {
 class GraphicsContext;
 }
 
+namespace pose::svg {
+
 class SVGPath {
  public:
   enum class Kind { Move, Line, Quad, Cubic, Close };
@@ -50,3 +52,5 @@ class SVGPath {
   plat::Point current_;
   plat::Point subpathStart_;
 };
+
+}  // namespace pose::svg

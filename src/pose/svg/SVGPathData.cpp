@@ -5,8 +5,10 @@
 #include "platform/core/Log.h"
 #include "pose/svg/detail/SVGNumberScanner.h"
 
-using svgdetail::scanNumber;
-using svgdetail::skipPathSpace;
+namespace pose::svg {
+
+using detail::scanNumber;
+using detail::skipPathSpace;
 
 namespace {
 
@@ -21,7 +23,7 @@ class PathDataReader {
     while (pos_ < d_.size()) {
       size_t before = pos_;
       char c = d_[pos_];
-      if (svgdetail::isPathSpace(c)) {
+      if (detail::isPathSpace(c)) {
         skipPathSpace(d_, pos_);
         continue;
       }
@@ -204,3 +206,5 @@ SVGPath SVGPathFromPointList(std::string_view text, bool close) {
 }
 
 SVGPath SVGCopyPathTranslated(const SVGPath& path, double dx, double dy) { return path.translated(dx, dy); }
+
+}  // namespace pose::svg

@@ -8,6 +8,8 @@
 
 #include "pose/svg/SVGPath.h"
 
+namespace pose::svg {
+
 struct SVGPathDataDialect {
   // Smooth curves reflect the last curve's record, which lines reset to zero
   // (the full reader); otherwise the previous curve's control point, or the
@@ -27,3 +29,5 @@ SVGPath SVGPathFromPolygonPoints(std::string_view points);
 SVGPath SVGPathFromPointList(std::string_view points, bool close);
 // A copy of `path` moved by minus (dx, dy).
 SVGPath SVGCopyPathTranslated(const SVGPath& path, double dx, double dy);
+
+}  // namespace pose::svg

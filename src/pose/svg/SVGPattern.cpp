@@ -1,5 +1,7 @@
 #include "pose/svg/SVGPattern.h"
 
+namespace pose::svg {
+
 std::shared_ptr<SVGPattern> SVGPattern::patternWithUIColor(const plat::Color& color) {
   auto p = std::make_shared<SVGPattern>();
   p->color_ = color;
@@ -11,3 +13,5 @@ std::shared_ptr<SVGPattern> SVGPattern::patternWithImage(std::shared_ptr<const p
   p->color_ = plat::Color::pattern(std::move(image));
   return p;
 }
+
+}  // namespace pose::svg

@@ -7,6 +7,8 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 
+namespace pose::svg {
+
 class SVGPattern {
  public:
   static std::shared_ptr<SVGPattern> patternWithUIColor(const plat::Color& color);
@@ -18,3 +20,5 @@ class SVGPattern {
  private:
   plat::Color color_ = plat::Color::clear();
 };
+
+}  // namespace pose::svg

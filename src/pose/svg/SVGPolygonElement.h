@@ -3,8 +3,12 @@
 
 #include "pose/svg/SVGShapeElement.h"
 
+namespace pose::svg {
+
 class SVGPolygonElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
   void parseAttributes(const XmlAttributes& attributes) override;
 };
+
+}  // namespace pose::svg

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+namespace pose::svg {
+
 void SVGRectElement::parseAttributes(const XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   x_ = floatAttribute(a, "x");
@@ -21,3 +23,5 @@ void SVGRectElement::parseAttributes(const XmlAttributes& a) {
   }
   loadPath(&path);
 }
+
+}  // namespace pose::svg

@@ -3,6 +3,8 @@
 
 #include "pose/svg/SVGShapeElement.h"
 
+namespace pose::svg {
+
 class SVGRectElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
@@ -17,3 +19,5 @@ class SVGRectElement : public SVGShapeElement {
  private:
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0, rx_ = 0, ry_ = 0;
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 #include "pose/svg/SVGNumbers.h"
 #include "pose/svg/SVGPattern.h"
 
+namespace pose::svg {
+
 namespace {
 
 uint8_t alphaByte(const std::string& text) {
@@ -62,3 +64,5 @@ void SVGShapeElement::setFillColor(SVGColor c) {
   fillType_ = kFillSolid;
   fillCG_ = SVGColorToCGColor(c);
 }
+
+}  // namespace pose::svg

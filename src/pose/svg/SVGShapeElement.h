@@ -12,6 +12,8 @@
 #include "pose/svg/SVGElement.h"
 #include "pose/svg/SVGPath.h"
 
+namespace pose::svg {
+
 class SVGPattern;
 
 class SVGShapeElement : public SVGElement {
@@ -63,3 +65,5 @@ class SVGShapeElement : public SVGElement {
   SVGColor strokeColor_{0, 0, 0, 0};
   std::shared_ptr<SVGPattern> fillPattern_;
 };
+
+}  // namespace pose::svg

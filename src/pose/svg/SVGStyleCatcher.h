@@ -8,8 +8,12 @@ namespace plat {
 class Layer;
 }
 
+namespace pose::svg {
+
 class SVGStyleCatcher {
  public:
   virtual ~SVGStyleCatcher() = default;
   virtual void styleCatchLayer(plat::Layer& layer, const std::string& className) = 0;
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 
 #include "pose/svg/SVGElement.h"
 
+namespace pose::svg {
+
 class SVGTextElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
@@ -22,3 +24,5 @@ class SVGTextElement : public SVGElement {
   std::string fontFamily_;
   float x_ = 0, y_ = 0, fontSize_ = 0;
 };
+
+}  // namespace pose::svg

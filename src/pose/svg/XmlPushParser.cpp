@@ -7,6 +7,8 @@
 
 #include "platform/core/Log.h"
 
+namespace pose::svg {
+
 namespace {
 
 XmlSaxHandler& H(void* ctx) { return *static_cast<XmlSaxHandler*>(ctx); }
@@ -121,3 +123,5 @@ bool XmlPushParser::parseAll(std::string_view bytes, size_t chunkSize) {
   }
   return finish();
 }
+
+}  // namespace pose::svg

@@ -11,6 +11,8 @@
 
 #include "platform/core/Error.h"
 
+namespace pose::svg {
+
 // Attributes by local name (prefix dropped); a repeated name keeps the last value.
 using XmlAttributes = std::map<std::string, std::string>;
 
@@ -55,3 +57,5 @@ class XmlPushParser {
   void* ctxt_ = nullptr;  // xmlParserCtxtPtr
   bool rejected_ = false;
 };
+
+}  // namespace pose::svg

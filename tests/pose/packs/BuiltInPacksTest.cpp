@@ -18,7 +18,7 @@ namespace {
 using BuiltInPacksTest = vxtest::VexloTest;
 
 TEST_F(BuiltInPacksTest, EveryCardOpensAsARealPose) {
-  VXMyPackObject list;
+  pose::VXMyPackObject list;
   ASSERT_TRUE(list.localCardsArray());
   const auto& cards = *list.localCardsArray();
   std::set<std::string> products;
@@ -31,12 +31,12 @@ TEST_F(BuiltInPacksTest, EveryCardOpensAsARealPose) {
     fronts += card->front() == std::optional<std::string>("true");
     rates += card->rate() == std::optional<std::string>("true");
     ASSERT_TRUE(card->imageObject()->imageUrl());
-    EXPECT_TRUE(VXStoreLayout::bundleResourcePath(*card->imageObject()->imageUrl())) << "card picture in the bundle";
+    EXPECT_TRUE(pose::VXStoreLayout::bundleResourcePath(*card->imageObject()->imageUrl())) << "card picture in the bundle";
 
-    auto archive = VXStoreLayout::bundleResourcePath(*card->pgpPath());
+    auto archive = pose::VXStoreLayout::bundleResourcePath(*card->pgpPath());
     ASSERT_TRUE(archive);
-    VXPoseParser pose;
-    ASSERT_EQ(pose.parseFileToData(*archive), VXPoseParser::kConfigParsed);
+    pose::VXPoseParser pose;
+    ASSERT_EQ(pose.parseFileToData(*archive), pose::VXPoseParser::kConfigParsed);
     EXPECT_EQ(pose.version(), "2.0");
     bool bitmap = false, svg = false;
     for (const auto& layer : pose.layers()) {

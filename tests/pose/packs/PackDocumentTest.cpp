@@ -33,7 +33,7 @@ struct DocumentCase {
 class PackDocumentTest : public vxtest::VexloTest {
  protected:
   // Reads `xml` and returns the reports it produced.
-  std::vector<Text> read(VXPackObject& pack, const std::string& xml, const Text& productId) {
+  std::vector<Text> read(pose::VXPackObject& pack, const std::string& xml, const Text& productId) {
     std::string path = dir.file("pack.xml");
     (void)plat::writeFileAtomically(path, xml);
     std::vector<Text> reports;
@@ -103,7 +103,7 @@ const std::vector<DocumentCase>& documentCases() {
 TEST_F(PackDocumentTest, DocumentTable) {
   for (const auto& c : documentCases()) {
     SCOPED_TRACE(c.name);
-    VXPackObject pack;
+    pose::VXPackObject pack;
     auto reports = read(pack, c.xml, c.productId);
     ASSERT_EQ(reports.size(), 1u) << "exactly one report per document";
     EXPECT_EQ(reports[0].has_value(), c.fails) << reports[0].value_or("");
@@ -128,7 +128,7 @@ TEST_F(PackDocumentTest, DocumentTable) {
 }
 
 TEST_F(PackDocumentTest, SecondDocumentReplacesTheCardsAndMissingFileIsReportedOnce) {
-  VXPackObject pack;
+  pose::VXPackObject pack;
   ASSERT_EQ(read(pack, document(card("a", "a.pgp") + card("b", "b.pgp")), "P").size(), 1u);
   ASSERT_EQ(read(pack, document(card("c", "c.pgp")), "Q").size(), 1u);
   ASSERT_EQ(pack.cards().size(), 1u);
@@ -163,12 +163,12 @@ TEST_F(PackDocumentTest, ProductIdLists) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     (void)plat::writeFileAtomically(dir.file("ids.xml"), c.xml);
-    VXPosePack pack;
+    pose::VXPosePack pack;
     pack.loadXml(dir.file("ids.xml"));
     EXPECT_EQ(pack.packIds(), c.ids);
   }
   // A second document empties the list first; a missing file keeps it.
-  VXPosePack pack;
+  pose::VXPosePack pack;
   (void)plat::writeFileAtomically(dir.file("one.xml"), "<l><packproductId>a</packproductId></l>");
   (void)plat::writeFileAtomically(dir.file("none.xml"), "<l></l>");
   pack.loadXml(dir.file("one.xml"));

@@ -32,9 +32,9 @@ std::string ScopedBundle::write(const std::string& name, const std::string& byte
 }
 
 void writeDownloadedPack(const std::string& pack, const std::string& xml, int entries) {
-  (void)plat::makeDirectories(VXStoreLayout::catalogueFolder());
-  (void)plat::writeFileAtomically(VXStoreLayout::catalogueFolder() + "/" + pack, xml);
-  std::string folder = *VXStoreLayout::packFolderPath(pack);
+  (void)plat::makeDirectories(pose::VXStoreLayout::catalogueFolder());
+  (void)plat::writeFileAtomically(pose::VXStoreLayout::catalogueFolder() + "/" + pack, xml);
+  std::string folder = *pose::VXStoreLayout::packFolderPath(pack);
   (void)plat::makeDirectories(folder);
   for (int i = 0; i < entries; ++i)
     (void)plat::writeFileAtomically(folder + "/entry" + std::to_string(i), "x");

@@ -20,13 +20,13 @@ using Text = std::optional<std::string>;
 
 namespace {
 
-std::vector<std::string> ids(const VXCardList& cards) {
+std::vector<std::string> ids(const pose::VXCardList& cards) {
   std::vector<std::string> out;
   for (const auto& c : cards) out.push_back(c->psId().value_or("-") + "@" + c->productId().value_or("-"));
   return out;
 }
 
-std::vector<std::string> ids(const VXMyPackObject& list) {
+std::vector<std::string> ids(const pose::VXMyPackObject& list) {
   return list.localCardsArray() ? ids(*list.localCardsArray()) : std::vector<std::string>{};
 }
 
@@ -38,7 +38,7 @@ using PackListTest = vxtest::VexloTest;
 
 TEST_F(PackListTest, NothingToReadLeavesTheListUnset) {
   packtest::ScopedBundle bundle({});
-  VXMyPackObject list;
+  pose::VXMyPackObject list;
   EXPECT_FALSE(list.localCardsArray().has_value());
   EXPECT_FALSE(list.myPackArrays().has_value()) << "the queue is released when exhausted";
 }
@@ -51,7 +51,7 @@ TEST_F(PackListTest, DownloadedPacksComeFirstInRecordOrderThenBuiltIns) {
   packtest::writeDownloadedPack("old.xml", document(card("o1", "old/o1.pgp")), 4);
   setDownloads({record("new.xml", "N"), record("old.xml", "O")});
 
-  VXMyPackObject list;
+  pose::VXMyPackObject list;
   EXPECT_EQ(ids(list), (std::vector<std::string>{"n1@N", "o1@O", "b1a@B1", "b1b@B1", "b2a@B2"}));
 }
 
@@ -61,11 +61,11 @@ TEST_F(PackListTest, SkipRulesOfDownloadedPacks) {
   packtest::writeDownloadedPack("two.xml", document(card("two", "two/t.pgp")), 2);
   packtest::writeDownloadedPack("three.xml", document(card("three", "three/t.pgp")), 3);
   packtest::writeDownloadedPack("nodoc.xml", document(card("nodoc", "nodoc/t.pgp")), 3);
-  plat::removeTree(VXStoreLayout::catalogueFolder() + "/nodoc.xml");
+  plat::removeTree(pose::VXStoreLayout::catalogueFolder() + "/nodoc.xml");
   packtest::writeDownloadedPack("nofolder.xml", document(card("nofolder", "nofolder/t.pgp")), 3);
-  plat::removeTree(VXStoreLayout::storeFolder() + "/nofolder");
+  plat::removeTree(pose::VXStoreLayout::storeFolder() + "/nofolder");
   // A document beside the store folder that an escaping name would reach.
-  (void)plat::writeFileAtomically(VXStoreLayout::storeFolder() + "/escape.xml", document(card("escape", "e.pgp")));
+  (void)plat::writeFileAtomically(pose::VXStoreLayout::storeFolder() + "/escape.xml", document(card("escape", "e.pgp")));
   packtest::writeDownloadedPack("bad.xml", "<Pack>" + card("bad1", "bad/1.pgp") + "<carditem><psId>x", 3);
   packtest::writeDownloadedPack("after.xml", document(card("after", "after/1.pgp")), 3);
   setDownloads({record("two.xml", "T2"), record("three.xml", "T3"), record("nodoc.xml", "X"),
@@ -73,7 +73,7 @@ TEST_F(PackListTest, SkipRulesOfDownloadedPacks) {
                 record("bundle://../escape.xml", "X"), plat::Value("not a record"), record("bad.xml", "BAD"),
                 record("after.xml", "A")});
 
-  VXMyPackObject list;
+  pose::VXMyPackObject list;
   EXPECT_EQ(ids(list), (std::vector<std::string>{"three@T3", "bad1@BAD", "after@A", "b@B"}));
 }
 
@@ -81,23 +81,23 @@ TEST_F(PackListTest, BundleRecordReadsExactlyThatResourceWithoutTheStore) {
   packtest::ScopedBundle bundle({record("bundle://girls.xml", "G")});
   bundle.write("girls.xml", document(card("g", "bundle://g.pgp")));
   bundle.write("girls", document(card("wrong", "bundle://w.pgp")));
-  VXMyPackObject list;
+  pose::VXMyPackObject list;
   EXPECT_EQ(ids(list), (std::vector<std::string>{"g@G"}));
 }
 
 TEST_F(PackListTest, DownloadedCardsMergeAtTheFront) {
   packtest::ScopedBundle bundle({record("bundle://pq.xml", "")});
   bundle.write("pq.xml", document(card("q1", "q1.pgp", "", "") + card("p1", "p1.pgp") + card("q2", "q2.pgp")));
-  VXMyPackObject list;
+  pose::VXMyPackObject list;
   ASSERT_TRUE(list.localCardsArray());
   // Give the built-in cards two product ids, as two packs would.
-  auto& cards = const_cast<VXCardList&>(*list.localCardsArray());
+  auto& cards = const_cast<pose::VXCardList&>(*list.localCardsArray());
   cards[0]->setProductId("Q");
   cards[1]->setProductId("P");
   cards[2]->setProductId("Q");
 
   auto make = [](const char* id, const char* product) {
-    auto c = std::make_shared<VXCardObject>();
+    auto c = std::make_shared<pose::VXCardObject>();
     c->setPsId(id);
     c->setProductId(product);
     return c;
@@ -114,8 +114,8 @@ TEST_F(PackListTest, DownloadedCardsMergeAtTheFront) {
 
 TEST_F(PackListTest, FirstDownloadIntoAnUnsetList) {
   packtest::ScopedBundle bundle({});
-  VXMyPackObject list;
-  auto c = std::make_shared<VXCardObject>();
+  pose::VXMyPackObject list;
+  auto c = std::make_shared<pose::VXCardObject>();
   c->setPsId("x");
   c->setProductId("X");
   list.addDownloadCards({c});

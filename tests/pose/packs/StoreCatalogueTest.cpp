@@ -10,8 +10,8 @@ namespace {
 using StoreCatalogueTest = vxtest::VexloTest;
 
 TEST_F(StoreCatalogueTest, UnavailableCatalogueHasNoEntriesAndFailsDownloadsOnTheNextPass) {
-  StoreCatalogue::setShared(nullptr);
-  auto& catalogue = StoreCatalogue::shared();
+  pose::StoreCatalogue::setShared(nullptr);
+  auto& catalogue = pose::StoreCatalogue::shared();
   EXPECT_TRUE(catalogue.storeListArrays().empty());
   EXPECT_FALSE(catalogue.getStoreObjectIndex(0));
   EXPECT_FALSE(catalogue.getStoreObjectIndex(-1));
@@ -26,8 +26,8 @@ TEST_F(StoreCatalogueTest, UnavailableCatalogueHasNoEntriesAndFailsDownloadsOnTh
   loop().advance(0.1);
   ASSERT_EQ(calls, 1);
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->domain(), kStoreCatalogueErrorDomain);
-  EXPECT_EQ(error->code(), UnavailableStoreCatalogue::kNotAvailable);
+  EXPECT_EQ(error->domain(), pose::kStoreCatalogueErrorDomain);
+  EXPECT_EQ(error->code(), pose::UnavailableStoreCatalogue::kNotAvailable);
   EXPECT_FALSE(error->localizedDescription().empty());
 }
 

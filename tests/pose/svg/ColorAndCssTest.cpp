@@ -6,7 +6,7 @@
 TEST(SVGColor, ParsesTheThreeForms) {
   struct Case {
     const char* text;
-    SVGColor color;
+    pose::svg::SVGColor color;
   } cases[] = {
       {"#ff0000", {255, 0, 0, 255}},       {"#00Ff7f", {0, 255, 127, 255}},   {"#f00", {0, 0, 0, 255}},
       {"#gg0000", {0, 0, 0, 255}},         {"rgb(255, 128, 0)", {255, 128, 0, 255}},
@@ -18,10 +18,10 @@ TEST(SVGColor, ParsesTheThreeForms) {
       {"gray", {128, 128, 128, 255}},      {"", {0, 0, 0, 255}},
   };
   for (const auto& c : cases) {
-    SVGColor got = SVGParseColorString(c.text);
+    pose::svg::SVGColor got = pose::svg::SVGParseColorString(c.text);
     EXPECT_EQ(got, c.color) << c.text << " -> " << int(got.r) << "," << int(got.g) << "," << int(got.b);
   }
-  plat::Color cg = SVGColorToCGColor({255, 0, 51, 255});
+  plat::Color cg = pose::svg::SVGColorToCGColor({255, 0, 51, 255});
   EXPECT_DOUBLE_EQ(cg.r, 1.0);
   EXPECT_DOUBLE_EQ(cg.b, 0.2);
 }
@@ -29,7 +29,7 @@ TEST(SVGColor, ParsesTheThreeForms) {
 TEST(SVGCss, DeclarationsDropBlanksAndKeepCase) {
   struct Case {
     const char* text;
-    XmlAttributes expected;
+    pose::svg::XmlAttributes expected;
   } cases[] = {
       {"fill:red;stroke:blue", {{"fill", "red"}, {"stroke", "blue"}}},
       {" fill : red ; stroke : blue ; ", {{"fill", "red"}, {"stroke", "blue"}}},
@@ -39,18 +39,18 @@ TEST(SVGCss, DeclarationsDropBlanksAndKeepCase) {
       {"a:;b:2", {{"b", "2"}}},
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SVGParser::NSDictionaryFromCSSAttributes(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(pose::svg::SVGParser::NSDictionaryFromCSSAttributes(c.text), c.expected) << c.text;
   // Names and values longer than 255 bytes are cut, never overflow.
-  auto long_ = SVGParser::NSDictionaryFromCSSAttributes(std::string(1000, 'n') + ":" + std::string(1000, 'v'));
+  auto long_ = pose::svg::SVGParser::NSDictionaryFromCSSAttributes(std::string(1000, 'n') + ":" + std::string(1000, 'v'));
   ASSERT_EQ(long_.size(), 1u);
   EXPECT_EQ(long_.begin()->first.size(), 255u);
   EXPECT_EQ(long_.begin()->second.size(), 255u);
 }
 
 TEST(SVGCss, StyleSheetRulesByClassName) {
-  auto sheet = SVGParser::NSDictionaryFromCDataCSSStyles("\n .a{fill:red}\n.b {stroke: blue;}\n #c{x:1} }");
+  auto sheet = pose::svg::SVGParser::NSDictionaryFromCDataCSSStyles("\n .a{fill:red}\n.b {stroke: blue;}\n #c{x:1} }");
   ASSERT_EQ(sheet.count("a"), 1u);
-  EXPECT_EQ(sheet["a"], (XmlAttributes{{"fill", "red"}}));
+  EXPECT_EQ(sheet["a"], (pose::svg::XmlAttributes{{"fill", "red"}}));
   // The space before the brace stays part of the name.
   EXPECT_EQ(sheet.count("b "), 1u);
   EXPECT_EQ(sheet.count("c"), 1u);

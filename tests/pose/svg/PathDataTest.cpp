@@ -5,10 +5,10 @@
 
 namespace {
 
-using K = SVGPath::Kind;
+using K = pose::svg::SVGPath::Kind;
 
 // Compact form of a recorded path: "M10,10 L20,20 C.. Z".
-std::string recorded(const SVGPath& p) {
+std::string recorded(const pose::svg::SVGPath& p) {
   std::string out;
   auto num = [](double v) {
     char buf[32];
@@ -50,7 +50,7 @@ TEST(SVGPathData, RecordsEachCommandExactly) {
       {"M 0 0 L 10 10 S 20 20 30 30", "M0,0 L10,10 C0,0 20,20 30,30"},
       {"M 0 0 C 1 1 2 2 3 3 4 4 5 5 6 6", "M0,0 C1,1 2,2 3,3 C4,4 5,5 6,6"},
   };
-  for (const auto& c : cases) EXPECT_EQ(recorded(SVGPathFromPathData(c.d)), c.path) << c.d;
+  for (const auto& c : cases) EXPECT_EQ(recorded(pose::svg::SVGPathFromPathData(c.d)), c.path) << c.d;
 }
 
 TEST(SVGPathData, AlwaysAdvancesAndStops) {
@@ -70,43 +70,43 @@ TEST(SVGPathData, AlwaysAdvancesAndStops) {
       {"5 5 5", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(recorded(SVGPathFromPathData(c.d)), c.path) << c.d;
+  for (const auto& c : cases) EXPECT_EQ(recorded(pose::svg::SVGPathFromPathData(c.d)), c.path) << c.d;
   EXPECT_TRUE(log.contains("unsupported command A"));
   EXPECT_TRUE(log.contains("unsupported command Q"));
 }
 
 TEST(SVGPathData, SmallRendererDialectReflectsOnlyAfterACurve) {
-  SVGPathDataDialect small{false, false};
-  EXPECT_EQ(recorded(SVGPathFromPathData("M 0 0 L 10 10 S 20 20 30 30", small)), "M0,0 L10,10 C10,10 20,20 30,30");
-  EXPECT_EQ(recorded(SVGPathFromPathData("M 0 0 C 10 0 20 10 30 10 S 50 20 60 20", small)),
+  pose::svg::SVGPathDataDialect small{false, false};
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPathData("M 0 0 L 10 10 S 20 20 30 30", small)), "M0,0 L10,10 C10,10 20,20 30,30");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPathData("M 0 0 C 10 0 20 10 30 10 S 50 20 60 20", small)),
             "M0,0 C10,0 20,10 30,10 C40,10 50,20 60,20");
   plat::LogCapture log;
-  SVGPathFromPathData("M0 0 a 1 1 0 0 0 2 2", small);
+  pose::svg::SVGPathFromPathData("M0 0 a 1 1 0 0 0 2 2", small);
   EXPECT_TRUE(log.contains("unsupported command a"));
 }
 
 TEST(SVGPathData, PointLists) {
-  EXPECT_EQ(recorded(SVGPathFromPointList("0 0 10 10 20 0", false)), "M0,0 L10,10 L20,0");
-  EXPECT_EQ(recorded(SVGPathFromPointList("-5,10 7 8", false)), "M5,10 L7,8");
-  EXPECT_EQ(recorded(SVGPathFromPointList("10, 20", false)), "M10,20");
-  EXPECT_EQ(recorded(SVGPathFromPointList("1 2 3", true)), "M1,2 Z");
-  EXPECT_EQ(recorded(SVGPathFromPointList(std::string(500, '1') + " 2", false)).size() > 0, true);
-  EXPECT_EQ(recorded(SVGPathFromPolygonPoints("0 0 10 10 20 0")), "M0,0 L10,10 L20,0 Z");
-  EXPECT_EQ(recorded(SVGPathFromPolygonPoints("0,0 10,10 20")), "M0,0 L10,10 Z");
-  EXPECT_EQ(recorded(SVGPathFromPolygonPoints("x")), "");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPointList("0 0 10 10 20 0", false)), "M0,0 L10,10 L20,0");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPointList("-5,10 7 8", false)), "M5,10 L7,8");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPointList("10, 20", false)), "M10,20");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPointList("1 2 3", true)), "M1,2 Z");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPointList(std::string(500, '1') + " 2", false)).size() > 0, true);
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPolygonPoints("0 0 10 10 20 0")), "M0,0 L10,10 L20,0 Z");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPolygonPoints("0,0 10,10 20")), "M0,0 L10,10 Z");
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPolygonPoints("x")), "");
 }
 
 TEST(SVGPath, BoxesAndHitTesting) {
-  SVGPath p = SVGPathFromPathData("M 0 0 C 0 100 100 100 100 0 Z");
+  pose::svg::SVGPath p = pose::svg::SVGPathFromPathData("M 0 0 C 0 100 100 100 100 0 Z");
   plat::Rect tight = p.boundingBox(), loose = p.controlPointBox();
   EXPECT_NEAR(tight.height(), 75, 1e-9);  // the curve peaks at 3/4 of its control height
   EXPECT_EQ(loose.height(), 100);
   EXPECT_TRUE(p.contains({50, 50}));
   EXPECT_FALSE(p.contains({50, 90}));
-  SVGPath moved = SVGCopyPathTranslated(p, 10, 20);
+  pose::svg::SVGPath moved = pose::svg::SVGCopyPathTranslated(p, 10, 20);
   EXPECT_EQ(moved.boundingBox().x(), -10);
   EXPECT_EQ(moved.boundingBox().y(), -20);
   // Two overlapping squares wound the same way: both inside, non-zero.
-  SVGPath twice = SVGPathFromPathData("M0 0 L10 0 L10 10 L0 10 Z M0 0 L10 0 L10 10 L0 10 Z");
+  pose::svg::SVGPath twice = pose::svg::SVGPathFromPathData("M0 0 L10 0 L10 10 L0 10 Z M0 0 L10 0 L10 10 L0 10 Z");
   EXPECT_TRUE(twice.contains({5, 5}));
 }

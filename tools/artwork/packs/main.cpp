@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: packart <resources folder>\n");
     return 2;
   }
-  auto records = packart::writeBuiltInPacks(argv[1], posePassword());
+  auto records = packart::writeBuiltInPacks(argv[1], pose::posePassword());
   if (records.empty() || !packart::writePickerImages(argv[1])) {
     std::fprintf(stderr, "packart: writing failed\n");
     return 1;

@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <cmath>
 
-namespace svgdetail {
+namespace pose::svg {
+
+namespace detail {
 
 namespace {
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -47,4 +49,6 @@ std::optional<double> scanNumber(std::string_view s, size_t& pos) {
   return v;
 }
 
-}  // namespace svgdetail
+}  // namespace detail
+
+}  // namespace pose::svg

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
-namespace svgdetail {
+namespace pose::svg {
+
+namespace detail {
 
 // Reads a number at `pos`; on success moves `pos` past it and the
 // separators after it. Nothing moves when there is no number there.
@@ -19,4 +21,6 @@ inline void skipPathSpace(std::string_view text, size_t& pos) {
   while (pos < text.size() && isPathSpace(text[pos])) ++pos;
 }
 
-}  // namespace svgdetail
+}  // namespace detail
+
+}  // namespace pose::svg

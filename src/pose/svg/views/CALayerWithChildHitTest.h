@@ -4,7 +4,11 @@
 
 #include "platform/ui/Layer.h"
 
+namespace pose::svg {
+
 class CALayerWithChildHitTest : public plat::Layer {
  public:
   bool containsPoint(plat::Point p) const override;
 };
+
+}  // namespace pose::svg

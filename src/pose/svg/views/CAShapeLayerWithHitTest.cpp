@@ -2,6 +2,8 @@
 
 #include "platform/gfx/GraphicsContext.h"
 
+namespace pose::svg {
+
 CAShapeLayerWithHitTest::CAShapeLayerWithHitTest() { setDrawsContent(true); }
 
 void CAShapeLayerWithHitTest::setPath(SVGPath p) {
@@ -44,3 +46,5 @@ void CAShapeLayerWithHitTest::drawInContext(plat::GraphicsContext& gc) {
 bool CAShapeLayerWithHitTest::containsPoint(plat::Point p) const {
   return bounds().contains(p) && path_.contains(p);
 }
+
+}  // namespace pose::svg

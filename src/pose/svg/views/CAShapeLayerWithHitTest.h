@@ -9,6 +9,8 @@
 #include "platform/ui/Layer.h"
 #include "pose/svg/SVGPath.h"
 
+namespace pose::svg {
+
 class CAShapeLayerWithHitTest : public plat::Layer {
  public:
   CAShapeLayerWithHitTest();
@@ -32,3 +34,5 @@ class CAShapeLayerWithHitTest : public plat::Layer {
   std::optional<plat::Color> strokeColor_;
   double lineWidth_ = 1;
 };
+
+}  // namespace pose::svg

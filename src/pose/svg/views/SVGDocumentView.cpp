@@ -5,6 +5,8 @@
 #include "pose/svg/SVGDocument.h"
 #include "pose/svg/views/SVGLayerBuilder.h"
 
+namespace pose::svg {
+
 std::shared_ptr<SVGDocumentView> SVGDocumentView::documentViewWithDocument(std::shared_ptr<SVGDocument> document) {
   return std::make_shared<SVGDocumentView>(std::move(document));
 }
@@ -33,3 +35,5 @@ std::shared_ptr<plat::Layer> SVGDocumentView::layerWithElement(SVGElement& eleme
   layer->setNeedsDisplay();
   return layer;
 }
+
+}  // namespace pose::svg

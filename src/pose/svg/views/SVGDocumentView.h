@@ -7,6 +7,8 @@
 
 #include "platform/ui/Layer.h"
 
+namespace pose::svg {
+
 class SVGDocument;
 class SVGElement;
 
@@ -26,3 +28,5 @@ class SVGDocumentView {
   std::map<std::string, std::shared_ptr<plat::Layer>> layersByElementId_;
   std::shared_ptr<plat::Layer> rootLayer_;
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 
 #include "platform/gfx/GraphicsContext.h"
 
+namespace pose::svg {
+
 SVGGradientLayer::SVGGradientLayer() { setDrawsContent(true); }
 
 void SVGGradientLayer::setColors(std::vector<plat::Color> c, std::vector<double> locations) {
@@ -27,3 +29,5 @@ void SVGGradientLayer::drawInContext(plat::GraphicsContext& gc) {
   gc.drawLinearGradient(stops, a, z, plat::kGradientDrawsBeforeStartLocation | plat::kGradientDrawsAfterEndLocation);
   gc.restore();
 }
+
+}  // namespace pose::svg

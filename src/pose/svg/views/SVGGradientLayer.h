@@ -8,6 +8,8 @@
 #include "platform/gfx/Color.h"
 #include "platform/ui/Layer.h"
 
+namespace pose::svg {
+
 class SVGGradientLayer : public plat::Layer {
  public:
   SVGGradientLayer();
@@ -25,3 +27,5 @@ class SVGGradientLayer : public plat::Layer {
   std::vector<double> locations_;
   plat::Point start_{0.5, 0}, end_{0.5, 1};
 };
+
+}  // namespace pose::svg

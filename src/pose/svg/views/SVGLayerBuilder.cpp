@@ -17,6 +17,8 @@
 #include "pose/svg/views/SVGGradientLayer.h"
 #include "pose/svg/views/SVGTextLayer.h"
 
+namespace pose::svg {
+
 namespace {
 
 std::shared_ptr<plat::Layer> shapeLayer(SVGShapeElement& shape) {
@@ -169,3 +171,5 @@ std::shared_ptr<plat::Layer> SVGLayerBuilder::tiledLayer(SVGDocument& document) 
   layer->setNeedsDisplay();
   return layer;
 }
+
+}  // namespace pose::svg

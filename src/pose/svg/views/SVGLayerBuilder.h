@@ -13,6 +13,8 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Layer.h"
 
+namespace pose::svg {
+
 class SVGDocument;
 class SVGElement;
 
@@ -39,3 +41,5 @@ class SVGLayerBuilder {
   // Expanded outward to whole points.
   static plat::Rect integral(const plat::Rect& r);
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 #include "pose/svg/SVGPathElement.h"
 #include "pose/svg/views/SVGLayerBuilder.h"
 
+namespace pose::svg {
+
 namespace {
 plat::Rect boxOf(const SVGPathElement& e) { return SVGLayerBuilder::integral(e.path().controlPointBox()); }
 }  // namespace
@@ -52,3 +54,5 @@ void SVGPathView::enumerateChildLayersUsingBlock(const std::function<void(plat::
   block(parent);
   for (const auto& sub : parent.sublayers()) enumerateChildLayersUsingBlock(block, *sub);
 }
+
+}  // namespace pose::svg

@@ -6,6 +6,8 @@
 
 #include "pose/svg/views/SVGView.h"
 
+namespace pose::svg {
+
 class SVGPathElement;
 class SVGPathView;
 
@@ -40,3 +42,5 @@ class SVGPathView : public SVGView {
   std::shared_ptr<SVGPathElement> pathElement_;
   SVGPathViewDelegate* delegate_ = nullptr;
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/TextLayout.h"
 
+namespace pose::svg {
+
 namespace {
 // A missing family or size falls back to the system font at its default size.
 plat::Font fontFor(const std::string& name, double size) {
@@ -29,3 +31,5 @@ void SVGTextLayer::drawInContext(plat::GraphicsContext& gc) {
   if (text_.empty()) return;
   plat::TextLayout(text_, fontFor(fontName_, fontSize_)).fill(gc, {0, 0}, plat::Color::black());
 }
+
+}  // namespace pose::svg

@@ -5,6 +5,8 @@
 
 #include "platform/ui/Layer.h"
 
+namespace pose::svg {
+
 class SVGTextLayer : public plat::Layer {
  public:
   SVGTextLayer();
@@ -18,3 +20,5 @@ class SVGTextLayer : public plat::Layer {
   std::string text_, fontName_;
   double fontSize_ = 0;
 };
+
+}  // namespace pose::svg

@@ -4,6 +4,8 @@
 #include "pose/svg/SVGDocument.h"
 #include "pose/svg/views/SVGLayerBuilder.h"
 
+namespace pose::svg {
+
 namespace {
 plat::Rect frameOf(const std::shared_ptr<SVGDocument>& d) {
   VX_ASSERT(d != nullptr, "document != nil");
@@ -50,3 +52,5 @@ void SVGView::swapLayer(const std::shared_ptr<plat::Layer>& newLayer, std::share
 void SVGView::addSublayerFromDocument(SVGDocument& document) {
   layer().addSublayer(SVGLayerBuilder::layerTree(document));
 }
+
+}  // namespace pose::svg

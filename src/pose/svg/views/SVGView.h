@@ -6,6 +6,8 @@
 
 #include "platform/ui/View.h"
 
+namespace pose::svg {
+
 class SVGDocument;
 
 class SVGView : public plat::View {
@@ -29,3 +31,5 @@ class SVGView : public plat::View {
  private:
   std::shared_ptr<SVGDocument> document_;
 };
+
+}  // namespace pose::svg

@@ -9,6 +9,8 @@
 #include "platform/ui/Compositor.h"
 #include "pose/svg/SVGDocument.h"
 
+namespace pose::svg {
+
 namespace {
 // The program's screen has scale 2.
 constexpr double kScreenScale = 2.0;
@@ -44,3 +46,5 @@ std::shared_ptr<plat::Image> VXSVGView::imageWithUIView(plat::Size size) {
   out.drawImage(plat::Rect((W - w * s) / 2 - x * s, (H - h * s) / 2 - y * s, dw * s, dh * s), *drawn);
   return out.makeImage();
 }
+
+}  // namespace pose::svg

@@ -18,16 +18,16 @@
 
 namespace {
 
-std::shared_ptr<SVGDocument> doc(const std::string& body, const std::string& size = "width=\"100\" height=\"100\"") {
-  auto d = SVGDocument::documentWithData("<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">" + body + "</svg>");
+std::shared_ptr<pose::svg::SVGDocument> doc(const std::string& body, const std::string& size = "width=\"100\" height=\"100\"") {
+  auto d = pose::svg::SVGDocument::documentWithData("<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">" + body + "</svg>");
   EXPECT_TRUE(d);
   return d;
 }
 
 // The document's layer tree drawn at scale 1.
-std::shared_ptr<plat::Image> render(SVGDocument& d, double now) {
+std::shared_ptr<plat::Image> render(pose::svg::SVGDocument& d, double now) {
   plat::GraphicsContext ctx(plat::Size{d.width(), d.height()}, 1.0);
-  plat::Compositor::drawLayer(ctx.cairo(), *SVGLayerBuilder::layerTree(d), now);
+  plat::Compositor::drawLayer(ctx.cairo(), *pose::svg::SVGLayerBuilder::layerTree(d), now);
   return ctx.makeImage();
 }
 
@@ -37,7 +37,7 @@ class SVGViewsTest : public vxtest::VexloTest {};
 
 TEST_F(SVGViewsTest, ViewShowsOneDocumentTree) {
   auto d = doc("<rect width=\"10\" height=\"10\"/>");
-  SVGView view(d);
+  pose::svg::SVGView view(d);
   EXPECT_EQ(view.frame(), plat::Rect(0, 0, 100, 100));
   ASSERT_EQ(view.layer().sublayers().size(), 1u);
   EXPECT_EQ(view.layer().sublayers()[0], d->cachedLayerTree());
@@ -53,26 +53,26 @@ TEST_F(SVGViewsTest, ViewShowsOneDocumentTree) {
 TEST_F(SVGViewsTest, LayerFramesLieOnWholePointsInTheirParents) {
   auto d = doc("<g id=\"grp\"><rect id=\"a\" x=\"10.5\" y=\"20\" width=\"5\" height=\"5\"/>"
                "<rect id=\"b\" x=\"30\" y=\"40\" width=\"10\" height=\"10\"/></g><g id=\"empty\"/>");
-  auto tree = SVGLayerBuilder::layerTree(*d);
+  auto tree = pose::svg::SVGLayerBuilder::layerTree(*d);
   EXPECT_EQ(tree->bounds(), plat::Rect(0, 0, 100, 100));
-  auto group = SVGLayerBuilder::layerWithIdentifier(*d, "grp");
-  auto a = SVGLayerBuilder::layerWithIdentifier(*d, "a");
-  auto b = SVGLayerBuilder::layerWithIdentifier(*d, "b");
+  auto group = pose::svg::SVGLayerBuilder::layerWithIdentifier(*d, "grp");
+  auto a = pose::svg::SVGLayerBuilder::layerWithIdentifier(*d, "a");
+  auto b = pose::svg::SVGLayerBuilder::layerWithIdentifier(*d, "b");
   ASSERT_TRUE(group && a && b);
   EXPECT_EQ(group->frame(), plat::Rect(10, 20, 30, 30));
   EXPECT_EQ(a->frame(), plat::Rect(0, 0, 6, 5));
   EXPECT_EQ(b->frame(), plat::Rect(20, 20, 10, 10));
-  auto shape = std::dynamic_pointer_cast<CAShapeLayerWithHitTest>(a);
+  auto shape = std::dynamic_pointer_cast<pose::svg::CAShapeLayerWithHitTest>(a);
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->path().boundingBox(), plat::Rect(0.5, 0, 5, 5)) << "the path is relative to the frame";
-  EXPECT_EQ(SVGLayerBuilder::layerWithIdentifier(*d, "empty")->frame(), plat::Rect()) << "no children, no layout";
+  EXPECT_EQ(pose::svg::SVGLayerBuilder::layerWithIdentifier(*d, "empty")->frame(), plat::Rect()) << "no children, no layout";
 }
 
 TEST_F(SVGViewsTest, HitTesting) {
   auto d = doc("<g id=\"grp\"><rect id=\"a\" x=\"10\" y=\"10\" width=\"10\" height=\"10\"/>"
                "<circle id=\"c\" cx=\"50\" cy=\"50\" r=\"10\"/></g>");
-  auto group = SVGLayerBuilder::layerWithIdentifier(*d, "grp");
-  auto circle = SVGLayerBuilder::layerWithIdentifier(*d, "c");
+  auto group = pose::svg::SVGLayerBuilder::layerWithIdentifier(*d, "grp");
+  auto circle = pose::svg::SVGLayerBuilder::layerWithIdentifier(*d, "c");
   // Group coordinates: the group's frame starts at (10, 10).
   EXPECT_TRUE(group->containsPoint({5, 5}));
   EXPECT_TRUE(group->containsPoint({40, 40}));
@@ -113,7 +113,7 @@ TEST_F(SVGViewsTest, RenderedFillsStrokesGradientsAndOpacity) {
 
 TEST_F(SVGViewsTest, DocumentViewIndexesLayersById) {
   auto d = doc("<g id=\"g1\"><rect id=\"r1\" width=\"5\" height=\"5\"/></g><rect width=\"1\" height=\"1\"/>");
-  SVGDocumentView dv(d);
+  pose::svg::SVGDocumentView dv(d);
   EXPECT_EQ(dv.rootLayer()->sublayers().size(), 2u);
   EXPECT_EQ(dv.layersByElementId().size(), 2u);
   EXPECT_EQ(dv.layersByElementId().at("r1")->name(), "r1");
@@ -125,18 +125,18 @@ TEST_F(SVGViewsTest, PathViewReportsEveryPathUnderATouch) {
     auto window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
     window->makeKeyAndVisible();
     auto source = doc("<path id=\"p\" d=\"M 10 10 L 60 10 L 60 60 L 10 60 Z\" fill=\"red\"/>");
-    auto element = std::dynamic_pointer_cast<SVGPathElement>(source->children()[0]);
-    auto view = std::make_shared<SVGPathView>(*element, true);
+    auto element = std::dynamic_pointer_cast<pose::svg::SVGPathElement>(source->children()[0]);
+    auto view = std::make_shared<pose::svg::SVGPathView>(*element, true);
     EXPECT_EQ(view->frame(), plat::Rect(0, 0, 50, 50));
     // A second, overlapping path in the same document.
-    auto second = std::make_shared<SVGPathElement>(view->document().get(), "path");
-    SVGPath square;
+    auto second = std::make_shared<pose::svg::SVGPathElement>(view->document().get(), "path");
+    pose::svg::SVGPath square;
     square.addRect(plat::Rect(20, 20, 30, 30));
     second->loadPath(&square);
     view->document()->addChild(second);
-    struct Recorder : SVGPathViewDelegate {
-      std::vector<SVGPathElement*> hits;
-      void pathView(SVGPathView&, SVGPathElement& p, const plat::Touch&) override { hits.push_back(&p); }
+    struct Recorder : pose::svg::SVGPathViewDelegate {
+      std::vector<pose::svg::SVGPathElement*> hits;
+      void pathView(pose::svg::SVGPathView&, pose::svg::SVGPathElement& p, const plat::Touch&) override { hits.push_back(&p); }
     } recorder;
     view->setDelegate(&recorder);
     window->addSubview(view);
@@ -159,7 +159,7 @@ TEST_F(SVGViewsTest, PathViewReportsEveryPathUnderATouch) {
 TEST_F(SVGViewsTest, SnapshotFitsTheViewBox) {
   auto d = doc("<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" fill=\"red\"/>",
                "width=\"100\" height=\"100\" viewBox=\"10 10 80 80\"");
-  VXSVGView view(d);
+  pose::svg::VXSVGView view(d);
   auto img = view.imageWithUIView({50, 50});
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width(), 100);
