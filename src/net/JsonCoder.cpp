@@ -4,41 +4,36 @@ namespace net {
 
 JsonCoder::JsonCoder() { parser_.setMaxDepth(JsonParser::kDefaultMaxDepth); }
 
-void JsonCoder::takeTrace(const JsonBase& worker, plat::Error* error) {
+plat::Error JsonCoder::takeTrace(const JsonBase& worker) {
   setErrorTrace(worker.errorTrace());
-  if (error && !worker.errorTrace().empty()) *error = worker.errorTrace().back();
+  if (!worker.errorTrace().empty()) return worker.errorTrace().back();
+  return plat::Error::withDescription(kJsonErrorDomain, 0, "JSON: failed without a reason");
 }
 
-std::optional<plat::Value> JsonCoder::objectWithString(std::optional<std::string_view> text, plat::Error* error) {
-  return objectWithString(text, false, error);
+plat::Result<plat::Value> JsonCoder::objectWithString(std::optional<std::string_view> text) {
+  return objectWithString(text, false);
 }
 
-std::optional<plat::Value> JsonCoder::fragmentWithString(std::optional<std::string_view> text, plat::Error* error) {
-  return objectWithString(text, true, error);
+plat::Result<plat::Value> JsonCoder::fragmentWithString(std::optional<std::string_view> text) {
+  return objectWithString(text, true);
 }
 
-std::optional<plat::Value> JsonCoder::objectWithString(std::optional<std::string_view> text, bool allowScalar,
-                                                       plat::Error* error) {
+plat::Result<plat::Value> JsonCoder::objectWithString(std::optional<std::string_view> text, bool allowScalar) {
   clearErrorTrace();
   auto v = allowScalar ? parser_.fragmentWithString(text) : parser_.objectWithString(text);
-  if (!v) takeTrace(parser_, error);
-  return v;
+  if (!v) return takeTrace(parser_);
+  return std::move(*v);
 }
 
-std::optional<std::string> JsonCoder::stringWithObject(const plat::Value& value, plat::Error* error) {
-  return stringWithObject(value, false, error);
-}
+plat::Result<std::string> JsonCoder::stringWithObject(const plat::Value& value) { return stringWithObject(value, false); }
 
-std::optional<std::string> JsonCoder::stringWithFragment(const plat::Value& value, plat::Error* error) {
-  return stringWithObject(value, true, error);
-}
+plat::Result<std::string> JsonCoder::stringWithFragment(const plat::Value& value) { return stringWithObject(value, true); }
 
-std::optional<std::string> JsonCoder::stringWithObject(const plat::Value& value, bool allowScalar,
-                                                       plat::Error* error) {
+plat::Result<std::string> JsonCoder::stringWithObject(const plat::Value& value, bool allowScalar) {
   clearErrorTrace();
   auto s = allowScalar ? writer_.stringWithFragment(value) : writer_.stringWithObject(value);
-  if (!s) takeTrace(writer_, error);
-  return s;
+  if (!s) return takeTrace(writer_);
+  return std::move(*s);
 }
 
 }  // namespace net

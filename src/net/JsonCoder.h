@@ -1,7 +1,7 @@
 #pragma once
 // Facade over one reader and one writer. On failure the facade's trace
-// becomes a copy of the worker's, and `error` (when given) receives the
-// trace's last error. The reader's depth limit starts at 512.
+// becomes a copy of the worker's, and the result carries the trace's last
+// error. The reader's depth limit starts at 512.
 
 #include <optional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "net/JsonBase.h"
 #include "net/JsonParser.h"
 #include "net/JsonWriter.h"
+#include "platform/core/Result.h"
 
 namespace net {
 
@@ -17,13 +18,12 @@ class JsonCoder : public JsonBase {
  public:
   JsonCoder();
 
-  std::optional<plat::Value> objectWithString(std::optional<std::string_view> text, plat::Error* error = nullptr);
-  std::optional<plat::Value> fragmentWithString(std::optional<std::string_view> text, plat::Error* error = nullptr);
-  std::optional<plat::Value> objectWithString(std::optional<std::string_view> text, bool allowScalar,
-                                              plat::Error* error);
-  std::optional<std::string> stringWithObject(const plat::Value& value, plat::Error* error = nullptr);
-  std::optional<std::string> stringWithFragment(const plat::Value& value, plat::Error* error = nullptr);
-  std::optional<std::string> stringWithObject(const plat::Value& value, bool allowScalar, plat::Error* error);
+  plat::Result<plat::Value> objectWithString(std::optional<std::string_view> text);
+  plat::Result<plat::Value> fragmentWithString(std::optional<std::string_view> text);
+  plat::Result<plat::Value> objectWithString(std::optional<std::string_view> text, bool allowScalar);
+  plat::Result<std::string> stringWithObject(const plat::Value& value);
+  plat::Result<std::string> stringWithFragment(const plat::Value& value);
+  plat::Result<std::string> stringWithObject(const plat::Value& value, bool allowScalar);
 
   unsigned maxDepth() const { return parser_.maxDepth(); }
   void setMaxDepth(unsigned d) { parser_.setMaxDepth(d); }
@@ -36,7 +36,8 @@ class JsonCoder : public JsonBase {
   JsonWriter& jsonWriter() { return writer_; }
 
  private:
-  void takeTrace(const JsonBase& worker, plat::Error* error);
+  // Copies the worker's trace and gives its last error.
+  plat::Error takeTrace(const JsonBase& worker);
   JsonParser parser_;
   JsonWriter writer_;
 };

@@ -46,7 +46,9 @@ GLProgram::GLProgram(const std::optional<std::string>& vertexShader,
 std::optional<std::string> GLProgram::shaderResource(const std::string& name, const std::string& type) {
   std::string path = plat::Bundle::main().pathForResource(name, type);
   if (path.empty()) return std::nullopt;
-  return plat::readFile(path);
+  auto text = plat::readFile(path);
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 GLProgram::~GLProgram() {

@@ -163,7 +163,8 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
 std::shared_ptr<plat::Image> VXPoseParser::getShapeImage(double scale, plat::Rect* returnBounds, double, double) {
   if (shapeFile_.empty()) return nullptr;
   std::string path = entryPath(shapeFile_);
-  auto data = path.empty() ? std::nullopt : plat::readFile(path);
+  if (path.empty()) return nullptr;
+  auto data = plat::readFile(path);
   if (!data) return nullptr;
   VXSimpleSVG svg(*data);
   plat::Rect vb = svg.viewBoxFrame();

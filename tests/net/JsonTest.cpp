@@ -150,9 +150,9 @@ TEST(JsonWriter, Failures) {
   EXPECT_EQ(cause(w), std::make_pair(1L, std::string("JSON serialisation not supported for Date")));
   EXPECT_EQ(w.errorTrace()[1].localizedDescription(), "Unsupported value for key when in object");
   JsonCoder coder;
-  plat::Error error;
-  EXPECT_FALSE(coder.stringWithObject(plat::Array{plat::Data{}}, &error));
-  EXPECT_EQ(error.code(), 1);
+  auto written = coder.stringWithObject(plat::Array{plat::Data{}});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().code(), 1);
   EXPECT_FALSE(coder.errorTrace().empty());
 }
 
@@ -162,10 +162,10 @@ TEST(JsonCoder, RoundTripAndErrorOut) {
   auto text = coder.stringWithObject(v);
   ASSERT_TRUE(text);
   EXPECT_EQ(coder.objectWithString(*text).value(), v);
-  plat::Error error;
-  EXPECT_FALSE(coder.objectWithString("[1,]", &error));
-  EXPECT_EQ(error.code(), 9);
-  EXPECT_EQ(error.domain(), net::kJsonErrorDomain);
+  auto read = coder.objectWithString("[1,]");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().code(), 9);
+  EXPECT_EQ(read.error().domain(), net::kJsonErrorDomain);
   EXPECT_EQ(coder.fragmentWithString("true").value(), plat::Value(true));
 }
 

@@ -1,5 +1,13 @@
 #pragma once
 // A value or the error that kept it from being made. Callers must look.
+//
+//   Result<Image> decode(...);      // a value or an error
+//   Result<void> save(...);         // success or an error
+//   VX_TRY(save(...));              // returns the error to our caller
+//
+// A Result reads like an optional where that is all a caller wants
+// (`if (r)`, `*r`, `r->`, `value_or`), and keeps the error for those that
+// report it.
 
 #include <optional>
 #include <utility>
@@ -16,6 +24,7 @@ class [[nodiscard]] Result {
   Result(Error error) : error_(std::move(error)) {}
 
   bool ok() const { return value_.has_value(); }
+  bool has_value() const { return ok(); }
   explicit operator bool() const { return ok(); }
   const Error& error() const {
     VX_ASSERT(!ok(), "Result::error: the result holds a value");
@@ -29,14 +38,49 @@ class [[nodiscard]] Result {
     VX_ASSERT(ok(), "Result::value: the result holds an error");
     return *value_;
   }
+  template <typename U>
+  T value_or(U&& fallback) const {
+    return ok() ? *value_ : static_cast<T>(std::forward<U>(fallback));
+  }
+  // Drops the error for callers that only ask whether there is a value.
+  operator std::optional<T>() const& { return value_; }
+  operator std::optional<T>() && { return std::move(value_); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() { return value(); }
   const T& operator*() const { return value(); }
+
+  // Equal to a plain value when it holds an equal one, as an optional is.
+  friend bool operator==(const Result& r, const T& v) { return r.ok() && *r.value_ == v; }
 
  private:
   std::optional<T> value_;
   std::optional<Error> error_;
 };
 
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : error_(std::move(error)) {}
+
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const {
+    VX_ASSERT(!ok(), "Result::error: the result is a success");
+    return *error_;
+  }
+
+ private:
+  std::optional<Error> error_;
+};
+
 }  // namespace plat
+
+// Evaluates an expression giving a Result; when it failed, returns its error
+// from the enclosing function (whose return type is a Result or an Error).
+#define VX_TRY(expr)                                       \
+  do {                                                     \
+    auto&& vx_try_result_ = (expr);                        \
+    if (!vx_try_result_.ok()) return vx_try_result_.error(); \
+  } while (0)

@@ -151,9 +151,8 @@ Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double sc
 }
 
 Result<std::shared_ptr<Image>> Image::load(const std::string& path, double scale) {
-  Error error;
-  auto bytes = readFile(path, &error);
-  if (!bytes) return error;
+  auto bytes = readFile(path);
+  if (!bytes) return bytes.error();
   return decode(*bytes, scale);
 }
 

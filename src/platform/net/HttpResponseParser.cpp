@@ -57,10 +57,10 @@ std::string_view withoutLineEnd(const std::string& line) {
 
 HttpResponseParser::HttpResponseParser(HttpParserLimits limits) : limits_(limits) {}
 
-HttpResponseParser::Result HttpResponseParser::fail(std::string message, size_t consumed) {
+HttpResponseParser::Step HttpResponseParser::fail(std::string message, size_t consumed) {
   state_ = State::Failed;
   error_ = std::move(message);
-  return Result{Event::Error, consumed};
+  return Step{Event::Error, consumed};
 }
 
 bool HttpResponseParser::parseHead(std::string& message) {
@@ -173,7 +173,7 @@ bool HttpResponseParser::decideFraming(std::string& message) {
   return true;
 }
 
-HttpResponseParser::Result HttpResponseParser::feedHead(const uint8_t* data, size_t length) {
+HttpResponseParser::Step HttpResponseParser::feedHead(const uint8_t* data, size_t length) {
   size_t used = 0;
   while (used < length) {
     size_t old = buffer_.size();
@@ -204,24 +204,24 @@ HttpResponseParser::Result HttpResponseParser::feedHead(const uint8_t* data, siz
     buffer_.clear();
     if (status_ >= 100 && status_ < 200 && status_ != 101) continue;  // interim response
     if (!decideFraming(message)) return fail(message, used);
-    return Result{Event::HeadComplete, used};
+    return Step{Event::HeadComplete, used};
   }
-  return Result{Event::NeedMore, used};
+  return Step{Event::NeedMore, used};
 }
 
-HttpResponseParser::Result HttpResponseParser::feed(const uint8_t* data, size_t length) {
+HttpResponseParser::Step HttpResponseParser::feed(const uint8_t* data, size_t length) {
   size_t used = 0;
   for (;;) {
     switch (state_) {
       case State::Failed:
-        return Result{Event::Error, used};
+        return Step{Event::Error, used};
       case State::Done:
-        return Result{Event::Complete, used};
+        return Step{Event::Complete, used};
       case State::Head:
         return feedHead(data, length);
       case State::Body: {
         size_t avail = length - used;
-        if (avail == 0) return Result{Event::NeedMore, used};
+        if (avail == 0) return Step{Event::NeedMore, used};
         size_t n = avail;
         if (framing_ == Framing::Length) {
           n = size_t(std::min<uint64_t>(remaining_, avail));
@@ -229,21 +229,21 @@ HttpResponseParser::Result HttpResponseParser::feed(const uint8_t* data, size_t 
           if (remaining_ == 0) state_ = State::Done;
         }
         bodySeen_ += n;
-        return Result{Event::Body, used + n, data + used, n};
+        return Step{Event::Body, used + n, data + used, n};
       }
       case State::ChunkData: {
         size_t avail = length - used;
-        if (avail == 0) return Result{Event::NeedMore, used};
+        if (avail == 0) return Step{Event::NeedMore, used};
         size_t n = size_t(std::min<uint64_t>(remaining_, avail));
         remaining_ -= n;
         if (remaining_ == 0) state_ = State::ChunkDataEnd;
         bodySeen_ += n;
-        return Result{Event::Body, used + n, data + used, n};
+        return Step{Event::Body, used + n, data + used, n};
       }
       case State::ChunkSize:
       case State::ChunkDataEnd:
       case State::Trailers: {
-        if (used == length) return Result{Event::NeedMore, used};
+        if (used == length) return Step{Event::NeedMore, used};
         bool complete = false;
         used += takeLine(data + used, length - used, buffer_, complete);
         size_t limit = state_ == State::Trailers ? limits_.maxTrailerBytes : limits_.maxChunkLineBytes;
@@ -287,10 +287,10 @@ HttpResponseParser::Result HttpResponseParser::feed(const uint8_t* data, size_t 
   }
 }
 
-HttpResponseParser::Result HttpResponseParser::connectionClosed() {
+HttpResponseParser::Step HttpResponseParser::connectionClosed() {
   if (state_ == State::Body && framing_ == Framing::UntilClose) state_ = State::Done;
-  if (state_ == State::Done) return Result{Event::Complete, 0};
-  if (state_ == State::Failed) return Result{Event::Error, 0};
+  if (state_ == State::Done) return Step{Event::Complete, 0};
+  if (state_ == State::Failed) return Step{Event::Error, 0};
   if (state_ == State::Head && buffer_.empty()) return fail("connection closed without a response", 0);
   return fail("connection closed before the response was complete", 0);
 }

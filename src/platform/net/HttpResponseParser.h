@@ -33,7 +33,8 @@ class HttpResponseParser {
   enum class Event : uint8_t { NeedMore, HeadComplete, Body, Complete, Error };
   enum class Framing : uint8_t { None, Length, Chunked, UntilClose };
 
-  struct Result {
+  // What one call made of the bytes it was given.
+  struct Step {
     Event event = Event::NeedMore;
     size_t consumed = 0;
     const uint8_t* body = nullptr;
@@ -45,10 +46,10 @@ class HttpResponseParser {
   // A response to HEAD carries no body whatever its headers say.
   void setHeadRequest(bool head) { headRequest_ = head; }
 
-  Result feed(const uint8_t* data, size_t length);
+  Step feed(const uint8_t* data, size_t length);
   // The peer closed the connection. Completes a body read until close;
   // anything else unfinished is an error.
-  Result connectionClosed();
+  Step connectionClosed();
 
   bool headComplete() const { return state_ > State::Head; }
   bool isComplete() const { return state_ == State::Done; }
@@ -66,10 +67,10 @@ class HttpResponseParser {
  private:
   enum class State : uint8_t { Head, Body, ChunkSize, ChunkData, ChunkDataEnd, Trailers, Done, Failed };
 
-  Result fail(std::string message, size_t consumed);
+  Step fail(std::string message, size_t consumed);
   bool parseHead(std::string& message);
   bool decideFraming(std::string& message);
-  Result feedHead(const uint8_t* data, size_t length);
+  Step feedHead(const uint8_t* data, size_t length);
 
   HttpParserLimits limits_;
   bool headRequest_ = false;

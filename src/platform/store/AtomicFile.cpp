@@ -68,21 +68,18 @@ std::optional<Error> writeFileAtomically(const std::string& path, const std::str
   return std::nullopt;
 }
 
-std::optional<std::string> readFile(const std::string& path, Error* error) {
+Result<std::string> readFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = fileError("cannot open", path, errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return fileError("cannot open", path, errno);
   std::string out;
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error) *error = fileError("cannot read", path, errno);
+      const int err = errno;
       close(fd);
-      return std::nullopt;
+      return fileError("cannot read", path, err);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));

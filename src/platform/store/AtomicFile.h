@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 
 namespace plat {
 
@@ -17,8 +18,8 @@ inline constexpr const char* kFileErrorDomain = "VXFileErrorDomain";
 
 [[nodiscard]] std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes,
                                                        mode_t mode = 0644);
-// Nullopt when the file cannot be read; `error` (if given) says why.
-std::optional<std::string> readFile(const std::string& path, Error* error = nullptr);
+// The file's bytes, or why it cannot be read.
+Result<std::string> readFile(const std::string& path);
 // mkdir -p with the given mode for the folders it creates.
 [[nodiscard]] bool makeDirectories(const std::string& path, mode_t mode = 0755);
 bool fileExists(const std::string& path);

@@ -100,12 +100,9 @@ const Dictionary& Bundle::infoDictionary() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!infoLoaded_) {
     infoLoaded_ = true;
-    Error error;
-    auto text = readFile(path_ + "/Info.plist", &error);
-    std::optional<Value> v;
-    if (text) v = readPropertyList(*text, &error);
+    auto v = readPropertyListFile(path_ + "/Info.plist");
     if (v && v->isDictionary()) info_ = v->asDictionary();
-    else Log::write("Bundle: cannot read the info file: " + error.localizedDescription());
+    else Log::write("Bundle: cannot read the info file: " + (v ? std::string("root is not a dictionary") : v.error().localizedDescription()));
   }
   return info_;
 }
@@ -121,13 +118,9 @@ const StringsTable& Bundle::tableFor(const std::string& lang, const std::string&
   std::string file = path_ + "/" + lang + ".lproj/" + table + ".strings";
   auto it = tables_.find(file);
   if (it != tables_.end()) return it->second;
-  Error error;
-  auto t = loadStrings(file, &error);
-  if (!t) {
-    Log::write("Bundle: " + file + ": " + error.localizedDescription());
-    t = StringsTable{};
-  }
-  return tables_.emplace(file, std::move(*t)).first->second;
+  auto t = loadStrings(file);
+  if (!t) Log::write("Bundle: " + file + ": " + t.error().localizedDescription());
+  return tables_.emplace(file, t.value_or(StringsTable{})).first->second;
 }
 
 std::string Bundle::localizedString(const std::string& key, const std::string& value, const std::string& table) const {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/store/AtomicFile.h"
+
 namespace plat {
 
 namespace {
@@ -219,10 +221,9 @@ std::string writePropertyList(const Value& root) {
   return out;
 }
 
-std::optional<Value> readPropertyList(const std::string& textIn, Error* error) {
-  auto fail = [&](const std::string& why) -> std::optional<Value> {
-    if (error) *error = Error::withDescription(kPropertyListErrorDomain, 1, "Property list: " + why);
-    return std::nullopt;
+Result<Value> readPropertyList(const std::string& textIn) {
+  auto fail = [&](const std::string& why) -> Result<Value> {
+    return Error::withDescription(kPropertyListErrorDomain, 1, "Property list: " + why);
   };
   xmlDoc* doc = xmlReadMemory(textIn.data(), static_cast<int>(textIn.size()), "plist", "UTF-8",
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -239,7 +240,13 @@ std::optional<Value> readPropertyList(const std::string& textIn, Error* error) {
   }
   xmlFreeDoc(doc);
   if (!result) return fail(why);
-  return result;
+  return std::move(*result);
+}
+
+Result<Value> readPropertyListFile(const std::string& path) {
+  auto text = readFile(path);
+  if (!text) return text.error();
+  return readPropertyList(*text);
 }
 
 }  // namespace plat

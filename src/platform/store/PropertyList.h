@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
 namespace plat {
@@ -14,7 +15,9 @@ namespace plat {
 inline constexpr const char* kPropertyListErrorDomain = "VXPropertyListErrorDomain";
 
 std::string writePropertyList(const Value& root);
-// Nullopt with `error` set when the text is not a well-formed property list.
-std::optional<Value> readPropertyList(const std::string& text, Error* error = nullptr);
+// The root value, or an error when the text is not a well-formed property list.
+Result<Value> readPropertyList(const std::string& text);
+// The same, read from a file first.
+Result<Value> readPropertyListFile(const std::string& path);
 
 }  // namespace plat

@@ -16,10 +16,7 @@ std::shared_ptr<SecretStore> gShared;
 
 SecretStore::SecretStore(std::string path) : path_(std::move(path)) {
   if (!fileExists(path_)) return;
-  Error error;
-  auto text = readFile(path_, &error);
-  std::optional<Value> root;
-  if (text) root = readPropertyList(*text, &error);
+  auto root = readPropertyListFile(path_);
   if (root && root->isDictionary()) {
     services_ = root->asDictionary();
     return;

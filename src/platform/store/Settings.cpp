@@ -14,11 +14,10 @@ std::mutex gSharedMutex;
 std::shared_ptr<Settings> gShared;
 
 void merge(StringsTable& into, const std::string& file) {
-  Error error;
-  auto t = loadStrings(file, &error);
+  auto t = loadStrings(file);
   if (!t) {
     // Only the file and the syntax error; a settings file holds secrets.
-    Log::write("Settings: ignoring " + file + ": " + error.localizedDescription());
+    Log::write("Settings: ignoring " + file + ": " + t.error().localizedDescription());
     return;
   }
   for (auto& [k, v] : *t) into[k] = v;

@@ -135,14 +135,12 @@ class Reader {
 
 }  // namespace
 
-std::optional<StringsTable> parseStrings(const std::string& text, Error* error) {
+Result<StringsTable> parseStrings(const std::string& text) {
   Reader r(text);
   StringsTable table;
-  auto fail = [&]() -> std::optional<StringsTable> {
-    if (error)
-      *error = Error::withDescription("VXStringsErrorDomain", 1,
-                                      "Strings: " + r.why + " at line " + std::to_string(r.line));
-    return std::nullopt;
+  auto fail = [&]() -> Result<StringsTable> {
+    return Error::withDescription("VXStringsErrorDomain", 1,
+                                  "Strings: " + r.why + " at line " + std::to_string(r.line));
   };
   for (;;) {
     if (!r.skipSpace()) return fail();
@@ -161,11 +159,11 @@ std::optional<StringsTable> parseStrings(const std::string& text, Error* error) 
   return table;
 }
 
-std::optional<StringsTable> loadStrings(const std::string& path, Error* error) {
+Result<StringsTable> loadStrings(const std::string& path) {
   if (!fileExists(path)) return StringsTable{};
-  auto text = readFile(path, error);
-  if (!text) return std::nullopt;
-  return parseStrings(*text, error);
+  auto text = readFile(path);
+  if (!text) return text.error();
+  return parseStrings(*text);
 }
 
 }  // namespace plat

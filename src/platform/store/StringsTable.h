@@ -10,13 +10,15 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 
 namespace plat {
 
 using StringsTable = std::map<std::string, std::string>;
 
-std::optional<StringsTable> parseStrings(const std::string& text, Error* error = nullptr);
-// Loads a file; a missing file gives an empty table, a malformed one nullopt.
-std::optional<StringsTable> loadStrings(const std::string& path, Error* error = nullptr);
+Result<StringsTable> parseStrings(const std::string& text);
+// Loads a file; a missing file gives an empty table, a malformed or
+// unreadable one an error.
+Result<StringsTable> loadStrings(const std::string& path);
 
 }  // namespace plat

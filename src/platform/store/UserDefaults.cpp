@@ -33,12 +33,9 @@ std::shared_ptr<UserDefaults> UserDefaults::setStandard(std::shared_ptr<UserDefa
 
 void UserDefaults::load() {
   if (!fileExists(path_)) return;
-  Error error;
-  auto text = readFile(path_, &error);
-  std::optional<Value> root;
-  if (text) root = readPropertyList(*text, &error);
-  if (root && !root->isDictionary())
-    error = Error::withDescription(kPropertyListErrorDomain, 2, "Property list: root is not a dictionary");
+  auto root = readPropertyListFile(path_);
+  Error error = root ? Error::withDescription(kPropertyListErrorDomain, 2, "Property list: root is not a dictionary")
+                     : root.error();
   if (root && root->isDictionary()) {
     values_ = root->asDictionary();
     return;

@@ -181,9 +181,8 @@ std::optional<Error> ScriptRunner::runText(const std::string& text) {
 }
 
 std::optional<Error> ScriptRunner::runFile(const std::string& path) {
-  Error readError;
-  auto text = readFile(path, &readError);
-  if (!text) return readError;
+  auto text = readFile(path);
+  if (!text) return text.error();
   return runText(*text);
 }
 

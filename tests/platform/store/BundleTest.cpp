@@ -21,9 +21,9 @@ TEST(StringsTable, ParsesTheFormatAndRejectsBrokenText) {
   EXPECT_EQ(t->at("key_2"), "value.2");
   EXPECT_EQ(t->at("esc"), "a\"b\\c\nd\xC3\xA9\xF0\x9F\x98\x80");
   for (const char* bad : {"\"a\" = \"b\"", "\"a\" \"b\";", "\"a\" = \"b;", "/* open", "= \"x\";"}) {
-    plat::Error e;
-    EXPECT_FALSE(plat::parseStrings(bad, &e)) << bad;
-    EXPECT_NE(e.localizedDescription().find("line"), std::string::npos);
+    auto t = plat::parseStrings(bad);
+    ASSERT_FALSE(t) << bad;
+    EXPECT_NE(t.error().localizedDescription().find("line"), std::string::npos);
   }
 }
 
