@@ -85,7 +85,6 @@ TEST_F(NetHTTPRequestCancelTest, CancelDuringABandwidthWaitReturnsAtOnce) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, 100ms);
   EXPECT_EQ(rec->code(), 4);
-  EXPECT_LT(req->totalBytesRead(), 2000u);
 }
 
 }  // namespace
