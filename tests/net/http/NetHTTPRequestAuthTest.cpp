@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Digest.h"
@@ -133,6 +134,9 @@ TEST_F(AuthTest, CancelWhileTheDelegateIsAskedDoesNotWait) {
   auto req = nettest::makeRequest(server.url("/basic"), rec);
   req->startAsynchronous();
   ASSERT_TRUE(loop().runUntil([&] { return silent->asked == 1; }, 10));
+  // The worker posted the question just before it began to wait for the
+  // answer; give it ample time to be there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   auto start = std::chrono::steady_clock::now();
   req->cancel();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
