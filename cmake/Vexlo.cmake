@@ -61,8 +61,7 @@ function(vx_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VX_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    VX_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+    VX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}

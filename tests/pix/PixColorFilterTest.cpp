@@ -110,7 +110,7 @@ TEST_F(PixColorFilterTest, GrayscaleHandsMonochromeInputThrough) {
 }
 
 TEST_F(PixColorFilterTest, CoffeeThroughSepiaMatchesTheCpuReference) {
-  auto loaded = plat::Image::load(vxtest::sharedDataPath("coffee.png"));
+  auto loaded = plat::Image::load(vxtest::testDataPath("coffee.png"));
   ASSERT_TRUE(loaded.ok());
   auto source = pixImageFromImage(**loaded);
   auto sepia = std::make_shared<PixSepiaFilter>();

@@ -20,7 +20,7 @@ TEST_F(PixPictureTest, BadImagesGiveErrorsNotAborts) {
   EXPECT_EQ(error.code(), PixPictureErrorUndecodable);
   EXPECT_EQ(PixPicture::createWithContentsOfFile("/nonexistent/picture.png", false, &error), nullptr);
   EXPECT_EQ(error.code(), PixPictureErrorUndecodable);
-  auto ok = PixPicture::createWithContentsOfFile(vxtest::sharedDataPath("coffee.png"), false, &error);
+  auto ok = PixPicture::createWithContentsOfFile(vxtest::testDataPath("coffee.png"), false, &error);
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->outputImageSize(), (PixSize{600, 400}));
 }

@@ -77,7 +77,7 @@ TEST_F(PixViewTest, SizesAndResizing) {
 
 // The presented frame is what the compositor draws; it can be saved as PNG.
 TEST_F(PixViewTest, PresentedFrameReachesTheHandlerAndSavesAsPng) {
-  auto picture = PixPicture::createWithContentsOfFile(vxtest::sharedDataPath("coffee.png"));
+  auto picture = PixPicture::createWithContentsOfFile(vxtest::testDataPath("coffee.png"));
   ASSERT_TRUE(picture);
   auto view = std::make_shared<PixView>(PixSize{160, 160}, 1.0f);
   view->setBackgroundColor(0, 0, 1, 1);

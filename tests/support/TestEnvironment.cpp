@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,15 +51,10 @@ TestEnvironment::~TestEnvironment() {
   else unsetenv("VEXLO_HOME");
 }
 
-std::string sharedDataPath(const std::string& name) {
-  // The shared data lies beside the checkout (or beside the folder of
-  // worktrees); VEXLO_SHARED_DATA overrides both.
-  if (const char* dir = getenv("VEXLO_SHARED_DATA"); dir && *dir) return std::string(dir) + "/" + name;
-  for (const char* up : {"/../shared/data/", "/../../shared/data/"}) {
-    std::string p = std::string(VX_SOURCE_DIR) + up + name;
-    if (access(p.c_str(), R_OK) == 0) return p;
-  }
-  return std::string(VX_SOURCE_DIR) + "/../shared/data/" + name;
+std::string testDataPath(const std::string& name) {
+  std::string path = std::string(VX_SOURCE_DIR) + "/tests/data/" + name;
+  if (access(path.c_str(), R_OK) != 0) ADD_FAILURE() << "test data file missing: " << path;
+  return path;
 }
 
 }  // namespace vxtest

@@ -49,7 +49,8 @@ class VexloTest : public ::testing::Test {
   plat::RunLoop& loop() { return env.loop(); }
 };
 
-// Path of a photo in the shared test data ("astronaut.png", "coffee.png").
-std::string sharedDataPath(const std::string& name);
+// Path of a photo in the repository's tests/data ("astronaut.png",
+// "coffee.png"). A missing file fails the running test, naming it.
+std::string testDataPath(const std::string& name);
 
 }  // namespace vxtest

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "platform/core/Assert.h"
-#include "platform/gfx/detail/SanitizerSuppressions.h"
+#include "platform/gfx/SanitizerSuppressions.h"
 #include "platform/store/Bundle.h"
 
 namespace plat {
@@ -44,35 +45,45 @@ struct Library {
   std::string folder;
 };
 
-Library& library() {
-  detail::linkSanitizerSuppressions();
-  static Library lib;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    lib.folder = Bundle::main().resourcePath() + "/fonts";
-    FcConfig* config = FcConfigCreate();
-    VX_ASSERT(config, "FontLibrary: fontconfig configuration could not be made");
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
-    // A cache folder of our own keeps fontconfig from complaining on machines
-    // without a writable system one.
-    std::error_code ec;
-    std::string cache = (std::filesystem::temp_directory_path(ec) / ("vexlo-fontcache-" + std::to_string(getuid()))).string();
-    std::filesystem::create_directories(cache, ec);
-    std::string cacheConf = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + cache + "</cachedir></fontconfig>";
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cacheConf.c_str()), FcTrue);
-    FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(lib.folder.c_str()));
-    FcConfigBuildFonts(config);
-    lib.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(lib.map), config);
-    FcConfigDestroy(config);  // the font map holds its own reference
-  });
+Library makeLibrary(const std::string& folder) {
+  Library lib;
+  lib.folder = folder;
+  FcConfig* config = FcConfigCreate();
+  VX_ASSERT(config, "FontLibrary: fontconfig configuration could not be made");
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
+  // A cache folder of our own keeps fontconfig from complaining on machines
+  // without a writable system one.
+  std::error_code ec;
+  std::string cache = (std::filesystem::temp_directory_path(ec) / ("vexlo-fontcache-" + std::to_string(getuid()))).string();
+  std::filesystem::create_directories(cache, ec);
+  std::string cacheConf = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + cache + "</cachedir></fontconfig>";
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cacheConf.c_str()), FcTrue);
+  FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(lib.folder.c_str()));
+  FcConfigBuildFonts(config);
+  lib.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(lib.map), config);
+  FcConfigDestroy(config);  // the font map holds its own reference
   return lib;
+}
+
+// One font set per bundle font folder, made on first use and kept for the
+// process: the program has one bundle, while tests point the bundle at
+// folders of their own and must see that bundle's fonts, not the first one's.
+const Library& library() {
+  linkSanitizerSuppressions();
+  static std::mutex mutex;
+  static std::map<std::string, Library> libraries;
+  const std::string folder = Bundle::main().resourcePath() + "/fonts";
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = libraries.find(folder);
+  if (it == libraries.end()) it = libraries.emplace(folder, makeLibrary(folder)).first;
+  return it->second;
 }
 
 }  // namespace
 
 void FontLibrary::ensureLoaded() {
-  detail::linkSanitizerSuppressions();
+  linkSanitizerSuppressions();
   library();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The process's one font set: the files of resources/fonts with the alias
-// names the screens use, built into a private fontconfig configuration and
-// installed as Pango's default font map on first use. Thread-safe set-up.
+// The font set of the main bundle: the files of its fonts/ folder with the
+// alias names the screens use, built into a private fontconfig configuration
+// on first use and kept for the process (one set per bundle folder).
+// Thread-safe.
 
 #include <string>
 
@@ -12,7 +13,7 @@ namespace plat {
 
 class FontLibrary {
  public:
-  // Builds the font set once; later calls return at once.
+  // Builds the bundle's font set once; later calls return at once.
   static void ensureLoaded();
   static PangoFontMap* fontMap();
   // A new context with the house options (72 dpi so sizes are points, no

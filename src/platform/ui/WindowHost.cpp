@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/core/RunLoop.h"
-#include "platform/gfx/detail/SanitizerSuppressions.h"
+#include "platform/gfx/SanitizerSuppressions.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
@@ -31,7 +31,7 @@ WindowHost::~WindowHost() { close(); }
 
 std::optional<Error> WindowHost::open(const std::string& title) {
   if (impl_->window) return std::nullopt;
-  detail::linkSanitizerSuppressions();
+  linkSanitizerSuppressions();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Error("VXWindowErrorDomain", 1, {{kLocalizedDescriptionKey, std::string("no display: ") + SDL_GetError()}});
   Screen& screen = Screen::main();

@@ -47,7 +47,7 @@ TEST(Image, JpegRoundTripIsClose) {
 
 TEST(Image, DecodesTheSharedPhotos) {
   for (const char* name : {"coffee.png", "astronaut.png"}) {
-    auto img = Image::load(vxtest::sharedDataPath(name));
+    auto img = Image::load(vxtest::testDataPath(name));
     ASSERT_TRUE(img) << name << ": " << img.error().description();
     EXPECT_GT((*img)->width(), 100);
     EXPECT_GT((*img)->height(), 100);

@@ -1,10 +1,10 @@
-#include "platform/gfx/detail/SanitizerSuppressions.h"
+#include "platform/gfx/SanitizerSuppressions.h"
 
-namespace plat::detail {
+namespace plat {
 
 void linkSanitizerSuppressions() {}
 
-}  // namespace plat::detail
+}  // namespace plat
 
 #if defined(__SANITIZE_ADDRESS__)
 // Read by the leak checker of the sanitizer builds only.

@@ -4,8 +4,8 @@
 // uses those libraries calls `linkSanitizerSuppressions()` so the list is
 // linked into every program that needs it.
 
-namespace plat::detail {
+namespace plat {
 
 void linkSanitizerSuppressions();
 
-}  // namespace plat::detail
+}  // namespace plat

@@ -1,0 +1,102 @@
+// The floor check run on small planted trees: each case writes one file with
+// one include and expects the check to pass or to name the file and line.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+Outcome runCheck(const fs::path& srcRoot) {
+  const std::string command = std::string(VX_SOURCE_DIR) + "/tools/floors/check '" + srcRoot.string() + "' 2>&1";
+  Outcome out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) out.output += buffer;
+  const int raw = pclose(pipe);
+  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+struct PlantedTree {
+  fs::path root;
+  PlantedTree() {
+    root = fs::temp_directory_path() / ("floors-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~PlantedTree() { fs::remove_all(root); }
+  void write(const std::string& file, const std::string& include) {
+    const fs::path p = root / file;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "#pragma once\n// planted\n#include \"" << include << "\"\n";
+  }
+};
+
+struct Case {
+  const char* file;
+  const char* include;
+  bool passes;
+  const char* why;  // a word the report must hold when it fails
+};
+
+const Case kCases[] = {
+    {"kit/A.h", "platform/core/RunLoop.h", true, ""},
+    {"app/A.cpp", "camera/B.h", true, ""},
+    {"camera/A.cpp", "picker/B.h", true, ""},
+    {"picker/A.cpp", "share/B.h", true, ""},
+    {"pose/svg/A.cpp", "pose/svg/detail/B.h", true, ""},
+    {"pose/svg/A.cpp", "pose/B.h", true, ""},
+    {"platform/core/A.h", "pix/PixContext.h", false, "climbs"},
+    {"pix/A.cpp", "net/B.h", false, "floor 2"},
+    {"pose/A.cpp", "kit/VXCommonClass.h", false, "climbs"},
+    {"kit/A.cpp", "app/VXAppDelegate.h", false, "climbs"},
+    {"store/A.cpp", "picker/B.h", false, "wrong way"},
+    {"share/A.cpp", "camera/B.h", false, "wrong way"},
+    {"platform/ui/A.cpp", "platform/gfx/detail/B.h", false, "detail"},
+    {"pose/A.cpp", "pose/svg/detail/B.h", false, "detail"},
+};
+
+}  // namespace
+
+TEST(FloorCheck, PlantedIncludesPassOrAreNamed) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " includes " + c.include);
+    PlantedTree tree;
+    tree.write(c.file, c.include);
+    const Outcome out = runCheck(tree.root);
+    if (c.passes) {
+      EXPECT_EQ(out.status, 0) << out.output;
+    } else {
+      EXPECT_EQ(out.status, 1) << out.output;
+      EXPECT_NE(out.output.find(std::string(c.file) + ":3:"), std::string::npos) << out.output;
+      EXPECT_NE(out.output.find(c.why), std::string::npos) << out.output;
+    }
+  }
+}
+
+TEST(FloorCheck, AFolderOnNoFloorIsReported) {
+  PlantedTree tree;
+  tree.write("widgets/A.h", "platform/core/RunLoop.h");
+  const Outcome out = runCheck(tree.root);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.output.find("on no floor"), std::string::npos) << out.output;
+}
+
+TEST(FloorCheck, TheHouseItselfPasses) {
+  const Outcome out = runCheck(fs::path(VX_SOURCE_DIR) / "src");
+  EXPECT_EQ(out.status, 0) << out.output;
+}
