@@ -12,9 +12,13 @@
 namespace app {
 
 VXNewVersionCheck::VXNewVersionCheck(std::string appId, store::ReleaseNotesLookupFactory lookup, ShowAlert showAlert)
-    : appId_(std::move(appId)), lookup_(std::move(lookup)), showAlert_(std::move(showAlert)) {}
+    : appId_(std::move(appId)),
+      lookup_(std::move(lookup)),
+      showAlert_(std::make_shared<const ShowAlert>(std::move(showAlert))) {}
 
-VXNewVersionCheck::~VXNewVersionCheck() = default;
+// Main thread. The message of a lookup still running is posted after this
+// and finds the alert gone; the queue's destruction then waits for it.
+VXNewVersionCheck::~VXNewVersionCheck() { showAlert_.reset(); }
 
 bool VXNewVersionCheck::ordersAfter(const std::string& fetched, const std::string& previous) {
   auto fold = [](std::string s) {
@@ -37,10 +41,10 @@ bool VXNewVersionCheck::checkNewUpdates() {
     queue_->setMaxConcurrentOperationCount(1);
   }
   // The completion holds the lookup weakly (the lookup owns the block) and
-  // takes what it needs of this check by value: the check may be destroyed
-  // on the main thread while the block finishes on the queue's thread.
+  // the alert weakly: the check may be destroyed on the main thread while
+  // the block finishes on the queue's thread, and must not be called back.
   std::weak_ptr<store::ReleaseNotesLookup> weakOp = op;
-  op->setCompletionBlock([weakOp, show = showAlert_] {
+  op->setCompletionBlock([weakOp, show = std::weak_ptr<const ShowAlert>(showAlert_)] {
     if (auto strongOp = weakOp.lock()) completed(*strongOp, show);
   });
   queue_->addOperation(op);
@@ -52,7 +56,8 @@ void VXNewVersionCheck::waitUntilFinished() {
 }
 
 // Runs on the lookup's thread.
-void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup, const ShowAlert& showAlert) {
+void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup,
+                                  const std::weak_ptr<const ShowAlert>& showAlert) {
   if (lookup.error() || lookup.version().empty()) return;  // retried at the next launch
   const std::string fetched = lookup.version();
   auto& defaults = plat::UserDefaults::standard();
@@ -69,8 +74,8 @@ void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup, const
       bundle.localizedString("New version %@ is available. %@ brings new features as follows."), fetched,
       bundle.objectForInfoDictionaryKey("CFBundleDisplayName").asString());
   text = plat::format("%@\n%@", text, lookup.releaseNotesText());
-  plat::RunLoop::main().post([show = showAlert, text] {
-    if (show) show(text);
+  plat::RunLoop::main().post([weakShow = showAlert, text] {
+    if (auto show = weakShow.lock(); show && *show) (*show)(text);
   });
 }
 

@@ -5,6 +5,8 @@
 //
 // The lookup runs on a private one-operation queue; its completion reads and
 // writes the user defaults there and hands the message to the main run loop.
+// Releasing the check waits for a running lookup; a message that reaches
+// the main loop after the release is dropped.
 
 #include <functional>
 #include <memory>
@@ -42,10 +44,11 @@ class VXNewVersionCheck {
   static bool ordersAfter(const std::string& fetched, const std::string& previous);
 
  private:
-  static void completed(const store::ReleaseNotesLookup& lookup, const ShowAlert& showAlert);
+  static void completed(const store::ReleaseNotesLookup& lookup, const std::weak_ptr<const ShowAlert>& showAlert);
   std::string appId_;
   store::ReleaseNotesLookupFactory lookup_;
-  ShowAlert showAlert_;
+  // Completions hold it weakly; the destructor lets it go before waiting.
+  std::shared_ptr<const ShowAlert> showAlert_;
   std::unique_ptr<plat::OperationQueue> queue_;
 };
 

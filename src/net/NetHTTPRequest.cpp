@@ -95,6 +95,7 @@ void NetHTTPRequest::setShouldResetProgressIndicators(bool on) { NET_LOCKED; d_-
 void NetHTTPRequest::setAllowResumeForFileDownloads(bool on) { NET_LOCKED; d_->allowResumeForFileDownloads = on; }
 void NetHTTPRequest::setDefaultResponseEncoding(unsigned e) { NET_LOCKED; d_->defaultResponseEncoding = e; }
 void NetHTTPRequest::setTrustedCertificatesFile(const std::string& p) { NET_LOCKED; d_->trustedCertificatesFile = p; }
+void NetHTTPRequest::setHostResolver(plat::HostResolver r) { NET_LOCKED; d_->hostResolver = std::move(r); }
 void NetHTTPRequest::setUsername(const std::string& v) { NET_LOCKED; d_->username = v; }
 void NetHTTPRequest::setPassword(const std::string& v) { NET_LOCKED; d_->password = v; }
 void NetHTTPRequest::setDomain(const std::string& v) { NET_LOCKED; d_->domain = v; }
@@ -304,6 +305,7 @@ bool NetHTTPRequest::startRequest() {
   plat::HttpStreamOptions options;
   options.validatesCertificateChain = d_->validatesSecureCertificate;
   options.trustedCertificatesFile = d_->trustedCertificatesFile;
+  options.resolver = d_->hostResolver;
   // Proxy: the request's own, else the PAC script (not supported here),
   // else the system's settings.
   if (d_->proxyHost.empty() && d_->proxyPort == 0) {

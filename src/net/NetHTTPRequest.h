@@ -122,6 +122,8 @@ class NetHTTPRequest : public plat::Operation {
   void setDefaultResponseEncoding(unsigned encoding);
   // PEM trust anchors in place of the system's (tests, private servers).
   void setTrustedCertificatesFile(const std::string& path);
+  // Name resolution in place of the system's (tests stall it here).
+  void setHostResolver(plat::HostResolver resolver);
 
   // Authentication and proxies.
   void setUsername(const std::string& v);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/VXNewVersionCheck.h"
 #include "platform/store/UserDefaults.h"
@@ -121,6 +123,47 @@ TEST_F(NewVersionCheckTest, FailedOrEmptyLookupWritesNothingAndRetries) {
     EXPECT_FALSE(defaults().stringForKey(app::kCheckVersionKey));
   }
   EXPECT_EQ(check("1.0").lookups, 1);  // tried again at once
+}
+
+// Released on the main thread while its lookup still runs: the release
+// waits for the lookup, and the message the lookup finds is not delivered.
+TEST_F(NewVersionCheckTest, CheckReleasedWhileItsLookupRunsNeverCallsBack) {
+  // Finishes only once its check is on its way out (or after 5 s).
+  class LookupOutlivingItsCheck final : public store::ReleaseNotesLookup {
+   public:
+    explicit LookupOutlivingItsCheck(std::weak_ptr<app::VXNewVersionCheck> check) : check_(std::move(check)) {}
+    std::optional<plat::Error> error() const override { return std::nullopt; }
+    std::string version() const override { return "9.9"; }
+    std::string releaseNotesText() const override { return "Too late."; }
+    bool sawRelease = false;
+
+   protected:
+    void main() override {
+      for (int i = 0; i < 500 && !check_.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      sawRelease = check_.expired();
+    }
+
+   private:
+    std::weak_ptr<app::VXNewVersionCheck> check_;
+  };
+  std::weak_ptr<app::VXNewVersionCheck> watch;
+  std::shared_ptr<LookupOutlivingItsCheck> lookup;
+  int alerts = 0;
+  auto checker = std::make_shared<app::VXNewVersionCheck>(
+      "1",
+      [&](const std::string&) {
+        lookup = std::make_shared<LookupOutlivingItsCheck>(watch);
+        return lookup;
+      },
+      [&](const std::string&) { ++alerts; });
+  watch = checker;
+  ASSERT_TRUE(checker->checkNewUpdates());
+  checker.reset();
+  EXPECT_TRUE(lookup->isFinished());
+  EXPECT_TRUE(lookup->sawRelease);
+  while (loop().runOnce()) {
+  }
+  EXPECT_EQ(alerts, 0);
 }
 
 TEST_F(NewVersionCheckTest, UnwiredLookupDoesNothing) {

@@ -66,12 +66,15 @@ TEST_F(AlertTest, ButtonsReportTheirIndexOnceAfterTheCloseAnimation) {
 }
 
 TEST_F(AlertTest, CloseButtonCancelsTheAutomaticClose) {
+  const size_t timersBefore = loop().pendingTimerCount();
   auto alert = make(false);
   alert->show();
   loop().advance(1.0);
+  EXPECT_GT(loop().pendingTimerCount(), timersBefore);  // the automatic close waits
   alert->messageBox()->closeBt()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
   loop().advance(0.4);
   EXPECT_FALSE(onScreen(alert));
+  EXPECT_EQ(loop().pendingTimerCount(), timersBefore);  // nothing of the alert is left to fire
   // A new alert shown before the old timer would have fired stays up.
   auto next = make(false);
   next->show();

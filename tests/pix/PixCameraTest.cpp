@@ -202,6 +202,18 @@ TEST_F(PixCameraTest, SwitchingCamerasKeepsTheOldOneWhenTheOtherFails) {
   camera->rotateCamera();
   EXPECT_EQ(camera->cameraPosition(), CaptureDevicePosition::Front);
   EXPECT_EQ(camera->inputCamera()->uniqueID(), "front");
+  // The session still holds the front camera's input and still films.
+  auto inputs = camera->captureSession()->inputs();
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0]->device()->uniqueID(), "front");
+  auto target = std::make_shared<vxtest::RecordingTarget>();
+  camera->addTarget(target);
+  camera->captureSession()->setDeliversFramesAutomatically(false);
+  camera->startCameraCapture();
+  EXPECT_TRUE(camera->captureSession()->pumpFrame());
+  dispatchSyncOnContextQueue([] {});
+  EXPECT_EQ(target->frames, 1);
+  camera->stopCameraCapture();
 
   CaptureDevice::setDevices({smallCamera("only", CaptureDevicePosition::Back, source)});
   auto lone = PixVideoCamera::create();
@@ -322,6 +334,42 @@ TEST_F(PixCameraTest, StillCaptureErrors) {
   done.wait();
   ASSERT_TRUE(platformError);
   EXPECT_EQ(platformError->code(), -11800);
+  camera->stopCameraCapture();
+}
+
+// A bi-planar photo cannot be redrawn smaller: one wider than the largest
+// texture is refused rather than sent through the chain.
+TEST_F(PixCameraTest, OversizedBiPlanarPhotoIsTooLarge) {
+  auto camera = PixStillCamera::create();
+  ASSERT_TRUE(camera);
+  auto filter = std::make_shared<PixFilter>();
+  camera->addTarget(filter);
+  camera->captureSession()->setDeliversFramesAutomatically(false);
+  camera->startCameraCapture();
+  ASSERT_EQ(camera->photoOutput()->outputPixelFormat(), plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  const int wide = PixContext::maximumTextureSizeForThisDevice() + 2;
+  source->planar = plat::PixelBuffer::createBiPlanar(plat::kPixelFormat420YpCbCr8BiPlanarFullRange, wide, 2);
+  plat::Semaphore done(0);
+  std::optional<plat::Error> failure;
+  std::shared_ptr<PixImage> photo;
+  camera->capturePhotoAsImageProcessedUpToFilter(
+      filter, [&](const std::shared_ptr<PixImage>& image, const std::optional<plat::Error>& error) {
+        photo = image;
+        failure = error;
+        done.signal();
+      });
+  ASSERT_TRUE(done.wait(20));
+  EXPECT_EQ(photo, nullptr);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->domain(), kPixStillCameraErrorDomain);
+  EXPECT_EQ(failure->code(), PixStillCameraErrorPhotoTooLarge);
+  // The frame semaphore came back: live frames flow again.
+  source->planar.reset();
+  auto target = std::make_shared<vxtest::RecordingTarget>();
+  camera->addTarget(target);
+  EXPECT_TRUE(camera->captureSession()->pumpFrame());
+  dispatchSyncOnContextQueue([] {});
+  EXPECT_EQ(target->frames, 1);
   camera->stopCameraCapture();
 }
 

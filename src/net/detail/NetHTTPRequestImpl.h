@@ -38,6 +38,7 @@ struct NetHTTPRequest::Impl {
   bool showAccurateProgress = true, shouldResetProgressIndicators = true, allowResumeForFileDownloads = false;
   unsigned defaultResponseEncoding = kStringEncodingISOLatin1, responseEncoding = kStringEncodingISOLatin1;
   std::string trustedCertificatesFile;
+  plat::HostResolver hostResolver;
 
   // Authentication and proxies.
   std::string username, password, domain, proxyUsername, proxyPassword, proxyDomain, proxyHost;

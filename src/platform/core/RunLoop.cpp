@@ -279,7 +279,14 @@ bool RunLoop::advanceUntil(const std::function<bool()>& pred, double limit, doub
 
 size_t RunLoop::pendingTimerCount() const {
   std::lock_guard<std::mutex> lock(*mutex_);
-  return timers_.size();
+  // Invalidated timers leave their entries behind until they fall due.
+  auto schedule = timers_;
+  size_t count = 0;
+  for (; !schedule.empty(); schedule.pop()) {
+    const Entry& e = schedule.top();
+    count += e.timer->valid_ && e.generation == e.timer->generation_;
+  }
+  return count;
 }
 
 }  // namespace plat

@@ -117,6 +117,8 @@ class RunLoop {
   // Virtual clock only: advances in steps until pred holds or `limit` passes.
   bool advanceUntil(const std::function<bool()>& pred, double limit, double step = 0.01);
 
+  // Timers and delayed calls still to fire; invalidated or cancelled ones
+  // do not count. Walks the whole schedule (tests, diagnostics).
   size_t pendingTimerCount() const;
 
  private:

@@ -97,7 +97,9 @@ bool HttpClientStream::open() {
   hints.ai_socktype = SOCK_STREAM;
   // No AI_ADDRCONFIG: on a machine with only loopback it would hide the
   // loopback addresses too. Unreachable families simply fail to connect.
-  int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &t_->addresses);
+  const std::string service = std::to_string(port);
+  int rc = options_.resolver ? options_.resolver(host.c_str(), service.c_str(), &hints, &t_->addresses)
+                             : getaddrinfo(host.c_str(), service.c_str(), &hints, &t_->addresses);
   if (rc != 0 || !t_->addresses) {
     failWith(HttpStreamError::HostNotFound, format("cannot resolve host %@: %@", host, gai_strerror(rc)));
     return false;

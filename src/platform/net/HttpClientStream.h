@@ -35,7 +35,14 @@
 #include "platform/net/ProxySettings.h"
 #include "platform/net/Url.h"
 
+struct addrinfo;
+
 namespace plat {
+
+// Name resolution with getaddrinfo's arguments and result (released with
+// freeaddrinfo). It runs on the stream owner's thread and may block there.
+using HostResolver =
+    std::function<int(const char* host, const char* service, const addrinfo* hints, addrinfo** result)>;
 
 // Domains of the errors the engine reports. TLS failures use the OS-status
 // domain with the codes -9807 (peer or host name not trusted) and -9800
@@ -76,6 +83,8 @@ struct HttpStreamOptions {
   double inactivityTimeout = 0;
   // Largest socket read per pump.
   size_t receiveSlice = 64 * 1024;
+  // Empty: the system's getaddrinfo.
+  HostResolver resolver;
 };
 
 class HttpClientStream {

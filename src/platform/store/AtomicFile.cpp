@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,10 @@ Error fileError(const std::string& what, const std::string& path, int err) {
   return Error::withDescription(kFileErrorDomain, err, what + " " + path + ": " + std::strerror(err));
 }
 
+std::atomic<FileSyncFunction> gFileSync{&::fsync};
+
+int syncToDisk(int fd) { return gFileSync.load()(fd); }
+
 std::string dirName(const std::string& path) {
   auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -24,6 +29,8 @@ std::string dirName(const std::string& path) {
 }
 
 }  // namespace
+
+FileSyncFunction setFileSyncFunction(FileSyncFunction sync) { return gFileSync.exchange(sync ? sync : &::fsync); }
 
 std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
   std::string dir = dirName(path);
@@ -49,7 +56,7 @@ std::optional<Error> writeFileAtomically(const std::string& path, const std::str
     }
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) return fail("cannot flush");
+  if (syncToDisk(fd) != 0) return fail("cannot flush");
   if (close(fd) != 0) {
     int err = errno;
     unlink(name.data());
@@ -62,7 +69,7 @@ std::optional<Error> writeFileAtomically(const std::string& path, const std::str
   }
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
-    fsync(dfd);
+    syncToDisk(dfd);
     close(dfd);
   }
   return std::nullopt;

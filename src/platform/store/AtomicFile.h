@@ -25,4 +25,10 @@ Result<std::string> readFile(const std::string& path);
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
 
+// The call that flushes a file or folder to disk in writeFileAtomically
+// (fsync). Tests put an observer in its place; null restores fsync. Returns
+// the previous one. Not to be swapped while writes run on other threads.
+using FileSyncFunction = int (*)(int fd);
+FileSyncFunction setFileSyncFunction(FileSyncFunction sync);
+
 }  // namespace plat

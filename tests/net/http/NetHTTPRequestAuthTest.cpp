@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Digest.h"
 #include "platform/net/HttpAuthentication.h"
@@ -131,10 +134,45 @@ TEST_F(AuthTest, CancelWhileTheDelegateIsAskedDoesNotWait) {
   auto req = nettest::makeRequest(server.url("/basic"), rec);
   req->startAsynchronous();
   ASSERT_TRUE(loop().runUntil([&] { return silent->asked == 1; }, 10));
+  // The worker posted the question just before it began to wait for the
+  // answer; give it ample time to be there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto start = std::chrono::steady_clock::now();
   req->cancel();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_EQ(rec->code(), 4);
-  NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
+  // The worker waiting for the answer is woken and ends without one.
+  EXPECT_TRUE(loop().runUntil([&] { return static_cast<plat::Operation&>(*req).isFinished(); }, 10));
+  EXPECT_EQ(rec->failed, 1);
   silent->pending.reset();
+}
+
+// The request's own user name and password are for the host it was made
+// for: a redirect to another host neither sends them ahead of a challenge
+// nor answers that host's challenge with them.
+TEST_F(AuthTest, OwnCredentialsStayBehindOnRedirectToAnotherHost) {
+  server.route("/near", LoopbackResponse::redirect(302, "/basic"));
+  server.route("/away", LoopbackResponse::redirect(302, server.url("/basic", "localhost")));
+  const std::string sent = plat::HttpAuthentication::basicHeaderValue("ann", "pw");
+  struct Case {
+    const char* path;
+    std::string secondAuthorization;
+    long code;
+  } cases[] = {{"/near", sent, 0}, {"/away", "", 3}};
+  for (const auto& c : cases) {
+    NetHTTPRequest::clearSession();
+    size_t before = server.requestCount();
+    run(c.path, [](NetHTTPRequest& r, Recorder&) {
+      r.setUsername("ann");
+      r.setPassword("pw");
+    });
+    EXPECT_EQ(rec->code(), c.code) << c.path;
+    auto reqs = server.requests();
+    ASSERT_GE(reqs.size(), before + 2) << c.path;
+    EXPECT_EQ(reqs[before].header("Authorization"), sent) << c.path;
+    for (size_t i = before + 1; i < reqs.size(); ++i)
+      EXPECT_EQ(reqs[i].header("Authorization"), c.secondAuthorization) << c.path << " request " << i - before;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Clock.h"
@@ -360,23 +361,45 @@ TEST_F(NetHTTPRequestTest, UserAgentFromTheBundleUnlessTheCallerSetsOne) {
   EXPECT_EQ(server.requests().back().header("User-Agent"), "mine/2");
 }
 
-TEST_F(NetHTTPRequestTest, DestroyedDelegateIsNotCalled) {
+// Delegates are held weakly up to the moment of the call on the main loop:
+// one released while the request runs, or after its worker has finished but
+// before the main loop delivers, hears nothing.
+TEST_F(NetHTTPRequestTest, ReleasedDelegatesAreNotCalled) {
+  struct Delegate : net::NetHTTPRequestDelegate {
+    explicit Delegate(int& calls) : calls(calls) {}
+    void requestFinished(NetHTTPRequest&) override { ++calls; }
+    void requestFailed(NetHTTPRequest&) override { ++calls; }
+    int& calls;
+  };
   struct Progress : net::NetProgressIndicator {
-    void setProgress(double) override { ADD_FAILURE() << "called after destruction"; }
+    explicit Progress(int& calls) : calls(calls) {}
+    void setProgress(double) override { ++calls; }
+    int& calls;
   };
   server.route("/x", LoopbackResponse::text("x"));
-  auto gone = std::make_shared<Recorder>();
-  auto progress = std::make_shared<Progress>();
-  auto req = nettest::makeRequest(server.url("/x"), gone);
-  req->setDownloadProgressDelegate(progress);
-  std::weak_ptr<Recorder> watch = gone;
-  req->startAsynchronous();
-  gone.reset();
-  progress.reset();
-  ASSERT_TRUE(loop().runUntil([&] { return req->isFinished(); }, 10));
-  NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
-  loop().runUntil([] { return false; }, 0.1);
-  EXPECT_TRUE(watch.expired());
+  for (bool afterTheWorker : {false, true}) {
+    int delegateCalls = 0, progressCalls = 0;
+    auto delegate = std::make_shared<Delegate>(delegateCalls);
+    auto progress = std::make_shared<Progress>(progressCalls);
+    auto req = NetHTTPRequest::requestWithURL(server.url("/x"));
+    req->setDelegate(delegate);
+    req->setDownloadProgressDelegate(progress);
+    req->setUploadProgressDelegate(progress);
+    req->startAsynchronous();
+    if (afterTheWorker) {
+      // Not running the main loop: everything the worker sends waits there.
+      for (int i = 0; i < 1000 && !static_cast<plat::Operation&>(*req).isFinished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(static_cast<plat::Operation&>(*req).isFinished());
+    }
+    delegate.reset();
+    progress.reset();
+    ASSERT_TRUE(loop().runUntil([&] { return static_cast<plat::Operation&>(*req).isFinished(); }, 10));
+    loop().runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(delegateCalls, 0) << afterTheWorker;
+    EXPECT_EQ(progressCalls, 0) << afterTheWorker;
+    EXPECT_EQ(req->responseString().value_or(""), "x") << afterTheWorker;
+  }
 }
 
 TEST_F(NetHTTPRequestTest, SharedQueueRunsExactlyFourAtATime) {

@@ -31,6 +31,28 @@ TEST(SerialQueue, RunsInOrderOnOneThreadAndNestedSubmissionsRunInline) {
   for (int i = 0; i < 103; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
 }
 
+// Only a submission from the queue itself runs inline: one from another
+// thread or from another queue runs on the target queue's thread.
+TEST(SerialQueue, SubmissionsFromElsewhereRunOnTheTargetQueue) {
+  plat::SerialQueue target("test.target");
+  plat::SerialQueue other("test.other");
+  std::atomic<int> onTarget{0}, onOther{0};
+  auto probe = [&] {
+    onTarget += target.isCurrent();
+    onOther += other.isCurrent();
+  };
+  target.async(probe);  // from the test's thread
+  other.sync([&] {
+    target.sync(probe);
+    target.async(probe);
+  });
+  other.async([&] { target.async(probe); });
+  other.drain();
+  target.drain();
+  EXPECT_EQ(onTarget.load(), 4);
+  EXPECT_EQ(onOther.load(), 0);
+}
+
 TEST(SerialQueue, SyncPassesExceptionsBack) {
   plat::SerialQueue q("test.throw");
   EXPECT_THROW(q.sync([] { throw std::runtime_error("boom"); }), std::runtime_error);

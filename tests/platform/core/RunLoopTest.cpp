@@ -82,11 +82,14 @@ TEST_F(Loop, DelayedCallsCanBeCancelledAndSkipDestroyedTargets) {
   loop.performAfter(1.0, &keyed, [&] { ++keyed; });
   loop.performAfter(2.0, &keyed, [&] { ++keyed; });
 
+  EXPECT_EQ(loop.pendingTimerCount(), 6u);
   doomed.reset();
   cancelled.cancel();
   EXPECT_FALSE(cancelled.isPending());
+  EXPECT_EQ(loop.pendingTimerCount(), 5u);  // a cancelled call is no longer pending
   loop.advance(1.0);
   loop.cancelPerforms(&keyed);
+  EXPECT_EQ(loop.pendingTimerCount(), 0u);
   loop.advance(5.0);
   EXPECT_EQ(alive->hits, 1);
   EXPECT_EQ(keep->hits, 10);

@@ -73,6 +73,8 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRejectedWithTheirLine) {
       {"tap 1\n", 1},
       {"wait -1\n", 1},
       {"\n\nscreenshot ../escape\n", 3},
+      {"screenshot a/../../x\n", 1},
+      {"screenshot sub/shot\n", 1},
       {"drag 1 2 3 x\n", 1},
       {"open-url\n", 1},
   };

@@ -99,6 +99,8 @@ TEST_F(ServicesTest, MailComposerWritesAnRfc5322MessageToTheOutbox) {
   mail->setToRecipients({"friend@example.com"});
   mail->setMessageBody("<b>Try Vexlo</b>", true);
   mail->addAttachmentData(Data(std::string("\x89PNG", 4)), "image/png", "photo.png");
+  // Quotes, slashes and backslashes are taken out of a name, nothing else.
+  mail->addAttachmentData(Data(std::string("x")), "image/png", "a\"b/..\\c.png");
   mail->send();
   ASSERT_EQ(rec->results, (std::vector<MailComposeResult>{MailComposeResult::Sent}));
   auto text = readFile(mail->lastWrittenPath());
@@ -110,6 +112,8 @@ TEST_F(ServicesTest, MailComposerWritesAnRfc5322MessageToTheOutbox) {
   EXPECT_NE(text->find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
   EXPECT_NE(text->find("PGI+VHJ5IFZleGxvPC9iPg=="), std::string::npos);  // the body in base64
   EXPECT_NE(text->find("filename=\"photo.png\""), std::string::npos);
+  EXPECT_NE(text->find("Content-Type: image/png; name=\"ab..c.png\"\r\n"), std::string::npos);
+  EXPECT_NE(text->find("Content-Disposition: attachment; filename=\"ab..c.png\"\r\n"), std::string::npos);
   EXPECT_NE(text->find("MIME-Version: 1.0"), std::string::npos);
   mail->cancel();
   EXPECT_EQ(rec->results.back(), MailComposeResult::Cancelled);

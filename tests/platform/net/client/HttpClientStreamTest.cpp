@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
 #include <chrono>
 #include <thread>
 
@@ -175,6 +177,22 @@ TEST(HttpClientStream, TlsVerifiesChainAndHostName) {
   EXPECT_EQ(exchange(server.url("/", "localhost"), trusted).body, "secret");
   auto wrongHost = exchange(server.url("/", "127.0.0.1"), trusted);
   EXPECT_EQ(wrongHost.error.code(), plat::kTlsCertificateNotTrusted);
+
+  // A trusted certificate made out to another DNS name is refused too.
+  vxtest::TlsTestIdentity otherName("other.test");
+  LoopbackHttpServer other(nullptr, &otherName);
+  other.route("/", LoopbackResponse::text("secret"));
+  plat::HttpStreamOptions trustsOther;
+  trustsOther.trustedCertificatesFile = otherName.certificateFile();
+  auto misnamed = exchange(other.url("/", "localhost"), trustsOther);
+  EXPECT_EQ(misnamed.error.domain(), plat::kOSStatusErrorDomain);
+  EXPECT_EQ(misnamed.error.code(), plat::kTlsCertificateNotTrusted);
+  EXPECT_EQ(misnamed.body, "");
+  // The same certificate passes where its name is the one asked for.
+  trustsOther.resolver = [](const char*, const char* service, const addrinfo* hints, addrinfo** result) {
+    return getaddrinfo("127.0.0.1", service, hints, result);
+  };
+  EXPECT_EQ(exchange(other.url("/", "other.test"), trustsOther).body, "secret");
 }
 
 TEST(HttpClientStream, GoesThroughProxies) {
