@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpAuthentication.h"
 
@@ -56,7 +57,12 @@ UrlConnection::~UrlConnection() = default;
 
 void UrlConnection::start() {
   if (started_.exchange(true) || cancelled_) return;
-  std::thread([self = shared_from_this()] { self->run(); }).detach();
+  // The work counts as network activity from here until its thread ends.
+  NetworkActivity::shared().begin();
+  std::thread([self = shared_from_this()] {
+    self->run();
+    NetworkActivity::shared().end();
+  }).detach();
 }
 
 void UrlConnection::cancel() {
