@@ -212,6 +212,8 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
         d_->requestHeaders.remove("Authorization");
         d_->crossedHost = true;
       }
+      // Cookies are chosen per URL: the next hop gets its own from the store.
+      d_->requestHeaders.remove("Cookie");
       d_->haveBuiltRequestHeaders = false;
       d_->url = next;
       d_->needsRedirect = true;
