@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -94,6 +95,32 @@ TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
     EXPECT_EQ(rec->code(), c.code) << c.path;
     EXPECT_EQ(readFile(dest), "previous") << c.path;
     EXPECT_TRUE(req->temporaryFileDownloadPath().empty()) << c.path;
+  }
+}
+
+// A body of unknown length is taken as fast as the connection gives it, not
+// in small slices, one per pass. Every slice read asks the request's clock
+// for the time, so the clock counts the reads.
+TEST_F(NetHTTPRequestTest, UnsizedBodiesAreReadInLargeSlices) {
+  struct CountingClock : plat::Clock {
+    mutable std::atomic<long> reads{0};
+    double now() const override {
+      ++reads;
+      return plat::SystemClock::shared()->now();
+    }
+    double wallNow() const override { return plat::SystemClock::shared()->wallNow(); }
+  };
+  const std::string body(1 << 20, 'u');
+  for (auto framing : {LoopbackResponse::Framing::Chunked, LoopbackResponse::Framing::Close}) {
+    LoopbackResponse res = LoopbackResponse::text(body);
+    res.framing = framing;
+    server.route("/unsized", res);
+    auto clock = std::make_shared<CountingClock>();
+    auto req = run("/unsized", [&](NetHTTPRequest& r) { r.setClock(clock); });
+    EXPECT_EQ(rec->code(), 0);
+    EXPECT_EQ(req->rawResponseData().size(), body.size());
+    // 2 KiB slices would take 512 reads.
+    EXPECT_LT(clock->reads.load(), 200) << int(framing);
   }
 }
 
