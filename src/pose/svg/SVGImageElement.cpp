@@ -27,7 +27,7 @@ bool isInsideReference(const std::string& href) {
 
 }  // namespace
 
-void SVGImageElement::parseAttributes(const XmlAttributes& a) {
+void SVGImageElement::parseAttributes(const xml::XmlAttributes& a) {
   auto value = [&](const char* name) {
     auto it = a.find(name);
     return it == a.end() ? 0.0f : svgFloatValue(it->second);

@@ -15,7 +15,7 @@ namespace pose::svg {
 class SVGImageElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   bool isLayered() const override { return true; }
 
   const std::string& href() const { return href_; }
