@@ -15,6 +15,7 @@
 #include "platform/core/Error.h"
 #include "platform/gfx/Geometry.h"
 #include "pose/svg/SVGElement.h"
+#include "pose/svg/SVGImageStore.h"
 
 namespace plat {
 class Layer;
@@ -97,6 +98,8 @@ class SVGDocument : public SVGElement {
   // The folder whose files image references may name; empty for none.
   const std::string& baseFolder() const { return baseFolder_; }
   void setBaseFolder(std::string f) { baseFolder_ = std::move(f); }
+  // The pictures the document's images name, one copy per file.
+  SVGImageStore& imageStore() { return imageStore_; }
 
  private:
   bool parseBytes(std::string_view bytes);
@@ -108,6 +111,7 @@ class SVGDocument : public SVGElement {
   std::map<std::string, std::shared_ptr<SVGGroupElement>> graphicsGroups_;
   std::vector<std::shared_ptr<SVGGroupElement>> anonymousGraphicsGroups_;
   std::string baseFolder_;
+  SVGImageStore imageStore_;
   std::shared_ptr<plat::Layer> layerTree_;
   SVGStyleCatcher* catcher_ = nullptr;
 };
