@@ -114,8 +114,9 @@ std::vector<std::string> writeFixtures(const std::string& folder, const std::str
       {"cfg-escape.pgp",
        [&](auto& p) {
          return PoseBuilder("2.0", 640, 960)
+             // Tests put real files at these names next to the unpacking folder.
              .rawElement("<bitmap rgba=\"../secret.png\" bbox=\"0 0 640 960\"/>")
-             .rawElement("<svg file=\"/etc/hostname\" bbox=\"0 0 640 960\"/>")
+             .rawElement("<svg file=\"../outline.svg\" bbox=\"0 0 640 960\"/>")
              .rawElement("<shape file=\"../shape.svg\"/>")
              .write(p, password);
        }},
