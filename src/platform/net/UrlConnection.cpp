@@ -260,7 +260,9 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
         // Credentials meant for one host are not handed to another.
         if (target->authority() != request.url.authority() || target->scheme() != request.url.scheme())
           redirected.headers.remove("Authorization");
-        auto answer = ask<std::optional<UrlRequest>>([&redirected, response](UrlConnectionDelegate& d, UrlConnection& c) {
+        // Captured by value: a cancel lets this thread leave while the loop may
+        // still be running the question.
+        auto answer = ask<std::optional<UrlRequest>>([redirected, response](UrlConnectionDelegate& d, UrlConnection& c) {
           return d.willSendRequest(c, redirected, &response);
         });
         if (!answer) return false;
