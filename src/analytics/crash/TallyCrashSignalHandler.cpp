@@ -60,8 +60,13 @@ bool dispatch(int signo, siginfo_t* info, void* userContext, AsyncList<CallbackE
 void signalEntry(int signo, siginfo_t* info, void* userContext) {
   const int savedErrno = errno;
   if (!dispatch(signo, info, userContext, nullptr)) {
-    // Raised again: it is delivered when the handler returns, to whatever
-    // action the callbacks left in place.
+    // Nobody handled it: the default action takes it when it is raised
+    // again and the handler returns. Left installed, this handler would
+    // receive it again and again.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(signo, &dfl, nullptr);
     syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), signo);
   }
   errno = savedErrno;
