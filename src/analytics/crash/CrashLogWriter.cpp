@@ -88,7 +88,9 @@ struct CrashLogWriter::Limits {
 
 namespace {
 constexpr int kLevels = 7;
-}
+// Not on the stack: the crash path runs on a small alternate stack.
+ThreadSuspender gSuspender;
+}  // namespace
 
 struct CrashLogWriter::Write {
   pid_t crashed;
@@ -374,8 +376,7 @@ int CrashLogWriter::writeReport(pid_t crashed, ImageList& images, AsyncFile& fil
       {0, 32, false, true, true, 16},
       {0, 16, false, false, true, 8},
   };
-  // Static: the crash path runs on a small alternate stack.
-  static ThreadSuspender threads;
+  ThreadSuspender& threads = gSuspender;
   threads.suspendAll();
   images.setReading(true);
 

@@ -29,19 +29,15 @@ struct PreviousAction {
 };
 
 // Process-wide; made before main and never destroyed, as signal handlers
-// may run until the very end.
-AsyncList<CallbackEntry>& callbacks() {
-  static auto* list = new AsyncList<CallbackEntry>;
-  return *list;
-}
-AsyncList<PreviousAction>& previousActions() {
-  static auto* list = new AsyncList<PreviousAction>;
-  return *list;
-}
-std::mutex& registrationLock() {
-  static auto* m = new std::mutex;
-  return *m;
-}
+// may run until the very end. Plain globals, not function statics: the
+// handler must not pass through a static's initialisation guard, which locks.
+AsyncList<CallbackEntry>* const gCallbacks = new AsyncList<CallbackEntry>;
+AsyncList<PreviousAction>* const gPreviousActions = new AsyncList<PreviousAction>;
+std::mutex gRegistrationLock;
+
+AsyncList<CallbackEntry>& callbacks() { return *gCallbacks; }
+AsyncList<PreviousAction>& previousActions() { return *gPreviousActions; }
+std::mutex& registrationLock() { return gRegistrationLock; }
 
 bool dispatch(int signo, siginfo_t* info, void* userContext, AsyncList<CallbackEntry>::Node* after) {
   auto& list = callbacks();
