@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analytics/crash/CrashReportingAnalyticsService.h"
 #include "app/VXAppDelegate.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/store/Bundle.h"
+#include "platform/store/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/WindowHost.h"
@@ -16,6 +19,10 @@ namespace app {
 VXAppServices wiredServices() {
   VXAppServices s;
   s.packList = std::make_shared<pose::VXPackListService>();
+  auto& bundle = plat::Bundle::main();
+  s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(
+      bundle.objectForInfoDictionaryKey("CFBundleIdentifier").asString(),
+      bundle.objectForInfoDictionaryKey("CFBundleVersion").asString(), plat::Paths::shared().caches());
   return s.completed();
 }
 

@@ -81,13 +81,16 @@ struct CrashLogWriter::Limits {
   int otherFrames;
   int crashedFrames;
   bool otherSymbols;
+  bool crashedSymbols;
   bool usedImagesOnly;
   int exceptionFrames;
 };
 
 namespace {
-constexpr int kLevels = 6;
-}
+constexpr int kLevels = 7;
+// Not on the stack: the crash path runs on a small alternate stack.
+ThreadSuspender gSuspender;
+}  // namespace
 
 struct CrashLogWriter::Write {
   pid_t crashed;
@@ -255,7 +258,7 @@ std::size_t CrashLogWriter::writeThreads(Write& w, AsyncFile* f) const {
       }
       if (known)
         n += writeFrames(w, g, state, crashed ? w.limits.crashedFrames : w.limits.otherFrames,
-                         crashed || w.limits.otherSymbols, 2);
+                         crashed ? w.limits.crashedSymbols : w.limits.otherSymbols, 2);
       return n;
     });
   }
@@ -340,7 +343,7 @@ std::size_t CrashLogWriter::writeAll(Write& w, AsyncFile* f) const {
     n += encodeMessage(f, 5, [&](AsyncFile* g) {
       std::size_t m = encodeString(g, 1, exception_.name) + encodeString(g, 2, exception_.reason);
       for (int i = 0; i < exception_.count && i < w.limits.exceptionFrames; ++i)
-        m += writeFrame(w, g, 3, exception_.addresses[i], true);
+        m += writeFrame(w, g, 3, exception_.addresses[i], w.limits.crashedSymbols);
       return m;
     });
   }
@@ -365,12 +368,15 @@ std::size_t CrashLogWriter::writeAll(Write& w, AsyncFile* f) const {
 int CrashLogWriter::writeReport(pid_t crashed, ImageList& images, AsyncFile& file, const CrashSignalInfo& signal,
                                 const ThreadState* callerState) {
   static const Limits kTable[kLevels] = {
-      {kMaxFrames, kMaxFrames, true, false, kMaxFrames}, {64, kMaxFrames, true, false, kMaxFrames},
-      {16, kMaxFrames, false, false, 128},               {0, 128, false, false, 64},
-      {0, 128, false, true, 64},                         {0, 32, false, true, 16},
+      {kMaxFrames, kMaxFrames, true, true, false, kMaxFrames},
+      {64, kMaxFrames, true, true, false, kMaxFrames},
+      {16, kMaxFrames, false, true, false, 128},
+      {0, 128, false, true, false, 64},
+      {0, 128, false, true, true, 64},
+      {0, 32, false, true, true, 16},
+      {0, 16, false, false, true, 8},
   };
-  // Static: the crash path runs on a small alternate stack.
-  static ThreadSuspender threads;
+  ThreadSuspender& threads = gSuspender;
   threads.suspendAll();
   images.setReading(true);
 

@@ -51,6 +51,7 @@ char gReportPath[PATH_MAX];
 char gQueuedPath[PATH_MAX];
 TallyCrashReporter::CrashReporterCallbacks gCallbacks;
 std::atomic<pid_t> gCrashingThread{0};
+ImageList* gImages = nullptr;  // the shared list, set before the handlers
 
 void copyPath(char* dest, const std::string& path) {
   const std::size_t n = std::min(path.size(), static_cast<std::size_t>(PATH_MAX - 1));
@@ -65,7 +66,7 @@ int writeCrashLog(const CrashSignalInfo& signal, const ThreadState& state) {
   if (fd < 0 && errno == EEXIST) fd = open(gQueuedPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return kCrashInternal;
   AsyncFile file(fd, kCrashLogLimit);
-  const int err = gWriter.writeReport(ThreadSuspender::currentThread(), ImageList::shared(), file, signal, &state);
+  const int err = gWriter.writeReport(ThreadSuspender::currentThread(), *gImages, file, signal, &state);
   gWriter.close();
   if (!file.close()) return kCrashInternal;
   return err;
@@ -234,7 +235,7 @@ plat::Result<void> TallyCrashReporter::enableCrashReporter() {
   gWriter.prepare(identifier_.c_str(), version_.c_str(), mapToAsyncSymbolicationStrategy(config_.symbolicationStrategy()),
                   false);
   copyPath(gQueuedPath, queuedCrashReportDirectory() + "/" + plat::Uuid::stringFromBytes(gWriter.reportUuid()) + ".vxcrash");
-  ImageList::shared();
+  gImages = &ImageList::shared();
   ThreadSuspender::install();
   // Every thread the program owns gets an alternate stack for the handler.
   plat::ThreadStartHooks::add([] { TallyCrashSignalHandler::installAlternateStack(); });

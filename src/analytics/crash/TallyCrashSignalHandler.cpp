@@ -29,19 +29,15 @@ struct PreviousAction {
 };
 
 // Process-wide; made before main and never destroyed, as signal handlers
-// may run until the very end.
-AsyncList<CallbackEntry>& callbacks() {
-  static auto* list = new AsyncList<CallbackEntry>;
-  return *list;
-}
-AsyncList<PreviousAction>& previousActions() {
-  static auto* list = new AsyncList<PreviousAction>;
-  return *list;
-}
-std::mutex& registrationLock() {
-  static auto* m = new std::mutex;
-  return *m;
-}
+// may run until the very end. Plain globals, not function statics: the
+// handler must not pass through a static's initialisation guard, which locks.
+AsyncList<CallbackEntry>* const gCallbacks = new AsyncList<CallbackEntry>;
+AsyncList<PreviousAction>* const gPreviousActions = new AsyncList<PreviousAction>;
+std::mutex gRegistrationLock;
+
+AsyncList<CallbackEntry>& callbacks() { return *gCallbacks; }
+AsyncList<PreviousAction>& previousActions() { return *gPreviousActions; }
+std::mutex& registrationLock() { return gRegistrationLock; }
 
 bool dispatch(int signo, siginfo_t* info, void* userContext, AsyncList<CallbackEntry>::Node* after) {
   auto& list = callbacks();
@@ -60,8 +56,13 @@ bool dispatch(int signo, siginfo_t* info, void* userContext, AsyncList<CallbackE
 void signalEntry(int signo, siginfo_t* info, void* userContext) {
   const int savedErrno = errno;
   if (!dispatch(signo, info, userContext, nullptr)) {
-    // Raised again: it is delivered when the handler returns, to whatever
-    // action the callbacks left in place.
+    // Nobody handled it: the default action takes it when it is raised
+    // again and the handler returns. Left installed, this handler would
+    // receive it again and again.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(signo, &dfl, nullptr);
     syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), signo);
   }
   errno = savedErrno;

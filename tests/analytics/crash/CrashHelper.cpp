@@ -2,8 +2,10 @@
 // first argument names, or looks at the reports a crash left:
 //   crash_helper <mode> <data root>
 // Modes that crash: null-write, abort, divide, illegal, bus, breakpoint,
-// stack-overflow, exception. "pending" prints whether a report waits and
-// purges it; "enable-twice" exits 0 when a second reporter is refused.
+// stack-overflow, exception, session-abort (enabled by a session start).
+// "session-start" exits 0 when the session start found a report; "pending"
+// exits 0 when a report waits, and purges it; "enable-twice" exits 0 when a
+// second reporter is refused.
 // The crashing functions are kept out of line and out of the sanitizers'
 // reach, so that each dies of the processor's own fault.
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "analytics/crash/CrashReportingAnalyticsService.h"
 #include "analytics/crash/TallyCrashReporter.h"
 #include "platform/core/Exception.h"
 #include "platform/store/Paths.h"
@@ -75,6 +78,14 @@ int main(int argc, char** argv) {
     if (!data || data->size() < 8) return 4;
     if (!reporter.purgePendingCrashReport()) return 5;
     return 0;
+  }
+  if (mode == "session-abort" || mode == "session-start") {
+    // The program's way: a session start with crash reporting on.
+    analytics::crash::CrashReportingAnalyticsService service("com.vexlo/helper", "1.0", root + "/Caches");
+    service.setCrashReportingEnabled(true);
+    service.startSession("key");
+    if (mode == "session-abort") crashAbort();
+    return service.previousCrashReport().size() > 8 ? 0 : 3;
   }
   if (mode == "enable-twice") {
     if (!reporter.enableCrashReporter()) return 6;

@@ -155,6 +155,15 @@ TEST(CrashReporterRestart, TheNextStartFindsTheReportAndASecondCrashKeepsTheFirs
   EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 3);
 }
 
+TEST(CrashReporterRestart, TheProgramsSessionStartArmsTheReporterAndFindsTheLastCrash) {
+  vxtest::TempDir root;
+  EXPECT_EQ(WEXITSTATUS(runHelper("session-start", root.path())), 3);  // no crash yet
+  const int status = runHelper("session-abort", root.path());
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_EQ(WEXITSTATUS(runHelper("session-start", root.path())), 0);
+}
+
 TEST(CrashReporterRestart, ASecondReporterInTheProcessIsRefused) {
   vxtest::TempDir root;
   const int status = runHelper("enable-twice", root.path());
