@@ -5,6 +5,7 @@
 
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadStartHooks.h"
 #include "platform/net/HttpAuthentication.h"
 
 // The worker thread owns the engine stream and a strong reference to the
@@ -59,7 +60,7 @@ void UrlConnection::start() {
   if (started_.exchange(true) || cancelled_) return;
   // The work counts as network activity from here until its thread ends.
   NetworkActivity::shared().begin();
-  std::thread([self = shared_from_this()] {
+  plat::ThreadStartHooks::start([self = shared_from_this()] {
     self->run();
     NetworkActivity::shared().end();
   }).detach();
