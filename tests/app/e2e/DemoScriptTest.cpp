@@ -93,7 +93,7 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
     shots.push_back(*image);
   }
   for (size_t i = 1; i < shots.size(); ++i)
-    EXPECT_NE(shots[i]->rgbaBytes(), shots[i - 1]->rgbaBytes()) << names[i] << " equals " << names[i - 1];
+    EXPECT_TRUE(shots[i]->rgbaBytes() != shots[i - 1]->rgbaBytes()) << names[i] << " equals " << names[i - 1];
   const auto& [home1, settings, watermarkOff, soundOff, about, settingsAgain, home2] =
       std::tie(*shots[0], *shots[1], *shots[2], *shots[3], *shots[4], *shots[5], *shots[6]);
   const plat::RGBA8 badgeRed{214, 40, 40, 255}, white{255, 255, 255, 255};
@@ -101,21 +101,21 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
 
   // Home: no badge; the same buttons when the demo comes back.
   EXPECT_LT(pixelsLike(home1, kBadge, badgeRed), badgeArea / 10);
-  EXPECT_EQ(pixelsOf(home1, kHomeButtons), pixelsOf(home2, kHomeButtons)) << "the home buttons changed";
+  EXPECT_TRUE(pixelsOf(home1, kHomeButtons) == pixelsOf(home2, kHomeButtons)) << "the home buttons changed";
   // Settings: the red badge reads "On"; switched off it reads "Off", a wider
   // word, so more of its inside turns white. Nothing else that was tapped changes.
   EXPECT_GT(pixelsLike(settings, kBadge, badgeRed), badgeArea / 2);
   EXPECT_GT(pixelsLike(watermarkOff, kBadge, badgeRed), badgeArea / 2);
   EXPECT_GT(pixelsLike(watermarkOff, kBadgeText, white), pixelsLike(settings, kBadgeText, white) + 20);
-  EXPECT_EQ(pixelsOf(settings, kSoundButton), pixelsOf(watermarkOff, kSoundButton));
+  EXPECT_TRUE(pixelsOf(settings, kSoundButton) == pixelsOf(watermarkOff, kSoundButton));
   // Sound off: the speaker changes, the badge does not.
-  EXPECT_NE(pixelsOf(watermarkOff, kSoundButton), pixelsOf(soundOff, kSoundButton));
-  EXPECT_EQ(pixelsOf(watermarkOff, kBadge), pixelsOf(soundOff, kBadge));
+  EXPECT_TRUE(pixelsOf(watermarkOff, kSoundButton) != pixelsOf(soundOff, kSoundButton));
+  EXPECT_TRUE(pixelsOf(watermarkOff, kBadge) == pixelsOf(soundOff, kBadge));
   // About: another screen, no badge.
   EXPECT_LT(pixelsLike(about, kBadge, badgeRed), badgeArea / 10);
   // Back in the settings both switches kept their state.
-  EXPECT_EQ(pixelsOf(settingsAgain, kBadge), pixelsOf(soundOff, kBadge));
-  EXPECT_EQ(pixelsOf(settingsAgain, kSoundButton), pixelsOf(soundOff, kSoundButton));
+  EXPECT_TRUE(pixelsOf(settingsAgain, kBadge) == pixelsOf(soundOff, kBadge));
+  EXPECT_TRUE(pixelsOf(settingsAgain, kSoundButton) == pixelsOf(soundOff, kSoundButton));
 }
 
 TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {
@@ -137,7 +137,7 @@ TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {
     }
   }
   for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << "screenshot t" << i + 1 << " differs";
-  EXPECT_NE(runs[0][0], runs[0][2]) << "the tilt moves the eyes";
+  EXPECT_TRUE(runs[0][0] != runs[0][2]) << "the tilt moves the eyes";
 }
 
 }  // namespace
