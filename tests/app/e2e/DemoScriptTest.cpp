@@ -2,8 +2,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gfx/Image.h"
@@ -46,25 +49,73 @@ int playHeadless(const vxtest::TempDir& home, const std::string& script, const s
               "WAYLAND_DISPLAY"});
 }
 
-TEST(DemoScript, WritesAScreenshotPerStepEachDifferentFromTheLast) {
+// Screenshots are 2 pixels a point. Places on the tall screen, in points.
+const plat::Rect kBadge(238, 38, 44, 26);         // the settings' watermark badge
+const plat::Rect kBadgeText(243, 43, 34, 16);     // its text, inside the white rim
+const plat::Rect kSoundButton(254, 502, 60, 60);  // the settings' speaker
+const plat::Rect kHomeButtons(43, 246, 235, 230); // the home screen's three buttons
+
+// The pixels of `points`, row by row.
+std::string pixelsOf(const plat::Image& image, const plat::Rect& points) {
+  std::string out;
+  for (int y = static_cast<int>(points.minY() * 2); y < static_cast<int>(points.maxY() * 2); ++y)
+    for (int x = static_cast<int>(points.minX() * 2); x < static_cast<int>(points.maxX() * 2); ++x) {
+      plat::RGBA8 p = image.pixelAt(x, y);
+      out += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b), static_cast<char>(p.a)};
+    }
+  return out;
+}
+
+// How many pixels of `points` are within 12 of `colour` in each channel.
+int pixelsLike(const plat::Image& image, const plat::Rect& points, plat::RGBA8 colour) {
+  int n = 0;
+  for (int y = static_cast<int>(points.minY() * 2); y < static_cast<int>(points.maxY() * 2); ++y)
+    for (int x = static_cast<int>(points.minX() * 2); x < static_cast<int>(points.maxX() * 2); ++x) {
+      plat::RGBA8 p = image.pixelAt(x, y);
+      if (std::abs(p.r - colour.r) <= 12 && std::abs(p.g - colour.g) <= 12 && std::abs(p.b - colour.b) <= 12) ++n;
+    }
+  return n;
+}
+
+TEST(DemoScript, EachScreenshotShowsItsStep) {
   vxtest::TempDir home;
   const std::string out = home.file("shots");
   ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out), 0);
 
   const char* names[] = {"01-home", "02-settings", "03-watermark-off", "04-sound-off",
                          "05-about", "06-settings", "07-home"};
-  std::vector<std::string> pixels;
+  std::vector<std::shared_ptr<plat::Image>> shots;
   for (const char* name : names) {
     auto image = plat::Image::load(out + "/" + name + ".png");
     ASSERT_TRUE(image) << name;
-    EXPECT_EQ((*image)->width(), 640) << name;
-    EXPECT_EQ((*image)->height(), 1136) << name;
-    pixels.push_back((*image)->rgbaBytes());
+    ASSERT_EQ((*image)->width(), 640) << name;
+    ASSERT_EQ((*image)->height(), 1136) << name;
+    shots.push_back(*image);
   }
-  for (size_t i = 1; i < pixels.size(); ++i) EXPECT_NE(pixels[i], pixels[i - 1]) << names[i] << " equals " << names[i - 1];
-  // Home and settings are different screens; settings and about too.
-  EXPECT_NE(pixels[0], pixels[1]);
-  EXPECT_NE(pixels[1], pixels[4]);
+  for (size_t i = 1; i < shots.size(); ++i)
+    EXPECT_TRUE(shots[i]->rgbaBytes() != shots[i - 1]->rgbaBytes()) << names[i] << " equals " << names[i - 1];
+  const auto& [home1, settings, watermarkOff, soundOff, about, settingsAgain, home2] =
+      std::tie(*shots[0], *shots[1], *shots[2], *shots[3], *shots[4], *shots[5], *shots[6]);
+  const plat::RGBA8 badgeRed{214, 40, 40, 255}, white{255, 255, 255, 255};
+  const int badgeArea = static_cast<int>(kBadge.width() * kBadge.height() * 4);
+
+  // Home: no badge; the same buttons when the demo comes back.
+  EXPECT_LT(pixelsLike(home1, kBadge, badgeRed), badgeArea / 10);
+  EXPECT_TRUE(pixelsOf(home1, kHomeButtons) == pixelsOf(home2, kHomeButtons)) << "the home buttons changed";
+  // Settings: the red badge reads "On"; switched off it reads "Off", a wider
+  // word, so more of its inside turns white. Nothing else that was tapped changes.
+  EXPECT_GT(pixelsLike(settings, kBadge, badgeRed), badgeArea / 2);
+  EXPECT_GT(pixelsLike(watermarkOff, kBadge, badgeRed), badgeArea / 2);
+  EXPECT_GT(pixelsLike(watermarkOff, kBadgeText, white), pixelsLike(settings, kBadgeText, white) + 20);
+  EXPECT_TRUE(pixelsOf(settings, kSoundButton) == pixelsOf(watermarkOff, kSoundButton));
+  // Sound off: the speaker changes, the badge does not.
+  EXPECT_TRUE(pixelsOf(watermarkOff, kSoundButton) != pixelsOf(soundOff, kSoundButton));
+  EXPECT_TRUE(pixelsOf(watermarkOff, kBadge) == pixelsOf(soundOff, kBadge));
+  // About: another screen, no badge.
+  EXPECT_LT(pixelsLike(about, kBadge, badgeRed), badgeArea / 10);
+  // Back in the settings both switches kept their state.
+  EXPECT_TRUE(pixelsOf(settingsAgain, kBadge) == pixelsOf(soundOff, kBadge));
+  EXPECT_TRUE(pixelsOf(settingsAgain, kSoundButton) == pixelsOf(soundOff, kSoundButton));
 }
 
 TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {
@@ -86,7 +137,7 @@ TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {
     }
   }
   for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << "screenshot t" << i + 1 << " differs";
-  EXPECT_NE(runs[0][0], runs[0][2]) << "the tilt moves the eyes";
+  EXPECT_TRUE(runs[0][0] != runs[0][2]) << "the tilt moves the eyes";
 }
 
 }  // namespace
