@@ -398,9 +398,12 @@ void VXiOS7PoseFilterView::swipeCompleted(bool previous) {
   scrollFinished_ = true;
 }
 
+void VXiOS7PoseFilterView::updateFaceGate() { follower_->setOverlayShown(alpha() == 1.0 && !isHidden()); }
+
 void VXiOS7PoseFilterView::switchFilter() {
   VXiOS7FilterView::switchFilter();
   follower_->armFromFace();
+  updateFaceGate();
 }
 
 void VXiOS7PoseFilterView::resetFilterResource() {
@@ -421,6 +424,7 @@ void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCam
     follower_->setFrontCamera(cameraMode == 2);
     follower_->armFromFace();
     follower_->setHasCamera(true);
+    updateFaceGate();
   }
 }
 

@@ -89,6 +89,9 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   plat::AffineTransform followPoseTransform() const override;
   void followPlace(plat::Point center, const plat::AffineTransform& transform, double angle) override;
 
+  // Face following runs only while the overlay is shown in full: call after
+  // changing its alpha or hiding it (the camera queue cannot read the view).
+  void updateFaceGate();
   void setDelegate(std::weak_ptr<VXPoseOverlayDelegate> delegate) { delegate_ = std::move(delegate); }
   const std::shared_ptr<pose::svg::SVGView>& poseView() const { return poseView_; }
   int poseIndex() const { return poseIndex_; }
@@ -106,8 +109,7 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   void initNewPose(bool previous);
   void swipeCompleted(bool previous);
   void removePoseView(std::shared_ptr<pose::svg::SVGView>& view);
-  // The face gate: follows only while the overlay is shown in full.
-  void updateFaceGate();
+
   std::shared_ptr<VXPoseOverlayDelegate> delegate() const { return delegate_.lock(); }
 
   Cards poseArray_;
