@@ -1,0 +1,450 @@
+#include "camera/VXiOS7PoseFilterView.h"
+
+#include <cmath>
+
+#include "camera/VXFaceFollower.h"
+#include "camera/VXPoseGestureMath.h"
+#include "pix/PixStillCamera.h"
+#include "platform/core/RunLoop.h"
+#include "platform/store/Bundle.h"
+#include "platform/store/Paths.h"
+#include "pose/VXPoseParser.h"
+#include "pose/packs/VXCardObject.h"
+#include "pose/svg/SVGDocument.h"
+#include "pose/svg/views/SVGView.h"
+
+namespace camera {
+
+namespace {
+
+// Placement is kept on the basis of a view this wide.
+constexpr double kBaseWidth = 320.0;
+constexpr const char* kBundlePrefix = "bundle://";
+
+// A card path that would climb out of its folder or name a root.
+bool escapes(const std::string& path) {
+  if (path.empty() || path.front() == '/') return true;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+plat::AffineTransform scaledAndTurned(double scale, double angle) {
+  return plat::AffineTransform::scaling(scale, scale).concat(plat::AffineTransform::rotation(angle));
+}
+
+}  // namespace
+
+VXiOS7PoseFilterView::VXiOS7PoseFilterView(const plat::Rect& frame, std::shared_ptr<plat::FaceDetector> detector,
+                                           plat::RunLoop* loop, float contentScale)
+    : VXiOS7FilterView(frame, loop, contentScale) {
+  follower_ = std::make_shared<VXFaceFollower>(std::move(detector), this, this->loop());
+}
+
+VXiOS7PoseFilterView::~VXiOS7PoseFilterView() {
+  // First, so nothing it still has in flight reaches this view.
+  follower_.reset();
+  for (auto* view : {&poseView_, &prevPoseView_, &nextPoseView_})
+    if (*view) (*view)->setDocument(nullptr);
+  freePaserLayers();
+}
+
+double VXiOS7PoseFilterView::now() const { return loop().now(); }
+
+int VXiOS7PoseFilterView::mappedOrientation(int deviceOrientation) {
+  return deviceOrientation == 3 || deviceOrientation == 4 ? deviceOrientation : 1;
+}
+
+void VXiOS7PoseFilterView::initPose(const Cards& cards, int poseIndex, int deviceOrientation) {
+  poseIndex_ = poseIndex;
+  poseArray_ = cards;
+  orientation_ = mappedOrientation(deviceOrientation);
+  follower_->setPortrait(orientation_ == 1);
+  poseView_ = createPoseView(poseIndex_);
+  poseSaveCenterAndTransform();
+  scrollFinished_ = true;
+}
+
+void VXiOS7PoseFilterView::setCurrentPoses(int poseIndex, const Cards& cards) {
+  poseIndex_ = poseIndex;
+  poseArray_ = cards;
+  removePoseView(poseView_);
+  poseView_ = createPoseView(poseIndex_);
+  poseSaveCenterAndTransform();
+}
+
+std::optional<std::string> VXiOS7PoseFilterView::getPoseFilePath(int index) const {
+  if (index < 0 || index >= static_cast<int>(poseArray_.size())) return std::nullopt;
+  const auto& path = poseArray_[static_cast<size_t>(index)]->pgpPath();
+  if (!path || path->empty()) return std::nullopt;
+  // Card paths come from downloaded packs: none may leave its folder.
+  if (path->rfind(kBundlePrefix, 0) == 0) {
+    const std::string name = path->substr(std::string(kBundlePrefix).size());
+    if (escapes(name)) return std::nullopt;
+    std::string resource = plat::Bundle::main().pathForResource(name);
+    if (resource.empty()) return std::nullopt;
+    return resource;
+  }
+  if (escapes(*path)) return std::nullopt;
+  return plat::Paths::shared().caches() + "/store/" + *path;
+}
+
+void VXiOS7PoseFilterView::freePaserLayers() {
+  if (!parser_) return;
+  for (const auto& layer : parser_->layers()) layer->setTexture(nullptr);
+  parser_.reset();
+}
+
+void VXiOS7PoseFilterView::removePoseView(std::shared_ptr<pose::svg::SVGView>& view) {
+  if (!view) return;
+  view->setDocument(nullptr);
+  view->removeFromSuperview();
+  view.reset();
+}
+
+plat::AffineTransform VXiOS7PoseFilterView::getViewTransform(const pose::svg::SVGView& view) const {
+  const plat::Size size = bounds().size;
+  const double W = orientation_ == 1 ? size.width : size.height;
+  const double H = orientation_ == 1 ? size.height : size.width;
+  double vw = 0, vh = 0;
+  if (view.document()) {
+    vw = view.document()->viewBoxFrame().width();
+    vh = view.document()->viewBoxFrame().height();
+  }
+  double scale = 0.6;
+  if (vh > 0 && 0.6 * vh > H) scale = H / vh;
+  else if (vw > 0 && 0.6 * vw > W) scale = W / vw;
+  plat::AffineTransform t = plat::AffineTransform::scaling(scale, scale);
+  if (orientation_ == 3) t = t.rotated(M_PI / 2);
+  if (orientation_ == 4) t = t.rotated(-M_PI / 2);
+  return t;
+}
+
+std::shared_ptr<pose::svg::SVGView> VXiOS7PoseFilterView::createPoseView(int index) {
+  const std::optional<std::string> path = getPoseFilePath(index);
+  freePaserLayers();
+  parser_ = std::make_unique<pose::VXPoseParser>();
+  std::shared_ptr<pose::svg::SVGDocument> document;
+  if (path) {
+    parser_->parseFile(*path);
+    document = parser_->getSVGDocument();
+  }
+  std::shared_ptr<pose::svg::SVGView> view;
+  const plat::Rect b = bounds();
+  if (document) {
+    view = std::make_shared<pose::svg::SVGView>(document);
+    view->setCenter({b.width() / 2, b.height() / 2});
+    view->setContentMode(plat::ContentMode::ScaleToFill);
+    view->setUserInteractionEnabled(false);
+    view->setTransform(getViewTransform(*view));
+    view->setTag(index);
+    addSubview(view);
+    if (parser_->docWidth() == 0) parser_->setDocWidth(static_cast<int32_t>(document->width()));
+    if (parser_->docHeight() == 0) parser_->setDocHeight(static_cast<int32_t>(document->height()));
+  }
+  // A zero view or document extent gives a zero size, which the preview
+  // and face following treat as "no scale".
+  documentSize_ = {b.width() > 0 ? parser_->docWidth() / b.width() : 0.0,
+                   b.height() > 0 ? parser_->docHeight() / b.height() : 0.0};
+  follower_->setDocumentSize(documentSize_);
+  // The layers' first scale is measured as the guide's: each axis's length.
+  const plat::AffineTransform t = view ? view->transform() : plat::AffineTransform{0, 0, 0, 0, 0, 0};
+  const VXPosePlacement placement =
+      VXPoseGestureMath::placement(view ? view->center() : plat::Point{}, t, b.size, documentSize_);
+  Layers layers = parser_->getBitmapLayers();
+  setBitmapLayers(layers.empty() ? nullptr : &layers, static_cast<float>(placement.scaleWidth),
+                  static_cast<float>(placement.scaleHeight));
+  face_ = parser_->face();
+  follower_->setFace(face_);
+  follower_->armFromFace();
+  parser_->removeFiles();
+  return view;
+}
+
+void VXiOS7PoseFilterView::poseSaveCenterAndTransform() {
+  if (!poseView_) {
+    posePrevCenter_ = {};
+    posePrevTransform_ = plat::AffineTransform{0, 0, 0, 0, 0, 0};
+    follower_->saveTarget({}, 0, 0);
+    return;
+  }
+  posePrevCenter_ = poseView_->center();
+  posePrevTransform_ = poseView_->transform();
+  follower_->saveTarget(posePrevCenter_, VXPoseGestureMath::meanScale(posePrevTransform_),
+                        VXPoseGestureMath::angle(posePrevTransform_));
+}
+
+void VXiOS7PoseFilterView::pushPlacement(std::optional<double> angle) {
+  if (!poseView_) return;
+  VXPosePlacement p =
+      VXPoseGestureMath::placement(poseView_->center(), poseView_->transform(), bounds().size, documentSize_);
+  if (angle) p.angle = *angle;
+  bitmapMoveAndScale({static_cast<float>(p.center.x), static_cast<float>(p.center.y)},
+                     static_cast<float>(p.scaleWidth), static_cast<float>(p.scaleHeight), static_cast<float>(p.angle));
+}
+
+void VXiOS7PoseFilterView::setFrame(const plat::Rect& frame) {
+  VXiOS7FilterView::setFrame(frame);
+  const double k = frame.width() / kBaseWidth;
+  posePrevCenter_ = {posePrevCenter_.x * k, posePrevCenter_.y * k};
+  posePrevTransform_ = posePrevTransform_.scaled(k, k);
+}
+
+void VXiOS7PoseFilterView::onOrientationChanged(int deviceOrientation) {
+  const int mapped = mappedOrientation(deviceOrientation);
+  if (mapped == orientation_) return;
+  orientation_ = mapped;
+  follower_->setPortrait(orientation_ == 1);
+  if (poseView_) {
+    const plat::Rect b = bounds();
+    auto place = [this, b] {
+      poseView_->setCenter({b.width() / 2, b.height() / 2});
+      poseView_->setTransform(getViewTransform(*poseView_));
+    };
+    if (isHidden()) place();
+    else View::animate(0.3, 0, plat::kAnimationOptionCurveEaseOut, place);
+  }
+  poseSaveCenterAndTransform();
+  pushPlacement();
+  follower_->armFromFace();
+}
+
+void VXiOS7PoseFilterView::scalePose(plat::GestureState state, double& recognizerScale, plat::Point location,
+                                     int touches) {
+  if (!poseView_) return;
+  const plat::Rect b = bounds();
+  const double angle = VXPoseGestureMath::angle(poseView_->transform());
+  switch (state) {
+    case plat::GestureState::Began:
+      gestureDownPoint_ = location;
+      poseDownPoint_ = poseView_->center();
+      recognizerScale = VXPoseGestureMath::meanScale(poseView_->transform());
+      pinchShown_ = recognizerScale;
+      break;
+    case plat::GestureState::Changed: {
+      if (touches != 2) break;
+      pinchShown_ = VXPoseGestureMath::pinchScale(recognizerScale);
+      poseView_->setTransform(scaledAndTurned(pinchShown_, angle));
+      poseView_->setCenter(
+          {VXPoseGestureMath::pinchCoordinate(poseDownPoint_.x + location.x - gestureDownPoint_.x, b.width()),
+           VXPoseGestureMath::pinchCoordinate(poseDownPoint_.y + location.y - gestureDownPoint_.y, b.height())});
+      pushPlacement();
+      follower_->setFaceSupport(false);
+      break;
+    }
+    case plat::GestureState::Ended:
+    case plat::GestureState::Cancelled: {
+      const double s = pinchShown_;
+      const double target = VXPoseGestureMath::settledScale(s);
+      const plat::Point c = poseView_->center();
+      const plat::Point clamped{std::clamp(c.x, 0.0, b.width()), std::clamp(c.y, 0.0, b.height())};
+      if (target == s && clamped.x == c.x && clamped.y == c.y) {
+        poseSaveCenterAndTransform();
+        break;
+      }
+      auto view = poseView_;
+      std::weak_ptr<plat::View> self = weak_from_this();
+      View::animate(
+          0.2, 0, plat::kAnimationOptionAllowUserInteraction,
+          [view, target, angle, clamped] {
+            view->setTransform(scaledAndTurned(target, angle));
+            view->setCenter(clamped);
+          },
+          [self, this](bool) {
+            if (!self.lock()) return;
+            poseSaveCenterAndTransform();
+            pushPlacement();
+          });
+      break;
+    }
+    default: break;
+  }
+}
+
+void VXiOS7PoseFilterView::rotatePose(plat::GestureState state, double& recognizerRotation, int touches) {
+  const Layers* layers = bitmapLayers();
+  if (!poseView_ || !layers || layers->empty()) return;
+  switch (state) {
+    case plat::GestureState::Began: recognizerRotation = VXPoseGestureMath::angle(poseView_->transform()); break;
+    case plat::GestureState::Changed:
+      if (touches != 2) break;
+      poseView_->setTransform(scaledAndTurned(VXPoseGestureMath::meanScale(poseView_->transform()), recognizerRotation));
+      pushPlacement(recognizerRotation);
+      break;
+    case plat::GestureState::Ended:
+    case plat::GestureState::Cancelled: poseSaveCenterAndTransform(); break;
+    default: break;
+  }
+}
+
+void VXiOS7PoseFilterView::touchesBegan(plat::Point location, int tapCount) {
+  if (auto d = delegate()) {
+    d->stopDownCount();
+    d->closeFilterView();
+  }
+  if (poseIndex_ == -1 || !poseView_ || tapCount != 1) return;
+  touchDownPoint_ = location;
+  poseDownPoint_ = poseView_->center();
+}
+
+void VXiOS7PoseFilterView::touchesMoved(plat::Point location, int tapCount) {
+  if (poseIndex_ == -1 || !poseView_ || tapCount != 1) return;
+  const plat::Rect b = bounds();
+  poseView_->setCenter({VXPoseGestureMath::dragCoordinate(poseDownPoint_.x + location.x - touchDownPoint_.x, b.width()),
+                        VXPoseGestureMath::dragCoordinate(poseDownPoint_.y + location.y - touchDownPoint_.y, b.height())});
+  poseSaveCenterAndTransform();
+  if (downTime_ == 0) downTime_ = now();
+  pushPlacement();
+  follower_->setFaceSupport(false);
+}
+
+void VXiOS7PoseFilterView::moveEnded(plat::Point location) {
+  if (poseIndex_ == -1 || !poseView_) return;
+  const double dt = downTime_ > 0 ? now() - downTime_ : 1e9;
+  downTime_ = 0;
+  const VXSwipe swipe = VXPoseGestureMath::swipe(location.x - touchDownPoint_.x, location.y - touchDownPoint_.y, dt);
+  const int count = static_cast<int>(poseArray_.size());
+  const plat::Rect b = bounds();
+  std::weak_ptr<plat::View> self = weak_from_this();
+  auto saveAndPush = [self, this](bool) {
+    if (!self.lock()) return;
+    poseSaveCenterAndTransform();
+    pushPlacement();
+  };
+  const bool previous = swipe == VXSwipe::Right;
+  if ((previous && poseIndex_ > 0) || (swipe == VXSwipe::Left && poseIndex_ < count - 1)) {
+    if (!scrollFinished_) return;
+    scrollFinished_ = false;
+    initNewPose(previous);
+    follower_->setFaceSupport(false);
+    auto neighbour = previous ? prevPoseView_ : nextPoseView_;
+    auto old = poseView_;
+    View::animate(
+        0.3, 0, plat::kAnimationOptionCurveEaseOut,
+        [=] {
+          if (neighbour) {
+            neighbour->setAlpha(1);
+            neighbour->setCenter({b.width() / 2, b.height() / 2});
+          }
+          old->setAlpha(0);
+          old->setCenter({previous ? b.width() + 100 : -100.0, old->center().y});
+        },
+        [self, this, previous](bool) {
+          if (self.lock()) swipeCompleted(previous);
+        });
+    return;
+  }
+  if (swipe != VXSwipe::None) {
+    auto view = poseView_;
+    View::animate(0.3, 0, plat::kAnimationOptionCurveEaseOut, [view] { view->setCenter({160, view->center().y}); },
+                  saveAndPush);
+    return;
+  }
+  const plat::Point c = poseView_->center();
+  const plat::Point clamped{std::clamp(c.x, 0.0, b.width()), std::clamp(c.y, 0.0, b.height())};
+  if (clamped.x == c.x && clamped.y == c.y) return;
+  auto view = poseView_;
+  View::animate(0.3, 0, plat::kAnimationOptionAllowUserInteraction, [view, clamped] { view->setCenter(clamped); },
+                saveAndPush);
+}
+
+void VXiOS7PoseFilterView::initNewPose(bool previous) {
+  const int n = static_cast<int>(poseArray_.size());
+  if (n < 2) return;
+  const plat::Rect b = bounds();
+  if (previous) {
+    removePoseView(nextPoseView_);
+    removePoseView(prevPoseView_);
+    prevPoseView_ = createPoseView((poseIndex_ + n - 1) % n);
+    if (prevPoseView_) {
+      prevPoseView_->setCenter({-50, b.height() / 2});
+      prevPoseView_->setAlpha(0);
+    }
+    shouldReloadPrevView_ = false;
+  } else {
+    removePoseView(prevPoseView_);
+    removePoseView(nextPoseView_);
+    nextPoseView_ = createPoseView((poseIndex_ + 1) % n);
+    if (nextPoseView_) {
+      nextPoseView_->setCenter({b.width() + 50, b.height() / 2});
+      nextPoseView_->setAlpha(0);
+    }
+    shouldReloadNextView_ = false;
+  }
+}
+
+void VXiOS7PoseFilterView::swipeCompleted(bool previous) {
+  const int n = static_cast<int>(poseArray_.size());
+  removePoseView(poseView_);
+  poseIndex_ = n > 0 ? (poseIndex_ + (previous ? -1 : 1) + n) % n : -1;
+  auto& neighbour = previous ? prevPoseView_ : nextPoseView_;
+  bool& reload = previous ? shouldReloadPrevView_ : shouldReloadNextView_;
+  if (reload) {
+    removePoseView(neighbour);
+    neighbour = createPoseView(poseIndex_);
+    reload = false;
+  }
+  poseView_ = neighbour;
+  neighbour.reset();
+  poseSaveCenterAndTransform();
+  follower_->armFromFace();
+  pushPlacement();
+  if (auto d = delegate()) d->setCameraPoseIndex(poseIndex_, -1);
+  scrollFinished_ = true;
+}
+
+void VXiOS7PoseFilterView::updateFaceGate() { follower_->setOverlayShown(alpha() == 1.0 && !isHidden()); }
+
+void VXiOS7PoseFilterView::switchFilter() {
+  VXiOS7FilterView::switchFilter();
+  follower_->armFromFace();
+  updateFaceGate();
+}
+
+void VXiOS7PoseFilterView::resetFilterResource() {
+  follower_->setFaceSupport(false);
+  follower_->stopAnimation();
+  VXiOS7FilterView::resetFilterResource();
+}
+
+void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) {
+  if (stillCamera()) {
+    stillCamera()->setDelegate({});
+    follower_->setHasCamera(false);
+  }
+  VXiOS7FilterView::setStillCamera(camera, cameraMode);
+  if (camera) {
+    auto self = std::dynamic_pointer_cast<VXiOS7PoseFilterView>(shared_from_this());
+    camera->setDelegate(std::weak_ptr<pix::PixVideoCameraDelegate>(self));
+    follower_->setFrontCamera(cameraMode == 2);
+    follower_->armFromFace();
+    follower_->setHasCamera(true);
+    updateFaceGate();
+  }
+}
+
+void VXiOS7PoseFilterView::willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) {
+  follower_->willOutputSampleBuffer(sampleBuffer);
+}
+
+plat::Size VXiOS7PoseFilterView::followViewSize() const { return bounds().size; }
+plat::Point VXiOS7PoseFilterView::followPoseCenter() const { return poseView_ ? poseView_->center() : plat::Point{}; }
+plat::AffineTransform VXiOS7PoseFilterView::followPoseTransform() const {
+  return poseView_ ? poseView_->transform() : plat::AffineTransform{};
+}
+
+void VXiOS7PoseFilterView::followPlace(plat::Point center, const plat::AffineTransform& transform, double angle) {
+  if (!poseView_) return;
+  poseView_->setTransform(transform);
+  poseView_->setCenter(center);
+  posePrevCenter_ = center;
+  posePrevTransform_ = transform;
+  pushPlacement(angle);
+}
+
+}  // namespace camera

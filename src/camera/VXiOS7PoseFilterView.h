@@ -1,0 +1,133 @@
+#pragma once
+// The live preview with the current pose guide over it: the pose's vector
+// drawing as a view centred on the preview, its bitmap layers in the scene
+// filter. The user drags, pinches and turns the guide and flicks sideways to
+// the next or previous pose; a detected face moves it too (VXFaceFollower).
+// Placement is kept as the pose view's centre and transform on the basis of
+// a 320-point-wide view and pushed to the preview as view fractions, scales
+// relative to the document and an angle. Main thread; frames arrive on the
+// camera's queue and only reach the face follower.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/VXFaceFollowView.h"
+#include "camera/VXiOS7FilterView.h"
+#include "pix/PixVideoCamera.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "pose/VXPoseFace.h"
+
+namespace plat {
+class FaceDetector;
+}
+namespace pose {
+class VXCardObject;
+class VXPoseParser;
+namespace svg {
+class SVGView;
+}
+}  // namespace pose
+
+namespace camera {
+
+class VXFaceFollower;
+
+// What the overlay tells the camera screen (the screen on top).
+class VXPoseOverlayDelegate {
+ public:
+  virtual ~VXPoseOverlayDelegate() = default;
+  // Every touch-down: stop the self-timer and close the filter strip.
+  virtual void stopDownCount() {}
+  virtual void closeFilterView() {}
+  // After a flick to another pose.
+  virtual void setCameraPoseIndex(int poseIndex, int categoryIndex) { (void)poseIndex, (void)categoryIndex; }
+};
+
+class VXiOS7PoseFilterView : public VXiOS7FilterView,
+                             public VXFaceFollowView,
+                             public pix::PixVideoCameraDelegate {
+ public:
+  using Cards = std::vector<std::shared_ptr<pose::VXCardObject>>;
+
+  VXiOS7PoseFilterView(const plat::Rect& frame, std::shared_ptr<plat::FaceDetector> detector,
+                       plat::RunLoop* loop = nullptr, float contentScale = 2.0f);
+  ~VXiOS7PoseFilterView() override;
+
+  // The cards and the shown pose (-1 for none); creates its view.
+  void initPose(const Cards& cards, int poseIndex, int deviceOrientation = 1);
+  void setCurrentPoses(int poseIndex, const Cards& cards);
+  // Where a card's archive is, or nothing.
+  std::optional<std::string> getPoseFilePath(int index) const;
+  // A new pose view for the card (null when the pose has no drawing).
+  std::shared_ptr<pose::svg::SVGView> createPoseView(int index);
+  void freePaserLayers();
+  void poseSaveCenterAndTransform();
+  // Sends the pose view's placement to the preview.
+  void pushPlacement(std::optional<double> angle = std::nullopt);
+  plat::AffineTransform getViewTransform(const pose::svg::SVGView& view) const;
+
+  // Gestures, as the recognisers report them.
+  void scalePose(plat::GestureState state, double& recognizerScale, plat::Point location, int touches);
+  void rotatePose(plat::GestureState state, double& recognizerRotation, int touches);
+  void touchesBegan(plat::Point location, int tapCount);
+  void touchesMoved(plat::Point location, int tapCount);
+  void moveEnded(plat::Point location);
+  void onOrientationChanged(int deviceOrientation);
+
+  // VXiOS7FilterView
+  void switchFilter() override;
+  void resetFilterResource() override;
+  void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) override;
+  void setFrame(const plat::Rect& frame) override;
+  // PixVideoCameraDelegate: the camera's queue.
+  void willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) override;
+  // VXFaceFollowView
+  plat::Size followViewSize() const override;
+  plat::Point followPoseCenter() const override;
+  plat::AffineTransform followPoseTransform() const override;
+  void followPlace(plat::Point center, const plat::AffineTransform& transform, double angle) override;
+
+  // Face following runs only while the overlay is shown in full: call after
+  // changing its alpha or hiding it (the camera queue cannot read the view).
+  void updateFaceGate();
+  void setDelegate(std::weak_ptr<VXPoseOverlayDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<pose::svg::SVGView>& poseView() const { return poseView_; }
+  int poseIndex() const { return poseIndex_; }
+  plat::Size documentSize() const { return documentSize_; }
+  const std::shared_ptr<VXFaceFollower>& faceFollower() const { return follower_; }
+  int orientation() const { return orientation_; }
+  bool scrollFinished() const { return scrollFinished_; }
+  plat::Point posePrevCenter() const { return posePrevCenter_; }
+  const plat::AffineTransform& posePrevTransform() const { return posePrevTransform_; }
+  // Seconds on the loop's clock; the touch handlers take it.
+  double now() const;
+
+ private:
+  static int mappedOrientation(int deviceOrientation);
+  void initNewPose(bool previous);
+  void swipeCompleted(bool previous);
+  void removePoseView(std::shared_ptr<pose::svg::SVGView>& view);
+
+  std::shared_ptr<VXPoseOverlayDelegate> delegate() const { return delegate_.lock(); }
+
+  Cards poseArray_;
+  int poseIndex_ = -1;
+  std::shared_ptr<pose::svg::SVGView> poseView_, prevPoseView_, nextPoseView_;
+  int orientation_ = 1;
+  plat::Point gestureDownPoint_, poseDownPoint_, touchDownPoint_;
+  double downTime_ = 0;
+  bool scrollFinished_ = true;
+  plat::Point posePrevCenter_;
+  plat::AffineTransform posePrevTransform_;
+  bool shouldReloadNextView_ = false, shouldReloadPrevView_ = false;
+  plat::Size documentSize_;
+  std::unique_ptr<pose::VXPoseParser> parser_;
+  pose::VXPoseFace face_;
+  double pinchShown_ = 1.0;
+  std::shared_ptr<VXFaceFollower> follower_;
+  std::weak_ptr<VXPoseOverlayDelegate> delegate_;
+};
+
+}  // namespace camera
