@@ -14,6 +14,12 @@
 //                                every pixel within tol / 255, skipping
 //                                `border` pixels at the edges.
 //   PointCase / expectPointCases  a table of (name, filter maker, reference).
+//   convolveLine(picture, taps, dx, dy)
+//                                a symmetric kernel along one direction at
+//                                whole-texel steps, edges clamped (taps[0]
+//                                the centre weight, taps[i] at +-i steps).
+//   quantised(picture)           rounded to bytes, as an 8-bit texture between
+//                                two passes holds it.
 // Header-only so that each test program links only what it uses.
 #include <gtest/gtest.h>
 
@@ -158,6 +164,26 @@ inline ::testing::AssertionResult picturesNear(const Picture& actual, const Pict
       }
   if (failures > 4) result << failures << " mismatches in all";
   return result;
+}
+
+inline Picture quantised(Picture p) {
+  for (auto& c : p.pixels) c = Picture::quantised(c);
+  return p;
+}
+
+inline Picture convolveLine(const Picture& in, const std::vector<float>& taps, int dx, int dy) {
+  Picture out(in.width, in.height);
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      Rgba sum{};
+      for (int i = -static_cast<int>(taps.size()) + 1; i < static_cast<int>(taps.size()); ++i) {
+        const float w = taps[static_cast<size_t>(std::abs(i))];
+        const Rgba& c = in.at(x + i * dx, y + i * dy);
+        for (size_t k = 0; k < 4; ++k) sum[k] += c[k] * w;
+      }
+      out.at(x, y) = sum;
+    }
+  return out;
 }
 
 struct PointCase {
