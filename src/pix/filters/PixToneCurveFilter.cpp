@@ -73,8 +73,7 @@ std::shared_ptr<PixToneCurveFilter> PixToneCurveFilter::createWithACV(const std:
 PixToneCurveFilter::~PixToneCurveFilter() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (toneCurveTexture_) glDeleteTextures(1, &toneCurveTexture_);
-    toneCurveTexture_ = 0;
+    toneCurveTexture_.reset();
   });
 }
 
@@ -217,15 +216,15 @@ void PixToneCurveFilter::updateToneCurveTexture() {
     PixContext::useImageProcessingContext();
     glActiveTexture(GL_TEXTURE3);
     if (!toneCurveTexture_) {
-      glGenTextures(1, &toneCurveTexture_);
-      glBindTexture(GL_TEXTURE_2D, toneCurveTexture_);
+      toneCurveTexture_ = plat::GlTexture::make();
+      glBindTexture(GL_TEXTURE_2D, toneCurveTexture_.get());
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       toneCurveByteArray_.assign(256 * 4, 0);
     } else {
-      glBindTexture(GL_TEXTURE_2D, toneCurveTexture_);
+      glBindTexture(GL_TEXTURE_2D, toneCurveTexture_.get());
     }
     const std::optional<Curve>* curves[4] = {&redCurve_, &greenCurve_, &blueCurve_, &rgbCompositeCurve_};
     for (auto* curve : curves)
@@ -248,7 +247,7 @@ void PixToneCurveFilter::updateToneCurveTexture() {
 
 void PixToneCurveFilter::bindAdditionalInputs() {
   glActiveTexture(GL_TEXTURE3);
-  glBindTexture(GL_TEXTURE_2D, toneCurveTexture_);
+  glBindTexture(GL_TEXTURE_2D, toneCurveTexture_.get());
   glUniform1i(toneCurveTextureUniform_, 3);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pix/PixFilter.h"
+#include "platform/gl/GlObject.h"
 #include "platform/core/Result.h"
 
 namespace pix {
@@ -74,7 +75,7 @@ class PixToneCurveFilter : public PixFilter {
  private:
   Points rgbCompositeControlPoints_, redControlPoints_, greenControlPoints_, blueControlPoints_;
   std::optional<Curve> rgbCompositeCurve_, redCurve_, greenCurve_, blueCurve_;
-  GLuint toneCurveTexture_ = 0;
+  plat::GlTexture toneCurveTexture_;
   std::vector<uint8_t> toneCurveByteArray_;
   GLint toneCurveTextureUniform_ = -1;
 };
