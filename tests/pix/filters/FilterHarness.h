@@ -20,6 +20,10 @@
 //                                the centre weight, taps[i] at +-i steps).
 //   quantised(picture)           rounded to bytes, as an 8-bit texture between
 //                                two passes holds it.
+//   gaussianTaps(radius, sigma)  normalised Gaussian taps (independent of the
+//                                filter's own generators).
+//   separable(picture, taps)     a vertical then a horizontal pass through an
+//                                8-bit texture, as the two-pass blurs run.
 // Header-only so that each test program links only what it uses.
 #include <gtest/gtest.h>
 
@@ -184,6 +188,24 @@ inline Picture convolveLine(const Picture& in, const std::vector<float>& taps, i
       out.at(x, y) = sum;
     }
   return out;
+}
+
+// Normalised Gaussian taps.
+inline std::vector<float> gaussianTaps(unsigned radius, double sigma) {
+  std::vector<double> w(radius + 1);
+  double sum = 0;
+  for (unsigned i = 0; i <= radius; ++i) {
+    w[i] = std::exp(-double(i * i) / (2 * sigma * sigma));
+    sum += i ? 2 * w[i] : w[i];
+  }
+  std::vector<float> taps;
+  for (double v : w) taps.push_back(static_cast<float>(v / sum));
+  return taps;
+}
+
+// Vertical pass into an 8-bit texture, then the horizontal pass.
+inline Picture separable(const Picture& in, const std::vector<float>& taps, int spacing = 1) {
+  return convolveLine(quantised(convolveLine(in, taps, 0, spacing)), taps, spacing, 0);
 }
 
 struct PointCase {

@@ -22,19 +22,6 @@ using namespace vxtest::filters;
 
 namespace {
 
-// Normalised Gaussian taps, computed here independently of the generators.
-std::vector<float> gaussianTaps(unsigned radius, double sigma) {
-  std::vector<double> w(radius + 1);
-  double sum = 0;
-  for (unsigned i = 0; i <= radius; ++i) {
-    w[i] = std::exp(-double(i * i) / (2 * sigma * sigma));
-    sum += i ? 2 * w[i] : w[i];
-  }
-  std::vector<float> taps;
-  for (double v : w) taps.push_back(static_cast<float>(v / sum));
-  return taps;
-}
-
 std::vector<float> boxTaps(unsigned radius) { return std::vector<float>(radius + 1, 1.0f / float(2 * radius + 1)); }
 
 // A pass of merged Gaussian samples (pairs of texels joined into one
@@ -59,11 +46,6 @@ Picture mergedGaussianLine(const Picture& in, unsigned radius, double sigma, flo
       out.at(x, y) = sum;
     }
   return out;
-}
-
-// Vertical pass into an 8-bit texture, then the horizontal pass.
-Picture separable(const Picture& in, const std::vector<float>& taps, int spacing = 1) {
-  return convolveLine(quantised(convolveLine(in, taps, 0, spacing)), taps, spacing, 0);
 }
 
 Picture kernel3x3(const Picture& in, const float k[3][3], float bias = 0) {
