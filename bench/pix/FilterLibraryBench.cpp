@@ -25,6 +25,7 @@ extern "C" {
 #include "RatioReporter.h"
 #include "lookupgen/Looks.h"
 #include "pix/PixContext.h"
+#include "pix/PixImage.h"
 #include "pix/PixPicture.h"
 #include "pix/PixRawDataInput.h"
 #include "pix/PixRawDataOutput.h"
