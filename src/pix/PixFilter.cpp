@@ -201,10 +201,10 @@ void PixFilter::createFilterFBOofSize(PixSize size) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &filterFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_);
+    filterFramebuffer_ = plat::GlFramebuffer::make();
+    glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_.get());
     initializeOutputTextureIfNeeded();
-    attachOutputStorage(outputTexture_, size);
+    attachOutputStorage(outputTexture_.get(), size);
   });
 }
 
@@ -212,11 +212,14 @@ void PixFilter::destroyFilterFBO() {
   if (!filterFramebuffer_) return;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (filterFramebuffer_) {
-      glDeleteFramebuffers(1, &filterFramebuffer_);
-      filterFramebuffer_ = 0;
-    }
+    filterFramebuffer_.reset();
   });
+}
+
+GLuint PixFilter::filterFramebuffer() const {
+  GLuint name = 0;
+  dispatchSyncOnContextQueue([&] { name = filterFramebuffer_.get(); });
+  return name;
 }
 
 void PixFilter::setFilterFBO() {
@@ -225,7 +228,7 @@ void PixFilter::setFilterFBO() {
     createFilterFBOofSize(size);
     setupFilterForSize(size);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_.get());
   PixSize size = sizeOfFBO();
   glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
 }
