@@ -1,5 +1,6 @@
 #include "pix/PixFilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pix/GLProgram.h"
@@ -121,8 +122,10 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   PixContext::setActiveShaderProgram(filterProgram_);
   setFilterFBO();
   setUniformsForProgramAtIndex(0);
-  glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!coversWholeFrame(vertices)) {
+    glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, sourceTexture);
   glUniform1i(filterInputTextureUniform_, 2);
@@ -131,6 +134,10 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
                         textureCoordinates);
   bindAdditionalInputs();
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+bool PixFilter::coversWholeFrame(const GLfloat* vertices) {
+  return std::equal(vertices, vertices + 8, kImageVertices);
 }
 
 void PixFilter::informTargetsAboutNewFrameAtTime(const plat::MediaTime& frameTime) {

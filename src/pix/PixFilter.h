@@ -113,6 +113,9 @@ class PixFilter : public PixOutput, public PixInput {
   bool currentlyReceivingMonochromeInput() const { return currentlyReceivingMonochromeInput_; }
 
   static const GLfloat kImageVertices[8];
+  // Whether a quad covers the whole frame. Nothing in the pipeline blends, so
+  // such a draw writes every pixel and needs no clear before it.
+  static bool coversWholeFrame(const GLfloat* vertices);
 
  protected:
   // Links (first user) or looks up a cached program; stops at an assertion

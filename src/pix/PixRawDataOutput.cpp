@@ -70,9 +70,7 @@ void PixRawDataOutput::setFilterFBO() {
 
 void PixRawDataOutput::renderAtInternalSize() {
   PixContext::setActiveShaderProgram(dataProgram_);
-  setFilterFBO();
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  setFilterFBO();  // the whole-frame quad below needs no clear
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
   glUniform1i(dataInputTextureUniform_, 4);

@@ -133,8 +133,10 @@ void PixTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, cons
                         secondCoordinates);
   glUniform1i(secondFilterInputTextureUniform_, 3);
   glVertexAttribPointer(static_cast<GLuint>(secondFilterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!coversWholeFrame(vertices)) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   if (shouldConserveMemoryForNextFrame_) {
     if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
