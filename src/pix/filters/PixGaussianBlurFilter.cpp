@@ -107,7 +107,7 @@ void PixGaussianBlurFilter::renderToTextureWithVertices(const GLfloat* vertices,
   PixTwoPassTextureSamplingFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
   for (unsigned pass = 1; pass < blurPasses_; ++pass) {
     PixTwoPassTextureSamplingFilter::renderToTextureWithVertices(vertices, coordinatesForRotation(PixRotationNone),
-                                                                 secondFilterOutputTexture_);
+                                                                 secondFilterOutputTexture_.get());
   }
 }
 
