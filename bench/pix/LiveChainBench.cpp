@@ -27,6 +27,7 @@ extern "C" {
 #include "pix/PixView.h"
 #include "platform/gl/GlObjectCensus.h"
 #include "platform/media/TestPatternFrameSource.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -157,19 +158,6 @@ void BM_FFmpegChain(benchmark::State& state) {
 
 BENCHMARK(BM_PixLiveChain)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FFmpegChain)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-// Keeps frames per second per benchmark to print the ratios afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> fps;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end()) fps[run.benchmark_name()] = it->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 void printCensus() {
   auto frames = makeFrames(1280, 720);

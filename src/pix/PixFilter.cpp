@@ -1,5 +1,6 @@
 #include "pix/PixFilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pix/GLProgram.h"
@@ -121,8 +122,10 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   PixContext::setActiveShaderProgram(filterProgram_);
   setFilterFBO();
   setUniformsForProgramAtIndex(0);
-  glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!coversWholeFrame(vertices)) {
+    glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, sourceTexture);
   glUniform1i(filterInputTextureUniform_, 2);
@@ -131,6 +134,10 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
                         textureCoordinates);
   bindAdditionalInputs();
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+bool PixFilter::coversWholeFrame(const GLfloat* vertices) {
+  return std::equal(vertices, vertices + 8, kImageVertices);
 }
 
 void PixFilter::informTargetsAboutNewFrameAtTime(const plat::MediaTime& frameTime) {
@@ -201,10 +208,10 @@ void PixFilter::createFilterFBOofSize(PixSize size) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &filterFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_);
+    filterFramebuffer_ = plat::GlFramebuffer::make();
+    glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_.get());
     initializeOutputTextureIfNeeded();
-    attachOutputStorage(outputTexture_, size);
+    attachOutputStorage(outputTexture_.get(), size);
   });
 }
 
@@ -212,11 +219,14 @@ void PixFilter::destroyFilterFBO() {
   if (!filterFramebuffer_) return;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (filterFramebuffer_) {
-      glDeleteFramebuffers(1, &filterFramebuffer_);
-      filterFramebuffer_ = 0;
-    }
+    filterFramebuffer_.reset();
   });
+}
+
+GLuint PixFilter::filterFramebuffer() const {
+  GLuint name = 0;
+  dispatchSyncOnContextQueue([&] { name = filterFramebuffer_.get(); });
+  return name;
 }
 
 void PixFilter::setFilterFBO() {
@@ -225,7 +235,7 @@ void PixFilter::setFilterFBO() {
     createFilterFBOofSize(size);
     setupFilterForSize(size);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_.get());
   PixSize size = sizeOfFBO();
   glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
 }

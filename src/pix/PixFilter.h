@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pix/PixOutput.h"
+#include "platform/gl/GlObject.h"
 
 namespace pix {
 
@@ -105,12 +106,16 @@ class PixFilter : public PixOutput, public PixInput {
       PixImageOrientation orientation) override;
 
   const std::shared_ptr<GLProgram>& filterProgram() const { return filterProgram_; }
-  GLuint filterFramebuffer() const { return filterFramebuffer_; }
+  // Read on the context queue (callable from any thread).
+  GLuint filterFramebuffer() const;
   PixRotationMode inputRotation() const { return inputRotation_; }
   PixSize inputTextureSize() const { return inputTextureSize_; }
   bool currentlyReceivingMonochromeInput() const { return currentlyReceivingMonochromeInput_; }
 
   static const GLfloat kImageVertices[8];
+  // Whether a quad covers the whole frame. Nothing in the pipeline blends, so
+  // such a draw writes every pixel and needs no clear before it.
+  static bool coversWholeFrame(const GLfloat* vertices);
 
  protected:
   // Links (first user) or looks up a cached program; stops at an assertion
@@ -128,7 +133,7 @@ class PixFilter : public PixOutput, public PixInput {
   GLint filterTextureCoordinateAttribute_ = -1;
   GLint filterInputTextureUniform_ = -1;
   GLuint filterSourceTexture_ = 0;
-  GLuint filterFramebuffer_ = 0;
+  plat::GlFramebuffer filterFramebuffer_;
   float backgroundColorRed_ = 0, backgroundColorGreen_ = 0, backgroundColorBlue_ = 0, backgroundColorAlpha_ = 0;
   PixRotationMode inputRotation_ = PixRotationNone;
   bool preparedToCaptureImage_ = false;

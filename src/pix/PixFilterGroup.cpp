@@ -2,9 +2,25 @@
 
 #include <algorithm>
 
+#include "pix/PixContext.h"
+
 namespace pix {
 
-PixFilterGroup::~PixFilterGroup() = default;
+// Initial filters may outlive the group: they must not keep it as delegate.
+PixFilterGroup::~PixFilterGroup() { releaseInitialFilters(); }
+
+void PixFilterGroup::setInitialFilters(std::vector<std::shared_ptr<PixInput>> filters) {
+  releaseInitialFilters();
+  initialFilters_ = std::move(filters);
+}
+
+void PixFilterGroup::releaseInitialFilters() {
+  if (delegatedTextureIndex_ < 0) return;
+  dispatchSyncOnContextQueue([&] {
+    for (auto& filter : initialFilters_) filter->setTextureDelegate(nullptr, delegatedTextureIndex_);
+  });
+  delegatedTextureIndex_ = -1;
+}
 
 void PixFilterGroup::addFilter(const std::shared_ptr<PixOutput>& filter) { filters_.push_back(filter); }
 
@@ -67,6 +83,7 @@ void PixFilterGroup::setInputTexture(GLuint texture, int textureIndex) {
 
 void PixFilterGroup::setTextureDelegate(PixTextureDelegate* delegate, int textureIndex) {
   firstTextureDelegate_ = delegate;
+  delegatedTextureIndex_ = textureIndex;
   for (auto& filter : initialFilters_) filter->setTextureDelegate(this, textureIndex);
 }
 

@@ -20,7 +20,8 @@ class PixFilterGroup : public PixOutput, public PixInput {
   std::shared_ptr<PixOutput> filterAtIndex(size_t index) const { return filters_.at(index); }
   size_t filterCount() const { return filters_.size(); }
   // Members are filters or groups: both are sources and targets.
-  void setInitialFilters(std::vector<std::shared_ptr<PixInput>> filters) { initialFilters_ = std::move(filters); }
+  // Filters no longer initial stop reporting to this group.
+  void setInitialFilters(std::vector<std::shared_ptr<PixInput>> filters);
   const std::vector<std::shared_ptr<PixInput>>& initialFilters() const { return initialFilters_; }
   void setTerminalFilter(std::shared_ptr<PixOutput> filter) { terminalFilter_ = std::move(filter); }
   const std::shared_ptr<PixOutput>& terminalFilter() const { return terminalFilter_; }
@@ -66,6 +67,10 @@ class PixFilterGroup : public PixOutput, public PixInput {
   std::shared_ptr<PixOutput> terminalFilter_;
   std::shared_ptr<PixInput> inputFilterToIgnoreForUpdates_;
   bool isEndProcessing_ = false;
+  int delegatedTextureIndex_ = -1;  // where this group is its initial filters' texture delegate
+
+  // Clears this group as texture delegate of its initial filters.
+  void releaseInitialFilters();
 };
 
 }  // namespace pix

@@ -24,7 +24,7 @@ void PixGrayscaleFilter::setInputTexture(GLuint texture, int textureIndex) {
 }
 
 GLuint PixGrayscaleFilter::textureForOutput() {
-  return currentlyReceivingMonochromeInput_ ? filterSourceTexture_ : outputTexture_;
+  return currentlyReceivingMonochromeInput_ ? filterSourceTexture_ : outputTexture_.get();
 }
 
 void PixGrayscaleFilter::informTargetsAboutNewFrameAtTime(const plat::MediaTime& frameTime) {

@@ -27,7 +27,13 @@ void PixOutput::setInputTextureForTarget(PixInput* target, int textureIndex) {
   target->setInputTexture(textureForOutput(), textureIndex);
 }
 
-GLuint PixOutput::textureForOutput() { return outputTexture_; }
+GLuint PixOutput::textureForOutput() { return outputTexture_.get(); }
+
+GLuint PixOutput::outputTexture() const {
+  GLuint name = 0;
+  dispatchSyncOnContextQueue([&] { name = outputTexture_.get(); });
+  return name;
+}
 
 void PixOutput::notifyTargetsAboutNewOutputTexture() {
   for (size_t i = 0; i < targets_.size(); ++i) setInputTextureForTarget(targets_[i].get(), targetTextureIndices_[i]);
@@ -95,8 +101,8 @@ void PixOutput::initializeOutputTextureIfNeeded() {
     if (outputTexture_) return;
     PixContext::useImageProcessingContext();
     glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &outputTexture_);
-    glBindTexture(GL_TEXTURE_2D, outputTexture_);
+    outputTexture_ = plat::GlTexture::make();
+    glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(outputTextureOptions_.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(outputTextureOptions_.magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(outputTextureOptions_.wrapS));
@@ -109,10 +115,7 @@ void PixOutput::deleteOutputTexture() {
   if (!outputTexture_) return;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (outputTexture_) {
-      glDeleteTextures(1, &outputTexture_);
-      outputTexture_ = 0;
-    }
+    outputTexture_.reset();
   });
 }
 

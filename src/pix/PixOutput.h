@@ -14,6 +14,7 @@
 #include "pix/PixInput.h"
 #include "pix/PixTextureDelegate.h"
 #include "pix/PixTypes.h"
+#include "platform/gl/GlObject.h"
 #include "platform/media/MediaTime.h"
 
 namespace pix {
@@ -78,7 +79,8 @@ class PixOutput : public PixTextureDelegate {
   const PixTextureOptions& outputTextureOptions() const { return outputTextureOptions_; }
   void setOutputTextureOptions(const PixTextureOptions& options) { outputTextureOptions_ = options; }
 
-  GLuint outputTexture() const { return outputTexture_; }
+  // The output texture's name, read on the context queue (callable from any thread).
+  GLuint outputTexture() const;
   uint32_t outputTextureRetainCount() const { return outputTextureRetainCount_; }
   bool allTargetsWantMonochromeData() const { return allTargetsWantMonochromeData_; }
 
@@ -87,7 +89,7 @@ class PixOutput : public PixTextureDelegate {
 
   std::vector<std::shared_ptr<PixInput>> targets_;
   std::vector<int> targetTextureIndices_;
-  GLuint outputTexture_ = 0;
+  plat::GlTexture outputTexture_;
   PixTextureOptions outputTextureOptions_;
   PixSize inputTextureSize_;
   PixSize forcedMaximumSize_;

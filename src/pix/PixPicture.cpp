@@ -59,11 +59,11 @@ void PixPicture::upload(const PixImage& image) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     initializeOutputTextureIfNeeded();
-    glBindTexture(GL_TEXTURE_2D, outputTexture_);
+    glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
     if (smooth) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     plat::texImage2D(GL_RGBA, width, height, format, GL_UNSIGNED_BYTE, bytes);
-    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    if (smooth) plat::generateMipmap();
     glBindTexture(GL_TEXTURE_2D, 0);
   });
 }

@@ -14,7 +14,7 @@ void PixRawDataInput::uploadBytes(const uint8_t* bytes) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     initializeOutputTextureIfNeeded();
-    glBindTexture(GL_TEXTURE_2D, outputTexture_);
+    glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     plat::texImage2D(pixelFormat_ == GL_RGB ? GL_RGB : GL_RGBA, static_cast<GLsizei>(uploadedImageSize_.width),
                      static_cast<GLsizei>(uploadedImageSize_.height), pixelFormat_, pixelType_, bytes);

@@ -42,13 +42,13 @@ PixRawDataOutput::~PixRawDataOutput() { destroyDataFBO(); }
 
 void PixRawDataOutput::createDataFBO() {
   glActiveTexture(GL_TEXTURE1);
-  glGenFramebuffers(1, &dataFramebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_);
-  glGenRenderbuffers(1, &dataRenderbuffer_);
-  glBindRenderbuffer(GL_RENDERBUFFER, dataRenderbuffer_);
+  dataFramebuffer_ = plat::GlFramebuffer::make();
+  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_.get());
+  dataRenderbuffer_ = plat::GlRenderbuffer::make();
+  glBindRenderbuffer(GL_RENDERBUFFER, dataRenderbuffer_.get());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, static_cast<GLsizei>(imageSize_.width),
                         static_cast<GLsizei>(imageSize_.height));
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, dataRenderbuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, dataRenderbuffer_.get());
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE)
     plat::assertionFailed(plat::format("Incomplete filter FBO: %d", static_cast<int>(status)));
@@ -57,28 +57,20 @@ void PixRawDataOutput::createDataFBO() {
 void PixRawDataOutput::destroyDataFBO() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (dataFramebuffer_) {
-      glDeleteFramebuffers(1, &dataFramebuffer_);
-      dataFramebuffer_ = 0;
-    }
-    if (dataRenderbuffer_) {
-      glDeleteRenderbuffers(1, &dataRenderbuffer_);
-      dataRenderbuffer_ = 0;
-    }
+    dataFramebuffer_.reset();
+    dataRenderbuffer_.reset();
   });
 }
 
 void PixRawDataOutput::setFilterFBO() {
   if (!dataFramebuffer_) createDataFBO();
-  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_.get());
   glViewport(0, 0, static_cast<GLsizei>(imageSize_.width), static_cast<GLsizei>(imageSize_.height));
 }
 
 void PixRawDataOutput::renderAtInternalSize() {
   PixContext::setActiveShaderProgram(dataProgram_);
-  setFilterFBO();
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  setFilterFBO();  // the whole-frame quad below needs no clear
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
   glUniform1i(dataInputTextureUniform_, 4);

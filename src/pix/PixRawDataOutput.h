@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pix/PixInput.h"
+#include "platform/gl/GlObject.h"
 
 namespace pix {
 
@@ -57,8 +58,8 @@ class PixRawDataOutput : public PixInput {
   GLuint inputTextureForDisplay_ = 0;
   PixRotationMode inputRotation_ = PixRotationNone;
   PixTextureDelegate* textureDelegate_ = nullptr;  // not owned
-  GLuint dataFramebuffer_ = 0;
-  GLuint dataRenderbuffer_ = 0;
+  plat::GlFramebuffer dataFramebuffer_;
+  plat::GlRenderbuffer dataRenderbuffer_;
   std::shared_ptr<GLProgram> dataProgram_;
   GLint dataPositionAttribute_ = -1;
   GLint dataTextureCoordinateAttribute_ = -1;

@@ -4,16 +4,7 @@
 
 namespace pix {
 
-PixTextureInput::PixTextureInput(GLuint texture, PixSize size) : textureSize_(size) {
-  dispatchSyncOnContextQueue([&] {
-    PixContext::useImageProcessingContext();
-    deleteOutputTexture();
-    outputTexture_ = texture;
-  });
-}
-
-// The texture is the caller's: forget it so the base class does not delete it.
-PixTextureInput::~PixTextureInput() { outputTexture_ = 0; }
+PixTextureInput::PixTextureInput(GLuint texture, PixSize size) : texture_(texture), textureSize_(size) {}
 
 void PixTextureInput::processTextureWithFrameTime(const plat::MediaTime& frameTime) {
   auto self = shared_from_this();

@@ -8,10 +8,11 @@ namespace pix {
 class PixTextureInput : public PixOutput, public std::enable_shared_from_this<PixTextureInput> {
  public:
   PixTextureInput(GLuint texture, PixSize size);
-  ~PixTextureInput() override;
   void processTextureWithFrameTime(const plat::MediaTime& frameTime);
+  GLuint textureForOutput() override { return texture_; }
 
  private:
+  GLuint texture_;  // the caller's
   PixSize textureSize_;
 };
 

@@ -1,5 +1,8 @@
 #include "pix/PixTwoInputFilter.h"
 
+#include <algorithm>
+#include <string>
+
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 
@@ -15,83 +18,106 @@ PixTwoInputFilter::PixTwoInputFilter(const std::string& fragmentShader)
 
 PixTwoInputFilter::PixTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
                                      const std::vector<std::string>& attributes)
-    : PixFilter(vertexShader, fragmentShader, attributes) {
+    : PixTwoInputFilter(vertexShader, fragmentShader, attributes, 2) {}
+
+PixTwoInputFilter::PixTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
+                                     const std::vector<std::string>& attributes, int inputCount)
+    : PixFilter(vertexShader, fragmentShader, attributes), inputCount_(inputCount) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    filterSecondTextureCoordinateAttribute_ =
-        static_cast<GLint>(filterProgram_->attributeIndex("inputTextureCoordinate2"));
-    filterInputTextureUniform2_ = filterProgram_->uniformIndex("inputImageTexture2");
-    glEnableVertexAttribArray(static_cast<GLuint>(filterSecondTextureCoordinateAttribute_));
+    for (int i = 1; i < inputCount_; ++i) {
+      const std::string number = std::to_string(i + 1);
+      InputSlot& slot = slots_[static_cast<size_t>(i)];
+      slot.coordinateAttribute =
+          static_cast<GLint>(filterProgram_->attributeIndex("inputTextureCoordinate" + number));
+      slot.textureUniform = filterProgram_->uniformIndex("inputImageTexture" + number);
+      glEnableVertexAttribArray(static_cast<GLuint>(slot.coordinateAttribute));
+    }
   });
 }
 
+int PixTwoInputFilter::slotIndex(int textureIndex) const { return std::clamp(textureIndex, 0, inputCount_ - 1); }
+
 void PixTwoInputFilter::bindAdditionalInputs() {
-  glActiveTexture(GL_TEXTURE3);
-  glBindTexture(GL_TEXTURE_2D, filterSourceTexture2_);
-  glUniform1i(filterInputTextureUniform2_, 3);
-  glVertexAttribPointer(static_cast<GLuint>(filterSecondTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        coordinatesForRotation(inputRotation2_));
+  // Input i samples texture unit 2 + i (the first input uses unit 2).
+  for (int i = 1; i < inputCount_; ++i) {
+    const InputSlot& slot = slots_[static_cast<size_t>(i)];
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE2 + i));
+    glBindTexture(GL_TEXTURE_2D, slot.texture);
+    glUniform1i(slot.textureUniform, 2 + i);
+    glVertexAttribPointer(static_cast<GLuint>(slot.coordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
+                          coordinatesForRotation(slot.rotation));
+  }
 }
 
 void PixTwoInputFilter::releaseInputTexturesIfNeeded() {
   if (!shouldConserveMemoryForNextFrame_) return;
-  if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
-  if (secondTextureDelegate_) secondTextureDelegate_->textureNoLongerNeededForTarget(this);
+  for (int i = 0; i < inputCount_; ++i)
+    if (PixTextureDelegate* d = delegate(i)) d->textureNoLongerNeededForTarget(this);
   shouldConserveMemoryForNextFrame_ = false;
 }
 
+int PixTwoInputFilter::nextAvailableTextureIndex() {
+  // Past the last input that has been given a texture; the last input's own
+  // texture does not count.
+  for (int i = inputCount_ - 2; i >= 0; --i)
+    if (slots_[static_cast<size_t>(i)].hasSetTexture) return i + 1;
+  return 0;
+}
+
 void PixTwoInputFilter::setInputTexture(GLuint texture, int textureIndex) {
-  if (textureIndex == 0) {
-    filterSourceTexture_ = texture;
-    hasSetFirstTexture_ = true;
-  } else {
-    filterSourceTexture2_ = texture;
-  }
+  const int slot = slotIndex(textureIndex);
+  sourceTexture(slot) = texture;
+  if (slot < inputCount_ - 1) slots_[static_cast<size_t>(slot)].hasSetTexture = true;
 }
 
 void PixTwoInputFilter::setInputSize(PixSize size, int textureIndex) {
-  if (textureIndex != 0) return;
-  PixFilter::setInputSize(size, textureIndex);
-  if (size.isZero()) hasSetFirstTexture_ = false;
+  const int slot = slotIndex(textureIndex);
+  if (slot == 0) PixFilter::setInputSize(size, 0);
+  if (slot < inputCount_ - 1 && size.isZero()) slots_[static_cast<size_t>(slot)].hasSetTexture = false;
 }
 
-void PixTwoInputFilter::setInputRotation(PixRotationMode rotation, int textureIndex) {
-  if (textureIndex == 0) inputRotation_ = rotation;
-  else inputRotation2_ = rotation;
+void PixTwoInputFilter::setInputRotation(PixRotationMode mode, int textureIndex) {
+  rotation(slotIndex(textureIndex)) = mode;
 }
 
 PixSize PixTwoInputFilter::rotatedSize(PixSize size, int textureIndex) const {
-  PixRotationMode rotation = textureIndex == 0 ? inputRotation_ : inputRotation2_;
-  if (isQuarterTurn(rotation)) return {size.height, size.width};
+  if (isQuarterTurn(rotation(slotIndex(textureIndex)))) return {size.height, size.width};
   return size;
+}
+
+bool PixTwoInputFilter::allFramesReceived() const {
+  for (int i = 0; i < inputCount_; ++i)
+    if (!slots_[static_cast<size_t>(i)].hasReceivedFrame) return false;
+  return true;
+}
+
+plat::MediaTime PixTwoInputFilter::frameTimeToPassOn(const plat::MediaTime&) const {
+  return slots_[0].frameTime.isIndefinite() ? slots_[1].frameTime : slots_[0].frameTime;
 }
 
 void PixTwoInputFilter::newFrameReadyAtTime(const plat::MediaTime& frameTime, int textureIndex) {
   outputTextureRetainCount_ = static_cast<uint32_t>(targets_.size());
-  if (hasReceivedFirstFrame_ && hasReceivedSecondFrame_) return;
-  bool movingMeetsStill = false;
-  if (textureIndex == 0) {
-    hasReceivedFirstFrame_ = true;
-    firstFrameTime_ = frameTime;
-    if (secondFrameCheckDisabled_) hasReceivedSecondFrame_ = true;
-    movingMeetsStill = !frameTime.isIndefinite() && secondFrameTime_.isIndefinite();
-  } else {
-    hasReceivedSecondFrame_ = true;
-    secondFrameTime_ = frameTime;
-    if (firstFrameCheckDisabled_) hasReceivedFirstFrame_ = true;
-    movingMeetsStill = !frameTime.isIndefinite() && firstFrameTime_.isIndefinite();
+  if (allFramesReceived()) return;
+  const int index = slotIndex(textureIndex);
+  InputSlot& arrived = slots_[static_cast<size_t>(index)];
+  arrived.hasReceivedFrame = true;
+  arrived.frameTime = frameTime;
+  for (int i = 0; i < inputCount_; ++i) {
+    InputSlot& other = slots_[static_cast<size_t>(i)];
+    if (i != index && other.frameCheckDisabled) other.hasReceivedFrame = true;
   }
-  if ((hasReceivedFirstFrame_ && hasReceivedSecondFrame_) || movingMeetsStill) {
-    plat::MediaTime passOn = firstFrameTime_.isIndefinite() ? secondFrameTime_ : firstFrameTime_;
-    PixFilter::newFrameReadyAtTime(passOn, 0);
-    hasReceivedFirstFrame_ = false;
-    hasReceivedSecondFrame_ = false;
+  // The first input compares with the second; every other with the first.
+  const InputSlot& compared = slots_[index == 0 ? 1 : 0];
+  const bool movingMeetsStill = !frameTime.isIndefinite() && compared.frameTime.isIndefinite();
+  if (allFramesReceived() || movingMeetsStill) {
+    PixFilter::newFrameReadyAtTime(frameTimeToPassOn(frameTime), 0);
+    for (int i = 0; i < inputCount_; ++i) slots_[static_cast<size_t>(i)].hasReceivedFrame = false;
   }
 }
 
-void PixTwoInputFilter::setTextureDelegate(PixTextureDelegate* delegate, int textureIndex) {
-  if (textureIndex == 0) firstTextureDelegate_ = delegate;
-  else secondTextureDelegate_ = delegate;
+void PixTwoInputFilter::setTextureDelegate(PixTextureDelegate* textureDelegate, int textureIndex) {
+  delegate(slotIndex(textureIndex)) = textureDelegate;
 }
 
 }  // namespace pix

@@ -37,8 +37,8 @@ void PixTwoPassFilter::initializeSecondOutputTextureIfNeeded() {
   dispatchSyncOnContextQueue([&] {
     if (secondFilterOutputTexture_) return;
     PixContext::useImageProcessingContext();
-    glGenTextures(1, &secondFilterOutputTexture_);
-    glBindTexture(GL_TEXTURE_2D, secondFilterOutputTexture_);
+    secondFilterOutputTexture_ = plat::GlTexture::make();
+    glBindTexture(GL_TEXTURE_2D, secondFilterOutputTexture_.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -50,14 +50,8 @@ void PixTwoPassFilter::deleteOutputTexture() {
   if (!outputTexture_ && !secondFilterOutputTexture_) return;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (outputTexture_) {
-      glDeleteTextures(1, &outputTexture_);
-      outputTexture_ = 0;
-    }
-    if (secondFilterOutputTexture_) {
-      glDeleteTextures(1, &secondFilterOutputTexture_);
-      secondFilterOutputTexture_ = 0;
-    }
+    outputTexture_.reset();
+    secondFilterOutputTexture_.reset();
   });
 }
 
@@ -73,10 +67,10 @@ void PixTwoPassFilter::createSecondFilterFBOofSize(PixSize size) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &secondFilterFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, secondFilterFramebuffer_);
+    secondFilterFramebuffer_ = plat::GlFramebuffer::make();
+    glBindFramebuffer(GL_FRAMEBUFFER, secondFilterFramebuffer_.get());
     initializeSecondOutputTextureIfNeeded();
-    attachOutputStorage(secondFilterOutputTexture_, size);
+    attachOutputStorage(secondFilterOutputTexture_.get(), size);
   });
 }
 
@@ -89,14 +83,8 @@ void PixTwoPassFilter::destroyFilterFBO() {
   if (!filterFramebuffer_ && !secondFilterFramebuffer_) return;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (filterFramebuffer_) {
-      glDeleteFramebuffers(1, &filterFramebuffer_);
-      filterFramebuffer_ = 0;
-    }
-    if (secondFilterFramebuffer_) {
-      glDeleteFramebuffers(1, &secondFilterFramebuffer_);
-      secondFilterFramebuffer_ = 0;
-    }
+    filterFramebuffer_.reset();
+    secondFilterFramebuffer_.reset();
   });
 }
 
@@ -106,7 +94,7 @@ void PixTwoPassFilter::setFilterFBO() {
     PixFilter::createFilterFBOofSize(size);
     setupFilterForSize(size);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, filterFramebuffer_.get());
   glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
 }
 
@@ -116,7 +104,7 @@ void PixTwoPassFilter::setSecondFilterFBO() {
     createFilterFBOofSize(size);
     setupFilterForSize(size);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, secondFilterFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, secondFilterFramebuffer_.get());
   glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
 }
 
@@ -138,26 +126,22 @@ void PixTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, cons
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
     secondCoordinates = textureCoordinates;
   } else {
-    glBindTexture(GL_TEXTURE_2D, outputTexture_);
+    glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
     secondCoordinates = coordinatesForRotation(PixRotationNone);
   }
   glVertexAttribPointer(static_cast<GLuint>(secondFilterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
                         secondCoordinates);
   glUniform1i(secondFilterInputTextureUniform_, 3);
   glVertexAttribPointer(static_cast<GLuint>(secondFilterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!coversWholeFrame(vertices)) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   if (shouldConserveMemoryForNextFrame_) {
     if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
-    if (filterFramebuffer_) {
-      glDeleteFramebuffers(1, &filterFramebuffer_);
-      filterFramebuffer_ = 0;
-    }
-    if (outputTexture_) {
-      glDeleteTextures(1, &outputTexture_);
-      outputTexture_ = 0;
-    }
+    filterFramebuffer_.reset();
+    outputTexture_.reset();
     shouldConserveMemoryForNextFrame_ = false;
   }
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pix/PixFilter.h"
+#include "platform/gl/GlObject.h"
 
 namespace pix {
 
@@ -15,7 +16,7 @@ class PixTwoPassFilter : public PixFilter {
   PixTwoPassFilter(const std::string& firstFragmentShader, const std::string& secondFragmentShader);
   ~PixTwoPassFilter() override;
 
-  GLuint textureForOutput() override { return secondFilterOutputTexture_; }
+  GLuint textureForOutput() override { return secondFilterOutputTexture_.get(); }
   void initializeSecondOutputTextureIfNeeded();
   void deleteOutputTexture() override;
   void createFilterFBOofSize(PixSize size) override;
@@ -33,7 +34,8 @@ class PixTwoPassFilter : public PixFilter {
   void setUniformsForProgramAtIndex(unsigned programIndex) override;
 
   const std::shared_ptr<GLProgram>& secondFilterProgram() const { return secondFilterProgram_; }
-  GLuint secondFilterFramebuffer() const { return secondFilterFramebuffer_; }
+  // On the context queue.
+  GLuint secondFilterFramebuffer() const { return secondFilterFramebuffer_.get(); }
 
  protected:
   std::shared_ptr<GLProgram> secondFilterProgram_;
@@ -41,8 +43,8 @@ class PixTwoPassFilter : public PixFilter {
   GLint secondFilterTextureCoordinateAttribute_ = -1;
   GLint secondFilterInputTextureUniform_ = -1;
   GLint secondFilterInputTextureUniform2_ = -1;
-  GLuint secondFilterFramebuffer_ = 0;
-  GLuint secondFilterOutputTexture_ = 0;
+  plat::GlFramebuffer secondFilterFramebuffer_;
+  plat::GlTexture secondFilterOutputTexture_;
   std::map<GLint, UniformBlock> secondProgramUniformStateRestorationBlocks_;
 };
 

@@ -10,6 +10,12 @@ PixTwoPassTextureSamplingFilter::PixTwoPassTextureSamplingFilter(const std::stri
                                                                  const std::string& secondVertexShader,
                                                                  const std::string& secondFragmentShader)
     : PixTwoPassFilter(firstVertexShader, firstFragmentShader, secondVertexShader, secondFragmentShader) {
+  lookUpOffsetUniforms();
+  setVerticalTexelSpacing(1.0f);
+  setHorizontalTexelSpacing(1.0f);
+}
+
+void PixTwoPassTextureSamplingFilter::lookUpOffsetUniforms() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     verticalPassTexelWidthOffsetUniform_ = filterProgram_->uniformIndex("texelWidthOffset");
@@ -17,8 +23,6 @@ PixTwoPassTextureSamplingFilter::PixTwoPassTextureSamplingFilter(const std::stri
     horizontalPassTexelWidthOffsetUniform_ = secondFilterProgram_->uniformIndex("texelWidthOffset");
     horizontalPassTexelHeightOffsetUniform_ = secondFilterProgram_->uniformIndex("texelHeightOffset");
   });
-  setVerticalTexelSpacing(1.0f);
-  setHorizontalTexelSpacing(1.0f);
 }
 
 void PixTwoPassTextureSamplingFilter::setUniformsForProgramAtIndex(unsigned programIndex) {

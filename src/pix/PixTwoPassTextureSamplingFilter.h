@@ -24,6 +24,11 @@ class PixTwoPassTextureSamplingFilter : public PixTwoPassFilter {
     return {horizontalPassTexelWidthOffset_, horizontalPassTexelHeightOffset_};
   }
 
+ protected:
+  // Finds the offset uniforms in the current programs again, after a
+  // subclass has replaced them. Context queue.
+  void lookUpOffsetUniforms();
+
  private:
   float verticalTexelSpacing_ = 1.0f;
   float horizontalTexelSpacing_ = 1.0f;

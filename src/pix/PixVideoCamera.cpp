@@ -76,12 +76,10 @@ bool PixVideoCamera::setUp(const std::string& sessionPreset, plat::CaptureDevice
       glEnableVertexAttribArray(static_cast<GLuint>(yuvConversionPositionAttribute_));
       glEnableVertexAttribArray(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_));
       // The plane textures are made once and refilled by every frame.
-      GLuint planes[2];
-      glGenTextures(2, planes);
-      luminanceTexture_ = planes[0];
-      chrominanceTexture_ = planes[1];
-      for (GLuint texture : planes) {
-        glBindTexture(GL_TEXTURE_2D, texture);
+      luminanceTexture_ = plat::GlTexture::make();
+      chrominanceTexture_ = plat::GlTexture::make();
+      for (const plat::GlTexture* texture : {&luminanceTexture_, &chrominanceTexture_}) {
+        glBindTexture(GL_TEXTURE_2D, texture->get());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -130,8 +128,8 @@ PixVideoCamera::~PixVideoCamera() {
   dispatchSyncOnContextQueue([&] {
     destroyYUVConversionFBO();
     PixContext::useImageProcessingContext();
-    GLuint planes[2] = {luminanceTexture_, chrominanceTexture_};
-    if (planes[0]) glDeleteTextures(2, planes);
+    luminanceTexture_.reset();
+    chrominanceTexture_.reset();
   });
 }
 
@@ -235,16 +233,16 @@ void PixVideoCamera::updateTargetsForVideoCameraUsingCacheTextureAtWidth(int wid
     const int index = indices[i];
     target->setInputRotation(outputRotation_, index);
     if (target == targetToIgnoreForUpdates_) {
-      target->setInputTexture(outputTexture_, index);
+      target->setInputTexture(outputTexture_.get(), index);
       continue;
     }
     target->setInputSize({static_cast<float>(width), static_cast<float>(height)}, index);
     if (target->wantsMonochromeInput() && captureAsYUV_) {
       target->setCurrentlyReceivingMonochromeInput(true);
-      target->setInputTexture(luminanceTexture_, index);
+      target->setInputTexture(luminanceTexture_.get(), index);
     } else {
       target->setCurrentlyReceivingMonochromeInput(false);
-      target->setInputTexture(outputTexture_, index);
+      target->setInputTexture(outputTexture_.get(), index);
     }
     target->newFrameReadyAtTime(time, index);
   }
@@ -255,14 +253,14 @@ void PixVideoCamera::uploadPlanes(const plat::PixelBuffer& buffer) {
   const bool sameSize = width == planeWidth_ && height == planeHeight_;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glActiveTexture(GL_TEXTURE4);
-  glBindTexture(GL_TEXTURE_2D, luminanceTexture_);
+  glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   if (sameSize)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
   else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                  buffer.baseAddressOfPlane(0));
   glActiveTexture(GL_TEXTURE5);
-  glBindTexture(GL_TEXTURE_2D, chrominanceTexture_);
+  glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
   if (sameSize)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
                     buffer.baseAddressOfPlane(1));
@@ -313,7 +311,7 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
   }
 
   buffer.lockBaseAddress();
-  glBindTexture(GL_TEXTURE_2D, outputTexture_);
+  glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   plat::texImage2D(GL_RGBA, static_cast<GLsizei>(buffer.bytesPerRow() / 4), height, plat::kGLBGRA,
                    GL_UNSIGNED_BYTE, buffer.baseAddress());
@@ -340,10 +338,10 @@ void PixVideoCamera::convertYUVToRGBOutput() {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glActiveTexture(GL_TEXTURE4);
-  glBindTexture(GL_TEXTURE_2D, luminanceTexture_);
+  glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
   glActiveTexture(GL_TEXTURE5);
-  glBindTexture(GL_TEXTURE_2D, chrominanceTexture_);
+  glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
   glUniform1i(yuvConversionChrominanceTextureUniform_, 5);
   glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
   glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
@@ -355,18 +353,18 @@ void PixVideoCamera::convertYUVToRGBOutput() {
 
 void PixVideoCamera::setYUVConversionFBO() {
   if (!yuvConversionFramebuffer_) createYUVConversionFBO();
-  glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
   glViewport(0, 0, imageBufferWidth_, imageBufferHeight_);
 }
 
 void PixVideoCamera::createYUVConversionFBO() {
   initializeOutputTextureIfNeeded();
   glActiveTexture(GL_TEXTURE1);
-  glGenFramebuffers(1, &yuvConversionFramebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_);
-  glBindTexture(GL_TEXTURE_2D, outputTexture_);
+  yuvConversionFramebuffer_ = plat::GlFramebuffer::make();
+  glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
+  glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, imageBufferWidth_, imageBufferHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_.get(), 0);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   notifyTargetsAboutNewOutputTexture();
   if (status != GL_FRAMEBUFFER_COMPLETE)
@@ -377,14 +375,8 @@ void PixVideoCamera::createYUVConversionFBO() {
 void PixVideoCamera::destroyYUVConversionFBO() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    if (yuvConversionFramebuffer_) {
-      glDeleteFramebuffers(1, &yuvConversionFramebuffer_);
-      yuvConversionFramebuffer_ = 0;
-    }
-    if (outputTexture_) {
-      glDeleteTextures(1, &outputTexture_);
-      outputTexture_ = 0;
-    }
+    yuvConversionFramebuffer_.reset();
+    outputTexture_.reset();
   });
 }
 

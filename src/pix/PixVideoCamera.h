@@ -13,6 +13,7 @@
 
 #include "pix/PixOutput.h"
 #include "platform/core/Semaphore.h"
+#include "platform/gl/GlObject.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/CaptureDeviceInput.h"
 #include "platform/media/CaptureSession.h"
@@ -103,7 +104,8 @@ class PixVideoCamera : public PixOutput,
   bool captureAsYUV() const { return captureAsYUV_; }
   int imageBufferWidth() const { return imageBufferWidth_; }
   int imageBufferHeight() const { return imageBufferHeight_; }
-  GLuint yuvConversionFramebuffer() const { return yuvConversionFramebuffer_; }
+  // On the context queue.
+  GLuint yuvConversionFramebuffer() const { return yuvConversionFramebuffer_.get(); }
 
  protected:
   PixVideoCamera();
@@ -129,8 +131,8 @@ class PixVideoCamera : public PixOutput,
   std::weak_ptr<PixVideoCameraDelegate> delegate_;
   bool capturePaused_ = false;
   PixRotationMode outputRotation_ = PixRotationNone;
-  GLuint luminanceTexture_ = 0;
-  GLuint chrominanceTexture_ = 0;
+  plat::GlTexture luminanceTexture_;
+  plat::GlTexture chrominanceTexture_;
   int planeWidth_ = 0;
   int planeHeight_ = 0;
   std::shared_ptr<GLProgram> yuvConversionProgram_;
@@ -140,7 +142,7 @@ class PixVideoCamera : public PixOutput,
   GLint yuvConversionChrominanceTextureUniform_ = -1;
   GLint yuvConversionMatrixUniform_ = -1;
   GLint yuvConversionLumaOffsetUniform_ = -1;
-  GLuint yuvConversionFramebuffer_ = 0;
+  plat::GlFramebuffer yuvConversionFramebuffer_;
   const GLfloat* preferredConversion_;
   GLfloat lumaOffset_ = 0;
   int imageBufferWidth_ = 0;

@@ -67,10 +67,10 @@ void PixView::setFrameSize(PixSize frameSize) {
 
 void PixView::createDisplayFramebuffer() {
   PixContext::useImageProcessingContext();
-  glGenFramebuffers(1, &displayFramebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_);
-  glGenRenderbuffers(1, &displayRenderbuffer_);
-  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_);
+  displayFramebuffer_ = plat::GlFramebuffer::make();
+  glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_.get());
+  displayRenderbuffer_ = plat::GlRenderbuffer::make();
+  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_.get());
   const GLsizei width = static_cast<GLsizei>(bounds_.width * contentScale_);
   const GLsizei height = static_cast<GLsizei>(bounds_.height * contentScale_);
   if (width > 0 && height > 0) glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
@@ -82,7 +82,7 @@ void PixView::createDisplayFramebuffer() {
     return;
   }
   sizeInPixels_ = {static_cast<float>(backingWidth), static_cast<float>(backingHeight)};
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, displayRenderbuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, displayRenderbuffer_.get());
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE)
     plat::assertionFailed(plat::format("Failure with display framebuffer generation for display of size: %f, %f",
@@ -91,19 +91,13 @@ void PixView::createDisplayFramebuffer() {
 
 void PixView::destroyDisplayFramebuffer() {
   PixContext::useImageProcessingContext();
-  if (displayFramebuffer_) {
-    glDeleteFramebuffers(1, &displayFramebuffer_);
-    displayFramebuffer_ = 0;
-  }
-  if (displayRenderbuffer_) {
-    glDeleteRenderbuffers(1, &displayRenderbuffer_);
-    displayRenderbuffer_ = 0;
-  }
+  displayFramebuffer_.reset();
+  displayRenderbuffer_.reset();
 }
 
 void PixView::setDisplayFramebuffer() {
   if (!displayFramebuffer_) createDisplayFramebuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_.get());
   glViewport(0, 0, static_cast<GLsizei>(sizeInPixels_.width), static_cast<GLsizei>(sizeInPixels_.height));
 }
 
@@ -115,7 +109,7 @@ void PixView::presentFramebuffer() {
   std::unique_lock<std::mutex> lock(frameMutex_);
   if (!frame_ || frame_->width() != width || frame_->height() != height)
     frame_ = std::make_unique<PixImage>(width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_.get());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame_->data());
   const size_t rowBytes = frame_->bytesPerRow();

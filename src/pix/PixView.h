@@ -12,6 +12,7 @@
 
 #include "pix/PixImage.h"
 #include "pix/PixInput.h"
+#include "platform/gl/GlObject.h"
 
 namespace pix {
 
@@ -77,8 +78,8 @@ class PixView : public PixInput {
   PixRotationMode inputRotation_ = PixRotationNone;
   PixTextureDelegate* textureDelegate_ = nullptr;  // stored, never called
   GLuint inputTextureForDisplay_ = 0;
-  GLuint displayRenderbuffer_ = 0;
-  GLuint displayFramebuffer_ = 0;
+  plat::GlRenderbuffer displayRenderbuffer_;
+  plat::GlFramebuffer displayFramebuffer_;
   std::shared_ptr<GLProgram> displayProgram_;
   GLint displayPositionAttribute_ = -1;
   GLint displayTextureCoordinateAttribute_ = -1;

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
@@ -285,6 +287,51 @@ TEST_F(PixCameraTest, StillCaptureRunsThePhotoThroughTheChain) {
   for (int i = 0; i < 200 && camera->currentCaptureMetadata().has_value(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(camera->currentCaptureMetadata().has_value());
+  camera->stopCameraCapture();
+}
+
+// A live frame offered after the photo has gone through the chain but before
+// it is read back is dropped: the photo is what the handler gets.
+TEST_F(PixCameraTest, LiveFrameArrivingBeforeThePhotoIsReadIsDropped) {
+  auto camera = PixStillCamera::create();
+  ASSERT_TRUE(camera);
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  camera->addTarget(sepia);
+  camera->captureSession()->setDeliversFramesAutomatically(false);
+  camera->startCameraCapture();
+  source->bgra[0] = source->bgra[1] = source->bgra[2] = 0;  // a black photo
+  auto live = std::make_shared<plat::SampleBuffer>();
+  const std::vector<uint8_t> white(128 * 96 * 4, 255);
+  live->imageBuffer = plat::pixelBufferFromBGRA(white.data(), 128 * 4, 128, 96, plat::kPixelFormat32BGRA);
+  live->presentationTime = plat::MediaTime::make(2, 30);
+
+  // Offers the live frame from inside the photo's pass through the chain.
+  struct Intruder : vxtest::RecordingTarget {
+    PixStillCamera* camera = nullptr;
+    std::shared_ptr<plat::SampleBuffer> live;
+    void newFrameReadyAtTime(const plat::MediaTime& t, int i) override {
+      RecordingTarget::newFrameReadyAtTime(t, i);
+      if (auto frame = std::exchange(live, nullptr)) camera->captureOutput(nullptr, frame, nullptr);
+    }
+  };
+  auto intruder = std::make_shared<Intruder>();
+  intruder->camera = camera.get();
+  intruder->live = live;
+  sepia->addTarget(intruder);
+
+  plat::Semaphore done(0);
+  std::shared_ptr<PixImage> photo;
+  camera->capturePhotoAsImageProcessedUpToFilter(
+      sepia, [&](const std::shared_ptr<PixImage>& image, const std::optional<plat::Error>&) {
+        photo = image;
+        done.signal();
+      });
+  done.wait();
+  dispatchSyncOnContextQueue([] {});
+  EXPECT_EQ(intruder->live, nullptr);  // the live frame was offered
+  ASSERT_TRUE(photo);
+  const float black[4] = {0, 0, 0, 1};
+  EXPECT_TRUE(vxtest::colorNear(*photo, 5, 5, black));
   camera->stopCameraCapture();
 }
 

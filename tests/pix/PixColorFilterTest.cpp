@@ -188,3 +188,29 @@ TEST_F(PixColorFilterTest, GroupIgnoredInputStillNeedsItsReleaseReport) {
   group->textureNoLongerNeededForTarget(b.get());
   EXPECT_EQ(source->cleanups, 1);
 }
+
+// A filter that outlives its group no longer reports texture releases to it
+// (a report to a freed group is caught by the address sanitizer).
+TEST_F(PixColorFilterTest, InitialFilterOutlivingItsGroupForgetsIt) {
+  auto kept = std::make_shared<PixFilter>();
+  auto replaced = std::make_shared<PixFilter>();
+  {
+    auto group = std::make_shared<PixFilterGroup>();
+    group->addFilter(kept);
+    group->setInitialFilters({replaced});
+    group->setTerminalFilter(kept);
+    auto picture = PixPicture::create(vxtest::solidImage(2, 2, 0xff0000ff));
+    picture->addTarget(group);
+    group->setInitialFilters({kept});  // `replaced` is no longer the group's
+    picture->removeTarget(group);
+    picture->addTarget(group);
+    vxtest::processAndWait(*picture);
+  }
+  for (auto& filter : {kept, replaced}) {
+    filter->conserveMemoryForNextFrame();
+    dispatchSyncOnContextQueue([&] {
+      filter->setInputSize({2, 2}, 0);
+      filter->newFrameReadyAtTime(plat::MediaTime::invalid(), 0);
+    });
+  }
+}

@@ -134,3 +134,26 @@ TEST_F(PixFilterTest, UniformsAreReplayedPerFilterAndArraysCopied) {
   EXPECT_TRUE(vxtest::colorNear(*outA, 0, 0, wantA));
   EXPECT_TRUE(vxtest::colorNear(*outB, 1, 1, wantB));
 }
+
+// A draw over the whole frame needs no clear; a smaller quad still gets the
+// background colour around it.
+TEST_F(PixFilterTest, PartialQuadLeavesTheBackgroundAroundIt) {
+  struct LeftHalf : PixFilter {
+    void newFrameReadyAtTime(const plat::MediaTime& t, int) override {
+      static const GLfloat left[8] = {-1, -1, 0, -1, -1, 1, 0, 1};
+      static const GLfloat coordinates[8] = {0, 0, 0.5f, 0, 0, 1, 0.5f, 1};
+      renderToTextureWithVertices(left, coordinates, filterSourceTexture_);
+      informTargetsAboutNewFrameAtTime(t);
+    }
+  };
+  auto filter = std::make_shared<LeftHalf>();
+  filter->setBackgroundColor(0, 0, 1, 1);
+  auto picture = PixPicture::create(vxtest::solidImage(4, 4, 0xff0000ff));
+  picture->addTarget(filter);
+  vxtest::processAndWait(*picture);
+  auto out = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  ASSERT_TRUE(out);
+  const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+  EXPECT_TRUE(vxtest::colorNear(*out, 0, 1, red));
+  EXPECT_TRUE(vxtest::colorNear(*out, 3, 1, blue));
+}

@@ -177,8 +177,10 @@ TEST_F(PixMultiInputFilterTest, TwoPassOutputIsTheSecondPass) {
   picture->addTarget(filter);
   filter->addTarget(target);
   vxtest::processAndWait(*picture);
-  EXPECT_EQ(target->texture, filter->textureForOutput());
-  EXPECT_NE(filter->textureForOutput(), filter->outputTexture());
+  GLuint shown = 0;
+  dispatchSyncOnContextQueue([&] { shown = filter->textureForOutput(); });
+  EXPECT_EQ(target->texture, shown);
+  EXPECT_NE(shown, filter->outputTexture());
   auto out = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
   const float want[4] = {0.8f, 0.25f, 0.5f, 0.5f};
   EXPECT_TRUE(vxtest::colorNear(*out, 1, 1, want));

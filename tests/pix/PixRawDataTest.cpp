@@ -24,7 +24,6 @@ TEST_F(PixRawDataTest, BytesInBytesOut) {
     dispatchSyncOnContextQueue([] {});
     EXPECT_EQ(frames, 1);
     const uint8_t* bytes = output->rawBytesForImage();
-    EXPECT_EQ(bytes, output->rawBytesForImage());  // one render per frame
     const uint8_t wantFirst[4] = {bgraOut ? uint8_t(0) : uint8_t(255), 0, bgraOut ? uint8_t(255) : uint8_t(0), 255};
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), std::vector<uint8_t>(wantFirst, wantFirst + 4)) << bgraOut;
     // (x, y) with y measured from the bottom row: (0, 2) is the top-left pixel.
@@ -33,6 +32,14 @@ TEST_F(PixRawDataTest, BytesInBytesOut) {
     EXPECT_EQ(red.blue, 0);
     PixColorBytes clamped = output->colorAtLocation({-5, 0});
     EXPECT_EQ(clamped.blue, 255);  // bottom-left: blue
+    // One render per frame: bytes given to the input show with its next frame only.
+    const uint8_t gray[16] = {9, 9, 9, 255, 9, 9, 9, 255, 9, 9, 9, 255, 9, 9, 9, 255};
+    input->updateDataFromBytes(gray, PixSize{2, 2});
+    EXPECT_EQ(output->colorAtLocation({0, 2}).red, 255);
+    input->processData();
+    dispatchSyncOnContextQueue([] {});
+    EXPECT_EQ(output->colorAtLocation({0, 2}).red, 9);
+    input->updateDataFromBytes(bgra, PixSize{2, 2});
     input->removeTarget(output);
   }
 }

@@ -48,4 +48,6 @@ void texImage2D(GLenum internalFormat, GLsizei width, GLsizei height, GLenum for
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
 }
 
+void generateMipmap() { glGenerateMipmap(GL_TEXTURE_2D); }
+
 }  // namespace plat

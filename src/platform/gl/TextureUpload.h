@@ -21,4 +21,7 @@ bool bgraTexturesSupported();
 void texImage2D(GLenum internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
                 const void* pixels);
 
+// Builds the mipmap levels of the bound GL_TEXTURE_2D from its level 0.
+void generateMipmap();
+
 }  // namespace plat

@@ -1,0 +1,16 @@
+#pragma once
+// A colour look stored as an image: input 1 is a 512 x 512 lookup image of
+// 8 x 8 tiles of 64 x 64 texels (tile n holds blue level n / 63, red along x,
+// green along y). Each colour of input 0 is looked up in the two tiles around
+// its blue level, half a texel inside each tile, and the two are mixed; alpha
+// is the input's.
+#include "pix/PixTwoInputFilter.h"
+
+namespace pix {
+
+class PixLookupFilter : public PixTwoInputFilter {
+ public:
+  PixLookupFilter();
+};
+
+}  // namespace pix

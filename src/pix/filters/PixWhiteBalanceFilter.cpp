@@ -1,0 +1,51 @@
+#include "pix/filters/PixWhiteBalanceFilter.h"
+
+#include "pix/filters/PixUniformLookup.h"
+
+namespace pix {
+
+namespace {
+const char* const kFragmentShader = R"(uniform sampler2D inputImageTexture;
+varying highp vec2 textureCoordinate;
+uniform lowp float temperature;
+uniform lowp float tint;
+const lowp vec3 warmFilter = vec3(0.93, 0.54, 0.0);
+const mediump mat3 RGBtoYIQ = mat3(0.299, 0.587, 0.114, 0.596, -0.274, -0.322, 0.212, -0.523, 0.311);
+const mediump mat3 YIQtoRGB = mat3(1.0, 0.956, 0.621, 1.0, -0.272, -0.647, 1.0, -1.105, 1.702);
+void main() {
+  lowp vec4 source = texture2D(inputImageTexture, textureCoordinate);
+  mediump vec3 yiq = RGBtoYIQ * source.rgb;
+  yiq.b = clamp(yiq.b + tint * 0.5226 * 0.1, -0.5226, 0.5226);
+  lowp vec3 rgb = YIQtoRGB * yiq;
+  lowp vec3 processed = vec3(
+      (rgb.r < 0.5 ? (2.0 * rgb.r * warmFilter.r) : (1.0 - 2.0 * (1.0 - rgb.r) * (1.0 - warmFilter.r))),
+      (rgb.g < 0.5 ? (2.0 * rgb.g * warmFilter.g) : (1.0 - 2.0 * (1.0 - rgb.g) * (1.0 - warmFilter.g))),
+      (rgb.b < 0.5 ? (2.0 * rgb.b * warmFilter.b) : (1.0 - 2.0 * (1.0 - rgb.b) * (1.0 - warmFilter.b))));
+  gl_FragColor = vec4(mix(rgb, processed, temperature), source.a);
+}
+)";
+}  // namespace
+
+PixWhiteBalanceFilter::PixWhiteBalanceFilter() : PixFilter(kFragmentShader) {
+  temperatureUniform_ = uniformLocation(filterProgram_, "temperature");
+  tintUniform_ = uniformLocation(filterProgram_, "tint");
+  setTemperature(5000);
+  setTint(0);
+}
+
+float PixWhiteBalanceFilter::temperatureUniformValue(int kelvin) {
+  const float delta = static_cast<float>(kelvin - 5000);
+  return kelvin < 5000 ? delta * 0.0004f : delta * 0.00006f;
+}
+
+void PixWhiteBalanceFilter::setTemperature(int kelvin) {
+  temperature_ = kelvin;
+  setFloat(temperatureUniformValue(kelvin), temperatureUniform_, filterProgram_);
+}
+
+void PixWhiteBalanceFilter::setTint(int value) {
+  tint_ = value;
+  setFloat(static_cast<float>(value) / 100.0f, tintUniform_, filterProgram_);
+}
+
+}  // namespace pix
