@@ -1,0 +1,53 @@
+// Identifiers of the installation: there is no advertising or vendor
+// identifier on this platform; the MAC address is that of the machine's
+// first Ethernet interface.
+#include <ifaddrs.h>
+#include <net/if_arp.h>
+#include <netpacket/packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "analytics/TallyGlobalVariableStorage.h"
+#include "analytics/TallyUtil.h"
+
+namespace analytics {
+
+std::optional<std::string> TallyUtil::getTallyId() { return std::nullopt; }
+
+std::optional<std::string> TallyUtil::getIdentifierForVendor() { return std::nullopt; }
+
+std::string TallyUtil::macText(const Bytes& address) {
+  std::string out;
+  char buf[4];
+  for (size_t i = 0; i < address.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", address[i]);
+    if (i) out += ':';
+    out += buf;
+  }
+  return out;
+}
+
+std::optional<std::string> TallyUtil::MACString() {
+  if (!TallyGlobalVariableStorage::sharedInstance().macAddressEnabled()) return std::nullopt;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return std::nullopt;
+  // By name, so the same interface answers every time.
+  std::map<std::string, Bytes> ethernet;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+    if (ll->sll_hatype != ARPHRD_ETHER || ll->sll_halen != 6) continue;
+    Bytes address(ll->sll_addr, ll->sll_addr + 6);
+    if (std::all_of(address.begin(), address.end(), [](uint8_t b) { return b == 0; })) continue;
+    ethernet.emplace(a->ifa_name, std::move(address));
+  }
+  freeifaddrs(list);
+  if (ethernet.empty()) return std::nullopt;
+  return macText(ethernet.begin()->second);
+}
+
+}  // namespace analytics
