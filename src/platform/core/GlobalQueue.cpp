@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/ThreadStartHooks.h"
+
 namespace plat {
 
 struct GlobalQueue::Pool {
@@ -18,7 +20,7 @@ struct GlobalQueue::Pool {
 
 GlobalQueue::GlobalQueue(int threads) : pool_(new Pool) {
   for (int i = 0; i < threads; ++i) {
-    pool_->threads.emplace_back([p = pool_] {
+    pool_->threads.push_back(ThreadStartHooks::start([p = pool_] {
       for (;;) {
         Block b;
         {
@@ -27,9 +29,10 @@ GlobalQueue::GlobalQueue(int threads) : pool_(new Pool) {
           b = std::move(p->blocks.front());
           p->blocks.pop_front();
         }
+        ThreadStartHooks::runPending();
         b();
       }
-    });
+    }));
     // The pools live as long as the process.
     pool_->threads.back().detach();
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ThreadStartHooks.h"
+
 namespace plat {
 
 OperationQueue::OperationQueue(std::string name)
@@ -99,7 +101,7 @@ void OperationQueue::schedule() {
   size_t cap = max_ > 0 ? static_cast<size_t>(max_) : 64;
   while (idleWorkers_ < toStart_.size() && workers_.size() < cap) {
     ++idleWorkers_;
-    workers_.emplace_back([this] { workerLoop(); });
+    workers_.push_back(ThreadStartHooks::start([this] { workerLoop(); }));
   }
   cv_.notify_all();
 }
@@ -115,6 +117,7 @@ void OperationQueue::workerLoop() {
       toStart_.pop_front();
       --idleWorkers_;
     }
+    ThreadStartHooks::runPending();
     op->start();
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,8 @@
 
 #include <future>
 
+#include "platform/core/ThreadStartHooks.h"
+
 namespace plat {
 
 namespace {
@@ -11,7 +13,7 @@ thread_local SerialQueue* tCurrent = nullptr;
 }
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-  thread_ = std::thread([this] { loop(); });
+  thread_ = ThreadStartHooks::start([this] { loop(); });
   pthread_setname_np(thread_.native_handle(), label_.substr(0, 15).c_str());
 }
 
@@ -76,6 +78,7 @@ void SerialQueue::loop() {
       block = std::move(blocks_.front());
       blocks_.pop_front();
     }
+    ThreadStartHooks::runPending();
     block();
   }
   tCurrent = nullptr;

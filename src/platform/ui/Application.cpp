@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadStartHooks.h"
 #include "platform/store/Settings.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/View.h"
@@ -128,7 +129,7 @@ bool Application::openURL(const std::string& url) {
     return false;
   }
   // Reap it in the background so no zombie is left.
-  std::thread([pid] {
+  ThreadStartHooks::start([pid] {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
