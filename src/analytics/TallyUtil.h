@@ -106,6 +106,14 @@ class TallyUtil {
   // of the settings is off or there is no such interface.
   static std::optional<std::string> MACString();
   static std::string macText(const Bytes& address);
+  // SHA-1 of the MAC text, or none.
+  static std::optional<Bytes> getMACUID();
+  // The 20-byte SHA-1 digest.
+  static Bytes hashData(const Bytes& bytes);
+  // Removes the obsolete "TallyDataKey" entry from the client's secrets.
+  static void cleanupStoredIdentifierForVendor();
+  // A new upper-case UUID string with hyphens.
+  static std::string generateCFUUID();
 
   // --- Checksum -------------------------------------------------------
   static void generateChecksumTable();
@@ -116,6 +124,10 @@ class TallyUtil {
   // --- Helpers --------------------------------------------------------
   // 1 "portrait", 2 "portraitUpsideDown", 3 "landscapeRight", 4 "landscapeLeft".
   static std::optional<std::string> getOrientationStrFromInterfaceOrientation(int orientation);
+  // Percent-escapes UTF-8 text, "!*'();:@&=+$,/?%#[]" as well; the reverse
+  // gives none for a malformed escape or text that is not UTF-8.
+  static std::string encodeToPercentEscapeString(const std::string& s);
+  static std::optional<std::string> decodeFromPercentEscapeString(const std::string& s);
   // Splits "header?k=v&k2=v2"; no "?" gives the whole text as header and no map.
   static void createParamKeysDictFromUrlParams(const std::string& text, std::string& header,
                                                std::optional<std::map<std::string, std::string>>& pairs);
@@ -127,6 +139,8 @@ class TallyUtil {
   // The needle's first occurrence; (0, 0) when either is empty or it is absent.
   static Range tallyRangeOfData(const Bytes& needle, const Bytes& haystack);
   static std::string hashDataToHexString(const uint8_t* bytes, size_t length);
+  // "ID" followed by a new UUID string.
+  static std::string generateCFUUIDBasedUID();
   static std::string preferredLanguage();
   // Debug counters; kept only at level 2 and above.
   static void incrementCounter(const std::string& name);

@@ -12,7 +12,10 @@
 #include <map>
 
 #include "analytics/TallyGlobalVariableStorage.h"
+#include "analytics/TallyKeychainWrapper.h"
 #include "analytics/TallyUtil.h"
+#include "platform/core/Digest.h"
+#include "platform/core/Uuid.h"
 
 namespace analytics {
 
@@ -49,5 +52,28 @@ std::optional<std::string> TallyUtil::MACString() {
   if (ethernet.empty()) return std::nullopt;
   return macText(ethernet.begin()->second);
 }
+
+std::optional<Bytes> TallyUtil::getMACUID() {
+  auto mac = MACString();
+  if (!mac) return std::nullopt;
+  log(3, "TallySession: MacUID = %@", *mac);
+  return hashData(Bytes(mac->begin(), mac->end()));
+}
+
+Bytes TallyUtil::hashData(const Bytes& bytes) {
+  std::string digest = plat::sha1(std::string(bytes.begin(), bytes.end()));
+  return Bytes(digest.begin(), digest.end());
+}
+
+void TallyUtil::cleanupStoredIdentifierForVendor() {
+  auto keychain = TallyKeychainWrapper::keychainWrapperWithIdentifier(TallyKeychainWrapper::kAgentIdentifier);
+  if (!keychain) return;
+  if (shouldLog(3)) {
+    if (auto idfv = keychain->stringForKey("TallyDataKey")) log(3, "TallySession: idfv [%@] from secure source", *idfv);
+  }
+  keychain->removeObjectForKey("TallyDataKey");
+}
+
+std::string TallyUtil::generateCFUUID() { return plat::Uuid::randomString(); }
 
 }  // namespace analytics

@@ -4,6 +4,7 @@
 
 #include "analytics/TallyUtil.h"
 #include "platform/core/Format.h"
+#include "platform/net/PercentEscape.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
 
@@ -35,6 +36,16 @@ std::optional<std::string> TallyUtil::getOrientationStrFromInterfaceOrientation(
     default: return std::nullopt;
   }
 }
+
+std::string TallyUtil::encodeToPercentEscapeString(const std::string& s) {
+  return plat::percentEscape(s, "!*'();:@&=+$,/?%#[]");
+}
+
+std::optional<std::string> TallyUtil::decodeFromPercentEscapeString(const std::string& s) {
+  return plat::percentUnescape(s);
+}
+
+std::string TallyUtil::generateCFUUIDBasedUID() { return plat::format("%@%@", "ID", generateCFUUID()); }
 
 void TallyUtil::createParamKeysDictFromUrlParams(const std::string& text, std::string& header,
                                                  std::optional<std::map<std::string, std::string>>& pairs) {
