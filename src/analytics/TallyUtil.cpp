@@ -3,12 +3,14 @@
 #include "analytics/TallyUtil.h"
 
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <mutex>
 
 #include "analytics/TallyLimits.h"
+#include "analytics/TallyArchive.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 
@@ -98,6 +100,24 @@ std::string TallyUtil::oldFilePathDirectoryUptilAgentVersion109() {
 bool TallyUtil::addSkipBackupAttributeToItemAtURL(const std::string& path) {
   const uint8_t one = 1;
   return setxattr(path.c_str(), "user.com.apple.MobileBackup", &one, 1, 0) == 0;
+}
+
+std::optional<plat::Value> TallyUtil::safeUnarchiveObjectWithFile(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  plat::removeInterruptedWrites(path);
+  if (!plat::fileExists(path)) return std::nullopt;
+  auto bytes = plat::readFile(path);
+  if (!bytes) {
+    handleException(bytes.error());
+    return std::nullopt;
+  }
+  auto object = TallyArchive::unarchivedObject(*bytes);
+  if (!object) {
+    ::unlink(path.c_str());
+    handleException(object.error());
+    return std::nullopt;
+  }
+  return std::move(*object);
 }
 
 void TallyUtil::generateChecksumTable() {

@@ -61,6 +61,12 @@ class TallyUtil {
   // False where the file system keeps no user attributes.
   static bool addSkipBackupAttributeToItemAtURL(const std::string& path);
 
+  // The object archived in the file; none for an empty path or a missing
+  // file. A file that does not decode is deleted and its error goes to the
+  // guard, so the next start begins clean. Leftovers of an interrupted write
+  // of the file are removed first: a record is read whole or not at all.
+  static std::optional<plat::Value> safeUnarchiveObjectWithFile(const std::string& path);
+
   // --- Device facts -----------------------------------------------------
   // The kernel release ("6.1.0-18-amd64"), the operating system's version here.
   static std::string systemVersion();

@@ -1,5 +1,6 @@
 #include "platform/store/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,23 @@ std::optional<Error> writeFileAtomically(const std::string& path, const std::str
     close(dfd);
   }
   return std::nullopt;
+}
+
+size_t removeInterruptedWrites(const std::string& path) {
+  std::string dir = dirName(path);
+  std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::string prefix = "." + base + ".tmp.";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
+  }
+  closedir(d);
+  size_t removed = 0;
+  for (const auto& name : stale) removed += unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
+  return removed;
 }
 
 Result<std::string> readFile(const std::string& path) {
