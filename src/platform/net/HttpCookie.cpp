@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/core/HttpDate.h"
+
 namespace plat {
 namespace {
 
@@ -66,8 +68,7 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
       } catch (...) {
       }
     } else if (key == "expires" && !c.expires) {
-      std::tm tm{};
-      if (strptime(val.c_str(), "%a, %d %b %Y %H:%M:%S", &tm)) c.expires = double(timegm(&tm));
+      if (auto t = HttpDate::parse(val)) c.expires = *t;
     }
   }
   return c;

@@ -55,13 +55,13 @@ std::shared_ptr<Bundle> Bundle::setMain(std::shared_ptr<Bundle> b) {
 }
 
 std::vector<std::string> Bundle::preferredLanguages() {
-  std::string raw;
   for (const char* name : {"VEXLO_LANGUAGES", "LANGUAGE", "LC_ALL", "LANG"}) {
-    if (const char* v = std::getenv(name); v && *v) {
-      raw = v;
-      break;
-    }
+    if (const char* v = std::getenv(name); v && *v) return languagesFromList(v);
   }
+  return languagesFromList("");
+}
+
+std::vector<std::string> Bundle::languagesFromList(const std::string& raw) {
   std::vector<std::string> out;
   size_t start = 0;
   while (start <= raw.size()) {

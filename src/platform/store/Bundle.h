@@ -26,6 +26,8 @@ class Bundle {
   // The user's languages, most preferred first ("en", "ja", "zh-Hans", ...),
   // from `$VEXLO_LANGUAGES` (comma-separated) or LANGUAGE, LC_ALL, LANG.
   static std::vector<std::string> preferredLanguages();
+  // The same from one such list ("ja_JP.UTF-8:en", "en,fr"); never empty.
+  static std::vector<std::string> languagesFromList(const std::string& raw);
 
   const std::string& resourcePath() const { return path_; }
   // Full path of "name.ext" in the bundle (or in `subdirectory`), empty when absent.

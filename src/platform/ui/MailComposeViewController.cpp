@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/core/HttpDate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
@@ -89,11 +90,6 @@ void MailComposeViewController::addAttachmentData(const Data& data, const std::s
 
 std::string MailComposeViewController::composeMessage() const {
   double wall = RunLoop::main().clock().wallNow();
-  time_t secs = time_t(wall);
-  struct tm tmv;
-  gmtime_r(&secs, &tmv);
-  char date[64];
-  strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tmv);
   std::string from = Settings::shared().value("MailFromAddress", "vexlo@localhost");
   std::string boundary = "vexlo-part-" + std::to_string(static_cast<long long>(wall * 1000));
   std::string m;
@@ -102,7 +98,7 @@ std::string MailComposeViewController::composeMessage() const {
   if (!cc_.empty()) m += "Cc: " + joinAddresses(cc_) + "\r\n";
   if (!bcc_.empty()) m += "Bcc: " + joinAddresses(bcc_) + "\r\n";
   m += "Subject: " + encodeHeader(subject_) + "\r\n";
-  m += std::string("Date: ") + date + "\r\n";
+  m += "Date: " + HttpDate::format(wall, HttpDate::Zone::NumericUtc) + "\r\n";
   m += "Message-ID: <" + boundary + "@vexlo.local>\r\n";
   m += "MIME-Version: 1.0\r\n";
   std::string bodyType = std::string(html_ ? "text/html" : "text/plain") + "; charset=UTF-8";

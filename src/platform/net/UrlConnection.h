@@ -1,0 +1,97 @@
+#pragma once
+// An asynchronous URL load over the HTTP engine, delivering its events to a
+// delegate on a given run loop: redirects (each one offered to the delegate,
+// which may refuse it), authentication challenges, the response, data,
+// upload progress, then exactly one of finish or fail. The exchange runs on
+// a thread of its own; nothing blocks the run loop. `cancel()` may be called
+// from any thread: after it the delegate hears nothing more.
+//
+// The delegate is held until the connection finishes, fails or is cancelled.
+// Errors are in `kUrlErrorDomain`; the engine's error is the underlying one.
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/net/HttpAuthentication.h"
+#include "platform/net/HttpClientStream.h"
+#include "platform/net/UrlConnectionDelegate.h"
+
+namespace plat {
+
+class RunLoop;
+
+inline constexpr const char* kUrlErrorDomain = "NSURLErrorDomain";
+enum UrlErrorCode : long {
+  UrlErrorUnknown = -1,
+  UrlErrorCancelled = -999,
+  UrlErrorBadUrl = -1000,
+  UrlErrorTimedOut = -1001,
+  UrlErrorCannotFindHost = -1003,
+  UrlErrorCannotConnectToHost = -1004,
+  UrlErrorNetworkConnectionLost = -1005,
+  UrlErrorHttpTooManyRedirects = -1007,
+  UrlErrorBadServerResponse = -1011,
+  UrlErrorUserCancelledAuthentication = -1012,
+  UrlErrorSecureConnectionFailed = -1200,
+  UrlErrorServerCertificateUntrusted = -1202,
+};
+
+class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
+ public:
+  static constexpr int kMaxRedirects = 16;
+
+  // Events go to `loop` (the main loop when null). Call `start()`.
+  static std::shared_ptr<UrlConnection> create(UrlRequest request, std::shared_ptr<UrlConnectionDelegate> delegate,
+                                               RunLoop* loop = nullptr, HttpStreamOptions options = {});
+  ~UrlConnection();
+
+  void start();
+  // Any thread.
+  void cancel();
+  bool isCancelled() const { return cancelled_.load(); }
+
+  const UrlRequest& originalRequest() const { return original_; }
+  // The request being sent (after redirects). Run-loop thread.
+  UrlRequest currentRequest() const;
+
+  // Answers to a challenge, from the delegate (any thread, at any time).
+  void useCredential(const std::string& user, const std::string& password);
+  void continueWithoutCredential();
+  void cancelChallenge();
+
+ private:
+  UrlConnection(UrlRequest request, std::shared_ptr<UrlConnectionDelegate> delegate, RunLoop& loop,
+                HttpStreamOptions options);
+  enum class Answer : uint8_t { None, Credential, WithoutCredential, Cancel };
+  struct Attempt;
+
+  void run();
+  // One exchange; sets `next` when it must be resent (redirect or credential).
+  bool exchange(UrlRequest& request, std::optional<UrlRequest>& next, int& redirects, int& authFailures);
+  template <typename Fn>
+  void deliver(Fn fn);
+  // Runs `fn` on the loop and waits for its answer; nothing when cancelled.
+  template <typename T, typename Fn>
+  std::optional<T> ask(Fn fn);
+  Answer waitForAnswer();
+  void fail(long code, const std::string& description, const Error* underlying = nullptr);
+  void finish();
+
+  UrlRequest original_;
+  RunLoop& loop_;
+  HttpStreamOptions options_;
+  std::shared_ptr<UrlConnectionDelegate> delegate_;  // released at the end; loop thread only
+  std::atomic<bool> cancelled_{false}, started_{false};
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  HttpClientStream* stream_ = nullptr;  // under mutex_, for cancel()
+  UrlRequest current_;
+  Answer answer_ = Answer::None;
+  HttpCredentials credential_;
+};
+
+}  // namespace plat

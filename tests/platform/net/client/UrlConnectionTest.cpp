@@ -1,0 +1,216 @@
+#include "platform/net/UrlConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/core/RunLoop.h"
+#include "support/net/LoopbackHttpServer.h"
+
+using plat::UrlConnection;
+using plat::UrlRequest;
+using plat::UrlResponse;
+using vxtest::LoopbackHttpServer;
+using vxtest::LoopbackResponse;
+
+namespace {
+
+// Records every event with the thread it came on.
+struct Recorder : plat::UrlConnectionDelegate {
+  std::vector<std::string> events;
+  std::string body;
+  std::vector<int> statuses;
+  plat::Error error;
+  bool done = false, offThread = false;
+  int64_t uploaded = 0, expectedUpload = 0;
+  bool refuseRedirects = false;
+  std::optional<std::pair<std::string, std::string>> credential;
+  bool cancelChallenge = false;
+  std::thread::id loopThread = std::this_thread::get_id();
+
+  void note(const std::string& e) {
+    if (std::this_thread::get_id() != loopThread) offThread = true;
+    events.push_back(e);
+  }
+  std::optional<UrlRequest> willSendRequest(UrlConnection&, const UrlRequest& r, const UrlResponse* redirect) override {
+    note("redirect " + std::to_string(redirect ? redirect->statusCode : 0) + " " + r.method + " " + r.url.path());
+    if (refuseRedirects) return std::nullopt;
+    return r;
+  }
+  void didReceiveAuthenticationChallenge(UrlConnection& c, const plat::UrlAuthenticationChallenge& ch) override {
+    note("challenge " + ch.protectionSpace.authenticationMethod + " " + ch.protectionSpace.realm + " " +
+         std::to_string(ch.previousFailureCount));
+    if (cancelChallenge) c.cancelChallenge();
+    else if (credential && ch.previousFailureCount == 0) c.useCredential(credential->first, credential->second);
+    else c.continueWithoutCredential();
+  }
+  void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
+    note("response " + std::to_string(r.statusCode));
+    statuses.push_back(r.statusCode);
+  }
+  void didReceiveData(UrlConnection&, const std::string& d) override {
+    if (std::this_thread::get_id() != loopThread) offThread = true;
+    body += d;
+  }
+  void didSendBodyData(UrlConnection&, int64_t, int64_t total, int64_t expected) override {
+    uploaded = total;
+    expectedUpload = expected;
+  }
+  void didFinishLoading(UrlConnection&) override {
+    note("finish");
+    done = true;
+  }
+  void didFailWithError(UrlConnection&, const plat::Error& e) override {
+    note("fail " + std::to_string(e.code()));
+    error = e;
+    done = true;
+  }
+};
+
+struct Load {
+  plat::RunLoop loop;
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  std::shared_ptr<UrlConnection> connection;
+
+  void start(UrlRequest request) {
+    connection = UrlConnection::create(std::move(request), recorder, &loop);
+    connection->start();
+  }
+  bool wait(double seconds = 10) { return loop.runUntil([&] { return recorder->done; }, seconds); }
+};
+
+UrlRequest requestFor(const std::string& url) { return UrlRequest(*plat::Url::parse(url)); }
+
+TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
+  LoopbackHttpServer server;
+  auto r = LoopbackResponse::text(std::string(100000, 'x'));
+  r.framing = LoopbackResponse::Framing::Chunked;
+  server.route("/file", r);
+  Load run;
+  run.start(requestFor(server.url("/file")));
+  ASSERT_TRUE(run.wait());
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "finish"}));
+  EXPECT_EQ(run.recorder->body.size(), 100000u);
+  EXPECT_FALSE(run.recorder->offThread);
+}
+
+TEST(UrlConnection, RedirectsAreOfferedAndMayBeRefused) {
+  LoopbackHttpServer server;
+  server.route("/a", LoopbackResponse::redirect(302, "/b"));
+  server.route("/b", LoopbackResponse::redirect(303, server.url("/c")));
+  server.route("/c", LoopbackResponse::text("end"));
+  {
+    Load run;
+    auto req = requestFor(server.url("/a"));
+    req.method = "POST";
+    req.body = "payload";
+    run.start(req);
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"redirect 302 GET /b", "redirect 303 GET /c",
+                                                              "response 200", "finish"}));
+    EXPECT_EQ(run.recorder->body, "end");
+    EXPECT_EQ(run.connection->currentRequest().url.path(), "/c");
+  }
+  {
+    Load run;
+    run.recorder->refuseRedirects = true;
+    run.start(requestFor(server.url("/a")));
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"redirect 302 GET /b", "response 302", "finish"}));
+  }
+  // A loop of redirects ends with an error.
+  server.route("/loop", LoopbackResponse::redirect(307, "/loop"));
+  Load run;
+  run.start(requestFor(server.url("/loop")));
+  ASSERT_TRUE(run.wait());
+  EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorHttpTooManyRedirects);
+}
+
+TEST(UrlConnection, AuthenticationChallenge) {
+  LoopbackHttpServer server([](const vxtest::LoopbackRequest& req) {
+    if (req.header("Authorization") == "Basic " + std::string("YW5uOnB3")) return LoopbackResponse::text("secret");
+    return LoopbackResponse::basicChallenge("vexlo");
+  });
+  {
+    Load run;
+    run.recorder->credential = std::make_pair("ann", "pw");
+    run.start(requestFor(server.url("/p")));
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"challenge Basic vexlo 0", "response 200", "finish"}));
+    EXPECT_EQ(run.recorder->body, "secret");
+  }
+  {
+    // A wrong credential is challenged again; continuing without one loads the 401.
+    Load run;
+    run.recorder->credential = std::make_pair("ann", "wrong");
+    run.start(requestFor(server.url("/p")));
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"challenge Basic vexlo 0", "challenge Basic vexlo 1",
+                                                              "response 401", "finish"}));
+  }
+  Load run;
+  run.recorder->cancelChallenge = true;
+  run.start(requestFor(server.url("/p")));
+  ASSERT_TRUE(run.wait());
+  EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorUserCancelledAuthentication);
+}
+
+TEST(UrlConnection, UploadProgressAndFailures) {
+  LoopbackHttpServer server([](const vxtest::LoopbackRequest& req) {
+    return LoopbackResponse::text(std::to_string(req.body.size()));
+  });
+  {
+    Load run;
+    auto req = requestFor(server.url("/up"));
+    req.method = "PUT";
+    req.body = std::string(300000, 'u');
+    run.start(req);
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->body, "300000");
+    EXPECT_EQ(run.recorder->uploaded, 300000);
+    EXPECT_EQ(run.recorder->expectedUpload, 300000);
+  }
+  {
+    Load run;
+    run.start(requestFor("http://127.0.0.1:1/"));
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorCannotConnectToHost);
+    EXPECT_EQ(run.recorder->error.domain(), plat::kUrlErrorDomain);
+  }
+  // The time-out counts real time without progress.
+  auto stall = LoopbackResponse::text("late");
+  stall.delayBeforeHead = 3;
+  server.route("/stall", stall);
+  Load run;
+  auto req = requestFor(server.url("/stall"));
+  req.timeoutInterval = 0.3;
+  run.start(req);
+  ASSERT_TRUE(run.wait());
+  EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorTimedOut);
+}
+
+// Cancelling from another thread while the body trickles in: nothing more
+// reaches the delegate, and the delegate is released.
+TEST(UrlConnection, CancelFromAnyThreadSilencesTheDelegate) {
+  LoopbackHttpServer server;
+  auto slow = LoopbackResponse::text(std::string(4000, 's'));
+  slow.trickleBytes = 100;
+  slow.trickleInterval = 0.05;
+  server.route("/slow", slow);
+  Load run;
+  run.start(requestFor(server.url("/slow")));
+  ASSERT_TRUE(run.loop.runUntil([&] { return !run.recorder->body.empty(); }, 10));
+  std::thread([c = run.connection] { c->cancel(); }).join();
+  size_t seen = run.recorder->body.size();
+  std::weak_ptr<Recorder> weak = run.recorder;
+  auto events = run.recorder->events;
+  run.recorder.reset();
+  run.loop.runUntil([&] { return weak.expired(); }, 5);
+  EXPECT_TRUE(weak.expired());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < deadline) run.loop.runOnce();
+  EXPECT_EQ(events, (std::vector<std::string>{"response 200"}));
+  EXPECT_LT(seen, 4000u);
+}
+
+}  // namespace
