@@ -1,13 +1,13 @@
 #include "analytics/TallyArchive.h"
 
-#include "platform/store/PropertyList.h"
+#include "platform/core/KeyedArchive.h"
 
 namespace analytics {
 
-std::string TallyArchive::archivedData(const plat::Value& object) { return plat::writePropertyList(object); }
+std::string TallyArchive::archivedData(const plat::Value& object) { return plat::KeyedArchive::archive(object); }
 
 plat::Result<plat::Value> TallyArchive::unarchivedObject(const std::string& bytes) {
-  return plat::readPropertyList(bytes);
+  return plat::KeyedArchive::unarchive(bytes);
 }
 
 }  // namespace analytics

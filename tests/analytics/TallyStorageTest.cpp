@@ -7,7 +7,6 @@
 #include "analytics/TallySharedData.h"
 #include "analytics/TallyUtil.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/store/SecretStore.h"
 #include "support/TestEnvironment.h"
 
 namespace analytics {
@@ -42,6 +41,17 @@ TEST_F(TallyStorageTest, KeychainWrappersWithOneIdentifierShareItems) {
   EXPECT_EQ(a->stringForKey(""), "three");
   a->removeObjectForKey("k");
   EXPECT_FALSE(b->dataForKey("k").has_value());
+}
+
+TEST_F(TallyStorageTest, KeychainObjectsAreKeyedArchives) {
+  auto agent = TallyKeychainWrapper::keychainWrapperWithIdentifier(TallyKeychainWrapper::kAgentIdentifier);
+  EXPECT_FALSE(agent->setObject(plat::Value(), "TallySessionTimestampKey"));
+  ASSERT_TRUE(agent->setObject(plat::Date{1699999000.25}, "TallySessionTimestampKey"));
+  auto back = agent->objectForKey("TallySessionTimestampKey");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->asDate(), (plat::Date{1699999000.25}));
+  ASSERT_TRUE(agent->setString("not an archive", "TallySessionTimestampKey"));
+  EXPECT_FALSE(agent->objectForKey("TallySessionTimestampKey").has_value());
 }
 
 TEST_F(TallyStorageTest, TheObsoleteVendorIdentifierIsRemoved) {
