@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <zlib.h>
+
+#include <fstream>
+#include <map>
 
 #include "analytics/TallyGlobalVariableStorage.h"
 #include "analytics/TallyLimits.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Paths.h"
 #include "support/TestEnvironment.h"
 
 namespace analytics {
@@ -124,12 +129,26 @@ TEST_F(TallyUtilTest, DeviceFactsComeFromThisMachine) {
   }
 }
 
-TEST_F(TallyUtilTest, MemoryFiguresAreSixtyFourBit) {
-  // A machine with more than 4 GiB must not wrap around: each figure is
-  // a page count times the page size in 64 bits.
-  static_assert(sizeof(TallyUtil::freeMemory()) == 8);
-  static_assert(sizeof(TallyUtil::getDiskSize()) == 8);
-  static_assert(sizeof(TallyUtil::getFreeDiskspace()) == 8);
+// On a machine with more than 4 GiB a 32-bit product would wrap; the figures
+// must equal what the kernel says, in 64 bits.
+TEST_F(TallyUtilTest, MemoryAndDiskFiguresAreSixtyFourBit) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t kib = 0;
+  std::map<std::string, uint64_t> kernel;
+  while (meminfo >> key >> kib) {
+    kernel[key] = kib * 1024;
+    meminfo.ignore(64, '\n');
+  }
+  // The machine moves on between two reads; a wrapped figure would be off by 4 GiB.
+  const double slack = 512.0 * 1024 * 1024;
+  EXPECT_NEAR(double(TallyUtil::freeMemory()), double(kernel["MemFree:"]), slack);
+  EXPECT_NEAR(double(TallyUtil::activeMemory()), double(kernel["Active:"]), slack);
+  EXPECT_NEAR(double(TallyUtil::inactiveMemory()), double(kernel["Inactive:"]), slack);
+  struct statvfs st {};
+  ASSERT_EQ(statvfs(plat::Paths::shared().documents().c_str(), &st), 0);
+  EXPECT_EQ(TallyUtil::getDiskSize(), uint64_t(st.f_blocks) * uint64_t(st.f_frsize));
+  if (kernel["MemTotal:"] <= (uint64_t(1) << 32)) GTEST_SKIP() << "this machine has no more than 4 GiB";
 }
 
 TEST_F(TallyUtilTest, MacTextAndTheMacSwitch) {
