@@ -104,7 +104,7 @@ bool TallyUtil::addSkipBackupAttributeToItemAtURL(const std::string& path) {
 
 std::optional<plat::Value> TallyUtil::safeUnarchiveObjectWithFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  plat::removeInterruptedWrites(path);
+  plat::removeStaleTemporaries(path);
   if (!plat::fileExists(path)) return std::nullopt;
   auto bytes = plat::readFile(path);
   if (!bytes) {

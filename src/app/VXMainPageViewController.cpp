@@ -90,9 +90,8 @@ void VXMainPageViewController::enter(std::shared_ptr<plat::ViewController> scree
     plat::Log::write("VXMainPageViewController: that screen is not available in this build");
     return;
   }
-  // Kept here as well as on the stack: a screen is popped from inside its
-  // own transition handler, which must not be its last owner.
-  opened_ = screen;
+  // The transition holds the screen until the stack does; once popped, the
+  // screen lives only as long as its own transition handler runs.
   pushInViewController(screen, true);
 }
 

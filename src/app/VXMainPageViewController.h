@@ -57,8 +57,6 @@ class VXMainPageViewController : public kit::VXLargeAdsViewController {
   std::shared_ptr<kit::VXBorderButton> photobt_;
   std::shared_ptr<kit::VXBorderButton> marketbt_;
   bool isLongpress_ = false;
-  // The screen opened last (see `enter`).
-  std::shared_ptr<plat::ViewController> opened_;
 };
 
 }  // namespace app

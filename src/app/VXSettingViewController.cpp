@@ -136,10 +136,7 @@ void VXSettingViewController::mailComposeControllerDidFinish(plat::MailComposeVi
 }
 
 void VXSettingViewController::aboutAction() {
-  // Kept here as well as on the stack: the about screen is popped from inside
-  // its own transition handler, which must not be its last owner.
-  about_ = std::make_shared<VXAboutViewController>();
-  pushInViewController(about_, true);
+  pushInViewController(std::make_shared<VXAboutViewController>(), true);
 }
 
 void VXSettingViewController::soundChange() {

@@ -64,7 +64,6 @@ class VXSettingViewController : public kit::VXViewController,
   std::shared_ptr<kit::VXBorderButton> aboutBt_;
   std::shared_ptr<kit::VXZoomButton> backbt_;
   std::shared_ptr<kit::VXZoomButton> soundbt_;
-  std::shared_ptr<plat::ViewController> about_;
 };
 
 }  // namespace app

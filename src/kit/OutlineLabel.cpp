@@ -6,6 +6,7 @@
 
 #include "kit/OutlineLabel.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -138,6 +139,12 @@ void OutlineLabel::draw(plat::GraphicsContext& gc, const plat::Rect& rect) {
   const plat::Point origin{textRect.x(), r.height() - textRect.y() - textRect.height()};
   // A hair of extra width so that the layout wraps exactly where it was measured.
   plat::TextLayout layout(text(), font(), textRect.width() + 1.0 / 64, textAlignment(), lineBreakMode());
+  // The measured rectangle holds whole lines; a wrapped text that does not
+  // fit shows only those, never a cut part of the next one.
+  if (layout.lineCount() > 1) {
+    double line = layout.size().height / layout.lineCount();
+    layout.setDrawnLines(std::max(1, static_cast<int>(std::floor(textRect.height() / line + 1e-6))));
+  }
 
   const double scale = gc.target() ? gc.target()->scale() : 1.0;
   plat::GraphicsContext ctx(r.size, scale);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Format.h"
 
@@ -35,7 +36,7 @@ std::optional<std::string> JsonWriter::write(const plat::Value& value, bool allo
   }
   std::string out;
   out.reserve(128);
-  if (!appendValue(value, out, 0)) return std::nullopt;
+  if (!appendValue(value, out)) return std::nullopt;
   return out;
 }
 
@@ -69,41 +70,66 @@ void JsonWriter::appendString(const std::string& s, std::string& out) {
   out.push_back('"');
 }
 
-bool JsonWriter::appendValue(const plat::Value& v, std::string& out, unsigned depth) {
+// Containers are written with a stack of open ones instead of recursion,
+// so the depth of a value costs heap, never the thread's stack.
+bool JsonWriter::appendValue(const plat::Value& root, std::string& out) {
+  struct Open {
+    const plat::Value* container;
+    plat::Array::const_iterator element;
+    plat::Dictionary::const_iterator member;
+    const std::string* key = nullptr;  // the member being written
+    bool first = true;
+  };
+  std::vector<Open> open;
+  const plat::Value* next = &root;
+  for (;;) {
+    if (next) {
+      const plat::Value& v = *next;
+      next = nullptr;
+      if (v.isArray()) {
+        out.push_back('[');
+        open.push_back({&v, v.asArray().begin(), {}});
+      } else if (v.isDictionary()) {
+        out.push_back('{');
+        open.push_back({&v, {}, v.asDictionary().begin()});
+      } else if (!appendScalar(v, out)) {
+        // Each object on the way down names the member that failed.
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+          if (it->key)
+            addErrorWithCode(JsonErrorCode::Unsupported,
+                             plat::format("Unsupported value for key %@ in object", *it->key));
+        return false;
+      }
+    }
+    if (open.empty()) return true;
+    Open& top = open.back();
+    const unsigned depth = unsigned(open.size() - 1);
+    const bool isArray = top.container->isArray();
+    const bool atEnd = isArray ? top.element == top.container->asArray().end()
+                               : top.member == top.container->asDictionary().end();
+    if (atEnd) {
+      if (humanReadable_ && !top.first) appendIndent(out, depth);
+      out.push_back(isArray ? ']' : '}');
+      open.pop_back();
+      continue;
+    }
+    if (!top.first) out.push_back(',');
+    top.first = false;
+    if (humanReadable_) appendIndent(out, depth + 1);
+    if (isArray) {
+      next = &*top.element++;
+    } else {
+      top.key = &top.member->first;
+      appendString(*top.key, out);
+      out.append(humanReadable_ ? " : " : ":");
+      next = &top.member->second;
+      ++top.member;
+    }
+  }
+}
+
+bool JsonWriter::appendScalar(const plat::Value& v, std::string& out) {
   switch (v.type()) {
-    case plat::Value::Type::Dictionary: {
-      const auto& d = v.asDictionary();
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, member] : d) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (humanReadable_) appendIndent(out, depth + 1);
-        appendString(key, out);
-        out.append(humanReadable_ ? " : " : ":");
-        if (!appendValue(member, out, depth + 1)) {
-          addErrorWithCode(JsonErrorCode::Unsupported, plat::format("Unsupported value for key %@ in object", key));
-          return false;
-        }
-      }
-      if (humanReadable_ && !d.empty()) appendIndent(out, depth);
-      out.push_back('}');
-      return true;
-    }
-    case plat::Value::Type::Array: {
-      const auto& a = v.asArray();
-      out.push_back('[');
-      bool first = true;
-      for (const auto& element : a) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (humanReadable_) appendIndent(out, depth + 1);
-        if (!appendValue(element, out, depth + 1)) return false;
-      }
-      if (humanReadable_ && !a.empty()) appendIndent(out, depth);
-      out.push_back(']');
-      return true;
-    }
     case plat::Value::Type::String:
       appendString(v.asString(), out);
       return true;

@@ -1,6 +1,7 @@
 #pragma once
 // JSON writer for dictionaries, arrays, strings, numbers, booleans and null.
-// Dates and data are not JSON and fail with code 1. Pure, any thread.
+// Dates and data are not JSON and fail with code 1. Nesting costs heap, not
+// stack: any depth the parser accepts can be written back. Pure, any thread.
 
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ class JsonWriter : public JsonBase {
 
  private:
   std::optional<std::string> write(const plat::Value& value, bool allowScalar);
-  bool appendValue(const plat::Value& value, std::string& out, unsigned depth);
+  bool appendValue(const plat::Value& value, std::string& out);
+  bool appendScalar(const plat::Value& value, std::string& out);
   void appendString(const std::string& s, std::string& out);
   void appendIndent(std::string& out, unsigned depth);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -212,6 +213,8 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
         d_->requestHeaders.remove("Authorization");
         d_->crossedHost = true;
       }
+      // Cookies are chosen per URL: the next hop gets its own from the store.
+      d_->requestHeaders.remove("Cookie");
       d_->haveBuiltRequestHeaders = false;
       d_->url = next;
       d_->needsRedirect = true;
@@ -267,26 +270,36 @@ bool NetHTTPRequest::writeDownloadBytes(const uint8_t* data, size_t n) {
 
 void NetHTTPRequest::handleBytesAvailable() {
   if (!d_->responseHeaders || d_->needsRedirect || d_->challengePending) return;
-  size_t size = d_->contentLength <= 65536 ? 2048 : d_->contentLength <= 262144 ? 16384 : 65536;
-  size = NetBandwidthThrottle::cutDownloadReadLength(size);
-  if (size == 0) size = 1;
-  d_->readBuffer.resize(size);
-  size_t n = d_->stream->read(d_->readBuffer.data(), size);
-  if (n == 0) return;
-  d_->totalBytesRead += n;
-  d_->lastActivityTime = now();
-  NetBandwidthThrottle::incrementBandwidthUsedInLastSecond(n);
-  if (d_->downloadDestinationPath.empty()) {
-    d_->rawResponseData.insert(d_->rawResponseData.end(), d_->readBuffer.begin(), d_->readBuffer.begin() + long(n));
-  } else if (!writeDownloadBytes(d_->readBuffer.data(), n)) {
-    int err = errno;
-    auto underlying = std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err,
-                                                    plat::Dictionary{{plat::kLocalizedDescriptionKey, std::strerror(err)}});
-    cancelLoad();
-    failWithError(netRequestError(Code::FileManagement,
-                                  plat::format("Failed to write to file at path '%@'", d_->temporaryFileDownloadPath),
-                                  underlying));
-  }
+  // A body of unknown length takes everything the connection has buffered
+  // in this pass, in the largest slices: its progress only shows at the end,
+  // so nothing is lost by reading more per pass. Sized bodies keep one read
+  // per pass, and so does a throttled download, which the limiter meters
+  // read by read.
+  const bool sized = d_->stream->response().contentLength().has_value();
+  const uint64_t length = d_->contentLength;
+  const size_t slice = !sized ? 65536 : length <= 65536 ? 2048 : length <= 262144 ? 16384 : 65536;
+  do {
+    size_t size = NetBandwidthThrottle::cutDownloadReadLength(slice);
+    if (size == 0) size = 1;
+    d_->readBuffer.resize(std::max(d_->readBuffer.size(), size));
+    size_t n = d_->stream->read(d_->readBuffer.data(), size);
+    if (n == 0) return;
+    d_->totalBytesRead += n;
+    d_->lastActivityTime = now();
+    NetBandwidthThrottle::incrementBandwidthUsedInLastSecond(n);
+    if (d_->downloadDestinationPath.empty()) {
+      d_->rawResponseData.insert(d_->rawResponseData.end(), d_->readBuffer.begin(), d_->readBuffer.begin() + long(n));
+    } else if (!writeDownloadBytes(d_->readBuffer.data(), n)) {
+      int err = errno;
+      auto underlying = std::make_shared<plat::Error>(
+          plat::kPOSIXErrorDomain, err, plat::Dictionary{{plat::kLocalizedDescriptionKey, std::strerror(err)}});
+      cancelLoad();
+      failWithError(netRequestError(
+          Code::FileManagement, plat::format("Failed to write to file at path '%@'", d_->temporaryFileDownloadPath),
+          underlying));
+      return;
+    }
+  } while (!sized && !NetBandwidthThrottle::isBandwidthThrottled() && d_->stream->hasBytesAvailable());
 }
 
 void NetHTTPRequest::handleStreamComplete() {

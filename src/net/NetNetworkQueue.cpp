@@ -82,13 +82,16 @@ void NetNetworkQueue::updateNetworkActivityIndicator() {
 }
 
 void NetNetworkQueue::requestDone(NetHTTPRequest& r, bool failed) {
-  if (requestsCount_ > 0) --requestsCount_;
+  // Requests cancelled after a failure report in here with the count already
+  // at zero: only the call that empties the queue announces its end.
+  const bool wasCounted = requestsCount_ > 0;
+  if (wasCounted) --requestsCount_;
   updateNetworkActivityIndicator();
   auto d = delegate_.lock();
   const RequestSelector& s = failed ? requestDidFailSelector_ : requestDidFinishSelector_;
   if (d && s) s(*d, r);
   if (failed && shouldCancelAllRequestsOnFailure_ && requestsCount_ > 0) cancelAllOperations();
-  if (requestsCount_ == 0) {
+  if (wasCounted && requestsCount_ == 0) {
     auto d2 = delegate_.lock();
     if (d2 && queueDidFinishSelector_) queueDidFinishSelector_(*d2, *this);
   }

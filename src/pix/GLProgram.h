@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl/GlObject.h"
+
 namespace pix {
 
 class GLProgram {
@@ -23,11 +25,13 @@ class GLProgram {
   GLProgram(const GLProgram&) = delete;
   GLProgram& operator=(const GLProgram&) = delete;
 
-  bool compileShader(GLuint* shader, GLenum type, const std::optional<std::string>& source);
+  bool compileShader(plat::GlShader* shader, GLenum type, const std::optional<std::string>& source);
   void addAttribute(const std::string& name);
   GLuint attributeIndex(const std::string& name) const;
   GLint uniformIndex(const std::string& name) const;
   bool link();
+  // Links, or logs the three logs and aborts: for the pipeline's own shaders.
+  void linkOrAbort();
   void use();
   std::optional<std::string> vertexShaderLog() const;
   std::optional<std::string> fragmentShaderLog() const;
@@ -36,7 +40,7 @@ class GLProgram {
 
   bool initialized() const { return initialized_; }
   void setInitialized(bool value) { initialized_ = value; }
-  GLuint program() const { return program_; }
+  GLuint program() const { return program_.get(); }
 
   // Number of glUseProgram calls made by all programs; lets tests see that
   // re-activating the current program costs no GL call.
@@ -44,9 +48,9 @@ class GLProgram {
 
  private:
   std::vector<std::string> attributes_;
-  GLuint program_ = 0;
-  GLuint vertShader_ = 0;
-  GLuint fragShader_ = 0;
+  plat::GlProgram program_;
+  plat::GlShader vertShader_;
+  plat::GlShader fragShader_;
   bool initialized_ = false;
   static std::atomic<size_t> useCalls_;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/gl/EglContext.h"
+#include "platform/gl/GlThread.h"
 
 namespace pix {
 
@@ -61,6 +62,8 @@ void dispatchAsyncOnContextQueue(std::function<void()> block) {
 
 PixContext::PixContext() : contextQueue_(new plat::SerialQueue("org.vexlo.Pix.openGLESContextQueue")) {
   gContextKey = &gContextKey;
+  // GL objects belong to the shared context's queue.
+  plat::setGlThreadCheck([] { return PixContext::sharedContextQueue().isCurrent(); });
 }
 
 void* PixContext::contextKey() { return gContextKey; }

@@ -40,13 +40,7 @@ std::shared_ptr<GLProgram> PixFilter::linkedProgram(const std::string& vertexSha
   auto program = PixContext::sharedImageProcessingContext().programForVertexShaderString(vertexShader, fragmentShader);
   if (!program->initialized()) {
     for (const auto& name : attributes) program->addAttribute(name);
-    if (!program->link()) {
-      plat::logf("Program link log: %@", program->programLog().value_or(""));
-      plat::logf("Fragment shader compile log: %@", program->fragmentShaderLog().value_or(""));
-      plat::logf("Vertex shader compile log: %@", program->vertexShaderLog().value_or(""));
-      program.reset();
-      plat::assertionFailed("Filter shader link failed");
-    }
+    program->linkOrAbort();
   }
   return program;
 }

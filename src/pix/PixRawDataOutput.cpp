@@ -30,13 +30,7 @@ PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
     if (!dataProgram_->initialized()) {
       dataProgram_->addAttribute("position");
       dataProgram_->addAttribute("inputTextureCoordinate");
-      if (!dataProgram_->link()) {
-        plat::logf("Program link log: %@", dataProgram_->programLog().value_or(""));
-        plat::logf("Fragment shader compile log: %@", dataProgram_->fragmentShaderLog().value_or(""));
-        plat::logf("Vertex shader compile log: %@", dataProgram_->vertexShaderLog().value_or(""));
-        dataProgram_.reset();
-        plat::assertionFailed("Filter shader link failed");
-      }
+      dataProgram_->linkOrAbort();
     }
     dataPositionAttribute_ = static_cast<GLint>(dataProgram_->attributeIndex("position"));
     dataTextureCoordinateAttribute_ = static_cast<GLint>(dataProgram_->attributeIndex("inputTextureCoordinate"));

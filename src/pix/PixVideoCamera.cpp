@@ -63,13 +63,7 @@ bool PixVideoCamera::setUp(const std::string& sessionPreset, plat::CaptureDevice
       if (!yuvConversionProgram_->initialized()) {
         yuvConversionProgram_->addAttribute("position");
         yuvConversionProgram_->addAttribute("inputTextureCoordinate");
-        if (!yuvConversionProgram_->link()) {
-          plat::logf("Program link log: %@", yuvConversionProgram_->programLog().value_or(""));
-          plat::logf("Fragment shader compile log: %@", yuvConversionProgram_->fragmentShaderLog().value_or(""));
-          plat::logf("Vertex shader compile log: %@", yuvConversionProgram_->vertexShaderLog().value_or(""));
-          yuvConversionProgram_.reset();
-          plat::assertionFailed("Filter shader link failed");
-        }
+        yuvConversionProgram_->linkOrAbort();
       }
       yuvConversionPositionAttribute_ = static_cast<GLint>(yuvConversionProgram_->attributeIndex("position"));
       yuvConversionTextureCoordinateAttribute_ =

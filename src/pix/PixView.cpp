@@ -39,13 +39,7 @@ PixView::PixView(PixSize frameSize, float contentScaleFactor) : bounds_(frameSiz
     if (!displayProgram_->initialized()) {
       displayProgram_->addAttribute("position");
       displayProgram_->addAttribute("inputTextureCoordinate");
-      if (!displayProgram_->link()) {
-        plat::logf("Program link log: %@", displayProgram_->programLog().value_or(""));
-        plat::logf("Fragment shader compile log: %@", displayProgram_->fragmentShaderLog().value_or(""));
-        plat::logf("Vertex shader compile log: %@", displayProgram_->vertexShaderLog().value_or(""));
-        displayProgram_.reset();
-        plat::assertionFailed("Filter shader link failed");
-      }
+      displayProgram_->linkOrAbort();
     }
     displayPositionAttribute_ = static_cast<GLint>(displayProgram_->attributeIndex("position"));
     displayTextureCoordinateAttribute_ = static_cast<GLint>(displayProgram_->attributeIndex("inputTextureCoordinate"));

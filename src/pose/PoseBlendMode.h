@@ -15,5 +15,8 @@ namespace pose {
 int32_t poseBlendModeIndex(std::string_view name);
 // The drawing blend mode of an index (index 10 is the Color mode); Normal out of range.
 plat::BlendMode poseBlendModeForIndex(int32_t index);
+// True for a given name whose lower case is not "normal", known or not: such a
+// layer is drawn over grey in the thumbnail. An absent (empty) name is not.
+bool poseBlendModeIsSpecial(std::string_view name);
 
 }  // namespace pose

@@ -34,7 +34,7 @@ std::vector<std::string> splitAtSpaces(const std::string& text) {
   return pieces;
 }
 
-const std::string* attribute(const svg::XmlAttributes& a, const char* name) {
+const std::string* attribute(const xml::XmlAttributes& a, const char* name) {
   auto it = a.find(name);
   return it == a.end() ? nullptr : &it->second;
 }
@@ -49,10 +49,10 @@ int32_t truncatedInt(const std::string& text) {
 
 }  // namespace
 
-class VXPoseParser::ConfigHandler : public svg::XmlSaxHandler {
+class VXPoseParser::ConfigHandler : public xml::XmlSaxHandler {
  public:
   explicit ConfigHandler(VXPoseParser& p) : parser_(p) {}
-  void startElement(const std::string& name, const std::string*, svg::XmlAttributes& attributes) override {
+  void startElement(const std::string& name, const std::string*, xml::XmlAttributes& attributes) override {
     parser_.handleStartElement(name, nullptr, attributes);
   }
   void endElement(const std::string& name) override { parser_.handleEndElement(name); }
@@ -70,7 +70,7 @@ VXPoseParser::~VXPoseParser() { removeFiles(); }
 bool VXPoseParser::parseConfigFile(const std::string& data) {
   failed_ = false;
   ConfigHandler handler(*this);
-  svg::XmlPushParser parser(handler);
+  xml::XmlPushParser parser(handler);
   if (!parser.valid()) return false;
   if (!parser.feed(data)) {
     failed_ = true;
@@ -111,7 +111,7 @@ bool VXPoseParser::readPoint(const std::string& text, plat::Point& point) {
   return true;
 }
 
-void VXPoseParser::handleStartElement(const std::string& name, const std::string*, const svg::XmlAttributes& a) {
+void VXPoseParser::handleStartElement(const std::string& name, const std::string*, const xml::XmlAttributes& a) {
   if (name == "gleamrix") {
     if (auto v = attribute(a, "version")) version_ = *v;
     if (auto v = attribute(a, "width")) docWidth_ = svg::svgIntValue(*v);

@@ -20,7 +20,7 @@
 #include "platform/gfx/Image.h"
 #include "pose/VXPoseFace.h"
 #include "pose/VXPoseParserLayer.h"
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace pose {
 
@@ -44,7 +44,7 @@ class VXPoseParser {
   // Parses a "pose.cfg" document into the fields; true when it was
   // well-formed and every box and point could be read.
   bool parseConfigFile(const std::string& data);
-  void handleStartElement(const std::string& name, const std::string* xmlns, const svg::XmlAttributes& attributes);
+  void handleStartElement(const std::string& name, const std::string* xmlns, const xml::XmlAttributes& attributes);
   void handleEndElement(const std::string& name);
   void handleError();
 

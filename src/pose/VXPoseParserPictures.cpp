@@ -6,6 +6,7 @@
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/ui/Screen.h"
 #include "pose/PoseBlendMode.h"
 #include "pose/VXPoseParser.h"
 #include "pose/VXSimpleSVG.h"
@@ -84,7 +85,7 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
     if (!picture) return nullptr;  // a thumbnail that does not decode is no thumbnail
     plat::Size p = picture->size();
     double s = std::max(w / p.width, h / p.height);
-    plat::GraphicsContext ctx(size, VXSimpleSVG::kScreenScale);
+    plat::GraphicsContext ctx(size, plat::Screen::main().scale());
     ctx.setInterpolationQuality(s == 1.0 ? plat::InterpolationQuality::None : plat::InterpolationQuality::Low);
     ctx.drawImage(plat::Rect((w - p.width * s) / 2, (h - p.height * s) / 2, p.width * s, p.height * s), *picture);
     return ctx.makeImage();
@@ -114,7 +115,7 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
     minY = std::min(minY, p.frame.y());
     maxX = std::max(maxX, p.frame.x() + p.frame.width());
     maxY = std::max(maxY, p.frame.y() + p.frame.height());
-    if (poseBlendModeIndex(layer->blendMode()) != 0) special = true;
+    if (poseBlendModeIsSpecial(layer->blendMode())) special = true;
     placed.push_back(std::move(p));
   }
   if (maxX <= minX || maxY <= minY) return nullptr;
@@ -142,7 +143,7 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
     }
   }
 
-  plat::GraphicsContext ctx(size, VXSimpleSVG::kScreenScale);
+  plat::GraphicsContext ctx(size, plat::Screen::main().scale());
   ctx.setFillColor(special ? plat::Color(40 / 255.0, 40 / 255.0, 40 / 255.0, 1) : backgroundColor);
   ctx.fillRect(plat::Rect(0, 0, w, h));
   double s = std::min(w / (maxX - minX), h / (maxY - minY));

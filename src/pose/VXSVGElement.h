@@ -4,7 +4,7 @@
 // tags the parser hands it.
 
 #include "platform/gfx/Geometry.h"
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace plat {
 class GraphicsContext;
@@ -26,7 +26,7 @@ class VXSVGElement {
   explicit VXSVGElement(float scale) : outputScale_(scale) {}
   virtual ~VXSVGElement() = default;
   // `context` is where a drawing pass draws; null in the header pass.
-  virtual void parseAttributes(const svg::XmlAttributes& attributes, plat::GraphicsContext* context) {
+  virtual void parseAttributes(const xml::XmlAttributes& attributes, plat::GraphicsContext* context) {
     (void)attributes;
     (void)context;
   }

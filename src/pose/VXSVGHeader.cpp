@@ -16,7 +16,7 @@ int32_t truncated(const std::string& text) {
 }
 }  // namespace
 
-void VXSVGHeader::parseAttributes(const svg::XmlAttributes& a, plat::GraphicsContext*) {
+void VXSVGHeader::parseAttributes(const xml::XmlAttributes& a, plat::GraphicsContext*) {
   if (auto it = a.find("width"); it != a.end()) width_ = truncated(it->second);
   if (auto it = a.find("height"); it != a.end()) height_ = truncated(it->second);
   if (auto it = a.find("viewBox"); it != a.end()) {

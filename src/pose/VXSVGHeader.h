@@ -11,7 +11,7 @@ namespace pose {
 class VXSVGHeader : public VXSVGElement {
  public:
   using VXSVGElement::VXSVGElement;
-  void parseAttributes(const svg::XmlAttributes& attributes, plat::GraphicsContext* context) override;
+  void parseAttributes(const xml::XmlAttributes& attributes, plat::GraphicsContext* context) override;
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   const plat::Rect& viewBox() const { return viewBox_; }

@@ -15,7 +15,7 @@ bool VXSVGParse::parse(plat::GraphicsContext* context) {
   current_.reset();
   currentTag_.clear();
   context_ = context;
-  svg::XmlPushParser parser(*this);
+  xml::XmlPushParser parser(*this);
   if (!parser.valid()) return false;
   if (!parser.feed(data_)) {
     failed_ = true;
@@ -38,7 +38,7 @@ bool VXSVGParse::parsePath(plat::GraphicsContext& context) {
   return parse(&context);
 }
 
-void VXSVGParse::startElement(const std::string& name, const std::string*, svg::XmlAttributes& attributes) {
+void VXSVGParse::startElement(const std::string& name, const std::string*, xml::XmlAttributes& attributes) {
   if (name == "svg" && headerPass_) {
     current_ = std::make_unique<VXSVGHeader>(scale_);
     currentTag_ = "svg";

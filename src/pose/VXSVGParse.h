@@ -7,11 +7,11 @@
 #include <string>
 
 #include "pose/VXSVGElement.h"
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace pose {
 
-class VXSVGParse : private svg::XmlSaxHandler {
+class VXSVGParse : private xml::XmlSaxHandler {
  public:
   VXSVGParse(std::string data, float scale);
   ~VXSVGParse() override;
@@ -27,7 +27,7 @@ class VXSVGParse : private svg::XmlSaxHandler {
   void setDelegate(VXSVGParseDelegate* d) { delegate_ = d; }
 
  private:
-  void startElement(const std::string& name, const std::string* nsURI, svg::XmlAttributes& attributes) override;
+  void startElement(const std::string& name, const std::string* nsURI, xml::XmlAttributes& attributes) override;
   void endElement(const std::string& name) override;
 
   std::string data_;

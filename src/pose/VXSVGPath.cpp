@@ -14,12 +14,12 @@ uint8_t alphaByte(const std::string& text) {
 }
 }  // namespace
 
-void VXSVGPath::parseAttributes(const svg::XmlAttributes& a, plat::GraphicsContext* context) {
+void VXSVGPath::parseAttributes(const xml::XmlAttributes& a, plat::GraphicsContext* context) {
   parseColor(a);
   if (auto it = a.find("d"); it != a.end()) parseData(it->second, context);
 }
 
-void VXSVGPath::parseColor(const svg::XmlAttributes& a) {
+void VXSVGPath::parseColor(const xml::XmlAttributes& a) {
   if (auto it = a.find("fill"); it != a.end()) {
     // "none" draws no fill (the colour table has no such name).
     fill_ = it->second.rfind("none", 0) == 0 ? svg::SVGColor{0, 0, 0, 0} : svg::SVGParseColorString(it->second);

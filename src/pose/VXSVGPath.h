@@ -13,8 +13,8 @@ namespace pose {
 class VXSVGPath : public VXSVGElement {
  public:
   using VXSVGElement::VXSVGElement;
-  void parseAttributes(const svg::XmlAttributes& attributes, plat::GraphicsContext* context) override;
-  void parseColor(const svg::XmlAttributes& attributes);
+  void parseAttributes(const xml::XmlAttributes& attributes, plat::GraphicsContext* context) override;
+  void parseColor(const xml::XmlAttributes& attributes);
   void parseData(const std::string& d, plat::GraphicsContext* context);
 
   svg::SVGColor fillColor() const { return fill_; }

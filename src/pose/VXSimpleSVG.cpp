@@ -8,7 +8,9 @@
 
 namespace pose {
 
-VXSimpleSVG::VXSimpleSVG(std::string data) : stream_(std::move(data)) { parseHeader(); }
+VXSimpleSVG::VXSimpleSVG(std::string data, double screenScale) : stream_(std::move(data)), screenScale_(screenScale) {
+  parseHeader();
+}
 
 VXSimpleSVG::~VXSimpleSVG() {
   if (parser_) parser_->setDelegate(nullptr);
@@ -47,7 +49,7 @@ std::shared_ptr<plat::Image> VXSimpleSVG::renderToImage(plat::Size size, plat::S
 std::shared_ptr<plat::Image> VXSimpleSVG::renderToImage(plat::Size size, const plat::Color& background) {
   const plat::Rect& vb = viewBoxFrame_;
   if (!parser_ || !(vb.width() > 0 && vb.height() > 0)) return nullptr;
-  double factor = kScreenScale == 2.0 ? 2.0 : 1.3;
+  double factor = densityFactor();
   double W = size.width * factor, H = size.height * factor;
   double s = std::min(W / vb.width(), H / vb.height());
   return draw(vb.width() * s, vb.height() * s, s, -s * vb.x(), -s * vb.y(), background);
@@ -56,7 +58,7 @@ std::shared_ptr<plat::Image> VXSimpleSVG::renderToImage(plat::Size size, const p
 std::shared_ptr<plat::Image> VXSimpleSVG::renderToImage2(plat::Size size, const plat::Color& background) {
   const plat::Rect& vb = viewBoxFrame_;
   if (!parser_ || !(vb.width() > -10 && vb.height() > -10)) return nullptr;
-  double factor = kScreenScale == 2.0 ? 2.0 : 1.3;
+  double factor = densityFactor();
   double W = size.width * factor, H = size.height * factor;
   double s = std::min(W / (vb.width() + 10), H / (vb.height() + 10));
   double ox = vb.midX() * s - W / 2, oy = vb.midY() * s - H / 2;

@@ -10,6 +10,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Screen.h"
 #include "pose/VXSVGElement.h"
 
 namespace pose {
@@ -18,10 +19,9 @@ class VXSVGParse;
 
 class VXSimpleSVG : public VXSVGParseDelegate {
  public:
-  // The program's screen: 320 x 568 points at scale 2.
-  static constexpr double kScreenScale = 2.0;
-
-  explicit VXSimpleSVG(std::string data);
+  // `screenScale` is the scale of the screen the pictures are made for; a
+  // scale-2 screen gets pictures twice the requested size, any other 1.3 times.
+  explicit VXSimpleSVG(std::string data, double screenScale = plat::Screen::main().scale());
   ~VXSimpleSVG() override;
 
   void parseHeader();
@@ -43,7 +43,10 @@ class VXSimpleSVG : public VXSVGParseDelegate {
   // Draws the paths at scale `s` into a (w, h) picture over `background`, shifted by (dx, dy).
   std::shared_ptr<plat::Image> draw(double w, double h, double s, double dx, double dy,
                                     const plat::Color& background);
+  // Pixels per requested unit at screen density.
+  double densityFactor() const { return screenScale_ == 2.0 ? 2.0 : 1.3; }
   std::string stream_;
+  double screenScale_;
   std::unique_ptr<VXSVGParse> parser_;
   plat::Rect viewBoxFrame_;
   float viewWidth_ = 0, viewHeight_ = 0;

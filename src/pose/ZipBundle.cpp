@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "pose/detail/BufferedZipFile.h"
 #include "pose/detail/ZipEntryCodec.h"
 
 namespace pose {
@@ -128,7 +130,8 @@ bool ZipBundle::CloseZipFile2() {
 
 bool ZipBundle::UnzipOpenFile(const std::string& path) {
   if (unzip_) return false;
-  unzip_ = unzOpen64(path.c_str());
+  zlib_filefunc64_def files = pose::detail::BufferedZipFile::functions();
+  unzip_ = unzOpen2_64(path.c_str(), &files);
   if (!unzip_) return false;
   readFailed_ = false;
   unz_global_info64 gi;
@@ -232,6 +235,21 @@ bool ZipBundle::readCurrentEntry(const EntryInfo& info, std::string& out) {
   return true;
 }
 
+bool ZipBundle::withinArchiveLimits(const EntryInfo& info, uint64_t& entries, uint64_t& total) {
+  if (++entries > maxEntryCount_) {
+    OutputErrorMessage("ZipBundle: archive holds more entries than the limit");
+    return false;
+  }
+  // Declared sizes bound what is written: the decoder refuses an entry whose
+  // contents run past its declared size.
+  if (info.uncompressedSize > maxTotalSize_ - std::min(total, maxTotalSize_)) {
+    OutputErrorMessage("ZipBundle: archive larger than the limit");
+    return false;
+  }
+  total += info.uncompressedSize;
+  return true;
+}
+
 std::nullopt_t ZipBundle::failRead() {
   readFailed_ = true;
   return std::nullopt;
@@ -243,6 +261,7 @@ bool ZipBundle::UnzipFileTo(const std::string& folder, bool overWrite) {
     readFailed_ = true;
     return false;
   }
+  uint64_t entries = 0, total = 0;
   for (;;) {
     EntryInfo info;
     if (!currentEntryInfo(info)) {
@@ -253,6 +272,10 @@ bool ZipBundle::UnzipFileTo(const std::string& folder, bool overWrite) {
     auto rel = safeEntryPath(info.rawName);
     if (!rel) {
       OutputErrorMessage("ZipBundle: entry escapes target folder");
+      readFailed_ = true;
+      return false;
+    }
+    if (!withinArchiveLimits(info, entries, total)) {
       readFailed_ = true;
       return false;
     }
@@ -311,6 +334,7 @@ std::optional<std::vector<ZipEntryData>> ZipBundle::UnzipFileToArray() {
     return failRead();
   }
   std::vector<ZipEntryData> entries;
+  uint64_t count = 0, total = 0;
   for (;;) {
     EntryInfo info;
     // Names become paths later (pose.cfg names entries): the same rules as for folders.
@@ -318,6 +342,7 @@ std::optional<std::vector<ZipEntryData>> ZipBundle::UnzipFileToArray() {
       OutputErrorMessage("Error occurs while getting file info");
       return failRead();
     }
+    if (!withinArchiveLimits(info, count, total)) return failRead();
     if (!openCurrentEntry()) {
       OutputErrorMessage("Error occurs");
       return failRead();
@@ -349,7 +374,7 @@ std::optional<std::string> ZipBundle::UnzipFileToData() {
     unz64_file_pos first;
     (void)unzGetFilePos64(U(unzip_), &first);
     bool found = false;
-    while (unzGoToNextFile(U(unzip_)) == UNZ_OK) {
+    for (uint64_t walked = 1; walked < maxEntryCount_ && unzGoToNextFile(U(unzip_)) == UNZ_OK; ++walked) {
       EntryInfo other;
       if (!currentEntryInfo(other)) break;
       if (other.rawName.find("pose") != std::string::npos) {

@@ -7,7 +7,8 @@
 // Reading is defensive: an entry whose name would land outside the target
 // folder (a ".." component, an absolute or drive-style name) is refused, a
 // declared size above the entry limit is refused before anything is
-// allocated, and a failed read, a CRC mismatch or a wrong password makes the
+// allocated, an archive with more entries or more contents in total than its
+// limits fails before the entry that would pass them is read, and a failed read, a CRC mismatch or a wrong password makes the
 // whole extraction fail and removes the partial file.
 
 #include <cstdint>
@@ -43,6 +44,10 @@ class ZipBundle {
  public:
   // Largest uncompressed entry accepted by the readers (bytes).
   static constexpr uint64_t kDefaultMaxEntrySize = 256ull << 20;
+  // Largest sum of uncompressed entry sizes read from one archive by one
+  // extraction (bytes), and the most entries it may hold.
+  static constexpr uint64_t kDefaultMaxTotalSize = 512ull << 20;
+  static constexpr uint64_t kDefaultMaxEntryCount = 4096;
   // Longest entry name accepted (bytes).
   static constexpr size_t kMaxNameLength = 1024;
 
@@ -90,6 +95,10 @@ class ZipBundle {
 
   uint64_t maxEntrySize() const { return maxEntrySize_; }
   void setMaxEntrySize(uint64_t bytes) { maxEntrySize_ = bytes; }
+  uint64_t maxTotalSize() const { return maxTotalSize_; }
+  void setMaxTotalSize(uint64_t bytes) { maxTotalSize_ = bytes; }
+  uint64_t maxEntryCount() const { return maxEntryCount_; }
+  void setMaxEntryCount(uint64_t count) { maxEntryCount_ = count; }
 
   // The entry name as a relative path ("\" as "/"), or nullopt when it is
   // empty, too long, absolute, drive-style, holds a NUL or a ".." component.
@@ -106,6 +115,9 @@ class ZipBundle {
   [[nodiscard]] bool readCurrentEntry(const EntryInfo& info, std::string& out);
   [[nodiscard]] bool extractCurrentEntryTo(const EntryInfo& info, const std::string& path);
 
+  // Counts the current entry against the archive limits of one extraction;
+  // false (with a message) when it would pass one of them.
+  [[nodiscard]] bool withinArchiveLimits(const EntryInfo& info, uint64_t& entries, uint64_t& total);
   std::nullopt_t failRead();
 
   void* zip_ = nullptr;    // zipFile
@@ -113,6 +125,8 @@ class ZipBundle {
   std::optional<std::string> password_;
   bool readFailed_ = false;
   uint64_t maxEntrySize_ = kDefaultMaxEntrySize;
+  uint64_t maxTotalSize_ = kDefaultMaxTotalSize;
+  uint64_t maxEntryCount_ = kDefaultMaxEntryCount;
   ZipBundleDelegate* delegate_ = nullptr;
 };
 

@@ -11,9 +11,12 @@
 #include "kit/VXZoomButton.h"
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -23,7 +26,8 @@ class RecordingMusic final : public kit::VXAppDelegateServices {
   std::vector<std::string> calls;
   void playMusic() override { calls.push_back("play"); }
   void pauseMusic() override { calls.push_back("pause"); }
-  plat::NavigationController* navigationController() const override { return nullptr; }
+  plat::NavigationController* navigationController() const override { return nav; }
+  plat::NavigationController* nav = nullptr;
 };
 
 class ShellScreensTest : public vxtest::VexloTest {
@@ -107,6 +111,44 @@ TEST_F(ShellScreensTest, SoundSwitchIsStoredAtOnceAndPulses) {
   EXPECT_FALSE(storedBool(app::kSoundOffKey));
   EXPECT_EQ(settings->soundbt()->backgroundImageForState(plat::kControlStateNormal), on);
   EXPECT_EQ(music.calls, (std::vector<std::string>{"pause", "play"}));
+}
+
+TEST_F(ShellScreensTest, ScreensGoBackAndAreReleased) {
+  auto previousApp = plat::Application::setShared(std::make_shared<plat::Application>());
+  auto window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
+  window->makeKeyAndVisible();
+  auto home = std::make_shared<app::VXMainPageViewController>(app::VXAppServices::unwired());
+  auto nav = std::make_shared<plat::NavigationController>(home);
+  music.nav = nav.get();
+  window->setRootViewController(nav);
+  loop().advance(0);
+  auto top = [&] { return nav->viewControllers().back(); };
+
+  home->entrySetting();
+  loop().advance(1.2);
+  std::weak_ptr<plat::ViewController> settings = top();
+  auto* settingsScreen = dynamic_cast<app::VXSettingViewController*>(top().get());
+  ASSERT_TRUE(settingsScreen);
+  settingsScreen->aboutAction();
+  loop().advance(1.2);
+  std::weak_ptr<plat::ViewController> about = top();
+  ASSERT_TRUE(dynamic_cast<app::VXAboutViewController*>(top().get()));
+
+  dynamic_cast<kit::VXViewController&>(*top()).backAction();
+  loop().advance(1.2);
+  EXPECT_EQ(top(), settings.lock());
+  EXPECT_TRUE(about.expired()) << "the popped about screen is kept alive";
+  settingsScreen->backAction();
+  loop().advance(1.2);
+  EXPECT_EQ(top(), home);
+  EXPECT_TRUE(settings.expired()) << "the popped settings screen is kept alive";
+
+  home->vexloView()->stopAnimation();
+  music.nav = nullptr;
+  window.reset();
+  nav.reset();
+  loop().advance(0);
+  plat::Application::setShared(previousApp);
 }
 
 TEST_F(ShellScreensTest, AboutShowsVersionLineAndCredits) {

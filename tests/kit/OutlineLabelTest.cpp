@@ -7,6 +7,7 @@
 #include "kit/OutlineLabel.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/TextLayout.h"
 
 using kit::OutlineLabel;
 
@@ -137,6 +138,33 @@ TEST_F(OutlineLabelTest, TextRectFollowsAlignmentAndContentMode) {
   EXPECT_EQ(OutlineLabel::CTTextAlignmentFromNSTextAlignment(1), 2);
   EXPECT_EQ(OutlineLabel::CTTextAlignmentFromNSTextAlignment(2), 1);
   EXPECT_EQ(OutlineLabel::CTTextAlignmentFromNSTextAlignment(7), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutlineLabelTest, WrappedTextThatDoesNotFitDrawsOnlyTheWholeLinesMeasured) {
+  const std::string text = "Wide words wrap here";
+  for (bool outlined : {false, true}) {
+    SCOPED_TRACE(outlined);
+    auto label = makeLabel(text);
+    if (outlined) {
+      label->setStrokeColor(plat::Color::black());
+      label->setStrokeSize(2);
+      label->setStrokePosition(kit::OutlineStrokeCentered);
+    }
+    ASSERT_GE(plat::TextLayout(text, label->font(), 200).lineCount(), 2) << "the text must wrap";
+    // The label measures whole lines only: here one, centred in 100 points.
+    const plat::Size measured = plat::TextLayout::measure(text, label->font(), {200, 100});
+    ASSERT_LT(measured.height, 100);
+    const double top = std::floor((100 - measured.height) / 2);
+    auto image = render(*label);
+    Extent ink = rowsWhere(*image, isInk);
+    ASSERT_GE(ink.top, 0);
+    // Nothing of the next line shows below the measured one (2 pixels a point).
+    EXPECT_LE(ink.bottom, static_cast<int>((100 - top) * 2) + 4);
+  }
 }
 
 }  // namespace

@@ -128,6 +128,38 @@ TEST(JsonParser, DepthLimitAppliesByDefaultWithoutRecursion) {
   EXPECT_EQ(coder.maxDepth(), 512u);
 }
 
+// Without a limit (0) a document as deep as memory allows reads, writes back
+// the same and goes away, none of it on the thread's stack.
+TEST(JsonParser, NoLimitReadsWritesAndDropsAMillionLevels) {
+  JsonParser p;
+  p.setMaxDepth(0);
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * size_t(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  // A million levels: arrays, then objects holding arrays.
+  const std::string text = repeat("[", 500000) + repeat("{\"k\":[", 250000) + "1" + repeat("]}", 250000) +
+                           repeat("]", 500000);
+  {
+    auto value = p.objectWithString(text);
+    ASSERT_TRUE(value);
+    JsonWriter w;
+    auto written = w.stringWithObject(*value);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == text);
+  }
+  // An unsupported value at the bottom is reported with every key above it.
+  plat::Value bottom = plat::Value(plat::Date{1.0});
+  for (int i = 0; i < 200000; ++i) bottom = plat::Value(plat::Array{bottom});
+  JsonWriter w;
+  EXPECT_FALSE(w.stringWithObject(plat::Dictionary{{"outer", plat::Array{plat::Dictionary{{"inner", bottom}}}}}));
+  ASSERT_EQ(w.errorTrace().size(), 3u);
+  EXPECT_EQ(w.errorTrace()[1].localizedDescription(), "Unsupported value for key inner in object");
+  EXPECT_EQ(w.errorTrace()[2].localizedDescription(), "Unsupported value for key outer in object");
+}
+
 TEST(JsonWriter, EscapesAndFormats) {
   JsonWriter w;
   EXPECT_EQ(w.stringWithFragment(plat::Value("a\tb/c")).value(), "\"a\\tb/c\"");

@@ -8,6 +8,7 @@
 #include "kit/OutlineLabel.h"
 #include "kit/VXBorderButton.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/ui/Animation.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -136,6 +137,9 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
   // The document is missing: reported once, and the pending read is cleared.
   picker->downloadPackFinished(plat::Value(plat::Dictionary{{"pack", "gone.xml"}, {"productId", "G"}}));
   EXPECT_FALSE(picker->packObject());
+  // A name leaving the store folder reads nothing, though a document lies there.
+  (void)plat::writeFileAtomically(pose::VXStoreLayout::catalogueFolder() + "/../../escape.xml",
+                                  "<Pack>" + card("x1", "escape/1.pgp") + "</Pack>");
   picker->downloadPackFinished(plat::Value(plat::Dictionary{{"pack", "../../escape.xml"}, {"productId", "G"}}));
   EXPECT_FALSE(picker->packObject());
   EXPECT_TRUE(stage.camera->calls.empty());
@@ -231,3 +235,47 @@ TEST_F(PickerScreenTest, BackResumesTheCamera) {
 }
 
 }  // namespace
+
+TEST_F(PickerScreenTest, CardsFlyIntoTheBoxFromEitherSide) {
+  PickerStage stage;
+  auto picker = stage.pushPicker();
+  loop().advance(1.0);
+  auto& cards = picker->poseView()->cardCarousel();
+  ASSERT_EQ(cards.getCardsArray().size(), 6u);
+  cards.setMoveOffset(100);
+  const double w = cards.itemWidth();
+  ASSERT_GT(w, 0);
+  struct Flight {
+    int index;
+    double startTime, dx;
+  };
+  struct Case {
+    int current;
+    std::vector<Flight> flights;
+  } cases[] = {{2, {{1, 0.15, w}, {2, 0.0, 0}, {3, 0.30, -w}}}, {0, {{0, 0.0, 0}, {1, 0.15, -w}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    cards.scrollToItemAtIndex(c.current, false);
+    loop().advance(0.1);
+    for (int i = 0; i < 6; ++i)
+      if (auto v = cards.itemViewAtIndex(i)) v->layer().removeAllAnimations();
+    cards.cardsFlyToBox();
+    for (const auto& f : c.flights) {
+      SCOPED_TRACE(f.index);
+      auto view = cards.itemViewAtIndex(f.index);
+      ASSERT_TRUE(view);
+      auto position = std::dynamic_pointer_cast<plat::KeyframeAnimation>(view->layer().animationForKey("Box Position"));
+      ASSERT_TRUE(position);
+      EXPECT_EQ(position->keyTimes(), (std::vector<double>{f.startTime, 1.0}));
+      ASSERT_EQ(position->values().size(), 2u);
+      auto from = std::get<plat::Point>(position->values()[0]);
+      auto to = std::get<plat::Point>(position->values()[1]);
+      EXPECT_DOUBLE_EQ(to.x - from.x, f.dx);
+      EXPECT_DOUBLE_EQ(to.y - from.y, 100);
+    }
+    int flown = 0;
+    for (int i = 0; i < 6; ++i)
+      if (auto v = cards.itemViewAtIndex(i); v && v->layer().animationForKey("Box Position")) ++flown;
+    EXPECT_EQ(flown, static_cast<int>(c.flights.size()));
+  }
+}

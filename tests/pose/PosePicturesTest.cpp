@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/Paths.h"
 #include "pose/PoseBlendMode.h"
 #include "pose/PoseFixtures.h"
+#include "pose/PosePassword.h"
 #include "pose/VXPoseParser.h"
 #include "pose/VXSimpleSVG.h"
 #include "pose/svg/SVGDocument.h"
+#include "posegen/PoseBuilder.h"
 #include "support/TestEnvironment.h"
 
 using posetest::fixture;
@@ -91,6 +95,44 @@ TEST_F(PosePicturesTest, ThumbnailComposesTheLayers) {
   EXPECT_FALSE(none.getThumbnail({160, 160}, plat::Color::white()));
 }
 
+TEST_F(PosePicturesTest, ThumbnailBlendsEachLayerWithItsMode) {
+  vxtest::TempDir dir;
+  const std::string path = dir.file("blend.pgp");
+  ASSERT_TRUE(posegen::PoseBuilder("2.0", 640, 960)
+                  .bitmapRGB("base.png", posegen::solidPNG(64, 96, {128, 128, 128, 255}), {"0 0 640 960", "", ""})
+                  .bitmapRGB("top.png", posegen::solidPNG(64, 96, {200, 100, 50, 255}), {"0 0 640 960", "multiply", ""})
+                  .write(path, pose::posePassword()));
+  pose::VXPoseParser p;
+  ASSERT_EQ(p.parseFileToData(path), -2);
+  auto thumb = p.getThumbnail({160, 160}, plat::Color::white());
+  ASSERT_TRUE(thumb);
+  // Multiplied, not painted over: 128 x (200, 100, 50) / 255.
+  plat::RGBA8 c = at(*thumb, 80, 80);
+  EXPECT_NEAR(c.r, 100, 2);
+  EXPECT_NEAR(c.g, 50, 2);
+  EXPECT_NEAR(c.b, 25, 2);
+}
+
+TEST_F(PosePicturesTest, GreyBackgroundForAnyBlendNameButNormal) {
+  struct Case {
+    const char* blend;
+    bool grey;
+  } cases[] = {{"plus", true}, {"Multiply", true}, {"NORMAL", false}, {"normal", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blend);
+    vxtest::TempDir dir;
+    const std::string path = dir.file("one.pgp");
+    ASSERT_TRUE(posegen::PoseBuilder("2.0", 640, 960)
+                    .bitmapRGBA("a.png", posegen::solidPNG(64, 96, {255, 0, 0, 255}), {"0 0 640 960", c.blend, ""})
+                    .write(path, pose::posePassword()));
+    pose::VXPoseParser p;
+    ASSERT_EQ(p.parseFileToData(path), -2);
+    auto thumb = p.getThumbnail({160, 160}, plat::Color::white());
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(at(*thumb, 5, 80), c.grey ? (plat::RGBA8{40, 40, 40, 255}) : (plat::RGBA8{255, 255, 255, 255}));
+  }
+}
+
 TEST_F(PosePicturesTest, ThumbnailOfAnOutlinePose) {
   pose::VXPoseParser p;
   ASSERT_EQ(p.parseFileToData(fixture("v1.pgp")), 1);
@@ -131,14 +173,30 @@ TEST_F(PosePicturesTest, OutlineDocumentOfEachVersion) {
       continue;
     }
     ASSERT_TRUE(doc) << c.file;
-    if (std::string(c.expect) != "doc") EXPECT_EQ(doc->title(), c.expect) << c.file;
-    else EXPECT_FALSE(doc->children().empty()) << c.file;
+    if (std::string(c.expect) != "doc") {
+      EXPECT_EQ(doc->title(), c.expect) << c.file;
+    } else {
+      // The archive's own outline: versions compare as text, so "10.0" is not newer than "2.0".
+      EXPECT_NE(doc->title(), "Update needed") << c.file;
+      EXPECT_FALSE(doc->children().empty()) << c.file;
+    }
   }
-  // Names that are not entries of the archive read nothing.
+}
+
+TEST_F(PosePicturesTest, ConfigNamesOutsideTheArchiveReadNothing) {
+  // Real files at the names the configuration gives, beside the unpacking folder.
+  const std::string outside = plat::Paths::shared().temporary();
+  const std::string svg = posegen::silhouetteSVG(640, 960, "red");
+  ASSERT_FALSE(plat::writeFileAtomically(outside + "/secret.png", posegen::solidPNG(8, 8, {255, 0, 0, 255})));
+  ASSERT_FALSE(plat::writeFileAtomically(outside + "/outline.svg", svg));
+  ASSERT_FALSE(plat::writeFileAtomically(outside + "/shape.svg", svg));
+  plat::LogCapture quiet;
   pose::VXPoseParser escape;
-  escape.parseFile(fixture("cfg-escape.pgp"));
+  ASSERT_EQ(escape.parseFile(fixture("cfg-escape.pgp")), -2);
+  ASSERT_EQ(escape.getBitmapLayers().size(), 1u);
   EXPECT_TRUE(escape.getBitmapLayers().front()->texture() == nullptr);
   EXPECT_FALSE(escape.getShapeImage(1, nullptr));
+  EXPECT_FALSE(escape.getSVGDocument());
 }
 
 TEST(PoseBlendMode, NamesAndIndices) {
@@ -179,4 +237,20 @@ TEST(VXSimpleSVG, FillsOrStrokesEachPath) {
   EXPECT_FALSE(noViewBox.renderToImage({100, 100}, {5, 5}, plat::Color::white()));
   pose::VXSimpleSVG empty("");
   EXPECT_FALSE(empty.renderToImage({100, 100}, plat::Color::white()));
+}
+
+TEST(VXSimpleSVG, DensityFollowsTheScreenScale) {
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"100\" viewBox=\"0 0 50 100\">"
+                          "<path fill=\"red\" d=\"M 0 0 L 50 0 L 50 100 L 0 100 Z\"/></svg>";
+  struct Case {
+    double screenScale;
+    int width, height;
+  } cases[] = {{2.0, 100, 200}, {1.0, 65, 130}, {3.0, 65, 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screenScale);
+    auto img = pose::VXSimpleSVG(svg, c.screenScale).renderToImage({100, 100}, plat::Color::white());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width(), c.width);
+    EXPECT_EQ(img->height(), c.height);
+  }
 }

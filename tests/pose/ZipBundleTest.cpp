@@ -103,7 +103,7 @@ TEST_F(ZipBundleTest, HostileArchivesFailAndWriteNothingOutsideTheFolder) {
                {"escape-backslash.pgp", false},     {"long-name.pgp", false},
                {"size-lies-small.pgp", true},       {"size-lies-large.pgp", true},
                {"size-huge.pgp", true},             {"wrong-password-stored.pgp", true},
-               {"wrong-password-deflated.pgp", true}};
+               {"wrong-password-deflated.pgp", true}, {"crc-mismatch.pgp", false}};
   for (const auto& [name, poseEntryFails] : cases) {
     SCOPED_TRACE(name);
     vxtest::TempDir dir;
@@ -200,4 +200,82 @@ TEST_F(ZipBundleTest, EntryLimitIsCheckedBeforeReading) {
   ASSERT_TRUE(zip.UnzipOpenFile(fixture("v1.pgp"), pose::posePassword()));
   EXPECT_FALSE(zip.UnzipFileToArray());
   EXPECT_FALSE(zip.UnzipCloseFile());
+}
+
+TEST_F(ZipBundleTest, FailedEntryLeavesNoPartialFile) {
+  // The second entry's contents are all written before its CRC-32 turns out wrong.
+  vxtest::TempDir dir;
+  Recorder rec;
+  pose::ZipBundle zip;
+  zip.setDelegate(&rec);
+  ASSERT_TRUE(zip.UnzipOpenFile(fixture("crc-mismatch.pgp"), pose::posePassword()));
+  EXPECT_FALSE(zip.UnzipFileTo(dir.file("out"), true));
+  EXPECT_FALSE(zip.UnzipCloseFile());
+  EXPECT_EQ(filesBelow(dir.file("out")), std::vector<std::string>{"pose.svg"});
+  EXPECT_EQ(rec.messages, std::vector<std::string>{"Failed to reading zip file"});
+}
+
+TEST_F(ZipBundleTest, ArchiveLimitsOnEntriesAndTotalSize) {
+  vxtest::TempDir dir;
+  std::vector<posegen::ArchiveEntry> five;
+  for (int i = 0; i < 5; ++i) five.push_back({"e" + std::to_string(i), std::string(1000, static_cast<char>('a' + i))});
+  ASSERT_TRUE(posegen::writeArchive(dir.file("five.zip"), five, pose::posePassword()));
+  struct Case {
+    uint64_t maxTotal, maxEntries;
+    bool ok;
+    const char* message;
+  } cases[] = {{5000, 5, true, nullptr},
+               {4999, 5, false, "ZipBundle: archive larger than the limit"},
+               {5000, 4, false, "ZipBundle: archive holds more entries than the limit"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxTotal + c.maxEntries);
+    vxtest::TempDir out;
+    Recorder rec;
+    pose::ZipBundle zip;
+    zip.setDelegate(&rec);
+    zip.setMaxTotalSize(c.maxTotal);
+    zip.setMaxEntryCount(c.maxEntries);
+    ASSERT_TRUE(zip.UnzipOpenFile(dir.file("five.zip"), pose::posePassword()));
+    EXPECT_EQ(zip.UnzipFileTo(out.file("x"), true), c.ok);
+    EXPECT_EQ(zip.UnzipFileToArray().has_value(), c.ok);
+    EXPECT_EQ(zip.UnzipCloseFile(), c.ok);
+    // The entry that would pass a limit is never written.
+    EXPECT_EQ(filesBelow(out.file("x")).size(), c.ok ? 5u : 4u);
+    if (c.message) {
+      EXPECT_EQ(rec.messages, (std::vector<std::string>{c.message, c.message}));
+    }
+  }
+  pose::ZipBundle defaults;
+  EXPECT_EQ(defaults.maxTotalSize(), pose::ZipBundle::kDefaultMaxTotalSize);
+  EXPECT_EQ(defaults.maxEntryCount(), pose::ZipBundle::kDefaultMaxEntryCount);
+}
+
+namespace {
+
+// The read calls this process has made so far (Linux /proc accounting).
+uint64_t readCalls() {
+  auto io = plat::readFile("/proc/self/io");
+  if (!io) return 0;
+  auto at = io->find("syscr: ");
+  return at == std::string::npos ? 0 : std::stoull(io->substr(at + 7));
+}
+
+}  // namespace
+
+TEST_F(ZipBundleTest, ReadsTheArchiveThroughABuffer) {
+  vxtest::TempDir dir;
+  std::vector<posegen::ArchiveEntry> many;
+  for (int i = 0; i < 300; ++i) many.push_back({"entry/" + std::to_string(i) + ".txt", "contents " + std::to_string(i)});
+  ASSERT_TRUE(posegen::writeArchive(dir.file("many.zip"), many, pose::posePassword()));
+  uint64_t before = readCalls();
+  pose::ZipBundle zip;
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("many.zip"), pose::posePassword()));
+  auto entries = zip.UnzipFileToArray();
+  EXPECT_TRUE(zip.UnzipCloseFile());
+  uint64_t calls = readCalls() - before;
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 300u);
+  EXPECT_EQ((*entries)[299].data, "contents 299");
+  // The archive is about 40 KB: a handful of buffer fills, not a call per header field.
+  EXPECT_LT(calls, 50u);
 }

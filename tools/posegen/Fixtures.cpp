@@ -114,8 +114,9 @@ std::vector<std::string> writeFixtures(const std::string& folder, const std::str
       {"cfg-escape.pgp",
        [&](auto& p) {
          return PoseBuilder("2.0", 640, 960)
+             // Tests put real files at these names next to the unpacking folder.
              .rawElement("<bitmap rgba=\"../secret.png\" bbox=\"0 0 640 960\"/>")
-             .rawElement("<svg file=\"/etc/hostname\" bbox=\"0 0 640 960\"/>")
+             .rawElement("<svg file=\"../outline.svg\" bbox=\"0 0 640 960\"/>")
              .rawElement("<shape file=\"../shape.svg\"/>")
              .write(p, password);
        }},
@@ -147,6 +148,14 @@ std::vector<std::string> writeFixtures(const std::string& folder, const std::str
        [&](auto& p) {
          if (!writeOutlineArchive(p, silhouetteSVG(320, 480, "red"), password)) return false;
          return writeBytes(p, patchDeclaredSize(fileBytes(p), 0, 0xFFFFFFF0u));
+       }},
+      {"crc-mismatch.pgp",
+       [&](auto& p) {
+         std::string big(100000, '\0');
+         for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+         if (!writeArchive(p, {{"pose.svg", silhouetteSVG(320, 480, "red")}, {"big.bin", big}}, password))
+           return false;
+         return writeBytes(p, corruptDeclaredCrc(fileBytes(p), 1));
        }},
       {"wrong-password-stored.pgp",
        [&](auto& p) {

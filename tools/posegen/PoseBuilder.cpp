@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <cstring>
+#include <functional>
 
 #include "platform/core/Format.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -196,26 +196,39 @@ std::string manyPathsSVG(int width, int height, int commands) {
   return svg + "</svg>\n";
 }
 
-std::string patchDeclaredSize(const std::string& archive, size_t index, uint32_t size) {
+namespace {
+
+// Rewrites one 32-bit field of entry `index` in its local header and its
+// central-directory record.
+std::string patchEntryField(const std::string& archive, size_t index, size_t localOffset, size_t centralOffset,
+                            const std::function<uint32_t(uint32_t)>& change) {
   std::string out = archive;
-  // Local headers in archive order.
-  size_t seen = 0;
-  for (size_t at = 0; at + 30 <= out.size(); ++at) {
-    if (le32(out, at) != 0x04034b50) continue;
-    if (seen++ == index) {
-      putLe32(out, at + 22, size);
-      break;
-    }
-  }
-  seen = 0;
-  for (size_t at = 0; at + 46 <= out.size(); ++at) {
-    if (le32(out, at) != 0x02014b50) continue;
-    if (seen++ == index) {
-      putLe32(out, at + 24, size);
-      break;
+  struct Record {
+    uint32_t signature;
+    size_t minimum, offset;
+  };
+  for (Record r : {Record{0x04034b50, 30, localOffset}, Record{0x02014b50, 46, centralOffset}}) {
+    size_t seen = 0;
+    for (size_t at = 0; at + r.minimum <= out.size(); ++at) {
+      if (le32(out, at) != r.signature) continue;
+      if (seen++ == index) {
+        putLe32(out, at + r.offset, change(le32(out, at + r.offset)));
+        break;
+      }
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string patchDeclaredSize(const std::string& archive, size_t index, uint32_t size) {
+  return patchEntryField(archive, index, 22, 24, [size](uint32_t) { return size; });
+}
+
+std::string corruptDeclaredCrc(const std::string& archive, size_t index) {
+  // The low byte only: the high byte doubles as the password check byte.
+  return patchEntryField(archive, index, 14, 16, [](uint32_t crc) { return crc ^ 0x5Au; });
 }
 
 }  // namespace posegen

@@ -82,5 +82,8 @@ std::string manyPathsSVG(int width, int height, int commands);
 // Rewrites the declared uncompressed size of entry `index` (local header and
 // central directory alike). Returns the archive unchanged when not found.
 std::string patchDeclaredSize(const std::string& archive, size_t index, uint32_t size);
+// Changes the declared CRC-32 of entry `index` in both places, keeping the
+// byte the password check reads.
+std::string corruptDeclaredCrc(const std::string& archive, size_t index);
 
 }  // namespace posegen

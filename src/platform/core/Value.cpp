@@ -74,6 +74,33 @@ const Dictionary& Value::asDictionary() const {
   return type() == Type::Dictionary ? *std::get<std::shared_ptr<Dictionary>>(v_) : kEmptyDictionary;
 }
 
+Value::~Value() {
+  // Containers this value is the last owner of are unhooked from their
+  // parents before they die, so each dies with only shallow children. A
+  // shared child is left to its other owners; if it later dies with them,
+  // its own destructor walks it the same way.
+  std::vector<std::shared_ptr<Array>> arrays;
+  std::vector<std::shared_ptr<Dictionary>> dictionaries;
+  auto take = [&](Storage& s) {
+    if (auto* a = std::get_if<std::shared_ptr<Array>>(&s); a && a->use_count() == 1)
+      arrays.push_back(std::move(*a));
+    else if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&s); d && d->use_count() == 1)
+      dictionaries.push_back(std::move(*d));
+  };
+  take(v_);
+  while (!arrays.empty() || !dictionaries.empty()) {
+    if (!arrays.empty()) {
+      std::shared_ptr<Array> a = std::move(arrays.back());
+      arrays.pop_back();
+      for (auto& child : *a) take(child.v_);
+    } else {
+      std::shared_ptr<Dictionary> d = std::move(dictionaries.back());
+      dictionaries.pop_back();
+      for (auto& entry : *d) take(entry.second.v_);
+    }
+  }
+}
+
 // Containers are shared between copies until one of them is changed.
 void Value::detach() {
   if (auto* a = std::get_if<std::shared_ptr<Array>>(&v_); a && a->use_count() > 1)

@@ -49,6 +49,13 @@ class Value {
   Value(plat::Data d) : v_(std::move(d)) {}
   Value(plat::Array a) : v_(std::make_shared<plat::Array>(std::move(a))) {}
   Value(plat::Dictionary d) : v_(std::make_shared<plat::Dictionary>(std::move(d))) {}
+  // Tears nested containers down with a work list, so a value nested a
+  // million deep costs heap, never the thread's stack.
+  ~Value();
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) noexcept = default;
 
   Type type() const { return static_cast<Type>(v_.index()); }
   bool isNull() const { return type() == Type::Null; }
@@ -87,9 +94,9 @@ class Value {
   bool operator!=(const Value& o) const { return !(*this == o); }
 
  private:
-  std::variant<std::monostate, bool, int64_t, double, std::string, plat::Date, plat::Data,
-               std::shared_ptr<plat::Array>, std::shared_ptr<plat::Dictionary>>
-      v_;
+  using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, plat::Date, plat::Data,
+                               std::shared_ptr<plat::Array>, std::shared_ptr<plat::Dictionary>>;
+  Storage v_;
   void detach();
 };
 

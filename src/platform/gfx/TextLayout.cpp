@@ -60,9 +60,28 @@ double boxShift(PangoLayout* l, double width) {
 }
 }  // namespace
 
+void TextLayout::eachDrawnLine(cairo_t* cr, Point origin, void (*line)(cairo_t*, PangoLayoutLine*)) const {
+  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+  int index = 0;
+  do {
+    if (index++ >= drawnLines_) break;
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    double x = origin.x + boxShift(layout_, width_) + logical.x / double(PANGO_SCALE);
+    double y = origin.y + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+    cairo_move_to(cr, x, y);
+    line(cr, pango_layout_iter_get_line_readonly(it));
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+}
+
 void TextLayout::fill(GraphicsContext& gc, Point origin, const Color& color) const {
   gc.drawCustom([&](cairo_t* cr) {
     GraphicsContext::setSource(cr, color);
+    if (drawnLines_ > 0 && drawnLines_ < lineCount()) {
+      eachDrawnLine(cr, origin, pango_cairo_show_layout_line);
+      return;
+    }
     cairo_move_to(cr, origin.x + boxShift(layout_, width_), origin.y);
     pango_cairo_show_layout(cr, layout_);
   });
@@ -70,6 +89,10 @@ void TextLayout::fill(GraphicsContext& gc, Point origin, const Color& color) con
 
 void TextLayout::addToPath(GraphicsContext& gc, Point origin) const {
   cairo_t* cr = gc.cairo();
+  if (drawnLines_ > 0 && drawnLines_ < lineCount()) {
+    eachDrawnLine(cr, origin, pango_cairo_layout_line_path);
+    return;
+  }
   cairo_move_to(cr, origin.x + boxShift(layout_, width_), origin.y);
   pango_cairo_layout_path(cr, layout_);
 }

@@ -10,6 +10,8 @@
 #include "platform/gfx/Geometry.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoLayoutLine PangoLayoutLine;
+typedef struct _cairo cairo_t;
 
 namespace plat {
 
@@ -34,6 +36,10 @@ class TextLayout {
   // Baseline of the first line below the top of the layout box.
   double firstBaseline() const;
 
+  // Limits fill() and addToPath() to the first `lines` lines (0: all); the
+  // layout and its measures are unchanged.
+  void setDrawnLines(int lines) { drawnLines_ = lines; }
+
   // Fills the glyphs with `color`, the layout box's top left at `origin`.
   void fill(GraphicsContext& gc, Point origin, const Color& color) const;
   // Appends the glyph outlines to the context's current path.
@@ -43,8 +49,11 @@ class TextLayout {
   static Size measure(const std::string& text, const Font& font, Size bounds, LineBreakMode mode = LineBreakMode::WordWrap);
 
  private:
+  // Moves to each drawn line's baseline in turn and calls `line` there.
+  void eachDrawnLine(cairo_t* cr, Point origin, void (*line)(cairo_t*, PangoLayoutLine*)) const;
   PangoLayout* layout_;
   double width_;
+  int drawnLines_ = 0;
 };
 
 }  // namespace plat

@@ -184,6 +184,9 @@ bool HttpClientStream::startTls() {
     else
       X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
   }
+  // Read ahead: one socket read takes as many records as the slice holds.
+  SSL_set_read_ahead(t_->ssl, 1);
+  SSL_set_default_read_buffer_len(t_->ssl, options_.receiveSlice);
   SSL_set_fd(t_->ssl, t_->fd);
   state_ = State::Handshake;
   return stepHandshake();
@@ -401,33 +404,62 @@ void HttpClientStream::consumeRaw() {
   }
 }
 
+// Fills the receive slice with what the connection has without waiting. A
+// plain socket gives that in one read. A TLS session reads ahead: records it
+// has already taken off the socket are invisible to poll, so they are taken
+// too before the next wait. An end or failure met after some bytes is kept
+// for the next step, once those bytes are handled.
 bool HttpClientStream::stepReceive() {
-  raw_.resize(options_.receiveSlice);
-  ssize_t n = transportRecv(raw_.data(), raw_.size());
-  if (n == -2) {
-    raw_.clear();
-    return true;
+  if (deferredEnd_) {
+    int err = *deferredEnd_;
+    deferredEnd_.reset();
+    return endOfInput(err);
   }
-  if (n < 0) {
+  const size_t slice = options_.receiveSlice;
+  raw_.resize(slice);
+  size_t filled = 0;
+  ssize_t n = 0;
+  for (;;) {
+    n = transportRecv(raw_.data() + filled, slice - filled);
+    if (n <= 0) break;
+    filled += size_t(n);
+    if (filled == slice || !t_->ssl || !SSL_has_pending(t_->ssl)) {
+      n = -2;
+      break;
+    }
+  }
+  const int err = n < 0 && n != -2 ? (errno ? errno : ECONNRESET) : 0;
+  sliceFilled_ = filled == slice;
+  if (filled == 0) {
     raw_.clear();
-    fail(posixError(errno ? errno : ECONNRESET, "connection lost"));
+    return n == -2 ? true : endOfInput(err);
+  }
+  lastProgress_ = monotonicNow();
+  raw_.resize(filled);
+  rawPos_ = 0;
+  consumeRaw();
+  if (state_ == State::Failed) return false;
+  if (n != -2) deferredEnd_ = err;
+  return true;
+}
+
+bool HttpClientStream::endOfInput(int err) {
+  if (err != 0) {
+    fail(posixError(err, "connection lost"));
     return false;
   }
   lastProgress_ = monotonicNow();
-  if (n == 0) {
-    raw_.clear();
-    peerClosed_ = true;
-    auto r = parser_.connectionClosed();
-    if (r.event == HttpResponseParser::Event::Error) {
-      failWith(HttpStreamError::ConnectionLost, parser_.error());
-      return false;
-    }
-    return true;
+  peerClosed_ = true;
+  auto r = parser_.connectionClosed();
+  if (r.event == HttpResponseParser::Event::Error) {
+    failWith(HttpStreamError::ConnectionLost, parser_.error());
+    return false;
   }
-  raw_.resize(size_t(n));
-  rawPos_ = 0;
-  consumeRaw();
-  return state_ != State::Failed;
+  return true;
+}
+
+bool HttpClientStream::receivePending() const {
+  return deferredEnd_.has_value() || sliceFilled_ || (t_->ssl && SSL_pending(t_->ssl) > 0);
 }
 
 bool HttpClientStream::step(short revents) {
@@ -437,7 +469,7 @@ bool HttpClientStream::step(short revents) {
     case State::Handshake: return stepHandshake();
     case State::Exchange:
       if (!requestSent_ && !stepSend()) return false;
-      if ((revents & (POLLIN | POLLHUP | POLLERR)) || (t_->ssl && SSL_pending(t_->ssl) > 0)) return stepReceive();
+      if ((revents & (POLLIN | POLLHUP | POLLERR)) || receivePending()) return stepReceive();
       return true;
     default: return true;
   }
@@ -494,7 +526,7 @@ void HttpClientStream::pump(double seconds, const Handler& handler) {
         else
           timeoutMs = std::min(timeoutMs, 10);  // a paced body: look again soon
       }
-      if (t_->ssl && SSL_pending(t_->ssl) > 0) timeoutMs = 0;
+      if (receivePending()) timeoutMs = 0;
       break;
     default: break;
   }

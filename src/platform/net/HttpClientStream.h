@@ -134,6 +134,10 @@ class HttpClientStream {
   bool stepHandshake();
   bool stepSend();
   bool stepReceive();
+  // The connection ended (err 0) or failed (errno).
+  bool endOfInput(int err);
+  // Received bytes may be waiting where poll cannot see them.
+  bool receivePending() const;
   bool fillOutput();
   void buildRequestHead();
   void consumeRaw();
@@ -161,6 +165,8 @@ class HttpClientStream {
   bool headDelivered_ = false;
   bool responseComplete_ = false;
   bool peerClosed_ = false;
+  bool sliceFilled_ = false;
+  std::optional<int> deferredEnd_;
   bool endDelivered_ = false;
   bool errorDelivered_ = false;
   uint64_t pendingBody_ = 0;

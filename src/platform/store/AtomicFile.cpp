@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,18 +30,47 @@ std::string dirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string baseName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string temporaryPrefix(const std::string& base) { return "." + base + ".tmp."; }
+
 }  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+  const std::string dir = dirName(path);
+  const std::string prefix = temporaryPrefix(baseName(path));
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    // Exactly the names writeFileAtomically makes: the prefix and six characters.
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string full = dir + "/" + name;
+    int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(full.c_str());
+    close(fd);
+  }
+  closedir(d);
+}
 
 FileSyncFunction setFileSyncFunction(FileSyncFunction sync) { return gFileSync.exchange(sync ? sync : &::fsync); }
 
 std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
   std::string dir = dirName(path);
-  std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  std::string tmpl = dir + "/." + base + ".tmp.XXXXXX";
+  std::string base = baseName(path);
+  std::string tmpl = dir + "/" + temporaryPrefix(base) + "XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) return fileError("cannot create a temporary file for", path, errno);
+  // Held until the file is closed: tells removeStaleTemporaries that a live
+  // writer owns it. A killed writer's lock goes with the process.
+  flock(fd, LOCK_EX);
   auto fail = [&](const char* what) {
     int err = errno;
     close(fd);
@@ -74,23 +104,6 @@ std::optional<Error> writeFileAtomically(const std::string& path, const std::str
     close(dfd);
   }
   return std::nullopt;
-}
-
-size_t removeInterruptedWrites(const std::string& path) {
-  std::string dir = dirName(path);
-  std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  std::string prefix = "." + base + ".tmp.";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return 0;
-  std::vector<std::string> stale;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
-  }
-  closedir(d);
-  size_t removed = 0;
-  for (const auto& name : stale) removed += unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
-  return removed;
 }
 
 Result<std::string> readFile(const std::string& path) {

@@ -18,9 +18,9 @@ inline constexpr const char* kFileErrorDomain = "VXFileErrorDomain";
 
 [[nodiscard]] std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes,
                                                        mode_t mode = 0644);
-// Removes the temporary files that writes of `path` interrupted by a crash
-// left beside it; returns how many. Call only while nothing writes `path`.
-size_t removeInterruptedWrites(const std::string& path);
+// Deletes the temporary files that writers of `path` killed mid-write left
+// beside it; one a live writer still holds is kept. Call before first use.
+void removeStaleTemporaries(const std::string& path);
 // The file's bytes, or why it cannot be read.
 Result<std::string> readFile(const std::string& path);
 // mkdir -p with the given mode for the folders it creates.

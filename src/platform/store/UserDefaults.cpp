@@ -32,6 +32,7 @@ std::shared_ptr<UserDefaults> UserDefaults::setStandard(std::shared_ptr<UserDefa
 }
 
 void UserDefaults::load() {
+  removeStaleTemporaries(path_);
   if (!fileExists(path_)) return;
   auto root = readPropertyListFile(path_);
   Error error = root ? Error::withDescription(kPropertyListErrorDomain, 2, "Property list: root is not a dictionary")

@@ -31,7 +31,14 @@ void MotionManager::startAccelerometerUpdates(std::shared_ptr<OperationQueue> qu
   std::weak_ptr<OperationQueue> weakQueue = queue_;
   timer_ = RunLoop::main().scheduleTimer(interval_, true, [weakQueue, handler](Timer&) {
     AccelerometerData data{AccelerometerSource::shared().acceleration(), RunLoop::main().now()};
-    if (auto q = weakQueue.lock()) q->addOperation([handler, data] { handler(&data, nullptr); });
+    auto q = weakQueue.lock();
+    if (!q) return;
+    // On a virtual clock (headless scripts, tests) time moves only when the
+    // script says so, and a sample handled on another thread would land at
+    // whatever script time that thread reaches it. There the handler runs
+    // here, at the sample's own time, so one script always gives one picture.
+    if (RunLoop::main().clock().isVirtual()) handler(&data, nullptr);
+    else q->addOperation([handler, data] { handler(&data, nullptr); });
   });
 }
 

@@ -2,7 +2,8 @@
 // The accelerometer: a source of the device's acceleration in g (still by
 // default: lying flat, z = -1), set by the window's mouse tilt, a script's
 // "tilt" or a test; and a motion manager that samples it at an interval on
-// the main loop and hands each sample to a handler on an operation queue.
+// the main loop and hands each sample to a handler on an operation queue (on
+// a virtual clock: at once, on the main loop).
 
 #include <functional>
 #include <memory>
@@ -48,7 +49,8 @@ class MotionManager {
   bool isAccelerometerActive() const { return timer_ != nullptr; }
   double accelerometerUpdateInterval() const { return interval_; }
   void setAccelerometerUpdateInterval(double s) { interval_ = s > 0 ? s : interval_; }
-  // Samples every interval; `handler` runs on `queue` (kept alive while updating).
+  // Samples every interval; `handler` runs on `queue` (kept alive while
+  // updating), or on the main loop when its clock is virtual.
   void startAccelerometerUpdates(std::shared_ptr<OperationQueue> queue, Handler handler);
   void stopAccelerometerUpdates();
   // The latest sample (what the phone's `accelerometerData` property holds).

@@ -1,89 +1,48 @@
 #include "pose/packs/PackXmlReader.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-
-#include <cstring>
-#include <memory>
-
 #include "platform/core/Format.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace pose {
 
 namespace {
 
-PackXmlReader::Handler& handlerOf(void* ctx) { return *static_cast<PackXmlReader::Handler*>(ctx); }
-
-std::string text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
-
-void onStartDocument(void* ctx) { handlerOf(ctx).startDocument(); }
-
-void onStartElement(void* ctx, const xmlChar* name, const xmlChar** attrs) {
-  plat::Dictionary attributes;
-  for (size_t i = 0; attrs && attrs[i]; i += 2) attributes[text(attrs[i])] = text(attrs[i + 1]);
-  handlerOf(ctx).startElement(text(name), attributes);
-}
-
-void onEndElement(void* ctx, const xmlChar* name) { handlerOf(ctx).endElement(text(name)); }
-
-void onCharacters(void* ctx, const xmlChar* ch, int len) {
-  handlerOf(ctx).foundCharacters(std::string(reinterpret_cast<const char*>(ch), static_cast<size_t>(len)));
-}
-
-// CDATA sections are not character data to these readers.
-void onCData(void*, const xmlChar*, int) {}
-
-// The error is read from the context after the parse; nothing goes to stderr.
-void silent(void*, const char*, ...) {}
-
-struct ContextDeleter {
-  void operator()(xmlParserCtxt* c) const {
-    // libxml2 keeps entity declarations in a scratch document even in SAX
-    // mode; it is ours to free.
-    if (c->myDoc) xmlFreeDoc(c->myDoc);
-    c->myDoc = nullptr;
-    xmlFreeParserCtxt(c);
+// Hands the shared parser's events to a pack handler: names as written,
+// attribute values as strings, CDATA sections dropped (they are not
+// character data to these readers) and errors kept quiet (the caller reads
+// the last one after the parse).
+class PackEvents : public xml::XmlSaxHandler {
+ public:
+  explicit PackEvents(PackXmlReader::Handler& handler) : handler_(handler) {}
+  void startDocument() override { handler_.startDocument(); }
+  void startElement(const std::string& name, const std::string*, xml::XmlAttributes& attributes) override {
+    plat::Dictionary values;
+    for (auto& [key, value] : attributes) values[key] = value;
+    handler_.startElement(name, values);
   }
-};
+  void endElement(const std::string& name) override { handler_.endElement(name); }
+  void characters(std::string_view text) override { handler_.foundCharacters(std::string(text)); }
+  void cdataBlock(std::string_view) override {}
+  void structuredError(const plat::Error&, int) override {}
 
-std::string describe(const xmlError* error) {
-  if (!error || !error->message) return "The pack document is not well-formed.";
-  std::string message = error->message;
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  return plat::format("Line %d: %@", error->line, message);
-}
+ private:
+  PackXmlReader::Handler& handler_;
+};
 
 }  // namespace
 
 std::optional<std::string> PackXmlReader::parse(std::string_view bytes, Handler& handler) {
   if (bytes.size() > kMaxDocumentBytes) return std::string("The pack document is too large.");
-
-  // A SAX1 handler: qualified names as written, no namespace processing. No
-  // entity declarations are kept and no entity is looked up, so a reference
-  // to anything but the predefined entities is an error, never an expansion.
-  xmlSAXHandler sax;
-  std::memset(&sax, 0, sizeof sax);
-  sax.startDocument = onStartDocument;
-  sax.startElement = onStartElement;
-  sax.endElement = onEndElement;
-  sax.characters = onCharacters;
-  sax.ignorableWhitespace = onCharacters;
-  sax.cdataBlock = onCData;
-  sax.warning = silent;
-  sax.error = silent;
-  sax.fatalError = silent;
-
-  std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(
-      xmlCreatePushParserCtxt(&sax, &handler, nullptr, 0, nullptr));
-  if (!ctxt) return std::string("The pack document reader could not start.");
-  xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET);
-  ctxt->replaceEntities = 0;
-  ctxt->loadsubset = 0;
-  ctxt->validate = 0;
-
-  int rc = xmlParseChunk(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), 1);
-  if (rc == 0 && ctxt->wellFormed) return std::nullopt;
-  return describe(xmlCtxtGetLastError(ctxt.get()));
+  PackEvents events(handler);
+  xml::XmlPushParser parser(
+      events, xml::XmlPushParser::Characters | xml::XmlPushParser::IgnorableWhitespace | xml::XmlPushParser::CData,
+      xml::XmlPushParser::Names::AsWritten);
+  if (!parser.valid()) return std::string("The pack document reader could not start.");
+  bool fed = parser.feed(bytes);
+  if (fed && parser.finish()) return std::nullopt;
+  auto error = parser.lastError();
+  if (!error) return std::string("The pack document is not well-formed.");
+  return plat::format("Line %d: %@", error->line, error->message);
 }
 
 }  // namespace pose

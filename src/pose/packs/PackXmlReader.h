@@ -1,6 +1,6 @@
 #pragma once
-// The event-driven XML reader under the pack documents: libxml2's push SAX
-// parser with namespaces off (names are reported as written), no entity
+// The event-driven XML reader under the pack documents: the pose readers'
+// push parser with namespaces off (names are reported as written), no entity
 // substitution, no DTD loading and no network. It reads bytes only; callers
 // load the file.
 //

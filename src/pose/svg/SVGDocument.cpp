@@ -80,7 +80,7 @@ bool SVGDocument::parseBytes(std::string_view bytes) {
   return parser.parseData(bytes);
 }
 
-void SVGDocument::parseAttributes(const XmlAttributes& attributes) {
+void SVGDocument::parseAttributes(const xml::XmlAttributes& attributes) {
   SVGElement::parseAttributes(attributes);
   if (auto it = attributes.find("width"); it != attributes.end()) width_ = svgFloatValue(it->second);
   if (auto it = attributes.find("height"); it != attributes.end()) height_ = svgFloatValue(it->second);
@@ -114,11 +114,11 @@ std::string SVGDocument::desc() const {
 
 std::shared_ptr<SVGDefsElement> SVGDocument::defs() const { return findFirstElementOfClass<SVGDefsElement>(); }
 
-void SVGDocument::setStyle(const XmlAttributes* style, const std::string& className) {
+void SVGDocument::setStyle(const xml::XmlAttributes* style, const std::string& className) {
   if (style) styleByClassName_[className] = *style;
 }
 
-const XmlAttributes* SVGDocument::styleForElement(const SVGElement*, const std::string& className) const {
+const xml::XmlAttributes* SVGDocument::styleForElement(const SVGElement*, const std::string& className) const {
   auto it = styleByClassName_.find(className);
   return it == styleByClassName_.end() ? nullptr : &it->second;
 }

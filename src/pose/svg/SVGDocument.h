@@ -15,6 +15,7 @@
 #include "platform/core/Error.h"
 #include "platform/gfx/Geometry.h"
 #include "pose/svg/SVGElement.h"
+#include "pose/svg/SVGImageStore.h"
 
 namespace plat {
 class Layer;
@@ -42,7 +43,7 @@ class SVGDocument : public SVGElement {
 
   bool parseFileAtPath(const std::string& path, plat::Error* error = nullptr);
 
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   bool isLayered() const override { return true; }
 
   float width() const { return width_; }
@@ -58,8 +59,8 @@ class SVGDocument : public SVGElement {
   std::shared_ptr<SVGDefsElement> defs() const;
 
   // CSS class rules.
-  void setStyle(const XmlAttributes* style, const std::string& className);
-  const XmlAttributes* styleForElement(const SVGElement* element, const std::string& className) const;
+  void setStyle(const xml::XmlAttributes* style, const std::string& className);
+  const xml::XmlAttributes* styleForElement(const SVGElement* element, const std::string& className) const;
   std::string currentFillForClassName(const std::string& className) const;
 
   // Gradients that shapes name in "fill: url(#id)".
@@ -97,6 +98,8 @@ class SVGDocument : public SVGElement {
   // The folder whose files image references may name; empty for none.
   const std::string& baseFolder() const { return baseFolder_; }
   void setBaseFolder(std::string f) { baseFolder_ = std::move(f); }
+  // The pictures the document's images name, one copy per file.
+  SVGImageStore& imageStore() { return imageStore_; }
 
  private:
   bool parseBytes(std::string_view bytes);
@@ -104,10 +107,11 @@ class SVGDocument : public SVGElement {
   std::string version_;
   plat::Rect viewBoxFrame_;
   std::map<std::string, std::shared_ptr<SVGGradientElement>> fillLayersByUrlId_;
-  std::map<std::string, XmlAttributes> styleByClassName_;
+  std::map<std::string, xml::XmlAttributes> styleByClassName_;
   std::map<std::string, std::shared_ptr<SVGGroupElement>> graphicsGroups_;
   std::vector<std::shared_ptr<SVGGroupElement>> anonymousGraphicsGroups_;
   std::string baseFolder_;
+  SVGImageStore imageStore_;
   std::shared_ptr<plat::Layer> layerTree_;
   SVGStyleCatcher* catcher_ = nullptr;
 };

@@ -11,7 +11,7 @@ SVGElement::~SVGElement() = default;
 
 void SVGElement::addChild(std::shared_ptr<SVGElement> child) { children_.push_back(std::move(child)); }
 
-void SVGElement::parseAttributes(const XmlAttributes& attributes) {
+void SVGElement::parseAttributes(const xml::XmlAttributes& attributes) {
   if (auto it = attributes.find("id"); it != attributes.end()) identifier_ = it->second;
 }
 

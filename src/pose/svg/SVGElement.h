@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace pose::svg {
 
@@ -23,7 +23,7 @@ class SVGElement : public std::enable_shared_from_this<SVGElement> {
 
   void addChild(std::shared_ptr<SVGElement> child);
   // Reads "id"; subclasses read their own attributes after this.
-  virtual void parseAttributes(const XmlAttributes& attributes);
+  virtual void parseAttributes(const xml::XmlAttributes& attributes);
   virtual void parseContent(const std::string& content);
   virtual std::string description() const;
   // Whether the parser collects the element's character data.

@@ -2,7 +2,7 @@
 
 namespace pose::svg {
 
-void SVGEllipseElement::parseAttributes(const XmlAttributes& a) {
+void SVGEllipseElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   cx_ = floatAttribute(a, "cx");
   cy_ = floatAttribute(a, "cy");

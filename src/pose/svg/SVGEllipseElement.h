@@ -8,7 +8,7 @@ namespace pose::svg {
 class SVGEllipseElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   float cx() const { return cx_; }
   float cy() const { return cy_; }
   float rx() const { return rx_; }

@@ -6,7 +6,7 @@
 
 namespace pose::svg {
 
-void SVGGradientElement::parseAttributes(const XmlAttributes& a) {
+void SVGGradientElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGElement::parseAttributes(a);
   auto value = [&](const char* name, float fallback) {
     auto it = a.find(name);

@@ -17,7 +17,7 @@ class SVGGradientStop;
 class SVGGradientElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   void addStop(std::shared_ptr<SVGGradientStop> stop);
 
   const std::vector<std::shared_ptr<SVGGradientStop>>& stops() const { return stops_; }

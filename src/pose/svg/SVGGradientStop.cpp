@@ -5,10 +5,10 @@
 
 namespace pose::svg {
 
-void SVGGradientStop::parseAttributes(const XmlAttributes& a) {
+void SVGGradientStop::parseAttributes(const xml::XmlAttributes& a) {
   if (auto it = a.find("offset"); it != a.end()) offset_ = svgFloatValue(it->second);
   if (auto it = a.find("style"); it != a.end()) {
-    XmlAttributes style = SVGParser::NSDictionaryFromCSSAttributes(it->second);
+    xml::XmlAttributes style = SVGParser::NSDictionaryFromCSSAttributes(it->second);
     if (auto c = style.find("stop-color"); c != style.end()) stopColor_ = SVGParseColorString(c->second);
     auto o = style.find("stop-opacity");
     stopOpacity_ = o == style.end() ? 1.0f : svgFloatValue(o->second);

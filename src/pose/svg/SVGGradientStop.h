@@ -9,7 +9,7 @@ namespace pose::svg {
 class SVGGradientStop : public SVGElement {
  public:
   using SVGElement::SVGElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   float offset() const { return offset_; }
   SVGColor stopColor() const { return stopColor_; }
   float stopOpacity() const { return stopOpacity_; }

@@ -4,9 +4,9 @@
 
 namespace pose::svg {
 
-void SVGGroupElement::parseAttributes(const XmlAttributes& attributes) {
+void SVGGroupElement::parseAttributes(const xml::XmlAttributes& attributes) {
   SVGElement::parseAttributes(attributes);
-  XmlAttributes kept;
+  xml::XmlAttributes kept;
   for (const auto& [k, v] : attributes) {
     if (k == "opacity") opacity_ = svgFloatValue(v);
     else kept[k] = v;
@@ -14,13 +14,13 @@ void SVGGroupElement::parseAttributes(const XmlAttributes& attributes) {
   if (!kept.empty()) attributes_ = std::move(kept);
 }
 
-XmlAttributes SVGGroupElement::fillBlanksInDictionary(const XmlAttributes& dictionary) const {
+xml::XmlAttributes SVGGroupElement::fillBlanksInDictionary(const xml::XmlAttributes& dictionary) const {
   if (!attributes_) return dictionary;
   return dictionaryByMergingDictionary(*attributes_, dictionary);
 }
 
-XmlAttributes SVGGroupElement::dictionaryByMergingDictionary(const XmlAttributes& base, const XmlAttributes& overrides) {
-  XmlAttributes out = base;
+xml::XmlAttributes SVGGroupElement::dictionaryByMergingDictionary(const xml::XmlAttributes& base, const xml::XmlAttributes& overrides) {
+  xml::XmlAttributes out = base;
   for (const auto& [k, v] : overrides) out[k] = v;
   return out;
 }

@@ -12,19 +12,19 @@ class SVGGroupElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
 
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   bool isLayered() const override { return true; }
 
   // Null when the group has no attribute besides "opacity".
-  const std::optional<XmlAttributes>& attributes() const { return attributes_; }
+  const std::optional<xml::XmlAttributes>& attributes() const { return attributes_; }
   float opacity() const { return opacity_; }
 
   // `dictionary` completed with the group's attributes (its own values win).
-  XmlAttributes fillBlanksInDictionary(const XmlAttributes& dictionary) const;
-  static XmlAttributes dictionaryByMergingDictionary(const XmlAttributes& base, const XmlAttributes& overrides);
+  xml::XmlAttributes fillBlanksInDictionary(const xml::XmlAttributes& dictionary) const;
+  static xml::XmlAttributes dictionaryByMergingDictionary(const xml::XmlAttributes& base, const xml::XmlAttributes& overrides);
 
  private:
-  std::optional<XmlAttributes> attributes_;
+  std::optional<xml::XmlAttributes> attributes_;
   float opacity_ = 1;
 };
 

@@ -1,15 +1,11 @@
 #include "pose/svg/SVGImageElement.h"
 
-#include "platform/store/AtomicFile.h"
 #include "pose/svg/SVGDocument.h"
 #include "pose/svg/SVGNumbers.h"
 
 namespace pose::svg {
 
 namespace {
-
-// Pictures larger than this are not read.
-constexpr size_t kMaxImageBytes = 32u << 20;
 
 // A plain relative path below the folder: no scheme, no absolute path, no "..".
 bool isInsideReference(const std::string& href) {
@@ -27,7 +23,7 @@ bool isInsideReference(const std::string& href) {
 
 }  // namespace
 
-void SVGImageElement::parseAttributes(const XmlAttributes& a) {
+void SVGImageElement::parseAttributes(const xml::XmlAttributes& a) {
   auto value = [&](const char* name) {
     auto it = a.find(name);
     return it == a.end() ? 0.0f : svgFloatValue(it->second);
@@ -38,22 +34,9 @@ void SVGImageElement::parseAttributes(const XmlAttributes& a) {
   height_ = value("height");
   if (auto it = a.find("href"); it != a.end()) href_ = it->second;
   const std::string& folder = document_ ? document_->baseFolder() : std::string();
-  if (!folder.empty() && isInsideReference(href_)) {
-    std::string path = folder + "/" + href_;
-    if (auto bytes = plat::readFile(path); bytes && bytes->size() <= kMaxImageBytes) bytes_ = std::move(*bytes);
-  }
+  if (!folder.empty() && isInsideReference(href_)) picture_ = document_->imageStore().picture(folder + "/" + href_);
 }
 
-std::shared_ptr<plat::Image> SVGImageElement::image() {
-  if (!decoded_) {
-    decoded_ = true;
-    if (!bytes_.empty()) {
-      auto r = plat::Image::decode(bytes_);
-      if (r) image_ = *r;
-      bytes_.clear();
-    }
-  }
-  return image_;
-}
+std::shared_ptr<plat::Image> SVGImageElement::image() { return picture_ ? picture_->image() : nullptr; }
 
 }  // namespace pose::svg

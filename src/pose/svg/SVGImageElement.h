@@ -2,20 +2,22 @@
 // "image": a picture at (x, y, width, height). Its "href" names a file in
 // the document's own folder (for a pose, an entry of the archive); the
 // bytes are read while the document is parsed, so the folder may go away
-// afterwards. Any other reference (absolute, "..", a URL) loads nothing.
+// afterwards, and elements naming one file share one copy (SVGImageStore).
+// Any other reference (absolute, "..", a URL) loads nothing.
 
 #include <memory>
 #include <string>
 
 #include "platform/gfx/Image.h"
 #include "pose/svg/SVGElement.h"
+#include "pose/svg/SVGImageStore.h"
 
 namespace pose::svg {
 
 class SVGImageElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   bool isLayered() const override { return true; }
 
   const std::string& href() const { return href_; }
@@ -29,9 +31,7 @@ class SVGImageElement : public SVGElement {
  private:
   std::string href_;
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
-  std::string bytes_;
-  bool decoded_ = false;
-  std::shared_ptr<plat::Image> image_;
+  std::shared_ptr<SVGImageStore::Picture> picture_;
 };
 
 }  // namespace pose::svg

@@ -2,7 +2,7 @@
 
 namespace pose::svg {
 
-void SVGLineElement::parseAttributes(const XmlAttributes& a) {
+void SVGLineElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   x1_ = floatAttribute(a, "x1");
   y1_ = floatAttribute(a, "y1");

@@ -8,7 +8,7 @@ namespace pose::svg {
 class SVGLineElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   float x1() const { return x1_; }
   float y1() const { return y1_; }
   float x2() const { return x2_; }

@@ -25,10 +25,11 @@ void SVGParser::setParserExtensions(std::vector<std::shared_ptr<SVGParserExtensi
   extensions_ = std::move(extensions);
 }
 
-bool SVGParser::run(const std::function<bool(XmlPushParser&)>& feed, plat::Error* error) {
+bool SVGParser::run(const std::function<bool(xml::XmlPushParser&)>& feed, plat::Error* error) {
   failed_ = false;
   errorForCurrentParse_.reset();
-  XmlPushParser parser(*this, XmlPushParser::Characters | XmlPushParser::CData | XmlPushParser::UnparsedEntities);
+  xml::XmlPushParser parser(*this, xml::XmlPushParser::Characters | xml::XmlPushParser::CData |
+                                       xml::XmlPushParser::UnparsedEntities);
   if (!parser.valid()) {
     plat::logf("[%@] - %s File not found!", std::string("SVGParser"), path_.c_str());
     return false;
@@ -48,7 +49,7 @@ bool SVGParser::parse(plat::Error* error) {
   FILE* f = std::fopen(path_.c_str(), "rb");
   if (!f) return false;
   bool ok = run(
-      [&](XmlPushParser& parser) {
+      [&](xml::XmlPushParser& parser) {
         std::vector<char> chunk(kChunkSize);
         size_t n;
         while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
@@ -62,7 +63,7 @@ bool SVGParser::parse(plat::Error* error) {
 
 bool SVGParser::parseData(std::string_view bytes, plat::Error* error) {
   return run(
-      [&](XmlPushParser& parser) {
+      [&](xml::XmlPushParser& parser) {
         for (size_t at = 0; at < bytes.size(); at += kChunkSize)
           if (!parser.feed(bytes.substr(at, kChunkSize))) return false;
         return true;
@@ -70,7 +71,7 @@ bool SVGParser::parseData(std::string_view bytes, plat::Error* error) {
       error);
 }
 
-void SVGParser::startElement(const std::string& tag, const std::string* nsURI, XmlAttributes& attributes) {
+void SVGParser::startElement(const std::string& tag, const std::string* nsURI, xml::XmlAttributes& attributes) {
   SVGElement* parentObject = elementStack_.empty() ? nullptr : elementStack_.back().item.get();
   for (const auto& ext : extensions_) {
     if (!ext->supportedTags().count(tag)) continue;
@@ -108,17 +109,17 @@ void SVGParser::characters(std::string_view text) {
 void SVGParser::cdataBlock(std::string_view text) { addStylesToDocument(NSDictionaryFromCDataCSSStyles(text)); }
 
 void SVGParser::structuredError(const plat::Error& error, int level) {
-  XmlSaxHandler::structuredError(error, level);
+  xml::XmlSaxHandler::structuredError(error, level);
   if (level >= 2) errorForCurrentParse_ = error;
 }
 
-void SVGParser::addStylesToDocument(const std::map<std::string, XmlAttributes>& styles) {
+void SVGParser::addStylesToDocument(const std::map<std::string, xml::XmlAttributes>& styles) {
   for (const auto& [name, style] : styles) document_->setStyle(&style, name);
 }
 
-XmlAttributes SVGParser::NSDictionaryFromCSSAttributes(std::string_view text) {
+xml::XmlAttributes SVGParser::NSDictionaryFromCSSAttributes(std::string_view text) {
   constexpr size_t kMaxLength = 255;  // longer names and values are cut
-  XmlAttributes out;
+  xml::XmlAttributes out;
   std::string name, value;
   for (size_t i = 0; i <= text.size(); ++i) {
     char c = i < text.size() ? text[i] : '\0';
@@ -139,8 +140,8 @@ XmlAttributes SVGParser::NSDictionaryFromCSSAttributes(std::string_view text) {
   return out;
 }
 
-std::map<std::string, XmlAttributes> SVGParser::NSDictionaryFromCDataCSSStyles(std::string_view text) {
-  std::map<std::string, XmlAttributes> out;
+std::map<std::string, xml::XmlAttributes> SVGParser::NSDictionaryFromCDataCSSStyles(std::string_view text) {
+  std::map<std::string, xml::XmlAttributes> out;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('}', start);

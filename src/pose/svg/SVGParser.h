@@ -15,14 +15,14 @@
 
 #include "platform/core/Error.h"
 #include "pose/svg/SVGParserExtension.h"
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace pose::svg {
 
 class SVGDocument;
 class SVGElement;
 
-class SVGParser : private XmlSaxHandler {
+class SVGParser : private xml::XmlSaxHandler {
  public:
   static constexpr size_t kChunkSize = 10240;
 
@@ -42,10 +42,10 @@ class SVGParser : private XmlSaxHandler {
 
   // The declarations of a "style" attribute or a rule body: names and values
   // with blanks removed, each at most 255 bytes.
-  static XmlAttributes NSDictionaryFromCSSAttributes(std::string_view text);
+  static xml::XmlAttributes NSDictionaryFromCSSAttributes(std::string_view text);
   // A style sheet: ".class { declarations }" rules by class name.
-  static std::map<std::string, XmlAttributes> NSDictionaryFromCDataCSSStyles(std::string_view text);
-  void addStylesToDocument(const std::map<std::string, XmlAttributes>& styles);
+  static std::map<std::string, xml::XmlAttributes> NSDictionaryFromCDataCSSStyles(std::string_view text);
+  void addStylesToDocument(const std::map<std::string, xml::XmlAttributes>& styles);
 
  private:
   struct StackItem {
@@ -53,12 +53,12 @@ class SVGParser : private XmlSaxHandler {
     SVGParserExtension* extension = nullptr;
   };
 
-  void startElement(const std::string& localName, const std::string* nsURI, XmlAttributes& attributes) override;
+  void startElement(const std::string& localName, const std::string* nsURI, xml::XmlAttributes& attributes) override;
   void endElement(const std::string& localName) override;
   void characters(std::string_view text) override;
   void cdataBlock(std::string_view text) override;
   void structuredError(const plat::Error& error, int level) override;
-  bool run(const std::function<bool(XmlPushParser&)>& feed, plat::Error* error);
+  bool run(const std::function<bool(xml::XmlPushParser&)>& feed, plat::Error* error);
 
   std::vector<std::shared_ptr<SVGParserExtension>> extensions_;
   std::string path_;

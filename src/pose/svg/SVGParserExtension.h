@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 namespace pose::svg {
 
@@ -24,7 +24,7 @@ class SVGParserExtension {
   // The element for a start tag, or null to decline. `parentObject` is the
   // element of the enclosing tag, null when none was made for it.
   virtual std::shared_ptr<SVGElement> handleStartElement(const std::string& tag, SVGDocument& document,
-                                                         const std::string* xmlns, XmlAttributes& attributes,
+                                                         const std::string* xmlns, xml::XmlAttributes& attributes,
                                                          SVGElement* parentObject) = 0;
   virtual void addChildObject(const std::shared_ptr<SVGElement>& child, SVGElement* parent,
                               SVGDocument& document) = 0;

@@ -12,7 +12,7 @@ const std::set<std::string>& SVGParserGradient::supportedTags() const {
 }
 
 std::shared_ptr<SVGElement> SVGParserGradient::handleStartElement(const std::string& tag, SVGDocument& document,
-                                                                  const std::string*, XmlAttributes& attributes,
+                                                                  const std::string*, xml::XmlAttributes& attributes,
                                                                   SVGElement* parentObject) {
   if (tag.find("Gradient") != std::string::npos) {
     auto gradient = std::make_shared<SVGGradientElement>(&document, tag);

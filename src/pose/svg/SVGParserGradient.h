@@ -13,7 +13,7 @@ class SVGParserGradient : public SVGParserSVG {
  public:
   const std::set<std::string>& supportedTags() const override;
   std::shared_ptr<SVGElement> handleStartElement(const std::string& tag, SVGDocument& document,
-                                                 const std::string* xmlns, XmlAttributes& attributes,
+                                                 const std::string* xmlns, xml::XmlAttributes& attributes,
                                                  SVGElement* parentObject) override;
 
  private:

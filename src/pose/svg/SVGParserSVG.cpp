@@ -58,7 +58,7 @@ const std::set<std::string>& SVGParserSVG::supportedTags() const {
 }
 
 std::shared_ptr<SVGElement> SVGParserSVG::handleStartElement(const std::string& tag, SVGDocument& document,
-                                                             const std::string*, XmlAttributes& attributes,
+                                                             const std::string*, xml::XmlAttributes& attributes,
                                                              SVGElement* parentObject) {
   if (tag == "svg") {
     document.parseAttributes(attributes);
@@ -70,11 +70,11 @@ std::shared_ptr<SVGElement> SVGParserSVG::handleStartElement(const std::string& 
   element->setParent(parentObject);
   // A "style" declaration beats a class rule, which beats a plain attribute.
   if (auto cls = attributes.find("class"); cls != attributes.end()) {
-    if (const XmlAttributes* style = document.styleForElement(element.get(), cls->second))
+    if (const xml::XmlAttributes* style = document.styleForElement(element.get(), cls->second))
       for (const auto& [k, v] : *style) attributes[k] = v;
   }
   if (auto st = attributes.find("style"); st != attributes.end()) {
-    XmlAttributes declarations = SVGParser::NSDictionaryFromCSSAttributes(st->second);
+    xml::XmlAttributes declarations = SVGParser::NSDictionaryFromCSSAttributes(st->second);
     attributes.erase(st);
     for (const auto& [k, v] : declarations) attributes[k] = v;
   }

@@ -18,7 +18,7 @@ class SVGParserSVG : public SVGParserExtension {
   const std::set<std::string>& supportedNamespaces() const override;
   const std::set<std::string>& supportedTags() const override;
   std::shared_ptr<SVGElement> handleStartElement(const std::string& tag, SVGDocument& document,
-                                                 const std::string* xmlns, XmlAttributes& attributes,
+                                                 const std::string* xmlns, xml::XmlAttributes& attributes,
                                                  SVGElement* parentObject) override;
   void addChildObject(const std::shared_ptr<SVGElement>& child, SVGElement* parent, SVGDocument& document) override;
   void parseContent(const std::string& content, SVGElement& item) override;

@@ -10,7 +10,7 @@ class SVGParserStyles : public SVGParserExtension {
  public:
   const std::set<std::string>& supportedNamespaces() const override;
   const std::set<std::string>& supportedTags() const override;
-  std::shared_ptr<SVGElement> handleStartElement(const std::string&, SVGDocument&, const std::string*, XmlAttributes&,
+  std::shared_ptr<SVGElement> handleStartElement(const std::string&, SVGDocument&, const std::string*, xml::XmlAttributes&,
                                                  SVGElement*) override {
     return nullptr;
   }

@@ -4,7 +4,7 @@
 
 namespace pose::svg {
 
-void SVGPathElement::parseAttributes(const XmlAttributes& a) {
+void SVGPathElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   SVGPath path;
   if (auto it = a.find("d"); it != a.end()) path = SVGPathFromPathData(it->second);

@@ -4,7 +4,7 @@
 
 namespace pose::svg {
 
-void SVGPolygonElement::parseAttributes(const XmlAttributes& a) {
+void SVGPolygonElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   SVGPath path;
   if (auto it = a.find("points"); it != a.end()) path = SVGPathFromPolygonPoints(it->second);

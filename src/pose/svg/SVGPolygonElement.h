@@ -8,7 +8,7 @@ namespace pose::svg {
 class SVGPolygonElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
 };
 
 }  // namespace pose::svg

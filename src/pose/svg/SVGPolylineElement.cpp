@@ -4,7 +4,7 @@
 
 namespace pose::svg {
 
-void SVGPolylineElement::parseAttributes(const XmlAttributes& a) {
+void SVGPolylineElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   SVGPath path;
   if (auto it = a.find("points"); it != a.end()) path = SVGPathFromPointList(it->second, false);

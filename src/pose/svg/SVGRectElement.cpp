@@ -4,7 +4,7 @@
 
 namespace pose::svg {
 
-void SVGRectElement::parseAttributes(const XmlAttributes& a) {
+void SVGRectElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGShapeElement::parseAttributes(a);
   x_ = floatAttribute(a, "x");
   y_ = floatAttribute(a, "y");

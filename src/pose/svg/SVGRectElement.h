@@ -8,7 +8,7 @@ namespace pose::svg {
 class SVGRectElement : public SVGShapeElement {
  public:
   using SVGShapeElement::SVGShapeElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   float x() const { return x_; }
   float y() const { return y_; }
   float width() const { return width_; }

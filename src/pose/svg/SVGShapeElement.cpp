@@ -17,14 +17,14 @@ uint8_t alphaByte(const std::string& text) {
 
 }  // namespace
 
-float SVGShapeElement::floatAttribute(const XmlAttributes& a, const char* name, float fallback) {
+float SVGShapeElement::floatAttribute(const xml::XmlAttributes& a, const char* name, float fallback) {
   auto it = a.find(name);
   return it == a.end() ? fallback : svgFloatValue(it->second);
 }
 
-void SVGShapeElement::parseAttributes(const XmlAttributes& given) {
+void SVGShapeElement::parseAttributes(const xml::XmlAttributes& given) {
   SVGElement::parseAttributes(given);
-  XmlAttributes a = given;
+  xml::XmlAttributes a = given;
   if (auto group = dynamic_cast<SVGGroupElement*>(parent())) a = group->fillBlanksInDictionary(given);
 
   if (auto it = a.find("class"); it != a.end()) styleClass_ = it->second;

@@ -22,7 +22,7 @@ class SVGShapeElement : public SVGElement {
 
   using SVGElement::SVGElement;
 
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   bool isLayered() const override { return true; }
 
   // Replaces the outline with a copy of `path` (null leaves none).
@@ -50,7 +50,7 @@ class SVGShapeElement : public SVGElement {
   const std::optional<plat::Color>& strokeCG() const { return strokeCG_; }
 
  protected:
-  static float floatAttribute(const XmlAttributes& a, const char* name, float fallback = 0);
+  static float floatAttribute(const xml::XmlAttributes& a, const char* name, float fallback = 0);
 
  private:
   SVGPath path_;

@@ -4,7 +4,7 @@
 
 namespace pose::svg {
 
-void SVGTextElement::parseAttributes(const XmlAttributes& a) {
+void SVGTextElement::parseAttributes(const xml::XmlAttributes& a) {
   SVGElement::parseAttributes(a);
   if (auto it = a.find("x"); it != a.end()) x_ = svgFloatValue(it->second);
   if (auto it = a.find("y"); it != a.end()) y_ = svgFloatValue(it->second);

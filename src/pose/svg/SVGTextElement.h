@@ -9,7 +9,7 @@ namespace pose::svg {
 class SVGTextElement : public SVGElement {
  public:
   using SVGElement::SVGElement;
-  void parseAttributes(const XmlAttributes& attributes) override;
+  void parseAttributes(const xml::XmlAttributes& attributes) override;
   bool shouldStoreContent() const override { return true; }
   bool isLayered() const override { return true; }
 

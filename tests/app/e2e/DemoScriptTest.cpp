@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,17 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Plays `script` headless on a fresh data root below `home`; screenshots go to `out`.
+int playHeadless(const vxtest::TempDir& home, const std::string& script, const std::string& out) {
+  return run({VX_VEXLO_PATH, "--headless", "--script", script, "--output", out},
+             {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "DISPLAY",
+              "WAYLAND_DISPLAY"});
+}
+
 TEST(DemoScript, WritesAScreenshotPerStepEachDifferentFromTheLast) {
   vxtest::TempDir home;
   const std::string out = home.file("shots");
-  int status = run({VX_VEXLO_PATH, "--headless", "--script", std::string(VX_SOURCE_DIR) + "/scripts/demo.script",
-                    "--output", out},
-                   {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
-                    "DISPLAY", "WAYLAND_DISPLAY"});
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out), 0);
 
   const char* names[] = {"01-home", "02-settings", "03-watermark-off", "04-sound-off",
                          "05-about", "06-settings", "07-home"};
@@ -61,6 +65,28 @@ TEST(DemoScript, WritesAScreenshotPerStepEachDifferentFromTheLast) {
   // Home and settings are different screens; settings and about too.
   EXPECT_NE(pixels[0], pixels[1]);
   EXPECT_NE(pixels[1], pixels[4]);
+}
+
+TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {
+  // The mascot's eyes follow the tilt; on the script's clock each run sees
+  // every sample at the same moment.
+  vxtest::TempDir scripts;
+  const std::string script = scripts.file("tilt.script");
+  std::ofstream(script) << "wait 1.0\ntilt 0.8 -0.5 -0.3\nwait 0.25\nscreenshot t1\n"
+                           "tilt -0.7 0.6 -0.4\nwait 0.05\nscreenshot t2\ntilt 0.2 0.9 -0.1\nwait 0.4\n"
+                           "screenshot t3\n";
+  std::vector<std::string> runs[2];
+  for (auto& shots : runs) {
+    vxtest::TempDir home;
+    ASSERT_EQ(playHeadless(home, script, home.file("shots")), 0);
+    for (const char* name : {"t1", "t2", "t3"}) {
+      auto image = plat::Image::load(home.file("shots") + "/" + name + ".png");
+      ASSERT_TRUE(image) << name;
+      shots.push_back((*image)->rgbaBytes());
+    }
+  }
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << "screenshot t" << i + 1 << " differs";
+  EXPECT_NE(runs[0][0], runs[0][2]) << "the tilt moves the eyes";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -37,11 +38,14 @@ class NetHTTPRequestTest : public vxtest::VexloTest {
   std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
 
   std::shared_ptr<NetHTTPRequest> run(const std::string& path, std::function<void(NetHTTPRequest&)> setup = nullptr) {
+    return runUrl(server.url(path), std::move(setup));
+  }
+  std::shared_ptr<NetHTTPRequest> runUrl(const std::string& url, std::function<void(NetHTTPRequest&)> setup = nullptr) {
     rec = std::make_shared<Recorder>();
-    auto req = nettest::makeRequest(server.url(path), rec);
+    auto req = nettest::makeRequest(url, rec);
     if (setup) setup(*req);
     nettest::runToEnd(loop(), *req, *rec);
-    EXPECT_EQ(rec->finished + rec->failed, 1) << path;
+    EXPECT_EQ(rec->finished + rec->failed, 1) << url;
     EXPECT_FALSE(rec->offMain);
     return req;
   }
@@ -91,6 +95,32 @@ TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
     EXPECT_EQ(rec->code(), c.code) << c.path;
     EXPECT_EQ(readFile(dest), "previous") << c.path;
     EXPECT_TRUE(req->temporaryFileDownloadPath().empty()) << c.path;
+  }
+}
+
+// A body of unknown length is taken as fast as the connection gives it, not
+// in small slices, one per pass. Every slice read asks the request's clock
+// for the time, so the clock counts the reads.
+TEST_F(NetHTTPRequestTest, UnsizedBodiesAreReadInLargeSlices) {
+  struct CountingClock : plat::Clock {
+    mutable std::atomic<long> reads{0};
+    double now() const override {
+      ++reads;
+      return plat::SystemClock::shared()->now();
+    }
+    double wallNow() const override { return plat::SystemClock::shared()->wallNow(); }
+  };
+  const std::string body(1 << 20, 'u');
+  for (auto framing : {LoopbackResponse::Framing::Chunked, LoopbackResponse::Framing::Close}) {
+    LoopbackResponse res = LoopbackResponse::text(body);
+    res.framing = framing;
+    server.route("/unsized", res);
+    auto clock = std::make_shared<CountingClock>();
+    auto req = run("/unsized", [&](NetHTTPRequest& r) { r.setClock(clock); });
+    EXPECT_EQ(rec->code(), 0);
+    EXPECT_EQ(req->rawResponseData().size(), body.size());
+    // 2 KiB slices would take 512 reads.
+    EXPECT_LT(clock->reads.load(), 200) << int(framing);
   }
 }
 
@@ -243,6 +273,46 @@ TEST_F(NetHTTPRequestTest, CookiesAreStoredAndSent) {
   EXPECT_EQ(session.back().value, "3");
   run("/echo", [](NetHTTPRequest& r) { r.setUseCookiePersistance(false); });
   EXPECT_FALSE(server.requests().back().hasHeader("Cookie"));
+}
+
+// Each hop of a redirect carries the cookies the store holds for its own
+// URL: a host-only cookie never follows the request to another host.
+TEST_F(NetHTTPRequestTest, RedirectHopsCarryTheirOwnHostsCookies) {
+  plat::HttpCookieStorage::shared().removeAll();
+  NetHTTPRequest::setSessionCookies({});
+  LoopbackResponse setHere = LoopbackResponse::text("set");
+  setHere.headers.emplace_back("Set-Cookie", "here=1; Path=/");
+  LoopbackResponse setThere = LoopbackResponse::text("set");
+  setThere.headers.emplace_back("Set-Cookie", "there=2; Path=/");
+  server.route("/set-here", setHere);
+  server.route("/set-there", setThere);
+  server.route("/to-other-host", LoopbackResponse::redirect(302, server.url("/end", "localhost")));
+  server.route("/to-same-host", LoopbackResponse::redirect(302, "/end"));
+  server.route("/end", LoopbackResponse::text("end"));
+  runUrl(server.url("/set-here"));
+  // The other host has no cookies yet: its hop carries none.
+  runUrl(server.url("/to-other-host"));
+  auto reqs = server.requests();
+  EXPECT_EQ(reqs[reqs.size() - 2].header("Cookie"), "here=1");
+  EXPECT_FALSE(reqs.back().hasHeader("Cookie"));
+  runUrl(server.url("/set-there", "localhost"));
+  struct Case {
+    std::string url;
+    const char* firstHop;
+    const char* secondHop;
+  } cases[] = {{server.url("/to-other-host"), "here=1", "there=2"},
+               {server.url("/to-same-host"), "here=1", "here=1"},
+               {server.url("/to-other-host", "localhost"), "there=2", "there=2"}};
+  for (const auto& c : cases) {
+    runUrl(c.url);
+    EXPECT_EQ(rec->code(), 0) << c.url;
+    auto reqs = server.requests();
+    ASSERT_GE(reqs.size(), 2u);
+    EXPECT_EQ(reqs[reqs.size() - 2].header("Cookie"), c.firstHop) << c.url;
+    EXPECT_EQ(reqs.back().header("Cookie"), c.secondHop) << c.url;
+  }
+  plat::HttpCookieStorage::shared().removeAll();
+  NetHTTPRequest::setSessionCookies({});
 }
 
 TEST_F(NetHTTPRequestTest, BodiesSwitchMethodAndLength) {

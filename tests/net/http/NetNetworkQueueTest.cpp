@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Exception.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "net/http/RequestHarness.h"
@@ -64,18 +66,24 @@ TEST_F(NetNetworkQueueTest, BatchReportsEachRequestThenTheEnd) {
   EXPECT_FALSE(queue->isNetworkActive());
 }
 
-TEST_F(NetNetworkQueueTest, OneFailureCancelsTheRest) {
+// One failure cancels the six others; each reports its failure, and the end
+// of the batch is announced once.
+TEST_F(NetNetworkQueueTest, OneFailureCancelsTheRestAndEndsTheBatchOnce) {
   LoopbackResponse held = LoopbackResponse::text("late");
   held.hold = true;
   server.route("/held", held);
   queue->addOperation(NetHTTPRequest::requestWithURL("http://127.0.0.1:1/refused"));
-  queue->addOperation(NetHTTPRequest::requestWithURL(server.url("/held")));
+  for (int i = 0; i < 6; ++i) queue->addOperation(NetHTTPRequest::requestWithURL(server.url("/held")));
   queue->go();
-  ASSERT_TRUE(loop().runUntil([&] { return !rec->events.empty(); }, 10));
+  ASSERT_TRUE(loop().runUntil([&] { return rec->events.size() >= 8; }, 10));
   loop().runUntil([] { return false; }, 0.2);
   server.releaseHeld();
+  ASSERT_EQ(rec->events.size(), 8u);
   EXPECT_EQ(rec->events.front(), "fail /refused");
+  EXPECT_EQ(std::count(rec->events.begin(), rec->events.end(), "fail /held"), 6);
+  EXPECT_EQ(std::count(rec->events.begin(), rec->events.end(), "done"), 1);
   EXPECT_EQ(queue->requestsCount(), 0);
+  EXPECT_FALSE(queue->isNetworkActive());
 }
 
 TEST_F(NetNetworkQueueTest, AccurateProgressFromHeadRequests) {

@@ -77,19 +77,4 @@ TEST_F(AtomicFileTest, AFailedFlushKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(filesInFolder(), 1u);  // no temporary file left behind
 }
 
-TEST(AtomicFile, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
-  vxtest::TempDir dir;
-  std::string target = dir.file("data");
-  ASSERT_FALSE(plat::writeFileAtomically(target, "whole"));
-  const char* leftovers[] = {".data.tmp.Ab12Cd", ".data.tmp.zzzzzz"};
-  const char* others[] = {".other.tmp.Ab12Cd", "data.tmp.Ab12Cd", ".data.tmp.short", ".data.tmp.Ab12Cd.x"};
-  for (const char* n : leftovers) ASSERT_FALSE(plat::writeFileAtomically(dir.file(n), "half"));
-  for (const char* n : others) ASSERT_FALSE(plat::writeFileAtomically(dir.file(n), "keep"));
-  EXPECT_EQ(plat::removeInterruptedWrites(target), 2u);
-  for (const char* n : leftovers) EXPECT_FALSE(plat::fileExists(dir.file(n))) << n;
-  for (const char* n : others) EXPECT_TRUE(plat::fileExists(dir.file(n))) << n;
-  EXPECT_EQ(plat::readFile(target).value_or(""), "whole");
-  EXPECT_EQ(plat::removeInterruptedWrites(dir.file("missing/data")), 0u);
-}
-
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -76,7 +80,15 @@ TEST(UserDefaults, CorruptOrTruncatedFilesAreSetAsideAndReported) {
   }
 }
 
-// A writer killed at any moment leaves the old or the new file, never a torn one.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A writer killed at any moment leaves the old or the new file, never a torn
+// one, and the next open clears away the temporary file it was writing.
 TEST(UserDefaults, KilledWriterLeavesAReadableFile) {
   vxtest::TempDir dir;
   std::string path = dir.file("defaults");
@@ -87,28 +99,66 @@ TEST(UserDefaults, KilledWriterLeavesAReadableFile) {
     d.setObject(Value(big), "payload");
     ASSERT_TRUE(d.synchronize());
   }
+  long long lastSeen = 0;
   for (int round = 0; round < 5; ++round) {
+    int progress[2];
+    ASSERT_EQ(pipe2(progress, O_CLOEXEC), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      close(progress[0]);
+      fcntl(progress[1], F_SETFL, O_NONBLOCK);
       plat::UserDefaults d(path);
-      for (long long g = 1;; ++g) {
+      for (long long g = lastSeen + 1;; ++g) {
         d.setInteger(g, "generation");
         d.setObject(Value(big + std::to_string(g)), "payload");
-        d.synchronize();
+        if (d.synchronize()) {
+          char one = 1;
+          ssize_t ignored = write(progress[1], &one, 1);  // a full pipe just drops the news
+          (void)ignored;
+        }
       }
     }
-    usleep(20000 + round * 7000);
+    close(progress[1]);
+    // Kill only after the child has written the file at least once more.
+    char one;
+    pollfd p{progress[0], POLLIN, 0};
+    bool wrote = poll(&p, 1, 10000) == 1 && read(progress[0], &one, 1) == 1;
+    usleep(round * 3000);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    close(progress[0]);
+    ASSERT_TRUE(wrote) << "round " << round;
     plat::LogCapture log;
     plat::UserDefaults d(path);
     EXPECT_FALSE(log.contains("cannot read")) << "round " << round;
     long long g = d.integerForKey("generation");
+    EXPECT_GT(g, lastSeen) << "round " << round;
+    lastSeen = g;
     std::string payload = d.stringForKey("payload").value_or("");
-    EXPECT_EQ(payload, g == 0 ? big : big + std::to_string(g));
+    EXPECT_EQ(payload, big + std::to_string(g));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"defaults"}) << "round " << round;
   }
+}
+
+// Opening removes the temporary files of writers that died, keeps one a live
+// writer holds, and leaves other files alone.
+TEST(UserDefaults, OpenRemovesOnlyStaleTemporaries) {
+  vxtest::TempDir dir;
+  std::string path = dir.file("defaults");
+  std::ofstream(dir.file(".defaults.tmp.Ab12Cd")) << "half a write";
+  std::ofstream(dir.file(".defaults.tmp.notours")) << "kept";
+  std::ofstream(dir.file(".other.tmp.Ab12Cd")) << "kept";
+  std::ofstream(dir.file(".defaults.tmp.Live01")) << "being written";
+  int live = open(dir.file(".defaults.tmp.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  {
+    plat::UserDefaults d(path);
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{".defaults.tmp.Live01", ".defaults.tmp.notours", ".other.tmp.Ab12Cd"}));
+  }
+  close(live);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "UiFixture.h"
 #include "platform/core/OperationQueue.h"
@@ -38,25 +40,33 @@ TEST_F(ServicesTest, DisplayLinkTicksSixtyTimesASecondUntilInvalidated) {
   EXPECT_EQ(ticks, 90);
 }
 
-TEST_F(ServicesTest, AccelerometerSamplesReachTheQueue) {
+TEST_F(ServicesTest, AccelerometerSamplesOnAVirtualClockArriveAtTheirOwnTime) {
+  // Script time: each sample is handled on the main loop as it is taken, so
+  // a tilt between two samples is seen by exactly the later one.
   AccelerometerSource::shared().setAcceleration({0.25, -1.0, 0});
   auto queue = std::make_shared<OperationQueue>();
   MotionManager m;
-  std::atomic<int> samples{0};
-  std::atomic<double> lastY{0};
+  std::vector<double> ys, times;
+  const auto mainThread = std::this_thread::get_id();
+  bool offMain = false;
   m.startAccelerometerUpdates(queue, [&](const AccelerometerData* d, const Error*) {
-    lastY = d->acceleration.y;
-    ++samples;
+    offMain = offMain || std::this_thread::get_id() != mainThread;
+    ys.push_back(d->acceleration.y);
+    times.push_back(d->timestamp);
   });
   EXPECT_TRUE(m.isAccelerometerActive());
-  loop().advance(0.35);
-  queue->waitUntilAllOperationsAreFinished();
-  EXPECT_EQ(samples.load(), 3);
-  EXPECT_EQ(lastY.load(), -1.0);
+  const double start = loop().now();
+  loop().advance(0.15);
+  AccelerometerSource::shared().setAcceleration({0, 0.5, -1});
+  loop().advance(0.2);
+  EXPECT_FALSE(offMain);
+  EXPECT_EQ(ys, (std::vector<double>{-1.0, 0.5, 0.5}));
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_NEAR(times[0] - start, 0.1, 1e-9);
   m.stopAccelerometerUpdates();
   loop().advance(1);
   queue->waitUntilAllOperationsAreFinished();
-  EXPECT_EQ(samples.load(), 3);
+  EXPECT_EQ(ys.size(), 3u);
   AccelerometerSource::shared().setAcceleration({});
 }
 

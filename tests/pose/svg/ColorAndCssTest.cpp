@@ -29,7 +29,7 @@ TEST(SVGColor, ParsesTheThreeForms) {
 TEST(SVGCss, DeclarationsDropBlanksAndKeepCase) {
   struct Case {
     const char* text;
-    pose::svg::XmlAttributes expected;
+    pose::xml::XmlAttributes expected;
   } cases[] = {
       {"fill:red;stroke:blue", {{"fill", "red"}, {"stroke", "blue"}}},
       {" fill : red ; stroke : blue ; ", {{"fill", "red"}, {"stroke", "blue"}}},
@@ -50,7 +50,7 @@ TEST(SVGCss, DeclarationsDropBlanksAndKeepCase) {
 TEST(SVGCss, StyleSheetRulesByClassName) {
   auto sheet = pose::svg::SVGParser::NSDictionaryFromCDataCSSStyles("\n .a{fill:red}\n.b {stroke: blue;}\n #c{x:1} }");
   ASSERT_EQ(sheet.count("a"), 1u);
-  EXPECT_EQ(sheet["a"], (pose::svg::XmlAttributes{{"fill", "red"}}));
+  EXPECT_EQ(sheet["a"], (pose::xml::XmlAttributes{{"fill", "red"}}));
   // The space before the brace stays part of the name.
   EXPECT_EQ(sheet.count("b "), 1u);
   EXPECT_EQ(sheet.count("c"), 1u);

@@ -185,3 +185,42 @@ TEST(SVGDocument, ImagesLoadOnlyFromTheDocumentsFolder) {
   EXPECT_EQ(child<pose::svg::SVGImageElement>(*doc, 1)->href(), "../outside.png") << "prefixed attributes by local name";
   for (size_t i = 1; i < 5; ++i) EXPECT_FALSE(child<pose::svg::SVGImageElement>(*doc, i)->image()) << i;
 }
+
+TEST(SVGDocument, ImagesNamingOneFileShareOneCopy) {
+  vxtest::TempDir dir;
+  ASSERT_FALSE(plat::Image::create(40, 30)->savePNG(dir.file("big.png")));
+  std::string body;
+  for (int i = 0; i < 60; ++i) body += "<image href=\"big.png\" width=\"40\" height=\"30\"/>";
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("doc.svg"), svg(body)));
+  auto doc = pose::svg::SVGDocument::documentWithContentsOfFile(dir.file("doc.svg"));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->children().size(), 60u);
+  auto first = child<pose::svg::SVGImageElement>(*doc, 0)->image();
+  ASSERT_TRUE(first);
+  for (size_t i = 1; i < 60; ++i) EXPECT_EQ(child<pose::svg::SVGImageElement>(*doc, i)->image(), first) << i;
+  EXPECT_EQ(doc->imageStore().bytesRead(), plat::readFile(dir.file("big.png"))->size());
+}
+
+TEST(SVGDocument, ImagesStopAtTheDocumentsLimits) {
+  vxtest::TempDir dir;
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    ASSERT_FALSE(plat::Image::create(10, 10)->savePNG(dir.file(name)));
+  const uint64_t fileSize = plat::readFile(dir.file("a.png"))->size();
+  ASSERT_FALSE(plat::writeFileAtomically(
+      dir.file("doc.svg"), svg("<image href=\"a.png\"/><image href=\"b.png\"/><image href=\"c.png\"/>")));
+  struct Case {
+    uint64_t maxBytes, maxPixels;
+    std::vector<bool> shown;
+  } cases[] = {{3 * fileSize, 300, {true, true, true}},
+               {2 * fileSize, 300, {true, true, false}},   // the third file is not read
+               {3 * fileSize, 250, {true, true, false}}};  // the third picture is not kept
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxBytes + c.maxPixels);
+    auto doc = std::make_shared<pose::svg::SVGDocument>();
+    doc->imageStore().setLimits(c.maxBytes, c.maxPixels);
+    ASSERT_TRUE(doc->parseFileAtPath(dir.file("doc.svg")));
+    ASSERT_EQ(doc->children().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(child<pose::svg::SVGImageElement>(*doc, i)->image() != nullptr, c.shown[i]) << i;
+  }
+}

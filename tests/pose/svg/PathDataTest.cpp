@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Log.h"
 #include "pose/svg/SVGPathData.h"
+#include "pose/svg/SVGPointsAndPathsParser.h"
 
 namespace {
 
@@ -109,4 +112,64 @@ TEST(SVGPath, BoxesAndHitTesting) {
   // Two overlapping squares wound the same way: both inside, non-zero.
   pose::svg::SVGPath twice = pose::svg::SVGPathFromPathData("M0 0 L10 0 L10 10 L0 10 Z M0 0 L10 0 L10 10 L0 10 Z");
   EXPECT_TRUE(twice.contains({5, 5}));
+}
+
+TEST(SVGPointsAndPathsParser, ReadsEachCommandFromItsLetter) {
+  using P = pose::svg::SVGPointsAndPathsParser;
+  // Commands after the first continue a subpath that starts at (x, y).
+  static auto start = [](pose::svg::SVGPath& p, double x, double y) {
+    p.moveTo({x, y});
+    return plat::Point{x, y};
+  };
+  struct Case {
+    const char* text;
+    const char* path;
+    std::function<plat::Point(P::Scanner&, pose::svg::SVGPath&)> read;
+    plat::Point reached;
+  } cases[] = {
+      {"M 10 10 20 20 ", "M10,10 L20,20", [](auto& s, auto& p) { return P::readMovetoDrawtoCommandGroup(s, p, {}, false); },
+       {20, 20}},
+      {"m 10 10 5 5", "M11,12 L16,17", [](auto& s, auto& p) { return P::readMoveto(s, p, {1, 2}, false); }, {16, 17}},
+      {"L 3,4 5 6", "M1,1 L3,4 L5,6", [](auto& s, auto& p) { return P::readLinetoCommand(s, p, start(p, 1, 1), false); }, {5, 6}},
+      {"l 3,4 5 6", "M1,1 L4,5 L9,11", [](auto& s, auto& p) { return P::readLinetoCommand(s, p, start(p, 1, 1), false); }, {9, 11}},
+      {"h 5 5", "M1,1 L6,1 L11,1", [](auto& s, auto& p) { return P::readHorizontalLinetoCommand(s, p, start(p, 1, 1)); }, {11, 1}},
+      {"V 7", "M1,1 L1,7", [](auto& s, auto& p) { return P::readVerticalLinetoCommand(s, p, start(p, 1, 1)); }, {1, 7}},
+      {"c 1 1 2 2 3 3", "M1,1 C2,2 3,3 4,4",
+       [](auto& s, auto& p) { return P::readCurvetoCommand(s, p, start(p, 1, 1), false).end; }, {4, 4}},
+      {"S 4 0 6 2", "M2,2 C4,4 4,0 6,2",
+       [](auto& s, auto& p) { return P::readSmoothCurvetoCommand(s, p, start(p, 2, 2), {{0, 0}, {0, 0}, {2, 2}}).end; },
+       {6, 2}},
+      {"z", "M3,3 Z", [](auto& s, auto& p) { return P::readCloseCommand(s, p, start(p, 3, 3)); }, {3, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    P::Scanner scanner{c.text};
+    pose::svg::SVGPath path;
+    EXPECT_EQ(c.read(scanner, path), c.reached);
+    EXPECT_EQ(recorded(path), c.path);
+    EXPECT_TRUE(scanner.atEnd());
+  }
+}
+
+TEST(SVGPointsAndPathsParserDeathTest, MissingLettersAndNumbersAreAssertions) {
+  using P = pose::svg::SVGPointsAndPathsParser;
+  pose::svg::SVGPath path;
+  EXPECT_DEATH(
+      {
+        P::Scanner s{"L 1 1"};
+        P::readMoveto(s, path, {}, false);
+      },
+      "failed to scan move to command");
+  EXPECT_DEATH(
+      {
+        P::Scanner s{"M 1 x"};
+        P::readMoveto(s, path, {}, false);
+      },
+      "invalid coord");
+  EXPECT_DEATH(
+      {
+        P::Scanner s{"Q 1 1"};
+        P::readCloseCommand(s, path, {});
+      },
+      "failed to scan close command");
 }

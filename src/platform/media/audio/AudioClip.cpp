@@ -8,6 +8,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/media/audio/FFmpegLog.h"
+
 namespace plat {
 
 namespace {
@@ -28,6 +30,7 @@ std::shared_ptr<AudioClip> AudioClip::silence(double seconds) {
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::load(const std::string& path) {
+  FFmpegLog::install();
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) != 0) return audioError(1, "cannot open " + path);
   struct Cleanup {

@@ -7,19 +7,15 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Screen.h"
 #include "pose/svg/SVGDocument.h"
 
 namespace pose::svg {
 
-namespace {
-// The program's screen has scale 2.
-constexpr double kScreenScale = 2.0;
-}  // namespace
-
 std::shared_ptr<plat::Image> VXSVGView::imageWithUIView(plat::Size size) {
   if (!document()) return nullptr;
   double W = size.width, H = size.height;
-  if (kScreenScale == 2.0) W *= 2, H *= 2;
+  if (plat::Screen::main().scale() == 2.0) W *= 2, H *= 2;
   double dw = document()->width(), dh = document()->height();
   if (!(dw >= 1 && dh >= 1 && W >= 1 && H >= 1) || dw > plat::Image::kMaxDimension || dh > plat::Image::kMaxDimension)
     return nullptr;

@@ -4,7 +4,13 @@
 #include <cstdlib>
 #include <fstream>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "platform/core/Log.h"
 #include "platform/media/audio/AudioClip.h"
+#include "platform/media/audio/FFmpegLog.h"
 #include "platform/media/audio/MusicPlayer.h"
 #include "platform/media/audio/SystemSound.h"
 #include "support/TestEnvironment.h"
@@ -47,6 +53,17 @@ TEST_F(AudioTest, ClipsDecodeToStereoAtTheMixRate) {
   std::ofstream(dir.file("junk.wav")) << "not a sound";
   EXPECT_FALSE(AudioClip::load(dir.file("junk.wav")));
   EXPECT_FALSE(AudioClip::load(dir.file("missing.wav")));
+}
+
+TEST_F(AudioTest, FFmpegWarningsGoThroughOurLog) {
+  // Loading a clip installs the route, as every user of FFmpeg does.
+  ASSERT_TRUE(AudioClip::load(writeWav(dir.file("tone.wav"), 0.1)));
+  LogCapture log;
+  av_log(nullptr, AV_LOG_WARNING, "Could not update timestamps for skipped samples.\n");
+  av_log(nullptr, AV_LOG_ERROR, "broken %d\n", 7);
+  av_log(nullptr, AV_LOG_INFO, "chatter\n");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"FFmpeg: Could not update timestamps for skipped samples.",
+                                                   "FFmpeg: broken 7"}));
 }
 
 TEST_F(AudioTest, SystemSoundCompletesAfterItsDurationUnlessDisposed) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/TlsTestIdentity.h"
@@ -193,6 +194,56 @@ TEST(HttpClientStream, TlsVerifiesChainAndHostName) {
     return getaddrinfo("127.0.0.1", service, hints, result);
   };
   EXPECT_EQ(exchange(other.url("/", "other.test"), trustsOther).body, "secret");
+}
+
+// Records the TLS session has already taken off the socket are invisible to
+// poll: a pump takes every one of them, so a body waiting in the socket comes
+// out in a few pumps, not one per 16 KB record. Bodies that end with the
+// connection come out whole even when the close arrives with the last bytes.
+TEST(HttpClientStream, TlsPumpsTakeEverythingTheSessionHolds) {
+  using namespace std::chrono_literals;
+  vxtest::TlsTestIdentity identity;
+  LoopbackHttpServer server(nullptr, &identity);
+  std::string body(240 * 1024, 'x');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = char('a' + i % 26);
+  LoopbackResponse closed = LoopbackResponse::text(body);
+  closed.framing = LoopbackResponse::Framing::Close;
+  server.route("/sized", LoopbackResponse::text(body));
+  server.route("/closed", closed);
+  plat::HttpStreamOptions options;
+  options.trustedCertificatesFile = identity.certificateFile();
+  for (const char* path : {"/sized", "/closed"}) {
+    plat::HttpRequestMessage m;
+    m.url = *plat::Url::parse(server.url(path, "localhost"));
+    HttpClientStream s(m, nullptr, options);
+    ASSERT_TRUE(s.open());
+    std::string got;
+    int pumpsWithBytes = 0;
+    bool head = false, done = false, failed = false;
+    std::vector<uint8_t> buf(1 << 20);
+    while (!done) {
+      bool bytes = false;
+      s.pump(5.0, [&](HttpClientStream::Event e) {
+        if (e == HttpClientStream::Event::HeadersComplete) head = true;
+        if (e == HttpClientStream::Event::HasBytes) {
+          bytes = true;
+          got.append(reinterpret_cast<char*>(buf.data()), s.read(buf.data(), buf.size()));
+        }
+        if (e == HttpClientStream::Event::Error) failed = true;
+        if (e == HttpClientStream::Event::End || e == HttpClientStream::Event::Error) done = true;
+      });
+      pumpsWithBytes += bytes;
+      // Let the server fill the socket before the body is read.
+      if (head && got.empty() && !bytes) {
+        std::this_thread::sleep_for(300ms);
+        head = false;
+      }
+    }
+    EXPECT_FALSE(failed) << path << " " << s.error().description();
+    EXPECT_TRUE(got == body) << path << " " << got.size();
+    // 15 records of 16 KB; at least 128 KB wait in the socket at the start.
+    EXPECT_LE(pumpsWithBytes, 10) << path;
+  }
 }
 
 TEST(HttpClientStream, GoesThroughProxies) {

@@ -1,4 +1,4 @@
-#include "pose/svg/XmlPushParser.h"
+#include "pose/xml/XmlPushParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -7,11 +7,24 @@
 
 #include "platform/core/Log.h"
 
-namespace pose::svg {
+namespace pose::xml {
 
 namespace {
 
-XmlSaxHandler& H(void* ctx) { return *static_cast<XmlSaxHandler*>(ctx); }
+}  // namespace
+
+// The parser's user data: the handler, and the context whose last error the
+// plain error callbacks report.
+struct XmlPushParser::Session {
+  XmlSaxHandler& handler;
+  xmlParserCtxtPtr ctxt = nullptr;
+};
+
+namespace {
+
+using Session = XmlPushParser::Session;
+
+XmlSaxHandler& H(void* ctx) { return static_cast<Session*>(ctx)->handler; }
 
 std::string str(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 
@@ -34,6 +47,17 @@ void onStart(void* ctx, const xmlChar* localname, const xmlChar* /*prefix*/, con
   }
 }
 
+// Without namespace processing: names as written, attributes as name/value pairs.
+void onStartAsWritten(void* ctx, const xmlChar* name, const xmlChar** attributes) {
+  XmlAttributes attrs;
+  for (size_t i = 0; attributes && attributes[i]; i += 2) attrs[str(attributes[i])] = str(attributes[i + 1]);
+  H(ctx).startElement(str(name), nullptr, attrs);
+}
+
+void onEndAsWritten(void* ctx, const xmlChar* name) { H(ctx).endElement(str(name)); }
+
+void onStartDocument(void* ctx) { H(ctx).startDocument(); }
+
 void onEnd(void* ctx, const xmlChar* localname, const xmlChar* /*prefix*/, const xmlChar* /*URI*/) {
   H(ctx).endElement(str(localname));
 }
@@ -51,7 +75,7 @@ void onUnparsedEntity(void*, const xmlChar*, const xmlChar*, const xmlChar*, con
 }
 
 void onStructuredError(void* ctx, xmlErrorPtr err) {
-  if (!err) return;
+  if (!err || err->code == XML_ERR_OK) return;
   plat::Dictionary info;
   std::string message = err->message ? err->message : "";
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -61,26 +85,38 @@ void onStructuredError(void* ctx, xmlErrorPtr err) {
   H(ctx).structuredError(error, static_cast<int>(err->level));
 }
 
-}  // namespace
-
-void XmlSaxHandler::structuredError(const plat::Error& error, int level) {
-  if (level == XML_ERR_ERROR || level == XML_ERR_FATAL)
-    plat::logf("Error: parser reports: %@", error.description());
-  else if (level == XML_ERR_WARNING)
-    plat::logf("Warning: parser reports: %@", error.description());
+// The plain (SAX1) error callbacks get a formatted text; the structured
+// error that libxml2 recorded just before is what is reported.
+void onPlainError(void* ctx, const char*, ...) {
+  auto* session = static_cast<Session*>(ctx);
+  if (session->ctxt) onStructuredError(ctx, xmlCtxtGetLastError(session->ctxt));
 }
 
-XmlPushParser::XmlPushParser(XmlSaxHandler& handler, unsigned events) {
+}  // namespace
+
+XmlPushParser::XmlPushParser(XmlSaxHandler& handler, unsigned events, Names names)
+    : session_(std::make_unique<Session>(Session{handler})) {
   xmlSAXHandler sax;
   std::memset(&sax, 0, sizeof sax);
-  sax.initialized = XML_SAX2_MAGIC;
-  sax.startElementNs = onStart;
-  sax.endElementNs = onEnd;
-  sax.serror = onStructuredError;
+  if (names == Names::Namespaced) {
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = onStart;
+    sax.endElementNs = onEnd;
+    sax.serror = onStructuredError;
+  } else {
+    // A SAX1 handler: libxml2 then parses without namespaces.
+    sax.startElement = onStartAsWritten;
+    sax.endElement = onEndAsWritten;
+    sax.warning = onPlainError;
+    sax.error = onPlainError;
+    sax.fatalError = onPlainError;
+  }
+  sax.startDocument = onStartDocument;
   if (events & Characters) sax.characters = onCharacters;
+  if (events & IgnorableWhitespace) sax.ignorableWhitespace = onCharacters;
   if (events & CData) sax.cdataBlock = onCData;
   if (events & UnparsedEntities) sax.unparsedEntityDecl = onUnparsedEntity;
-  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &handler, nullptr, 0, nullptr);
+  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, session_.get(), nullptr, 0, nullptr);
   if (ctxt) {
     // No network, no DTD loading, no entity substitution.
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
@@ -89,13 +125,27 @@ XmlPushParser::XmlPushParser(XmlSaxHandler& handler, unsigned events) {
     ctxt->validate = 0;
   }
   ctxt_ = ctxt;
+  session_->ctxt = ctxt;
 }
 
 XmlPushParser::~XmlPushParser() {
   if (!ctxt_) return;
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctxt_);
-  xmlClearParserCtxt(ctxt);
+  // libxml2 keeps entity declarations in a scratch document even in SAX
+  // mode; it is ours to free.
+  if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+  ctxt->myDoc = nullptr;
   xmlFreeParserCtxt(ctxt);
+}
+
+std::optional<XmlParseError> XmlPushParser::lastError() const {
+  if (!ctxt_) return std::nullopt;
+  const xmlError* error = xmlCtxtGetLastError(static_cast<xmlParserCtxtPtr>(ctxt_));
+  if (!error || error->code == XML_ERR_OK || !error->message) return std::nullopt;
+  std::string message = error->message;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  return XmlParseError{error->line, std::move(message)};
 }
 
 bool XmlPushParser::feed(std::string_view chunk) {
@@ -124,4 +174,4 @@ bool XmlPushParser::parseAll(std::string_view bytes, size_t chunkSize) {
   return finish();
 }
 
-}  // namespace pose::svg
+}  // namespace pose::xml

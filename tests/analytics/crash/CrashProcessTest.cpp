@@ -1,0 +1,258 @@
+// Crashes of a real process: the helper program enables the reporter and
+// dies; the test checks how it died and what the log it left says. Also the
+// live reports of the test process itself.
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "analytics/crash/CrashReport.pb-c.h"
+#include "analytics/crash/TallyCrashReport.h"
+#include "analytics/crash/TallyCrashReportTextFormatter.h"
+#include "analytics/crash/TallyCrashReporter.h"
+#include "analytics/crash/ThreadState.h"
+#include "analytics/crash/ThreadSuspender.h"
+#include "support/TestEnvironment.h"
+
+namespace crash = analytics::crash;
+
+namespace {
+
+const std::string kReportDir = "/Caches/CrashReporter/com.vexlo_helper";
+
+// Runs the helper; returns its wait status.
+int runHelper(const std::string& mode, const std::string& root) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(VX_CRASH_HELPER, VX_CRASH_HELPER, mode.c_str(), root.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::size_t countFiles(const std::string& dir) {
+  std::size_t n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+struct CrashCase {
+  const char* mode;
+  int signo;
+  const char* signalName;
+};
+
+class CrashProcessTest : public ::testing::TestWithParam<CrashCase> {
+ protected:
+  vxtest::TempDir root;
+};
+
+TEST_P(CrashProcessTest, DiesOfTheSameSignalAndLeavesADecodableLog) {
+  const CrashCase c = GetParam();
+  const int status = runHelper(c.mode, root.path());
+  ASSERT_TRUE(WIFSIGNALED(status)) << c.mode << " status " << status;
+  EXPECT_EQ(WTERMSIG(status), c.signo) << c.mode;
+
+  const std::string data = readAll(root.path() + kReportDir + "/live_report.vxcrash");
+  ASSERT_GT(data.size(), 8u) << c.mode;
+  EXPECT_LE(data.size(), 65536u);
+  // protobuf-c alone reads it...
+  ASSERT_EQ(data.compare(0, 8, std::string("vxcrash\x01", 8)), 0);
+  Vxcrash__CrashReport* raw =
+      vxcrash__crash_report__unpack(nullptr, data.size() - 8, reinterpret_cast<const uint8_t*>(data.data()) + 8);
+  ASSERT_NE(raw, nullptr) << c.mode;
+  EXPECT_FALSE(raw->report_info->user_requested);
+  protobuf_c_message_free_unpacked(&raw->base, nullptr);
+  // ...and so does the decoder.
+  auto report = crash::TallyCrashReport::withData(data);
+  ASSERT_TRUE(report) << report.error().localizedDescription();
+  EXPECT_EQ((*report)->signalInfo().name, c.signalName);
+  EXPECT_EQ((*report)->applicationInfo().applicationIdentifier, "com.vexlo/helper");
+  EXPECT_EQ((*report)->hasExceptionInfo(), std::string(c.mode) == "exception");
+
+  const crash::TallyCrashReportThreadInfo* crashed = nullptr;
+  for (const auto& t : (*report)->threads())
+    if (t.crashed) crashed = &t;
+  ASSERT_NE(crashed, nullptr);
+  EXPECT_EQ(static_cast<int>(crashed->registers.size()), crash::ThreadState::registerCount());
+  ASSERT_FALSE(crashed->stackFrames.empty());
+  // Some frame of the crashed thread (or of the exception's stack) is named
+  // from the helper's own symbols; which one depends on the compiler.
+  const auto ownSymbol = [&](const std::vector<crash::TallyCrashReportStackFrameInfo>& frames) {
+    for (const auto& f : frames) {
+      const auto* image = (*report)->imageForAddress(f.instructionPointer);
+      if (f.symbolInfo && image && image->imageName == VX_CRASH_HELPER) return true;
+    }
+    return false;
+  };
+  bool named = ownSymbol(crashed->stackFrames);
+  if (const auto& e = (*report)->exceptionInfo()) {
+    EXPECT_EQ(e->exceptionName, "HelperException");
+    EXPECT_EQ(e->exceptionReason, "thrown by the helper");
+    ASSERT_TRUE(e->stackFrames.has_value());
+    named = named || ownSymbol(*e->stackFrames);
+  }
+  EXPECT_TRUE(named) << c.mode << "\n"
+                      << crash::TallyCrashReportTextFormatter::stringValueForCrashReport(
+                             **report, crash::TallyCrashReportTextFormatter::TextFormat::iOS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, CrashProcessTest,
+                         ::testing::Values(CrashCase{"null-write", SIGSEGV, "SIGSEGV"},
+                                           CrashCase{"abort", SIGABRT, "SIGABRT"},
+                                           CrashCase{"divide", SIGFPE, "SIGFPE"},
+                                           CrashCase{"illegal", SIGILL, "SIGILL"},
+                                           CrashCase{"bus", SIGBUS, "SIGBUS"},
+                                           CrashCase{"breakpoint", SIGTRAP, "SIGTRAP"},
+                                           CrashCase{"stack-overflow", SIGSEGV, "SIGSEGV"},
+                                           CrashCase{"exception", SIGABRT, "SIGABRT"}),
+                         [](const auto& info) {
+                           std::string n = info.param.mode;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+
+TEST(CrashReporterRestart, TheNextStartFindsTheReportAndASecondCrashKeepsTheFirst) {
+  vxtest::TempDir root;
+  const std::string dir = root.path() + kReportDir;
+  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 3);  // nothing yet
+  ASSERT_TRUE(WIFSIGNALED(runHelper("abort", root.path())));
+  const std::string first = readAll(dir + "/live_report.vxcrash");
+  // A second crash before the first was sent goes beside it.
+  ASSERT_TRUE(WIFSIGNALED(runHelper("null-write", root.path())));
+  EXPECT_EQ(readAll(dir + "/live_report.vxcrash"), first);
+  EXPECT_EQ(countFiles(dir + "/queued_reports"), 1u);
+  // Each start takes one report; purging brings the queued one forward.
+  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 0);
+  auto second = crash::TallyCrashReport::withData(readAll(dir + "/live_report.vxcrash"));
+  ASSERT_TRUE(second);
+  EXPECT_EQ((*second)->signalInfo().name, "SIGSEGV");
+  EXPECT_EQ(countFiles(dir + "/queued_reports"), 0u);
+  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 0);
+  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 3);
+}
+
+TEST(CrashReporterRestart, ASecondReporterInTheProcessIsRefused) {
+  vxtest::TempDir root;
+  const int status = runHelper("enable-twice", root.path());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Live reports of the test process itself.
+class LiveReportTest : public vxtest::VexloTest {
+ protected:
+  crash::TallyCrashReporter reporter{"com.vexlo.live", "2.0", crash::TallyCrashReporterConfig(0, 3),
+                                     env.root() + "/Caches"};
+
+  static const crash::TallyCrashReportThreadInfo* crashedThread(const crash::TallyCrashReport& r) {
+    for (const auto& t : r.threads())
+      if (t.crashed) return &t;
+    return nullptr;
+  }
+  static std::uint64_t stackPointer(const crash::TallyCrashReportThreadInfo& t) {
+    for (const auto& reg : t.registers)
+      if (reg.registerName == crash::ThreadState::registerName(crash::ThreadState::kSp)) return reg.registerValue;
+    return 0;
+  }
+  static std::size_t threadCount() { return countFiles("/proc/self/task"); }
+};
+
+// The stack pointer of a thread lies just below the address of a local of
+// the function that asked for the report.
+bool stackNear(std::uint64_t sp, const void* local) {
+  const auto l = reinterpret_cast<std::uint64_t>(local);
+  return sp != 0 && sp <= l && l - sp < (1u << 20);
+}
+
+TEST_F(LiveReportTest, OfTheCallingThreadHoldsItMarkedCrashedWithATraceTrap) {
+  volatile int here = 0;
+  auto data = reporter.generateLiveReport();
+  ASSERT_TRUE(data) << data.error().localizedDescription();
+  auto report = crash::TallyCrashReport::withData(*data);
+  ASSERT_TRUE(report) << report.error().localizedDescription();
+  EXPECT_EQ((*report)->signalInfo().name, "SIGTRAP");
+  EXPECT_EQ((*report)->signalInfo().code, "TRAP_TRACE");
+  EXPECT_EQ((*report)->applicationInfo().applicationVersion, "2.0");
+  const auto* crashed = crashedThread(**report);
+  ASSERT_NE(crashed, nullptr);
+  EXPECT_TRUE(stackNear(stackPointer(*crashed), const_cast<int*>(&here)));
+  EXPECT_FALSE(crashed->stackFrames.empty());
+}
+
+TEST_F(LiveReportTest, OfAnotherThreadLeavesTheCallingThreadOut) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool ready = false, done = false;
+  const void* otherLocal = nullptr;
+  pid_t otherTid = 0;
+  std::thread other([&] {
+    volatile int local = 0;
+    std::unique_lock<std::mutex> lock(m);
+    otherLocal = const_cast<int*>(&local);
+    otherTid = crash::ThreadSuspender::currentThread();
+    ready = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return done; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return ready; });
+  }
+  volatile int here = 0;
+  std::size_t before = 0, after = 1;
+  plat::Result<std::string> data = std::string();
+  // A thread may come or go meanwhile (a sanitizer's, a pool's): try again
+  // until the count of threads held still around the report.
+  for (int attempt = 0; attempt < 5 && before != after; ++attempt) {
+    before = threadCount();
+    data = reporter.generateLiveReport(otherTid);
+    after = threadCount();
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  other.join();
+  ASSERT_EQ(before, after);
+  ASSERT_TRUE(data) << data.error().localizedDescription();
+  auto report = crash::TallyCrashReport::withData(*data);
+  ASSERT_TRUE(report) << report.error().localizedDescription();
+  EXPECT_EQ((*report)->threads().size(), before - 1);
+  const auto* crashed = crashedThread(**report);
+  ASSERT_NE(crashed, nullptr);
+  EXPECT_TRUE(stackNear(stackPointer(*crashed), otherLocal));
+  for (const auto& t : (*report)->threads()) {
+    for (const auto& reg : t.registers) {
+      if (reg.registerName == crash::ThreadState::registerName(crash::ThreadState::kSp)) {
+        EXPECT_FALSE(stackNear(reg.registerValue, const_cast<int*>(&here)));
+      }
+    }
+  }
+}
+
+}  // namespace
