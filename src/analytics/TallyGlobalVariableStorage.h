@@ -15,9 +15,13 @@
 
 #include "platform/core/Value.h"
 
+namespace analytics::crash {
+class TallyCrashReporter;
+}
+
 namespace analytics {
 
-class TallyCrashReporter;
+using crash::TallyCrashReporter;
 
 class TallyGlobalVariableStorage {
  public:

@@ -23,7 +23,7 @@ plat::Error netRequestError(NetRequestErrorCode code, const std::string& descrip
 
 NetHTTPRequest::NetHTTPRequest(std::optional<plat::Url> url) : d_(std::make_unique<Impl>()) {
   d_->url = std::move(url);
-  d_->clock = plat::RunLoop::main().sharedClock();
+  d_->clock = plat::SystemClock::shared();
   d_->didFinish = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFinished(r); };
   d_->didFail = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFailed(r); };
 }

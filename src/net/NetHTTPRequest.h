@@ -92,7 +92,8 @@ class NetHTTPRequest : public plat::Operation {
   void setDownloadProgressDelegate(std::weak_ptr<NetProgressIndicator> d);
   plat::Dictionary userInfo() const;
   void setUserInfo(plat::Dictionary info);
-  // The clock of time-outs and activity (the main loop's by default).
+  // The clock of time-outs and activity: real time by default, so a virtual
+  // main-loop clock that jumps (headless scripts) never times a request out.
   void setClock(std::shared_ptr<plat::Clock> clock);
 
   // Request.

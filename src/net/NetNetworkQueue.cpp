@@ -1,11 +1,9 @@
 #include "net/NetNetworkQueue.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NetworkActivity.h"
 
 namespace net {
-namespace {
-std::atomic<int> activeQueues{0};
-}
 
 NetNetworkQueue::NetNetworkQueue() {
   queue_.setMaxConcurrentOperationCount(4);
@@ -15,7 +13,7 @@ NetNetworkQueue::NetNetworkQueue() {
 NetNetworkQueue::~NetNetworkQueue() {
   for (auto& op : queue_.operations())
     if (auto r = std::dynamic_pointer_cast<NetHTTPRequest>(op)) r->setQueue({});
-  if (active_) --activeQueues;
+  if (active_) plat::NetworkActivity::shared().end();
 }
 
 std::shared_ptr<NetNetworkQueue> NetNetworkQueue::queue() { return std::make_shared<NetNetworkQueue>(); }
@@ -72,13 +70,16 @@ void NetNetworkQueue::setSuspended(bool suspended) {
 
 bool NetNetworkQueue::isNetworkActive() const { return requestsCount_ >= 1 && !queue_.isSuspended(); }
 
-bool NetNetworkQueue::networkActivityIndicatorVisible() { return activeQueues.load() > 0; }
+bool NetNetworkQueue::networkActivityIndicatorVisible() { return plat::NetworkActivity::shared().isIndicatorVisible(); }
 
 void NetNetworkQueue::updateNetworkActivityIndicator() {
   bool active = isNetworkActive();
   if (active == active_) return;
   active_ = active;
-  activeQueues += active ? 1 : -1;
+  if (active)
+    plat::NetworkActivity::shared().begin();
+  else
+    plat::NetworkActivity::shared().end();
 }
 
 void NetNetworkQueue::requestDone(NetHTTPRequest& r, bool failed) {

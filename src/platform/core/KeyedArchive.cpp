@@ -12,6 +12,10 @@ enum Tag : unsigned char {
   kNull = 0, kFalse, kTrue, kInteger, kReal, kString, kDate, kData, kArray, kDictionary, kTagCount
 };
 
+Error failure(KeyedArchive::Code code, const char* what) {
+  return Error::withDescription(KeyedArchive::kErrorDomain, code, std::string("KeyedArchive: ") + what);
+}
+
 void putVarint(std::string& out, uint64_t v) {
   do {
     unsigned char byte = v & 0x7F;
@@ -35,7 +39,8 @@ void putBytes(std::string& out, const void* data, size_t size) {
   out.append(static_cast<const char*>(data), size);
 }
 
-void put(std::string& out, const Value& v) {
+bool put(std::string& out, const Value& v, size_t depth) {
+  if (depth > KeyedArchive::kMaxDepth) return false;
   switch (v.type()) {
     case Value::Type::Null: out += char(kNull); break;
     case Value::Type::Bool: out += char(v.asBool() ? kTrue : kFalse); break;
@@ -62,21 +67,19 @@ void put(std::string& out, const Value& v) {
     case Value::Type::Array:
       out += char(kArray);
       putVarint(out, v.asArray().size());
-      for (const auto& e : v.asArray()) put(out, e);
+      for (const auto& e : v.asArray())
+        if (!put(out, e, depth + 1)) return false;
       break;
     case Value::Type::Dictionary:
       out += char(kDictionary);
       putVarint(out, v.asDictionary().size());
       for (const auto& [key, e] : v.asDictionary()) {  // std::map: ascending keys
         putBytes(out, key.data(), key.size());
-        put(out, e);
+        if (!put(out, e, depth + 1)) return false;
       }
       break;
   }
-}
-
-Error failure(KeyedArchive::Code code, const char* what) {
-  return Error::withDescription(KeyedArchive::kErrorDomain, code, std::string("KeyedArchive: ") + what);
+  return true;
 }
 
 class Reader {
@@ -201,10 +204,10 @@ class Reader {
 
 }  // namespace
 
-std::string KeyedArchive::archive(const Value& root) {
+Result<std::string> KeyedArchive::archive(const Value& root) {
   std::string out(kMagic);
   out += static_cast<char>(kVersion);
-  put(out, root);
+  if (!put(out, root, 0)) return failure(TooDeep, "nested too deeply");
   return out;
 }
 

@@ -29,7 +29,9 @@ class KeyedArchive {
   enum Code : long { Truncated = 1, NotAnArchive = 2, UnsupportedVersion = 3, Malformed = 4, TooDeep = 5 };
   static constexpr size_t kMaxDepth = 64;
 
-  static std::string archive(const Value& root);
+  // TooDeep for a value nested deeper than `kMaxDepth`, which could not be
+  // read back.
+  static Result<std::string> archive(const Value& root);
   static Result<Value> unarchive(std::string_view bytes);
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpAuthentication.h"
 
@@ -56,7 +57,12 @@ UrlConnection::~UrlConnection() = default;
 
 void UrlConnection::start() {
   if (started_.exchange(true) || cancelled_) return;
-  std::thread([self = shared_from_this()] { self->run(); }).detach();
+  // The work counts as network activity from here until its thread ends.
+  NetworkActivity::shared().begin();
+  std::thread([self = shared_from_this()] {
+    self->run();
+    NetworkActivity::shared().end();
+  }).detach();
 }
 
 void UrlConnection::cancel() {
@@ -254,7 +260,9 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
         // Credentials meant for one host are not handed to another.
         if (target->authority() != request.url.authority() || target->scheme() != request.url.scheme())
           redirected.headers.remove("Authorization");
-        auto answer = ask<std::optional<UrlRequest>>([&redirected, response](UrlConnectionDelegate& d, UrlConnection& c) {
+        // Captured by value: a cancel lets this thread leave while the loop may
+        // still be running the question.
+        auto answer = ask<std::optional<UrlRequest>>([redirected, response](UrlConnectionDelegate& d, UrlConnection& c) {
           return d.willSendRequest(c, redirected, &response);
         });
         if (!answer) return false;

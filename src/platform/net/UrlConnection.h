@@ -7,6 +7,7 @@
 // from any thread: after it the delegate hears nothing more.
 //
 // The delegate is held until the connection finishes, fails or is cancelled.
+// The run loop must outlive the load, or the load be cancelled first.
 // Errors are in `kUrlErrorDomain`; the engine's error is the underlying one.
 
 #include <atomic>

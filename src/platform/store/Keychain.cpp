@@ -77,8 +77,9 @@ KeychainStatus Keychain::save(const std::vector<KeychainItem>& items) {
     list.push_back(Value(Dictionary{{"class", Value(int(item.itemClass))},
                                     {"attributes", Value(item.attributes)},
                                     {"data", Value(item.data)}}));
-  if (store_.set(kStoreService, kStoreAccount, Data(KeyedArchive::archive(Value(std::move(list))))))
-    return KeychainStatus::NotAvailable;
+  auto bytes = KeyedArchive::archive(Value(std::move(list)));
+  if (!bytes) return KeychainStatus::Param;  // attributes nested too deeply to keep
+  if (store_.set(kStoreService, kStoreAccount, Data(*bytes))) return KeychainStatus::NotAvailable;
   return KeychainStatus::Success;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/NetworkActivity.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/store/Settings.h"
@@ -49,6 +50,8 @@ void warnControllers(View& v) {
 
 Application& Application::shared() { return *slot(); }
 
+bool Application::isNetworkActivityIndicatorVisible() const { return NetworkActivity::shared().isIndicatorVisible(); }
+
 std::shared_ptr<Application> Application::setShared(std::shared_ptr<Application> app) {
   auto old = slot();
   slot() = app ? std::move(app) : std::make_shared<Application>();
@@ -70,6 +73,7 @@ void Application::enterBackground() {
   if (delegate_) delegate_->willResignActive(*this);
   post(kApplicationWillResignActiveNotification);
   state_ = ApplicationState::Background;
+  backgroundTasks_->didEnterBackground();
   if (delegate_) delegate_->didEnterBackground(*this);
   post(kApplicationDidEnterBackgroundNotification);
 }
@@ -77,6 +81,7 @@ void Application::enterBackground() {
 void Application::enterForeground() {
   if (state_ != ApplicationState::Background) return;
   state_ = ApplicationState::Inactive;
+  backgroundTasks_->willEnterForeground();
   if (delegate_) delegate_->willEnterForeground(*this);
   post(kApplicationWillEnterForegroundNotification);
   state_ = ApplicationState::Active;

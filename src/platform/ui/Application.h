@@ -6,10 +6,12 @@
 // names a program, handed to it as its one argument (no shell involved);
 // ones opened in the app go to the delegate. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/BackgroundTasks.h"
 #include "platform/core/Value.h"
 
 namespace plat {
@@ -76,6 +78,16 @@ class Application {
   bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
   void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
 
+  // Background tasks (any thread); see BackgroundTasks.
+  bool isMultitaskingSupported() const { return true; }
+  BackgroundTaskIdentifier beginBackgroundTask(std::function<void()> expirationHandler) {
+    return backgroundTasks_->begin(std::move(expirationHandler));
+  }
+  void endBackgroundTask(BackgroundTaskIdentifier id) { backgroundTasks_->end(id); }
+  double backgroundTimeRemaining() const { return backgroundTasks_->timeRemaining(); }
+  // Whether the status-bar network activity indicator shows (NetworkActivity).
+  bool isNetworkActivityIndicatorVisible() const;
+
   // Outgoing URLs. Schemes that can be opened: "http", "https", "mailto",
   // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes" (comma-separated).
   bool canOpenURL(const std::string& url) const;
@@ -93,6 +105,7 @@ class Application {
   bool idleTimerDisabled_ = false;
   std::vector<std::string> opened_;
   std::vector<std::string> extraSchemes_;
+  std::unique_ptr<BackgroundTasks> backgroundTasks_ = std::make_unique<BackgroundTasks>();
 };
 
 }  // namespace plat

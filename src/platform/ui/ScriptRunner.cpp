@@ -1,8 +1,11 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
+#include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Accelerometer.h"
@@ -38,6 +41,7 @@ struct Shape {
 const Shape kShapes[] = {
     {"tap", 2, 2, false},  {"hold", 3, 3, false},  {"drag", 4, 5, false},      {"pinch", 4, 5, false},
     {"wait", 1, 1, false}, {"tilt", 3, 3, false},  {"open-url", 0, 0, true},  {"screenshot", 0, 0, true},
+    {"settle", 1, 1, false},
 };
 
 }  // namespace
@@ -80,7 +84,8 @@ Result<std::vector<ScriptCommand>> ScriptRunner::parse(const std::string& text) 
       }
       if (c.numbers.size() < shape->minNumbers || c.numbers.size() > shape->maxNumbers)
         return scriptError(line, "wrong number of arguments for " + c.name);
-      if ((c.name == "wait" || c.name == "hold") && c.numbers.back() < 0) return scriptError(line, "negative time");
+      if ((c.name == "wait" || c.name == "hold" || c.name == "settle") && c.numbers.back() < 0)
+        return scriptError(line, "negative time");
     }
     out.push_back(std::move(c));
   }
@@ -100,6 +105,24 @@ void ScriptRunner::runFor(double seconds) {
     loop.advance(0);
   } else {
     loop.runUntil([] { return false; }, seconds);
+  }
+}
+
+// The loop is run without moving its clock, so what the settled work shows
+// does not depend on how long the network took. Quiet must be seen twice in
+// a row: work may post its last event just before its count falls.
+bool ScriptRunner::settle(double limitSeconds) {
+  using std::chrono::steady_clock;
+  RunLoop& loop = RunLoop::main();
+  auto deadline = steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+  int quiet = 0;
+  for (;;) {
+    bool ran = loop.runOnce();
+    bool busy = NetworkActivity::shared().count() > 0;
+    quiet = ran || busy ? 0 : quiet + 1;
+    if (quiet >= 2) return true;
+    if (steady_clock::now() >= deadline) return false;
+    if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
@@ -126,6 +149,10 @@ std::optional<Error> ScriptRunner::execute(const ScriptCommand& c) {
   const auto& n = c.numbers;
   if (c.name == "wait") {
     runFor(n[0]);
+    return std::nullopt;
+  }
+  if (c.name == "settle") {
+    if (!settle(n[0])) return scriptError(c.line, "network work still running after the time limit");
     return std::nullopt;
   }
   if (c.name == "tilt") {

@@ -9,8 +9,12 @@
 //   tilt X Y Z                   sets the accelerometer (in g)
 //   open-url URL                 the app is asked to open URL
 //   screenshot NAME              writes NAME.png of the screen to the output folder
+//   settle SECONDS               runs the loop until no network work is counted
+//                                (NetworkActivity) and no posted task waits, at
+//                                most SECONDS of real time (past that: an error)
 // On a virtual clock time is advanced; on the system clock the loop runs in
-// real time. Main thread only.
+// real time. Network time-outs count real time, so a long `wait` never times
+// a download out. Main thread only.
 
 #include <optional>
 #include <string>
@@ -48,6 +52,8 @@ class ScriptRunner {
 
   // Lets the app run for `seconds` (frames of 1/60 s on a virtual clock).
   static void runFor(double seconds);
+  // See "settle"; false when the limit passed first.
+  static bool settle(double limitSeconds);
   const std::vector<std::string>& screenshots() const { return written_; }
 
  private:

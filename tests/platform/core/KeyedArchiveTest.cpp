@@ -32,7 +32,7 @@ Value everyKind() {
 
 TEST(KeyedArchive, EveryKindRoundTrips) {
   Value root = everyKind();
-  std::string bytes = KeyedArchive::archive(root);
+  std::string bytes = *KeyedArchive::archive(root);
   EXPECT_EQ(bytes.substr(0, 5), std::string("VXKA\x01", 5));
   auto back = KeyedArchive::unarchive(bytes);
   ASSERT_TRUE(back) << back.error().description();
@@ -42,15 +42,15 @@ TEST(KeyedArchive, EveryKindRoundTrips) {
   EXPECT_EQ((*back)["true"].type(), Value::Type::Bool);
   // Scalars as roots, and NaN kept bit for bit.
   for (Value v : {Value(), Value(7), Value("x"), Value(plat::Date{-1})})
-    EXPECT_EQ(KeyedArchive::unarchive(KeyedArchive::archive(v)), v);
-  auto nan = KeyedArchive::unarchive(KeyedArchive::archive(Value(std::nan(""))));
+    EXPECT_EQ(KeyedArchive::unarchive(*KeyedArchive::archive(v)), v);
+  auto nan = KeyedArchive::unarchive(*KeyedArchive::archive(Value(std::nan(""))));
   ASSERT_TRUE(nan);
   EXPECT_TRUE(std::isnan(nan->asDouble()));
 }
 
 // Every cut of a valid archive fails with an error, never a partial value.
 TEST(KeyedArchive, EveryTruncationIsAnError) {
-  std::string bytes = KeyedArchive::archive(everyKind());
+  std::string bytes = *KeyedArchive::archive(everyKind());
   for (size_t n = 0; n < bytes.size(); ++n) {
     auto r = KeyedArchive::unarchive(std::string_view(bytes).substr(0, n));
     ASSERT_FALSE(r) << n;
@@ -92,6 +92,21 @@ TEST(KeyedArchive, HostileInputIsRefused) {
   auto deep = KeyedArchive::unarchive(nested(100000));
   ASSERT_FALSE(deep);
   EXPECT_EQ(deep.error().code(), KeyedArchive::TooDeep);
+}
+
+// A value too deep to read back is refused when archiving, not written.
+TEST(KeyedArchive, ArchivingRefusesWhatCouldNotBeRead) {
+  auto nestedValue = [](size_t depth) {
+    Value v;
+    for (size_t i = 0; i < depth; ++i) v = Value(plat::Array{v});
+    return v;
+  };
+  auto atLimit = KeyedArchive::archive(nestedValue(KeyedArchive::kMaxDepth));
+  ASSERT_TRUE(atLimit);
+  EXPECT_TRUE(KeyedArchive::unarchive(*atLimit));
+  auto tooDeep = KeyedArchive::archive(Value(plat::Dictionary{{"k", nestedValue(KeyedArchive::kMaxDepth)}}));
+  ASSERT_FALSE(tooDeep);
+  EXPECT_EQ(tooDeep.error().code(), KeyedArchive::TooDeep);
 }
 
 }  // namespace

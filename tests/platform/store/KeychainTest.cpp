@@ -85,6 +85,20 @@ TEST(Keychain, AddFindUpdateRemoveWithStatuses) {
   EXPECT_TRUE(again.find({KeychainClass::InternetPassword, {{kc::kAccount, Value("oauth_token_secret")}}}));
 }
 
+// An item whose attributes could not be read back is refused, not stored.
+TEST(Keychain, UnkeepableAttributesAreAParameterError) {
+  vxtest::TempDir dir;
+  plat::SecretStore store(dir.file("secrets"));
+  Keychain keychain(store);
+  Value deep;
+  for (int i = 0; i < 100; ++i) deep = Value(plat::Array{deep});
+  auto item = generic("s", "a", "x");
+  item.attributes[kc::kLabel] = deep;
+  EXPECT_EQ(keychain.add(item), KeychainStatus::Param);
+  std::vector<KeychainItem> out;
+  EXPECT_EQ(keychain.copyMatching({}, out), KeychainStatus::ItemNotFound);
+}
+
 // A damaged record answers NotAvailable and is left as it is, never replaced.
 TEST(Keychain, DamagedRecordIsNotAvailableAndKept) {
   vxtest::TempDir dir;

@@ -154,6 +154,27 @@ TEST_F(ServicesTest, PersistentNamedPasteboardsSurviveAsFiles) {
   EXPECT_EQ(Pasteboard::general().images().size(), 2u);
 }
 
+TEST_F(ServicesTest, BackgroundTasksExpireOnlyInTheBackground) {
+  auto& app = Application::shared();
+  int expired = 0;
+  auto id = app.beginBackgroundTask([&] { ++expired; });
+  auto ended = app.beginBackgroundTask([&] { expired += 100; });
+  app.endBackgroundTask(ended);
+  app.launch();
+  loop().advance(700);
+  EXPECT_EQ(expired, 0);
+  app.enterBackground();
+  loop().advance(599);
+  EXPECT_EQ(expired, 0);
+  EXPECT_NEAR(app.backgroundTimeRemaining(), 1, 1e-6);
+  loop().advance(1);
+  EXPECT_EQ(expired, 1);
+  app.endBackgroundTask(id);
+  app.enterForeground();
+  EXPECT_GT(app.backgroundTimeRemaining(), 1e9);
+  EXPECT_FALSE(app.isNetworkActivityIndicatorVisible());
+}
+
 TEST_F(ServicesTest, OpenedUrlsAreRecordedAndHandedToTheHandlerAsOneArgument) {
   auto& app = Application::shared();
   EXPECT_FALSE(app.canOpenURL("instagram://app"));

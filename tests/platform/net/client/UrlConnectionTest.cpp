@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -87,9 +88,12 @@ TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
   r.framing = LoopbackResponse::Framing::Chunked;
   server.route("/file", r);
   Load run;
+  int idle = plat::NetworkActivity::shared().count();
   run.start(requestFor(server.url("/file")));
+  EXPECT_EQ(plat::NetworkActivity::shared().count(), idle + 1);  // counted from the start
   ASSERT_TRUE(run.wait());
   EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "finish"}));
+  EXPECT_TRUE(run.loop.runUntil([&] { return plat::NetworkActivity::shared().count() == idle; }, 5));
   EXPECT_EQ(run.recorder->body.size(), 100000u);
   EXPECT_FALSE(run.recorder->offThread);
 }
