@@ -4,7 +4,7 @@
 
 namespace analytics {
 
-std::string TallyArchive::archivedData(const plat::Value& object) { return plat::KeyedArchive::archive(object); }
+plat::Result<std::string> TallyArchive::archivedData(const plat::Value& object) { return plat::KeyedArchive::archive(object); }
 
 plat::Result<plat::Value> TallyArchive::unarchivedObject(const std::string& bytes) {
   return plat::KeyedArchive::unarchive(bytes);

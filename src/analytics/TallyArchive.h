@@ -12,7 +12,8 @@ namespace analytics {
 
 class TallyArchive {
  public:
-  static std::string archivedData(const plat::Value& object);
+  // An error for a value nested too deep to be read back.
+  static plat::Result<std::string> archivedData(const plat::Value& object);
   static plat::Result<plat::Value> unarchivedObject(const std::string& bytes);
 };
 

@@ -39,7 +39,8 @@ std::string TallyFileCache::createFilePath(const std::string& name, bool forCure
 std::optional<std::string> TallyFileCache::save(const plat::Value& object, const std::string& name,
                                                 bool forCurentAgentVersion) const {
   std::string path = createFilePath(name, forCurentAgentVersion);
-  if (auto error = plat::writeFileAtomically(path, TallyArchive::archivedData(object))) {
+  auto bytes = TallyArchive::archivedData(object);
+  if (!bytes || plat::writeFileAtomically(path, *bytes)) {
     TallyUtil::log(2, "TallyFileCache: object[%@] cannot be saved to disk", name);
     return std::nullopt;
   }

@@ -69,7 +69,8 @@ bool TallyKeychainWrapper::setString(const std::string& value, const std::string
 
 bool TallyKeychainWrapper::setObject(const plat::Value& object, const std::string& key) {
   if (object.isNull()) return false;
-  return setData(plat::Data(TallyArchive::archivedData(object)), key);
+  auto bytes = TallyArchive::archivedData(object);
+  return bytes && setData(plat::Data(*bytes), key);
 }
 
 bool TallyKeychainWrapper::updateValueData(const plat::Data& data, const std::string& key) {

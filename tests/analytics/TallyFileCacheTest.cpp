@@ -75,7 +75,7 @@ TEST_F(TallyFileCacheTest, RecordsRoundTripThroughTheArchiveFiles) {
 
 TEST_F(TallyFileCacheTest, DamagedFilesAreRemovedNotHalfRead) {
   TallyFileCache cache("KEY", "123");
-  std::string whole = TallyArchive::archivedData(plat::Dictionary{{"name", "x"}, {"n", 1}});
+  std::string whole = TallyArchive::archivedData(plat::Dictionary{{"name", "x"}, {"n", 1}}).value();
   const std::pair<const char*, std::string> damaged[] = {
       {"random bytes", std::string("\x93\x01\xfe garbage \x00\x7f", 14)},
       {"cut in half", whole.substr(0, whole.size() / 2)},
@@ -98,7 +98,7 @@ TEST_F(TallyFileCacheTest, AWriteInterruptedByACrashLeavesTheLastWholeRecord) {
   std::string path = cache.createFilePath("state");
   std::string dir = path.substr(0, path.find_last_of('/'));
   std::string leftover = dir + "/." + path.substr(path.find_last_of('/') + 1) + ".tmp.Ab12Cd";
-  std::string next = TallyArchive::archivedData(plat::Dictionary{{"generation", 2}});
+  std::string next = TallyArchive::archivedData(plat::Dictionary{{"generation", 2}}).value();
   writeRaw(leftover, next.substr(0, next.size() - 7));
   auto back = cache.get("state");
   ASSERT_TRUE(back.has_value());
