@@ -219,8 +219,13 @@ TEST_F(VXFilterColorTest, InputsConnectInOrderAndTheCounterWaitsForInputZero) {
     sources.back()->addTarget(filter);
   }
   for (int i = 0; i < 4; ++i) {
-    pix::dispatchSyncOnContextQueue([] {});
-    EXPECT_EQ(filter->inputTexture(i), sources[i]->textureForOutput()) << "source " << i << " is input " << i;
+    // Texture names are read on the context queue, where their owners live.
+    GLuint input = 0, output = 0;
+    pix::dispatchSyncOnContextQueue([&] {
+      input = filter->inputTexture(i);
+      output = sources[i]->textureForOutput();
+    });
+    EXPECT_EQ(input, output) << "source " << i << " is input " << i;
   }
   for (auto& source : sources) source->removeAllTargets();
 }
