@@ -4,7 +4,6 @@ namespace pix {
 
 namespace {
 const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
-varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
 void main() {
@@ -31,5 +30,7 @@ void main() {
 }  // namespace
 
 PixLookupFilter::PixLookupFilter() : PixTwoInputFilter(kFragmentShader) {}
+
+const char* PixLookupFilter::fragmentShader() { return kFragmentShader; }
 
 }  // namespace pix

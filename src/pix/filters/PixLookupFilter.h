@@ -11,6 +11,10 @@ namespace pix {
 class PixLookupFilter : public PixTwoInputFilter {
  public:
   PixLookupFilter();
+
+  // The lookup shader (input 0 the picture, input 1 the lookup image), for
+  // filters that apply the same look with other inputs around it.
+  static const char* fragmentShader();
 };
 
 }  // namespace pix

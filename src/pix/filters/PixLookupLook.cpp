@@ -23,6 +23,17 @@ void PixLookupLook::attach(const std::shared_ptr<PixPicture>& picture, const std
   picture->processImage();
 }
 
+std::shared_ptr<PixPicture> PixLookupLook::useSingleLookup(const std::string& name, const std::string& className) {
+  auto source = loadLookupImage(name, "To use " + className + " you need to add " + name +
+                                          " from Pix/framework/Resources to your application bundle.");
+  auto lookup = std::make_shared<PixLookupFilter>();
+  addFilter(lookup);
+  attach(source, lookup);
+  setInitialFilters({lookup});
+  setTerminalFilter(lookup);
+  return source;
+}
+
 void PixLookupLook::prepareForImageCapture() {
   for (auto& picture : pictures_) picture->processImage();
   PixFilterGroup::prepareForImageCapture();

@@ -23,6 +23,10 @@ class PixLookupLook : public PixFilterGroup {
   std::shared_ptr<PixPicture> loadLookupImage(const std::string& name, const std::string& missingMessage);
   // Feeds `picture` to `lookup` at input 1 and processes it once.
   static void attach(const std::shared_ptr<PixPicture>& picture, const std::shared_ptr<PixLookupFilter>& lookup);
+  // Makes the group one lookup filter reading the bundle image `name`;
+  // `className` names the look in the message for a missing image. Returns
+  // the lookup image's picture.
+  std::shared_ptr<PixPicture> useSingleLookup(const std::string& name, const std::string& className);
 
   std::vector<std::shared_ptr<PixPicture>> pictures_;
 };
