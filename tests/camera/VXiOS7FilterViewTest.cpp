@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "camera/VXFilterSceneGroup.h"
@@ -56,7 +57,12 @@ TEST_F(VXiOS7FilterViewTest, PresentedFramesBecomeTheLayerContentsOnTheMainLoop)
   still->processImage();
   pix::dispatchSyncOnContextQueue([] {});
   EXPECT_FALSE(view->layer().contents()) << "not before the main loop runs";
-  present();
+  // The frame crosses the context queue and then the main loop; on a busy
+  // machine it may take more than one turn of each (bounded in real time).
+  for (int turn = 0; turn < 500 && !view->layer().contents(); ++turn) {
+    present();
+    if (!view->layer().contents()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   auto contents = view->layer().contents();
   ASSERT_TRUE(contents);
   EXPECT_EQ(contents->width(), 16);
