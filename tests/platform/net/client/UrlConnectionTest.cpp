@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/core/NetworkActivity.h"
@@ -87,8 +88,14 @@ TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
   auto r = LoopbackResponse::text(std::string(100000, 'x'));
   r.framing = LoopbackResponse::Framing::Chunked;
   server.route("/file", r);
+  // Connections that earlier tests cancelled count until their threads end;
+  // wait for them, so this test sees only its own work.
+  const auto quietBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (plat::NetworkActivity::shared().count() != 0 && std::chrono::steady_clock::now() < quietBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Load run;
   int idle = plat::NetworkActivity::shared().count();
+  ASSERT_EQ(idle, 0) << "network work of an earlier test never ended";
   run.start(requestFor(server.url("/file")));
   EXPECT_EQ(plat::NetworkActivity::shared().count(), idle + 1);  // counted from the start
   ASSERT_TRUE(run.wait());
