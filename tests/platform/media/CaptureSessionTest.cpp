@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/core/Semaphore.h"
 #include "platform/media/CaptureSession.h"
@@ -31,6 +33,13 @@ struct Fixture {
     session.addInput(CaptureDeviceInput::create(camera));
     session.addOutput(video);
     video->setSampleBufferDelegate(counter, &GlobalQueue::get(QueuePriority::High));
+  }
+  // Frames already handed to the delegate's queue finish before the test
+  // ends, so none is still queued when the process exits.
+  ~Fixture() {
+    session.stopRunning();
+    GlobalQueue::get(QueuePriority::High).sync([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 };
 }  // namespace
