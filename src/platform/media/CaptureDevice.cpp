@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
+#include "platform/core/RunLoop.h"
+
 #include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/V4L2FrameSource.h"
 
@@ -39,8 +42,15 @@ std::shared_ptr<CaptureDevice> CaptureDevice::makeCamera(std::string uniqueID, C
                                                          std::shared_ptr<FrameSource> source) {
   std::vector<CaptureDeviceFormat> formats = {
       {640, 480, {{1, 30}}}, {1280, 720, {{1, 30}}}, {1920, 1080, {{1, 30}}}, {2592, 1944, {{1, 15}}}};
-  return std::make_shared<CaptureDevice>(std::move(uniqueID), MediaType::Video, position, std::move(formats),
-                                         std::move(source));
+  auto camera = std::make_shared<CaptureDevice>(std::move(uniqueID), MediaType::Video, position, std::move(formats),
+                                                std::move(source));
+  if (position == CaptureDevicePosition::Front) {
+    CaptureFocusSupport fixedFocus;
+    fixedFocus.focusPointOfInterest = false;
+    fixedFocus.focusModes = {CaptureFocusMode::Locked};
+    camera->setFocusSupport(fixedFocus);
+  }
+  return camera;
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devices() {
@@ -116,6 +126,157 @@ void CaptureDevice::setActiveVideoMaxFrameDuration(MediaTime duration) {
 double CaptureDevice::frameInterval() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return minFrameDuration_.isNumeric() && minFrameDuration_.seconds() > 0 ? minFrameDuration_.seconds() : 1.0 / 30;
+}
+
+void CaptureDevice::requireLock(const char* message) const {
+  VX_ASSERT(locked_, message);
+}
+
+bool CaptureDevice::isFocusPointOfInterestSupported() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return focusSupport_.focusPointOfInterest;
+}
+
+Point CaptureDevice::focusPointOfInterest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return focusPoint_;
+}
+
+void CaptureDevice::setFocusPointOfInterest(Point point) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requireLock("CaptureDevice::setFocusPointOfInterest: device not locked for configuration");
+  VX_ASSERT(focusSupport_.focusPointOfInterest, "CaptureDevice::setFocusPointOfInterest: not supported");
+  focusPoint_ = point;
+}
+
+bool CaptureDevice::isFocusModeSupported(CaptureFocusMode mode) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto& modes = focusSupport_.focusModes;
+  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+CaptureFocusMode CaptureDevice::focusMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return focusMode_;
+}
+
+void CaptureDevice::setFocusMode(CaptureFocusMode mode) {
+  VX_ASSERT(isFocusModeSupported(mode), "CaptureDevice::setFocusMode: mode not supported");
+  bool scans = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requireLock("CaptureDevice::setFocusMode: device not locked for configuration");
+    // Auto-focus scans once each time it is asked for; continuous
+    // auto-focus scans when it is switched on.
+    scans = mode == CaptureFocusMode::AutoFocus ||
+            (mode == CaptureFocusMode::ContinuousAutoFocus && focusMode_ != mode);
+    focusMode_ = mode;
+  }
+  if (scans) {
+    std::weak_ptr<CaptureDevice> self = weak_from_this();
+    RunLoop::main().post([self] {
+      if (auto device = self.lock()) device->beginFocusScan();
+    });
+  }
+}
+
+bool CaptureDevice::isExposurePointOfInterestSupported() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return focusSupport_.exposurePointOfInterest;
+}
+
+Point CaptureDevice::exposurePointOfInterest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return exposurePoint_;
+}
+
+void CaptureDevice::setExposurePointOfInterest(Point point) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requireLock("CaptureDevice::setExposurePointOfInterest: device not locked for configuration");
+  VX_ASSERT(focusSupport_.exposurePointOfInterest, "CaptureDevice::setExposurePointOfInterest: not supported");
+  exposurePoint_ = point;
+}
+
+bool CaptureDevice::isExposureModeSupported(CaptureExposureMode mode) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto& modes = focusSupport_.exposureModes;
+  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+CaptureExposureMode CaptureDevice::exposureMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return exposureMode_;
+}
+
+void CaptureDevice::setExposureMode(CaptureExposureMode mode) {
+  VX_ASSERT(isExposureModeSupported(mode), "CaptureDevice::setExposureMode: mode not supported");
+  std::lock_guard<std::mutex> lock(mutex_);
+  requireLock("CaptureDevice::setExposureMode: device not locked for configuration");
+  exposureMode_ = mode;
+}
+
+bool CaptureDevice::isAdjustingFocus() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return adjustingFocus_;
+}
+
+void CaptureDevice::setFocusSupport(CaptureFocusSupport support) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  focusSupport_ = std::move(support);
+  focusPoint_ = exposurePoint_ = {0.5, 0.5};
+  // The first supported of continuous, auto, locked.
+  auto pick = [](const auto& modes, auto continuous, auto automatic, auto locked) {
+    for (auto mode : {continuous, automatic})
+      if (std::find(modes.begin(), modes.end(), mode) != modes.end()) return mode;
+    return locked;
+  };
+  focusMode_ = pick(focusSupport_.focusModes, CaptureFocusMode::ContinuousAutoFocus, CaptureFocusMode::AutoFocus,
+                    CaptureFocusMode::Locked);
+  exposureMode_ = pick(focusSupport_.exposureModes, CaptureExposureMode::ContinuousAutoExposure,
+                       CaptureExposureMode::AutoExpose, CaptureExposureMode::Locked);
+}
+
+void CaptureDevice::setFocusSettleTime(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  focusSettleTime_ = std::max(0.0, seconds);
+}
+
+NotificationCenter::Token CaptureDevice::addObserver(const std::string& key, KeyValueHandler handler) {
+  return observers_.addObserver(key, nullptr, [handler = std::move(handler)](const Notification& n) {
+    auto it = n.userInfo.find("new");
+    handler(n.name, it != n.userInfo.end() ? it->second : Value());
+  });
+}
+
+void CaptureDevice::removeObserver(NotificationCenter::Token token) { observers_.removeObserver(token); }
+
+void CaptureDevice::beginFocusScan() {
+  uint64_t scan;
+  double settle;
+  bool started;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scan = ++focusScan_;
+    settle = focusSettleTime_;
+    started = !adjustingFocus_;
+    adjustingFocus_ = true;
+  }
+  if (started) reportAdjustingFocus(true);
+  RunLoop::main().performAfter<CaptureDevice>(settle, weak_from_this(),
+                                              [scan](CaptureDevice& device) { device.settleFocusScan(scan); });
+}
+
+void CaptureDevice::settleFocusScan(uint64_t scan) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (scan != focusScan_ || !adjustingFocus_) return;
+    adjustingFocus_ = false;
+  }
+  reportAdjustingFocus(false);
+}
+
+void CaptureDevice::reportAdjustingFocus(bool adjusting) {
+  observers_.post(kCaptureDeviceAdjustingFocusKey, this, {{"new", Value(adjusting)}});
 }
 
 }  // namespace plat

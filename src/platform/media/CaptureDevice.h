@@ -4,13 +4,22 @@
 // The process-wide device list is set up once (the application or a test
 // calls setDevices); without that it holds a back and a front camera showing
 // the test pattern.
+//
+// Focus and exposure: a camera has points of interest and modes for both,
+// changed with the configuration lock held. Setting a focus mode that scans
+// (auto-focus, or switching to continuous auto-focus) makes the camera
+// adjust its focus for `focusSettleTime` seconds on the main run loop's
+// clock; observers of "adjustingFocus" learn both changes on the main loop.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gfx/Geometry.h"
 #include "platform/media/FrameSource.h"
 #include "platform/media/MediaTime.h"
 
@@ -18,6 +27,24 @@ namespace plat {
 
 enum class MediaType : uint8_t { Video, Audio };
 enum class CaptureDevicePosition : int { Unspecified = 0, Back = 1, Front = 2 };
+
+// The numbering of the phone's capture modes.
+enum class CaptureFocusMode : int { Locked = 0, AutoFocus = 1, ContinuousAutoFocus = 2 };
+enum class CaptureExposureMode : int { Locked = 0, AutoExpose = 1, ContinuousAutoExposure = 2 };
+
+// What a camera's focus and exposure can do. A back camera can do all of
+// it; a front camera has a fixed focus (locked only, no focus point).
+struct CaptureFocusSupport {
+  bool focusPointOfInterest = true;
+  bool exposurePointOfInterest = true;
+  std::vector<CaptureFocusMode> focusModes = {CaptureFocusMode::Locked, CaptureFocusMode::AutoFocus,
+                                              CaptureFocusMode::ContinuousAutoFocus};
+  std::vector<CaptureExposureMode> exposureModes = {CaptureExposureMode::Locked, CaptureExposureMode::AutoExpose,
+                                                    CaptureExposureMode::ContinuousAutoExposure};
+};
+
+// Key of the observable "adjusting focus" state.
+inline constexpr const char* kCaptureDeviceAdjustingFocusKey = "adjustingFocus";
 
 struct FrameRateRange {
   double minFrameRate = 1;
@@ -30,8 +57,11 @@ struct CaptureDeviceFormat {
   std::vector<FrameRateRange> videoSupportedFrameRateRanges;
 };
 
-class CaptureDevice {
+class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
  public:
+  // Called with the observed key and its new value.
+  using KeyValueHandler = std::function<void(const std::string& key, const Value& newValue)>;
+
   CaptureDevice(std::string uniqueID, MediaType mediaType, CaptureDevicePosition position,
                 std::vector<CaptureDeviceFormat> formats = {}, std::shared_ptr<FrameSource> source = nullptr);
 
@@ -72,6 +102,36 @@ class CaptureDevice {
   // Seconds between frames at the current settings.
   double frameInterval() const;
 
+  // Focus and exposure. Points of interest are in the camera's frame, (0, 0)
+  // top left and (1, 1) bottom right of the landscape sensor, (0.5, 0.5) by
+  // default; modes default to the continuous ones the camera supports. The
+  // setters need the configuration lock and a supported value (a broken
+  // contract aborts, as the phone raised).
+  bool isFocusPointOfInterestSupported() const;
+  Point focusPointOfInterest() const;
+  void setFocusPointOfInterest(Point point);
+  bool isFocusModeSupported(CaptureFocusMode mode) const;
+  CaptureFocusMode focusMode() const;
+  void setFocusMode(CaptureFocusMode mode);
+  bool isExposurePointOfInterestSupported() const;
+  Point exposurePointOfInterest() const;
+  void setExposurePointOfInterest(Point point);
+  bool isExposureModeSupported(CaptureExposureMode mode) const;
+  CaptureExposureMode exposureMode() const;
+  void setExposureMode(CaptureExposureMode mode);
+  // True while a focus scan runs.
+  bool isAdjustingFocus() const;
+  // What this camera can do; resets the points and modes to the defaults.
+  void setFocusSupport(CaptureFocusSupport support);
+  // How long a focus scan takes (0.3 s by default).
+  void setFocusSettleTime(double seconds);
+
+  // Key-value observation of "adjustingFocus": the handler runs on the main
+  // run loop after each change, with the new value (a Bool). Remove the
+  // observer before the handler's target goes, or hold the target weakly.
+  NotificationCenter::Token addObserver(const std::string& key, KeyValueHandler handler);
+  void removeObserver(NotificationCenter::Token token);
+
  private:
   std::string uniqueID_;
   MediaType mediaType_;
@@ -85,6 +145,24 @@ class CaptureDevice {
   bool lockAvailable_ = true;
   MediaTime minFrameDuration_;
   MediaTime maxFrameDuration_;
+
+  void requireLock(const char* message) const;
+  // A scan starts on the main loop and settles `focusSettleTime_` later,
+  // unless a newer scan has started by then.
+  void beginFocusScan();
+  void settleFocusScan(uint64_t scan);
+  void reportAdjustingFocus(bool adjusting);
+
+  CaptureFocusSupport focusSupport_;
+  Point focusPoint_{0.5, 0.5};
+  Point exposurePoint_{0.5, 0.5};
+  CaptureFocusMode focusMode_ = CaptureFocusMode::ContinuousAutoFocus;
+  CaptureExposureMode exposureMode_ = CaptureExposureMode::ContinuousAutoExposure;
+  double focusSettleTime_ = 0.3;
+  bool adjustingFocus_ = false;
+  uint64_t focusScan_ = 0;
+  // Observers by key; each report is a notification named after the key.
+  NotificationCenter observers_;
 };
 
 }  // namespace plat
