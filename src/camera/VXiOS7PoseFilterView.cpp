@@ -6,6 +6,14 @@
 #include "camera/VXPoseGestureMath.h"
 #include "pix/PixStillCamera.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Value.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/ImageNamed.h"
+#include "platform/gfx/Image.h"
+#include "platform/media/CaptureDevice.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 #include "pose/VXPoseParser.h"
@@ -38,17 +46,28 @@ plat::AffineTransform scaledAndTurned(double scale, double angle) {
   return plat::AffineTransform::scaling(scale, scale).concat(plat::AffineTransform::rotation(angle));
 }
 
+// The focus frame's size at rest and where its zoom starts.
+constexpr double kFocusSide = 60;
+constexpr double kFocusZoomSide = 160;
+constexpr double kResetFocusDelay = 3.0;
+const plat::Point kCentreOfInterest{0.5, 0.5};
+
+plat::Rect squareAround(plat::Point c, double side) { return {c.x - side / 2, c.y - side / 2, side, side}; }
+
 }  // namespace
 
 VXiOS7PoseFilterView::VXiOS7PoseFilterView(const plat::Rect& frame, std::shared_ptr<plat::FaceDetector> detector,
                                            plat::RunLoop* loop, float contentScale)
     : VXiOS7FilterView(frame, loop, contentScale) {
   follower_ = std::make_shared<VXFaceFollower>(std::move(detector), this, this->loop());
+  initFocus();
 }
 
 VXiOS7PoseFilterView::~VXiOS7PoseFilterView() {
   // First, so nothing it still has in flight reaches this view.
   follower_.reset();
+  cancelResetFocus();
+  stopObserving();
   for (auto* view : {&poseView_, &prevPoseView_, &nextPoseView_})
     if (*view) (*view)->setDocument(nullptr);
   freePaserLayers();
@@ -58,6 +77,10 @@ double VXiOS7PoseFilterView::now() const { return loop().now(); }
 
 int VXiOS7PoseFilterView::mappedOrientation(int deviceOrientation) {
   return deviceOrientation == 3 || deviceOrientation == 4 ? deviceOrientation : 1;
+}
+
+void VXiOS7PoseFilterView::initPose(const Cards& cards, int poseIndex) {
+  initPose(cards, poseIndex, static_cast<int>(plat::Device::current().orientation()));
 }
 
 void VXiOS7PoseFilterView::initPose(const Cards& cards, int poseIndex, int deviceOrientation) {
@@ -92,6 +115,49 @@ std::optional<std::string> VXiOS7PoseFilterView::getPoseFilePath(int index) cons
   }
   if (escapes(*path)) return std::nullopt;
   return plat::Paths::shared().caches() + "/store/" + *path;
+}
+
+void VXiOS7PoseFilterView::reloadPose(int index) {
+  if (poseView_ && poseView_->tag() == index) {
+    removePoseView(poseView_);
+    poseView_ = createPoseView(index);
+    poseSaveCenterAndTransform();
+  }
+  if (prevPoseView_ && prevPoseView_->tag() == index) shouldReloadPrevView_ = true;
+  if (nextPoseView_ && nextPoseView_->tag() == index) shouldReloadNextView_ = true;
+}
+
+plat::Rect VXiOS7PoseFilterView::getPoseSquare(plat::Size imageSize) const {
+  const plat::Size view = bounds().size;
+  const double shortSide = std::min(imageSize.width, imageSize.height);
+  plat::Point centre{imageSize.width / 2, imageSize.height / 2};
+  double side = shortSide;
+  if (poseView_ && view.width > 0 && view.height > 0) {
+    const double kx = imageSize.width / view.width, ky = imageSize.height / view.height;
+    const plat::Rect extent = poseView_->frame();
+    centre = {poseView_->center().x * kx, poseView_->center().y * ky};
+    side = std::min(shortSide, std::max(extent.width() * kx, extent.height() * ky));
+  }
+  side = std::floor(side);
+  const double x = std::clamp(std::floor(centre.x - side / 2), 0.0, imageSize.width - side);
+  const double y = std::clamp(std::floor(centre.y - side / 2), 0.0, imageSize.height - side);
+  return {x, y, side, side};
+}
+
+std::shared_ptr<plat::Image> VXiOS7PoseFilterView::getPoseBitmap(double scale) const {
+  const plat::Size size = bounds().size;
+  if (!poseView_ || size.width <= 0 || size.height <= 0) return nullptr;
+  plat::GraphicsContext gc(size, scale, true);
+  gc.setFillColor(plat::Color::black());
+  gc.fillRect({0, 0, size.width, size.height});
+  // The target placement: where following or the last gesture puts the pose.
+  const plat::Rect poseBounds = poseView_->bounds();
+  gc.translate(follower_->dstSceneCenter().x, follower_->dstSceneCenter().y);
+  gc.rotate(follower_->dstSceneRotate());
+  gc.scale(follower_->dstSceneScale(), follower_->dstSceneScale());
+  gc.translate(-poseBounds.width() / 2, -poseBounds.height() / 2);
+  poseView_->layer().renderInContext(gc);
+  return gc.makeImage();
 }
 
 void VXiOS7PoseFilterView::freePaserLayers() {
@@ -320,7 +386,7 @@ void VXiOS7PoseFilterView::moveEnded(plat::Point location) {
   if ((previous && poseIndex_ > 0) || (swipe == VXSwipe::Left && poseIndex_ < count - 1)) {
     if (!scrollFinished_) return;
     scrollFinished_ = false;
-    initNewPose(previous);
+    initNewPose(previous, false);
     follower_->setFaceSupport(false);
     auto neighbour = previous ? prevPoseView_ : nextPoseView_;
     auto old = poseView_;
@@ -353,7 +419,7 @@ void VXiOS7PoseFilterView::moveEnded(plat::Point location) {
                 saveAndPush);
 }
 
-void VXiOS7PoseFilterView::initNewPose(bool previous) {
+void VXiOS7PoseFilterView::initNewPose(bool previous, bool animate) {
   const int n = static_cast<int>(poseArray_.size());
   if (n < 2) return;
   const plat::Rect b = bounds();
@@ -376,6 +442,13 @@ void VXiOS7PoseFilterView::initNewPose(bool previous) {
     }
     shouldReloadNextView_ = false;
   }
+  auto neighbour = previous ? prevPoseView_ : nextPoseView_;
+  if (!animate || !neighbour) return;
+  View::beginAnimations("pose fadein");
+  View::setAnimationDuration(previous ? 0.2 : 0.3);
+  neighbour->setAlpha(1);
+  neighbour->setCenter({previous ? 0.0 : b.width(), neighbour->center().y});
+  View::commitAnimations();
 }
 
 void VXiOS7PoseFilterView::swipeCompleted(bool previous) {
@@ -414,11 +487,16 @@ void VXiOS7PoseFilterView::resetFilterResource() {
 
 void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) {
   if (stillCamera()) {
+    // Focus and exposure go back to the centre before the camera is let go.
+    if (!camera) resetFocus();
+    stopObserving();
     stillCamera()->setDelegate({});
     follower_->setHasCamera(false);
   }
+  cancelResetFocus();
   VXiOS7FilterView::setStillCamera(camera, cameraMode);
   if (camera) {
+    startObserving(*camera);
     auto self = std::dynamic_pointer_cast<VXiOS7PoseFilterView>(shared_from_this());
     camera->setDelegate(std::weak_ptr<pix::PixVideoCameraDelegate>(self));
     follower_->setFrontCamera(cameraMode == 2);
@@ -426,6 +504,139 @@ void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCam
     follower_->setHasCamera(true);
     updateFaceGate();
   }
+}
+
+void VXiOS7PoseFilterView::startObserving(const pix::PixStillCamera& camera) {
+  std::weak_ptr<plat::View> self = weak_from_this();
+  focusDevice_ = camera.inputCamera();
+  if (focusDevice_) {
+    focusObserver_ = focusDevice_->addObserver(plat::kCaptureDeviceAdjustingFocusKey,
+                                               [self, this](const std::string& key, const plat::Value& value) {
+                                                 if (self.lock()) observeValueForKeyPath(key, value);
+                                               });
+  }
+  plat::Device& device = plat::Device::current();
+  orientationDevice_ = device.weak_from_this();
+  auto& center = plat::NotificationCenter::defaultCenter();
+  std::weak_ptr<plat::Device> weakDevice = orientationDevice_;
+  orientationObserver_ = plat::ObserverHandle(
+      center, center.addObserver(plat::kDeviceOrientationDidChangeNotification, &device,
+                                 [self, weakDevice, this](const plat::Notification&) {
+                                   auto turned = weakDevice.lock();
+                                   if (self.lock() && turned) onOrientationChanged(static_cast<int>(turned->orientation()));
+                                 }));
+  device.beginGeneratingDeviceOrientationNotifications();
+}
+
+void VXiOS7PoseFilterView::stopObserving() {
+  if (focusDevice_) focusDevice_->removeObserver(focusObserver_);
+  focusDevice_.reset();
+  focusObserver_ = 0;
+  orientationObserver_.reset();
+  if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
+  orientationDevice_.reset();
+}
+
+void VXiOS7PoseFilterView::initFocus() {
+  focusView_ = std::make_shared<plat::ImageView>(plat::imageNamed("camera_focus_frame.png"));
+  focusView_->setFrame(squareAround({kFocusSide / 2, kFocusSide / 2}, kFocusSide));
+  focusView_->setHidden(true);
+  focusView_->setUserInteractionEnabled(false);
+  addSubview(focusView_);
+  auto tap = std::make_shared<plat::TapGestureRecognizer>();
+  // The recogniser lives in this view's list, so it never outlives `this`.
+  tap->addTarget(this, [this](plat::GestureRecognizer& recognizer) { clickFocus(recognizer); });
+  tapGesture_ = tap;
+  addGestureRecognizer(tapGesture_);
+}
+
+void VXiOS7PoseFilterView::clickFocus(plat::GestureRecognizer& recognizer) {
+  if (recognizer.state() == plat::GestureState::Ended) manualFocus(recognizer.locationInView(this));
+}
+
+void VXiOS7PoseFilterView::manualFocus(plat::Point point) {
+  const std::shared_ptr<plat::CaptureDevice> device = stillCamera() ? stillCamera()->inputCamera() : nullptr;
+  const plat::Size size = bounds().size;
+  if (!device || size.width <= 0 || size.height <= 0) return;
+  plat::Error error;
+  if (!device->lockForConfiguration(&error)) return;
+  // The sensor lies in landscape: its x runs down the portrait view, its y
+  // from right to left.
+  const plat::Point interest{point.y / size.height, 1 - point.x / size.width};
+  if (device->isFocusPointOfInterestSupported()) device->setFocusPointOfInterest(interest);
+  if (device->isExposurePointOfInterestSupported()) device->setExposurePointOfInterest(interest);
+  if (device->isFocusModeSupported(plat::CaptureFocusMode::AutoFocus))
+    device->setFocusMode(plat::CaptureFocusMode::AutoFocus);
+  if (device->isExposureModeSupported(plat::CaptureExposureMode::ContinuousAutoExposure))
+    device->setExposureMode(plat::CaptureExposureMode::ContinuousAutoExposure);
+  else if (device->isExposureModeSupported(plat::CaptureExposureMode::AutoExpose))
+    device->setExposureMode(plat::CaptureExposureMode::AutoExpose);
+  device->unlockForConfiguration();
+  cancelResetFocus();
+}
+
+void VXiOS7PoseFilterView::resetFocus() {
+  const std::shared_ptr<plat::CaptureDevice> device = stillCamera() ? stillCamera()->inputCamera() : nullptr;
+  plat::Error error;
+  if (device && device->focusPointOfInterest() != kCentreOfInterest && device->lockForConfiguration(&error)) {
+    if (device->isFocusPointOfInterestSupported()) device->setFocusPointOfInterest(kCentreOfInterest);
+    if (device->isExposurePointOfInterestSupported()) device->setExposurePointOfInterest(kCentreOfInterest);
+    if (device->isFocusModeSupported(plat::CaptureFocusMode::ContinuousAutoFocus))
+      device->setFocusMode(plat::CaptureFocusMode::ContinuousAutoFocus);
+    else if (device->isFocusModeSupported(plat::CaptureFocusMode::AutoFocus))
+      device->setFocusMode(plat::CaptureFocusMode::AutoFocus);
+    if (device->isExposureModeSupported(plat::CaptureExposureMode::ContinuousAutoExposure))
+      device->setExposureMode(plat::CaptureExposureMode::ContinuousAutoExposure);
+    else if (device->isExposureModeSupported(plat::CaptureExposureMode::AutoExpose))
+      device->setExposureMode(plat::CaptureExposureMode::AutoExpose);
+    device->unlockForConfiguration();
+  }
+  cancelResetFocus();
+}
+
+void VXiOS7PoseFilterView::cancelResetFocus() {
+  if (resetFocusTimer_) resetFocusTimer_->invalidate();
+  resetFocusTimer_.reset();
+}
+
+void VXiOS7PoseFilterView::observeValueForKeyPath(const std::string& keyPath, const plat::Value& newValue) {
+  if (keyPath != plat::kCaptureDeviceAdjustingFocusKey || !focusDevice_) return;
+  if (newValue.asBool()) {
+    const plat::Point interest = focusDevice_->focusPointOfInterest();
+    const plat::Size size = bounds().size;
+    focusView_->setCenter({(1 - interest.y) * size.width, interest.x * size.height});
+    showFocusAnimation();
+  } else {
+    hideFocusAnimation();
+  }
+}
+
+void VXiOS7PoseFilterView::showFocusAnimation() {
+  const plat::Point c = focusView_->center();
+  bringSubviewToFront(focusView_.get());
+  focusView_->setAlpha(0);
+  focusView_->setHidden(false);
+  focusView_->setFrame(squareAround(c, kFocusZoomSide));
+  View::beginAnimations("zoom frame");
+  View::setAnimationDuration(0.25);
+  focusView_->setAlpha(1);
+  focusView_->setFrame(squareAround(c, kFocusSide));
+  View::commitAnimations();
+}
+
+void VXiOS7PoseFilterView::hideFocusAnimation() {
+  focusView_->setFrame(squareAround(focusView_->center(), kFocusSide));
+  auto focusView = focusView_;
+  std::weak_ptr<plat::View> self = weak_from_this();
+  View::animate(
+      0.4, 0.5, plat::kAnimationOptionNone, [focusView] { focusView->setAlpha(0); },
+      [self, this](bool) {
+        if (!self.lock() || !focusDevice_ || focusDevice_->focusPointOfInterest() == kCentreOfInterest) return;
+        cancelResetFocus();
+        resetFocusTimer_ = loop().scheduleTimer(kResetFocusDelay, false, [self, this](plat::Timer&) {
+          if (self.lock()) resetFocus();
+        });
+      });
 }
 
 void VXiOS7PoseFilterView::willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) {

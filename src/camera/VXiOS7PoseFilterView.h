@@ -7,6 +7,11 @@
 // a 320-point-wide view and pushed to the preview as view fractions, scales
 // relative to the document and an angle. Main thread; frames arrive on the
 // camera's queue and only reach the face follower.
+//
+// A tap sets the camera's focus and exposure point; while the camera adjusts
+// its focus a frame zooms in on the point, fades when it settles, and 3 s
+// later focus and exposure return to the centre. While a camera is set the
+// overlay hears the device's orientation changes and turns the guide.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,12 +21,18 @@
 #include "camera/VXFaceFollowView.h"
 #include "camera/VXiOS7FilterView.h"
 #include "pix/PixVideoCamera.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "pose/VXPoseFace.h"
 
 namespace plat {
+class CaptureDevice;
+class Device;
 class FaceDetector;
-}
+class Image;
+class ImageView;
+class Value;
+}  // namespace plat
 namespace pose {
 class VXCardObject;
 class VXPoseParser;
@@ -55,14 +66,28 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
                        plat::RunLoop* loop = nullptr, float contentScale = 2.0f);
   ~VXiOS7PoseFilterView() override;
 
-  // The cards and the shown pose (-1 for none); creates its view.
-  void initPose(const Cards& cards, int poseIndex, int deviceOrientation = 1);
+  // The cards and the shown pose (-1 for none); creates its view. The
+  // orientation is the device's unless given.
+  void initPose(const Cards& cards, int poseIndex);
+  void initPose(const Cards& cards, int poseIndex, int deviceOrientation);
   void setCurrentPoses(int poseIndex, const Cards& cards);
   // Where a card's archive is, or nothing.
   std::optional<std::string> getPoseFilePath(int index) const;
   // A new pose view for the card (null when the pose has no drawing).
   std::shared_ptr<pose::svg::SVGView> createPoseView(int index);
   void freePaserLayers();
+  // Recreates the shown pose view if it shows `index`; a neighbour showing
+  // it is recreated when its swipe completes.
+  void reloadPose(int index);
+  // Brings in the previous or next pose beside the shown one, faded in
+  // ("pose fadein") when `animate`.
+  void initNewPose(bool previous, bool animate);
+  // The square of an image of `imageSize` around the pose as placed (whole
+  // pixels, inside the image); the centred square without a pose.
+  plat::Rect getPoseSquare(plat::Size imageSize) const;
+  // The pose's drawing over black at its target placement, at the view's
+  // size and `scale`; null without a pose.
+  std::shared_ptr<plat::Image> getPoseBitmap(double scale = 1.0) const;
   void poseSaveCenterAndTransform();
   // Sends the pose view's placement to the preview.
   void pushPlacement(std::optional<double> angle = std::nullopt);
@@ -75,6 +100,18 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   void touchesMoved(plat::Point location, int tapCount);
   void moveEnded(plat::Point location);
   void onOrientationChanged(int deviceOrientation);
+
+  // Tap to focus (the camera's input device, where it supports each part).
+  void clickFocus(plat::GestureRecognizer& recognizer);
+  // `point` in view points.
+  void manualFocus(plat::Point point);
+  void resetFocus();
+  void showFocusAnimation();
+  void hideFocusAnimation();
+  // Observer of the camera's "adjustingFocus" (main loop).
+  void observeValueForKeyPath(const std::string& keyPath, const plat::Value& newValue);
+  const std::shared_ptr<plat::ImageView>& focusView() const { return focusView_; }
+  bool resetFocusPending() const { return resetFocusTimer_ != nullptr; }
 
   // VXiOS7FilterView
   void switchFilter() override;
@@ -106,7 +143,12 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
 
  private:
   static int mappedOrientation(int deviceOrientation);
-  void initNewPose(bool previous);
+  void initFocus();
+  void cancelResetFocus();
+  // Observation of the camera's device and of the device's orientation,
+  // while a camera is set.
+  void startObserving(const pix::PixStillCamera& camera);
+  void stopObserving();
   void swipeCompleted(bool previous);
   void removePoseView(std::shared_ptr<pose::svg::SVGView>& view);
 
@@ -128,6 +170,13 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   double pinchShown_ = 1.0;
   std::shared_ptr<VXFaceFollower> follower_;
   std::weak_ptr<VXPoseOverlayDelegate> delegate_;
+  std::shared_ptr<plat::ImageView> focusView_;
+  std::shared_ptr<plat::GestureRecognizer> tapGesture_;
+  std::shared_ptr<plat::Timer> resetFocusTimer_;
+  std::shared_ptr<plat::CaptureDevice> focusDevice_;
+  plat::NotificationCenter::Token focusObserver_ = 0;
+  std::weak_ptr<plat::Device> orientationDevice_;
+  plat::ObserverHandle orientationObserver_;
 };
 
 }  // namespace camera
