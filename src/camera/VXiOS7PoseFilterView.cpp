@@ -13,6 +13,7 @@
 #include "platform/media/CaptureDevice.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -66,6 +67,8 @@ VXiOS7PoseFilterView::VXiOS7PoseFilterView(const plat::Rect& frame, std::shared_
 VXiOS7PoseFilterView::~VXiOS7PoseFilterView() {
   // First, so nothing it still has in flight reaches this view.
   follower_.reset();
+  for (const auto& g : {pinchGesture_, rotateGesture_})
+    if (g) g->setDelegate(nullptr);
   cancelResetFocus();
   stopObserving();
   for (auto* view : {&poseView_, &prevPoseView_, &nextPoseView_})
@@ -90,7 +93,33 @@ void VXiOS7PoseFilterView::initPose(const Cards& cards, int poseIndex, int devic
   follower_->setPortrait(orientation_ == 1);
   poseView_ = createPoseView(poseIndex_);
   poseSaveCenterAndTransform();
+  addPoseGestures();
   scrollFinished_ = true;
+}
+
+void VXiOS7PoseFilterView::addPoseGestures() {
+  if (pinchGesture_) return;
+  // The recognisers live in this view's list, so they never outlive `this`.
+  auto pinch = std::make_shared<plat::PinchGestureRecognizer>();
+  pinch->addTarget(this, [this](plat::GestureRecognizer& g) {
+    auto& recognizer = static_cast<plat::PinchGestureRecognizer&>(g);
+    double scale = recognizer.scale();
+    scalePose(g.state(), scale, g.locationInView(this), static_cast<int>(g.numberOfTouches()));
+    if (scale != recognizer.scale()) recognizer.setScale(scale);
+  });
+  auto rotate = std::make_shared<plat::RotationGestureRecognizer>();
+  rotate->addTarget(this, [this](plat::GestureRecognizer& g) {
+    auto& recognizer = static_cast<plat::RotationGestureRecognizer&>(g);
+    double rotation = recognizer.rotation();
+    rotatePose(g.state(), rotation, static_cast<int>(g.numberOfTouches()));
+    if (rotation != recognizer.rotation()) recognizer.setRotation(rotation);
+  });
+  pinchGesture_ = pinch;
+  rotateGesture_ = rotate;
+  for (const auto& g : {pinchGesture_, rotateGesture_}) {
+    g->setDelegate(this);
+    addGestureRecognizer(g);
+  }
 }
 
 void VXiOS7PoseFilterView::setCurrentPoses(int poseIndex, const Cards& cards) {
@@ -417,6 +446,22 @@ void VXiOS7PoseFilterView::moveEnded(plat::Point location) {
   auto view = poseView_;
   View::animate(0.3, 0, plat::kAnimationOptionAllowUserInteraction, [view, clamped] { view->setCenter(clamped); },
                 saveAndPush);
+}
+
+void VXiOS7PoseFilterView::touchesBegan(const plat::TouchSet& touches, const plat::Event&) {
+  if (!touches.empty()) touchesBegan(touches.front()->locationInView(this), touches.front()->tapCount());
+}
+
+void VXiOS7PoseFilterView::touchesMoved(const plat::TouchSet& touches, const plat::Event&) {
+  if (!touches.empty()) touchesMoved(touches.front()->locationInView(this), touches.front()->tapCount());
+}
+
+void VXiOS7PoseFilterView::touchesEnded(const plat::TouchSet& touches, const plat::Event&) {
+  if (!touches.empty()) moveEnded(touches.front()->locationInView(this));
+}
+
+void VXiOS7PoseFilterView::touchesCancelled(const plat::TouchSet& touches, const plat::Event&) {
+  if (!touches.empty()) moveEnded(touches.front()->locationInView(this));
 }
 
 void VXiOS7PoseFilterView::initNewPose(bool previous, bool animate) {

@@ -58,7 +58,8 @@ class VXPoseOverlayDelegate {
 
 class VXiOS7PoseFilterView : public VXiOS7FilterView,
                              public VXFaceFollowView,
-                             public pix::PixVideoCameraDelegate {
+                             public pix::PixVideoCameraDelegate,
+                             public plat::GestureRecognizerDelegate {
  public:
   using Cards = std::vector<std::shared_ptr<pose::VXCardObject>>;
 
@@ -99,6 +100,15 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   void touchesBegan(plat::Point location, int tapCount);
   void touchesMoved(plat::Point location, int tapCount);
   void moveEnded(plat::Point location);
+  // The window's touches: one finger drags and flicks the guide.
+  void touchesBegan(const plat::TouchSet& touches, const plat::Event& event) override;
+  void touchesMoved(const plat::TouchSet& touches, const plat::Event& event) override;
+  void touchesEnded(const plat::TouchSet& touches, const plat::Event& event) override;
+  void touchesCancelled(const plat::TouchSet& touches, const plat::Event& event) override;
+  // Pinch and rotation run together.
+  bool gestureRecognizerShouldRecognizeSimultaneously(plat::GestureRecognizer&, plat::GestureRecognizer&) override {
+    return true;
+  }
   void onOrientationChanged(int deviceOrientation);
 
   // Tap to focus (the camera's input device, where it supports each part).
@@ -144,6 +154,8 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
  private:
   static int mappedOrientation(int deviceOrientation);
   void initFocus();
+  // Adds the pinch and rotation recognisers (once).
+  void addPoseGestures();
   void cancelResetFocus();
   // Observation of the camera's device and of the device's orientation,
   // while a camera is set.
@@ -171,7 +183,7 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   std::shared_ptr<VXFaceFollower> follower_;
   std::weak_ptr<VXPoseOverlayDelegate> delegate_;
   std::shared_ptr<plat::ImageView> focusView_;
-  std::shared_ptr<plat::GestureRecognizer> tapGesture_;
+  std::shared_ptr<plat::GestureRecognizer> tapGesture_, pinchGesture_, rotateGesture_;
   std::shared_ptr<plat::Timer> resetFocusTimer_;
   std::shared_ptr<plat::CaptureDevice> focusDevice_;
   plat::NotificationCenter::Token focusObserver_ = 0;

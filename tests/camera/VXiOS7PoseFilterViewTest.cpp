@@ -197,6 +197,43 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, TurningTheDeviceTurnsTheGuideWhileACamera
   EXPECT_FALSE(overlay->faceFollower()->portrait()) << "no face following in landscape";
 }
 
+TEST_F(VXiOS7PoseFilterViewTest, FingersInTheWindowDragAndPinchTheGuide) {
+  auto previousApp = plat::Application::setShared(std::make_shared<plat::Application>());
+  auto window = std::make_shared<plat::Window>(plat::Rect{0, 0, 320, 568});
+  window->makeKeyAndVisible();
+  auto overlay = makeOverlay();
+  overlay->initPose({card}, 0, 1);
+  window->addSubview(overlay);
+  ASSERT_TRUE(overlay->poseView());
+  const double s0 = camera::VXPoseGestureMath::meanScale(overlay->poseView()->transform());
+
+  // A slow drag of 40 points to the right moves the guide and its layers.
+  window->sendTouches({{0, {100, 300}, plat::TouchPhase::Began}});
+  for (int i = 1; i <= 4; ++i) {
+    env.loop().advance(0.2);
+    window->sendTouches({{0, {100.0 + 10 * i, 300}, plat::TouchPhase::Moved}});
+  }
+  window->sendTouches({{0, {140, 300}, plat::TouchPhase::Ended}});
+  env.loop().advance(0.5);
+  EXPECT_EQ(overlay->poseView()->center(), (plat::Point{200, 284}));
+  EXPECT_NEAR(overlay->bitmapCenter().x, 200.0 / 320, 1e-6);
+
+  // Two fingers spreading to twice their distance double the guide's scale.
+  window->sendTouches({{0, {140, 284}, plat::TouchPhase::Began}, {1, {260, 284}, plat::TouchPhase::Began}});
+  env.loop().advance(0.05);
+  window->sendTouches({{0, {135, 284}, plat::TouchPhase::Moved}, {1, {265, 284}, plat::TouchPhase::Moved}});
+  env.loop().advance(0.05);
+  window->sendTouches({{0, {70, 284}, plat::TouchPhase::Moved}, {1, {330, 284}, plat::TouchPhase::Moved}});
+  env.loop().advance(0.05);
+  window->sendTouches({{0, {70, 284}, plat::TouchPhase::Ended}, {1, {330, 284}, plat::TouchPhase::Ended}});
+  env.loop().advance(0.5);
+  EXPECT_NEAR(camera::VXPoseGestureMath::meanScale(overlay->poseView()->transform()), 2 * s0, 1e-6);
+
+  overlay->removeFromSuperview();
+  window.reset();
+  plat::Application::setShared(previousApp);
+}
+
 TEST_F(VXiOS7PoseFilterViewTest, ReloadRecreatesTheShownPoseAtOnceAndANeighbourWhenItsSwipeEnds) {
   auto second = std::make_shared<pose::VXCardObject>();
   second->setPgpPath("one.pgp");
