@@ -301,8 +301,15 @@ void VXiOS7PoseFilterView::onOrientationChanged(int deviceOrientation) {
       poseView_->setCenter({b.width() / 2, b.height() / 2});
       poseView_->setTransform(getViewTransform(*poseView_));
     };
-    if (isHidden()) place();
-    else View::animate(0.3, 0, plat::kAnimationOptionCurveEaseOut, place);
+    if (isHidden()) {
+      place();
+    } else {
+      View::beginAnimations("pose rotate");
+      View::setAnimationDuration(0.3);
+      View::setAnimationCurve(plat::AnimationCurve::EaseOut);
+      place();
+      View::commitAnimations();
+    }
   }
   poseSaveCenterAndTransform();
   pushPlacement();
