@@ -6,19 +6,19 @@
 namespace plat {
 
 namespace {
-std::mutex gCurrentMutex;
-std::shared_ptr<Device> gCurrent;
+std::mutex gCurrentDeviceMutex;
+std::shared_ptr<Device> gCurrentDevice;
 }  // namespace
 
 Device& Device::current() {
-  std::lock_guard<std::mutex> lock(gCurrentMutex);
-  if (!gCurrent) gCurrent = std::make_shared<Device>();
-  return *gCurrent;
+  std::lock_guard<std::mutex> lock(gCurrentDeviceMutex);
+  if (!gCurrentDevice) gCurrentDevice = std::make_shared<Device>();
+  return *gCurrentDevice;
 }
 
 std::shared_ptr<Device> Device::setCurrent(std::shared_ptr<Device> device) {
-  std::lock_guard<std::mutex> lock(gCurrentMutex);
-  std::swap(gCurrent, device);
+  std::lock_guard<std::mutex> lock(gCurrentDeviceMutex);
+  std::swap(gCurrentDevice, device);
   return device;
 }
 
