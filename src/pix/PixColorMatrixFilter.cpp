@@ -18,6 +18,7 @@ PixMatrix4x4 PixColorMatrixFilter::identityMatrix() {
 }
 
 PixColorMatrixFilter::PixColorMatrixFilter() : PixFilter(kColorMatrixFragmentShader) {
+  samplesInputAtTexelCentres_ = true;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     colorMatrixUniform_ = filterProgram_->uniformIndex("colorMatrix");

@@ -7,6 +7,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/GlobalQueue.h"
 #include "platform/core/Log.h"
+#include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureUpload.h"
 
 namespace pix {
@@ -339,6 +340,8 @@ void PixVideoCamera::convertYUVToRGBOutput() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
+  // The luminance plane has the output's size: one texel per pixel.
+  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), true);
   glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
   glActiveTexture(GL_TEXTURE5);
   glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());

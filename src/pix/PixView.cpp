@@ -8,6 +8,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gl/ScopedNearestSampling.h"
 
 namespace pix {
 
@@ -164,6 +165,8 @@ void PixView::newFrameReadyAtTime(const plat::MediaTime&, int) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
+    const bool oneToOne = inputImageSize_ == sizeInPixels_ && PixFilter::coversWholeFrame(imageVertices_);
+    plat::ScopedNearestSampling nearest(inputTextureForDisplay_, oneToOne);
     glUniform1i(displayInputTextureUniform_, 4);
     glVertexAttribPointer(static_cast<GLuint>(displayPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, imageVertices_);
     glVertexAttribPointer(static_cast<GLuint>(displayTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
