@@ -1,6 +1,7 @@
 #include "pix/PixVideoCamera.h"
 
 #include "pix/GLProgram.h"
+#include "pix/PixColorMatrixFilter.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
 #include "platform/core/Assert.h"
@@ -23,12 +24,19 @@ const GLfloat kColorConversion601FullRange[9] = {1.0f, 1.0f, 1.0f, 0.0f, -0.3441
 const GLfloat kColorConversion709FullRange[9] = {1.0f, 1.0f, 1.0f, 0.0f, -0.187324f, 1.8556f, 1.5748f, -0.468124f, 0.0f};
 constexpr GLfloat kVideoRangeBlackLevel = 16.0f / 255.0f;
 
+// The colour transform after the conversion is the identity unless a
+// colour-matrix filter is folded into this pass.
 const char* const kYUVFullRangeConversionFragmentShader =
     "varying highp vec2 textureCoordinate; uniform sampler2D luminanceTexture; uniform sampler2D chrominanceTexture; "
-    "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; void main() { mediump vec3 yuv; "
-    "lowp vec3 rgb; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - lumaOffset; yuv.yz = "
-    "texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); rgb = colorConversionMatrix * yuv; "
-    "gl_FragColor = vec4(rgb, 1); }";
+    "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; uniform mediump mat3 "
+    "outputMatrix; uniform mediump vec3 outputOffset; uniform mediump vec4 outputAlpha; void main() { mediump vec3 "
+    "yuv; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - lumaOffset; yuv.yz = "
+    "texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); mediump vec3 rgb = "
+    "clamp(colorConversionMatrix * yuv, 0.0, 1.0); gl_FragColor = vec4(outputMatrix * rgb + outputOffset, "
+    "dot(outputAlpha.xyz, rgb) + outputAlpha.w); }";
+const GLfloat kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const GLfloat kZero3[3] = {0, 0, 0};
+const GLfloat kOpaque[4] = {0, 0, 0, 1};
 
 const GLfloat kSquareVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat kTextureCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -73,6 +81,9 @@ bool PixVideoCamera::setUp(const std::string& sessionPreset, plat::CaptureDevice
       yuvConversionChrominanceTextureUniform_ = yuvConversionProgram_->uniformIndex("chrominanceTexture");
       yuvConversionMatrixUniform_ = yuvConversionProgram_->uniformIndex("colorConversionMatrix");
       yuvConversionLumaOffsetUniform_ = yuvConversionProgram_->uniformIndex("lumaOffset");
+      outputMatrixUniform_ = yuvConversionProgram_->uniformIndex("outputMatrix");
+      outputOffsetUniform_ = yuvConversionProgram_->uniformIndex("outputOffset");
+      outputAlphaUniform_ = yuvConversionProgram_->uniformIndex("outputAlpha");
       PixContext::setActiveShaderProgram(yuvConversionProgram_);
       glEnableVertexAttribArray(static_cast<GLuint>(yuvConversionPositionAttribute_));
       glEnableVertexAttribArray(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_));
@@ -288,15 +299,22 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
 
   if (buffer.isPlanar() && captureAsYUV_) {
     buffer.lockBaseAddress();
+    PixColorMatrixFilter* folded = filterToFold();
+    const bool turned = folded && isQuarterTurn(outputRotation_);
+    const int outputWidth = turned ? height : width, outputHeight = turned ? width : height;
     // A change of either dimension needs a framebuffer of the new size.
-    if (imageBufferWidth_ != width || imageBufferHeight_ != height) {
+    if (imageBufferWidth_ != width || imageBufferHeight_ != height || conversionWidth_ != outputWidth ||
+        conversionHeight_ != outputHeight) {
       imageBufferWidth_ = width;
       imageBufferHeight_ = height;
+      conversionWidth_ = outputWidth;
+      conversionHeight_ = outputHeight;
       destroyYUVConversionFBO();
       createYUVConversionFBO();
     }
     uploadPlanes(buffer);
-    if (!allTargetsWantMonochromeData_) convertYUVToRGBOutput();
+    if (!allTargetsWantMonochromeData_) convertYUVToRGBOutput(folded);
+    updateFoldedFilter(folded);
     updateTargetsForVideoCameraUsingCacheTextureAtWidth(width, height, time);
     buffer.unlockBaseAddress();
     if (runBenchmark_) {
@@ -312,6 +330,7 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
   }
 
   buffer.lockBaseAddress();
+  updateFoldedFilter(nullptr);
   glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   plat::texImage2D(GL_RGBA, static_cast<GLsizei>(buffer.bytesPerRow() / 4), height, plat::kGLBGRA,
@@ -333,7 +352,30 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
   return true;
 }
 
-void PixVideoCamera::convertYUVToRGBOutput() {
+PixColorMatrixFilter* PixVideoCamera::filterToFold() const {
+  if (targets_.size() != 1 || targetToIgnoreForUpdates_ || allTargetsWantMonochromeData_) return nullptr;
+  auto* filter = dynamic_cast<PixColorMatrixFilter*>(targets_.front().get());
+  if (!filter || !filter->enabled() || filter->wantsMonochromeInput() || !filter->canFoldIntoSource()) return nullptr;
+  return filter;
+}
+
+void PixVideoCamera::updateFoldedFilter(PixColorMatrixFilter* folded) {
+  auto previous = foldedFilter_.lock();
+  if (previous && previous.get() != folded) previous->setFoldedIntoSource(0);
+  if (!folded) {
+    foldedFilter_.reset();
+    return;
+  }
+  folded->setFoldedIntoSource(outputTexture_.get());
+  foldedFilter_ = std::static_pointer_cast<PixColorMatrixFilter>(targets_.front());
+}
+
+void PixVideoCamera::convertYUVToRGBOutput() { convertYUVToRGBOutput(nullptr); }
+
+// Folded, the pass also turns the picture as the filter would (the filter's
+// rotation is the camera's) and applies the filter's colour transform, so its
+// output is the filter's output.
+void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
   PixContext::setActiveShaderProgram(yuvConversionProgram_);
   setYUVConversionFBO();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -348,16 +390,28 @@ void PixVideoCamera::convertYUVToRGBOutput() {
   glUniform1i(yuvConversionChrominanceTextureUniform_, 5);
   glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
   glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
+  const GLfloat* coordinates = kTextureCoordinates;
+  if (folded) {
+    const PixColorMatrixFilter::FoldedTransform transform = folded->foldedTransform();
+    glUniformMatrix3fv(outputMatrixUniform_, 1, GL_FALSE, transform.matrix);
+    glUniform3fv(outputOffsetUniform_, 1, transform.offset);
+    glUniform4fv(outputAlphaUniform_, 1, transform.alpha);
+    coordinates = PixFilter::textureCoordinatesForRotation(outputRotation_);
+  } else {
+    glUniformMatrix3fv(outputMatrixUniform_, 1, GL_FALSE, kIdentity3);
+    glUniform3fv(outputOffsetUniform_, 1, kZero3);
+    glUniform4fv(outputAlphaUniform_, 1, kOpaque);
+  }
   glVertexAttribPointer(static_cast<GLuint>(yuvConversionPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, kSquareVertices);
   glVertexAttribPointer(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        kTextureCoordinates);
+                        coordinates);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void PixVideoCamera::setYUVConversionFBO() {
   if (!yuvConversionFramebuffer_) createYUVConversionFBO();
   glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
-  glViewport(0, 0, imageBufferWidth_, imageBufferHeight_);
+  glViewport(0, 0, conversionWidth_, conversionHeight_);
 }
 
 void PixVideoCamera::createYUVConversionFBO() {
@@ -366,7 +420,7 @@ void PixVideoCamera::createYUVConversionFBO() {
   yuvConversionFramebuffer_ = plat::GlFramebuffer::make();
   glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
   glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, imageBufferWidth_, imageBufferHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, conversionWidth_, conversionHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_.get(), 0);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   notifyTargetsAboutNewOutputTexture();

@@ -11,6 +11,7 @@
 #include "pix/PixSepiaFilter.h"
 #include "pix/PixStillCamera.h"
 #include "pix/PixVideoCamera.h"
+#include "pix/PixView.h"
 #include "pix/RecordingTarget.h"
 #include "platform/core/Log.h"
 #include "platform/core/Semaphore.h"
@@ -435,4 +436,129 @@ TEST_F(PixCameraTest, OversizedBgraPhotosAreRedrawnSmaller) {
   EXPECT_EQ(sample->imageBuffer->height(), 1536);
   EXPECT_EQ(sample->presentationTime, plat::MediaTime::make(1, 30));
   EXPECT_EQ(sample->imageBuffer->baseAddress()[2], 30);
+}
+
+namespace {
+
+// An 8 x 6 NV12 frame whose every 2 x 2 block has its own colour and whose
+// luminance varies inside the blocks.
+std::shared_ptr<plat::PixelBuffer> gradientFrame(uint32_t format) {
+  auto buffer = plat::PixelBuffer::createBiPlanar(format, 8, 6);
+  buffer->setYCbCrMatrix(plat::YCbCrMatrix::ITU_R_601_4);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) buffer->baseAddressOfPlane(0)[y * buffer->bytesPerRowOfPlane(0) + x] =
+        static_cast<uint8_t>(20 + x * 27 + y * 5);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* chroma = buffer->baseAddressOfPlane(1) + y * buffer->bytesPerRowOfPlane(1) + x * 2;
+      chroma[0] = static_cast<uint8_t>(60 + x * 40);
+      chroma[1] = static_cast<uint8_t>(200 - y * 50 - x * 10);
+    }
+  return buffer;
+}
+
+// Largest channel difference between two images of the same size.
+int largestDifference(const PixImage& a, const PixImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      uint8_t p[4], q[4];
+      a.rgbaAt(x, y, p);
+      b.rgbaAt(x, y, q);
+      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
+    }
+  return worst;
+}
+
+}  // namespace
+
+// A sepia filter right after the camera is folded into the conversion pass.
+// Its output, what it hands on and a view of it match the pass-by-pass chain
+// (conversion, then the filter) within 2/255 in every rotation, both ranges
+// and at full and partial intensity.
+TEST_F(PixCameraTest, FoldedColourMatrixMatchesThePassByPassChain) {
+  std::vector<bool> seen(8, false);
+  for (uint32_t format : {plat::kPixelFormat420YpCbCr8BiPlanarFullRange, plat::kPixelFormat420YpCbCr8BiPlanarVideoRange})
+    for (auto position : {CaptureDevicePosition::Back, CaptureDevicePosition::Front})
+      for (int orientation = 1; orientation <= 4; ++orientation)
+        for (bool mirrored : {false, true}) {
+          const float intensity = mirrored ? 0.6f : 1.0f;
+          auto folded = PixVideoCamera::create(plat::kCaptureSessionPreset640x480, position);
+          auto reference = PixVideoCamera::create(plat::kCaptureSessionPreset640x480, position);
+          ASSERT_TRUE(folded && reference);
+          auto sepia = std::make_shared<PixSepiaFilter>();
+          auto after = std::make_shared<PixFilter>();
+          sepia->setIntensity(intensity);
+          folded->addTarget(sepia);
+          sepia->addTarget(after);
+          auto turn = std::make_shared<PixFilter>();
+          auto referenceSepia = std::make_shared<PixSepiaFilter>();
+          referenceSepia->setIntensity(intensity);
+          reference->addTarget(turn);
+          turn->addTarget(referenceSepia);
+          for (auto* camera : {folded.get(), reference.get()}) {
+            camera->setHorizontallyMirrorFrontFacingCamera(mirrored);
+            camera->setHorizontallyMirrorRearFacingCamera(mirrored);
+            camera->setOutputImageOrientation(orientation);
+          }
+          const PixRotationMode mode = folded->outputRotation();
+          seen[static_cast<size_t>(mode)] = true;
+          auto view = std::make_shared<PixView>(isQuarterTurn(mode) ? PixSize{6, 8} : PixSize{8, 6});
+          sepia->addTarget(view);
+          auto sample = std::make_shared<plat::SampleBuffer>();
+          sample->imageBuffer = gradientFrame(format);
+          sample->presentationTime = plat::MediaTime::make(1, 30);
+          bool wasFolded = false;
+          dispatchSyncOnContextQueue([&] {
+            folded->processVideoSampleBuffer(sample);
+            reference->processVideoSampleBuffer(sample);
+            wasFolded = sepia->foldedIntoSource();
+          });
+          EXPECT_TRUE(wasFolded);
+          auto want = referenceSepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+          std::shared_ptr<PixImage> outputs[] = {
+              sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up),
+              after->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up),
+              view->currentFrame()};
+          ASSERT_TRUE(want);
+          for (const auto& got : outputs) {
+            ASSERT_TRUE(got);
+            ASSERT_EQ(got->width(), want->width()) << "rotation " << mode;
+            ASSERT_EQ(got->height(), want->height()) << "rotation " << mode;
+            EXPECT_LE(largestDifference(*got, *want), 2) << "rotation " << mode << " format " << format;
+          }
+        }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 8);
+}
+
+// No fold when the camera feeds another target too, or the filter renders
+// at a forced size; a filter once folded draws again when the fold ends.
+TEST_F(PixCameraTest, FoldingStopsWhenTheChainNoLongerAllowsIt) {
+  auto camera = PixVideoCamera::create();
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  camera->addTarget(sepia);
+  auto sample = std::make_shared<plat::SampleBuffer>();
+  sample->imageBuffer = gradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  auto run = [&] {
+    bool folded = false;
+    dispatchSyncOnContextQueue([&] {
+      camera->processVideoSampleBuffer(sample);
+      folded = sepia->foldedIntoSource();
+    });
+    return folded;
+  };
+  EXPECT_TRUE(run());
+  auto foldedOutput = sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  auto plain = std::make_shared<PixFilter>();
+  camera->addTarget(plain);
+  EXPECT_FALSE(run());
+  auto drawnOutput = sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  auto conversion = plain->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  ASSERT_TRUE(foldedOutput && drawnOutput && conversion);
+  EXPECT_LE(largestDifference(*foldedOutput, *drawnOutput), 2);
+  EXPECT_GT(largestDifference(*conversion, *drawnOutput), 10);  // the other target sees no sepia
+  camera->removeTarget(plain);
+  EXPECT_TRUE(run());
+  sepia->forceProcessingAtSize({4, 3});
+  EXPECT_FALSE(run());
 }
