@@ -267,18 +267,16 @@ void PixVideoCamera::uploadPlanes(const plat::PixelBuffer& buffer) {
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   if (sameSize)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
+    plat::texSubImage2D(width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
   else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 buffer.baseAddressOfPlane(0));
+    plat::texImage2D(GL_LUMINANCE, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
   glActiveTexture(GL_TEXTURE5);
   glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
   if (sameSize)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                    buffer.baseAddressOfPlane(1));
+    plat::texSubImage2D(width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(1));
   else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width / 2, height / 2, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                 buffer.baseAddressOfPlane(1));
+    plat::texImage2D(GL_LUMINANCE_ALPHA, width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                     buffer.baseAddressOfPlane(1));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   planeWidth_ = width;
   planeHeight_ = height;
@@ -331,10 +329,19 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
 
   buffer.lockBaseAddress();
   updateFoldedFilter(nullptr);
+  initializeOutputTextureIfNeeded();
   glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  plat::texImage2D(GL_RGBA, static_cast<GLsizei>(buffer.bytesPerRow() / 4), height, plat::kGLBGRA,
-                   GL_UNSIGNED_BYTE, buffer.baseAddress());
+  // Storage is made when the texture, its row length or height changes, then refilled.
+  const int rowWidth = static_cast<int>(buffer.bytesPerRow() / 4);
+  if (bgraStorageTexture_ == outputTexture_.get() && rowWidth == bgraStorageWidth_ && height == bgraStorageHeight_) {
+    plat::texSubImage2D(rowWidth, height, plat::kGLBGRA, GL_UNSIGNED_BYTE, buffer.baseAddress());
+  } else {
+    plat::texImage2D(GL_RGBA, rowWidth, height, plat::kGLBGRA, GL_UNSIGNED_BYTE, buffer.baseAddress());
+    bgraStorageTexture_ = outputTexture_.get();
+    bgraStorageWidth_ = rowWidth;
+    bgraStorageHeight_ = height;
+  }
   auto targets = targets_;
   auto indices = targetTextureIndices_;
   for (size_t i = 0; i < targets.size(); ++i) {
@@ -420,7 +427,8 @@ void PixVideoCamera::createYUVConversionFBO() {
   yuvConversionFramebuffer_ = plat::GlFramebuffer::make();
   glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
   glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, conversionWidth_, conversionHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  plat::texImage2D(GL_RGBA, conversionWidth_, conversionHeight_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  bgraStorageTexture_ = 0;
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_.get(), 0);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   notifyTargetsAboutNewOutputTexture();
@@ -434,6 +442,7 @@ void PixVideoCamera::destroyYUVConversionFBO() {
     PixContext::useImageProcessingContext();
     yuvConversionFramebuffer_.reset();
     outputTexture_.reset();
+    bgraStorageTexture_ = 0;
   });
 }
 

@@ -158,6 +158,9 @@ class PixVideoCamera : public PixOutput,
   GLint outputOffsetUniform_ = -1;
   GLint outputAlphaUniform_ = -1;
   std::weak_ptr<PixColorMatrixFilter> foldedFilter_;
+  GLuint bgraStorageTexture_ = 0;  // the BGRA frame texture's storage
+  int bgraStorageWidth_ = 0;
+  int bgraStorageHeight_ = 0;
   int conversionWidth_ = 0;   // the conversion texture's size: the frame's,
   int conversionHeight_ = 0;  // turned when a folded filter turns it
   plat::GlFramebuffer yuvConversionFramebuffer_;

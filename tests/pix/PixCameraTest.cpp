@@ -15,6 +15,7 @@
 #include "pix/RecordingTarget.h"
 #include "platform/core/Log.h"
 #include "platform/core/Semaphore.h"
+#include "platform/gl/GlObjectCensus.h"
 #include "platform/media/PixelBufferConversion.h"
 #include "support/GlTestHarness.h"
 
@@ -561,4 +562,31 @@ TEST_F(PixCameraTest, FoldingStopsWhenTheChainNoLongerAllowsIt) {
   EXPECT_TRUE(run());
   sepia->forceProcessingAtSize({4, 3});
   EXPECT_FALSE(run());
+}
+
+// Once running, frames of either format make no GL objects and no texture
+// storage: the planes and the BGRA texture are refilled in place.
+TEST_F(PixCameraTest, SteadyFramesMakeNoObjectsAndNoStorage) {
+  auto camera = PixVideoCamera::create();
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  auto view = std::make_shared<PixView>(PixSize{8, 6});
+  camera->addTarget(sepia);
+  sepia->addTarget(view);
+  std::vector<uint8_t> bgra(8 * 6 * 4, 90);
+  auto planar = std::make_shared<plat::SampleBuffer>();
+  planar->imageBuffer = gradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  auto packed = std::make_shared<plat::SampleBuffer>();
+  packed->imageBuffer = plat::pixelBufferFromBGRA(bgra.data(), 8 * 4, 8, 6, plat::kPixelFormat32BGRA);
+  for (const auto& sample : {planar, packed}) {
+    plat::GlObjectCensus before, after;
+    dispatchSyncOnContextQueue([&] {
+      camera->processVideoSampleBuffer(sample);
+      before = plat::GlObjectCensus::take();
+      for (int i = 0; i < 3; ++i) camera->processVideoSampleBuffer(sample);
+      after = plat::GlObjectCensus::take();
+    });
+    EXPECT_EQ(after.total(), before.total());
+    EXPECT_EQ(after.textureStorageAllocations, before.textureStorageAllocations)
+        << (sample == planar ? "NV12" : "BGRA");
+  }
 }
