@@ -468,6 +468,10 @@ void PixVideoCamera::captureOutput(plat::CaptureOutput*, const std::shared_ptr<p
   });
 }
 
+bool PixVideoCamera::wantsSampleBuffer() {
+  return captureSession_ && captureSession_->isRunning() && frameRenderingSemaphore_.available();
+}
+
 void PixVideoCamera::updateOrientationSendToTargets() {
   dispatchSyncOnContextQueue([&] {
     const bool back = cameraPosition() == plat::CaptureDevicePosition::Back;

@@ -93,6 +93,8 @@ class PixVideoCamera : public PixOutput,
 
   void captureOutput(plat::CaptureOutput* output, const std::shared_ptr<plat::SampleBuffer>& sampleBuffer,
                      plat::CaptureConnection* connection) override;
+  // False while a frame is in flight: the next one would be dropped.
+  bool wantsSampleBuffer() override;
 
   void updateOrientationSendToTargets();
   int outputImageOrientation() const { return outputImageOrientation_; }
