@@ -130,8 +130,12 @@ void printCensus() {
   pix::dispatchSyncOnContextQueue([&] { before = plat::GlObjectCensus::take(); });
   for (int i = 0; i < 100; ++i) chain.run(frames[static_cast<size_t>(i) % frames.size()]);
   pix::dispatchSyncOnContextQueue([&] { after = plat::GlObjectCensus::take(); });
-  printf("GL objects before/after 100 frames: %d/%d; texture storage made meanwhile: %lu\n", before.total(),
-         after.total(), after.textureStorageAllocations - before.textureStorageAllocations);
+  bool folded = false;
+  pix::dispatchSyncOnContextQueue([&] { folded = chain.sepia->foldedIntoSource(); });
+  printf("GL objects before/after 100 frames: %d/%d; texture storage made meanwhile: %lu; sepia folded into the "
+         "conversion: %s; view presents its input texture: %s\n",
+         before.total(), after.total(), after.textureStorageAllocations - before.textureStorageAllocations,
+         folded ? "yes" : "no", chain.view->presentsFromInputTexture() ? "yes" : "no");
 }
 
 // One thread count: prints a table and one RESULT line per size.

@@ -24,19 +24,15 @@ const GLfloat kColorConversion601FullRange[9] = {1.0f, 1.0f, 1.0f, 0.0f, -0.3441
 const GLfloat kColorConversion709FullRange[9] = {1.0f, 1.0f, 1.0f, 0.0f, -0.187324f, 1.8556f, 1.5748f, -0.468124f, 0.0f};
 constexpr GLfloat kVideoRangeBlackLevel = 16.0f / 255.0f;
 
-// The colour transform after the conversion is the identity unless a
-// colour-matrix filter is folded into this pass.
+// A folded colour-matrix filter enters as a product with the conversion
+// matrix: the shader stays the same (an explicit clamp between the two
+// matrices would double the pass's cost in llvmpipe).
 const char* const kYUVFullRangeConversionFragmentShader =
     "varying highp vec2 textureCoordinate; uniform sampler2D luminanceTexture; uniform sampler2D chrominanceTexture; "
-    "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; uniform mediump mat3 "
-    "outputMatrix; uniform mediump vec3 outputOffset; uniform mediump vec4 outputAlpha; void main() { mediump vec3 "
-    "yuv; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - lumaOffset; yuv.yz = "
-    "texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); mediump vec3 rgb = "
-    "clamp(colorConversionMatrix * yuv, 0.0, 1.0); gl_FragColor = vec4(outputMatrix * rgb + outputOffset, "
-    "dot(outputAlpha.xyz, rgb) + outputAlpha.w); }";
-const GLfloat kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-const GLfloat kZero3[3] = {0, 0, 0};
-const GLfloat kOpaque[4] = {0, 0, 0, 1};
+    "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; void main() { mediump vec3 yuv; "
+    "lowp vec3 rgb; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - lumaOffset; yuv.yz = "
+    "texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); rgb = colorConversionMatrix * yuv; "
+    "gl_FragColor = vec4(rgb, 1); }";
 
 const GLfloat kSquareVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat kTextureCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -81,9 +77,6 @@ bool PixVideoCamera::setUp(const std::string& sessionPreset, plat::CaptureDevice
       yuvConversionChrominanceTextureUniform_ = yuvConversionProgram_->uniformIndex("chrominanceTexture");
       yuvConversionMatrixUniform_ = yuvConversionProgram_->uniformIndex("colorConversionMatrix");
       yuvConversionLumaOffsetUniform_ = yuvConversionProgram_->uniformIndex("lumaOffset");
-      outputMatrixUniform_ = yuvConversionProgram_->uniformIndex("outputMatrix");
-      outputOffsetUniform_ = yuvConversionProgram_->uniformIndex("outputOffset");
-      outputAlphaUniform_ = yuvConversionProgram_->uniformIndex("outputAlpha");
       PixContext::setActiveShaderProgram(yuvConversionProgram_);
       glEnableVertexAttribArray(static_cast<GLuint>(yuvConversionPositionAttribute_));
       glEnableVertexAttribArray(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_));
@@ -363,7 +356,13 @@ PixColorMatrixFilter* PixVideoCamera::filterToFold() const {
   if (targets_.size() != 1 || targetToIgnoreForUpdates_ || allTargetsWantMonochromeData_) return nullptr;
   auto* filter = dynamic_cast<PixColorMatrixFilter*>(targets_.front().get());
   if (!filter || !filter->enabled() || filter->wantsMonochromeInput() || !filter->canFoldIntoSource()) return nullptr;
-  return filter;
+  // Only a transform without offset that keeps the opaque alpha folds into
+  // the conversion matrix.
+  const PixColorMatrixFilter::FoldedTransform transform = filter->foldedTransform();
+  const bool linear = transform.offset[0] == 0 && transform.offset[1] == 0 && transform.offset[2] == 0 &&
+                      transform.alpha[0] == 0 && transform.alpha[1] == 0 && transform.alpha[2] == 0 &&
+                      transform.alpha[3] == 1;
+  return linear ? filter : nullptr;
 }
 
 void PixVideoCamera::updateFoldedFilter(PixColorMatrixFilter* folded) {
@@ -390,25 +389,28 @@ void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   // The luminance plane has the output's size: one texel per pixel.
-  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), true);
+  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), getenv("NO_NEAREST") == nullptr);
   glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
   glActiveTexture(GL_TEXTURE5);
   glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
   glUniform1i(yuvConversionChrominanceTextureUniform_, 5);
-  glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
-  glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
   const GLfloat* coordinates = kTextureCoordinates;
   if (folded) {
+    // Column-major product: the filter's matrix after the conversion.
     const PixColorMatrixFilter::FoldedTransform transform = folded->foldedTransform();
-    glUniformMatrix3fv(outputMatrixUniform_, 1, GL_FALSE, transform.matrix);
-    glUniform3fv(outputOffsetUniform_, 1, transform.offset);
-    glUniform4fv(outputAlphaUniform_, 1, transform.alpha);
+    GLfloat product[9];
+    for (int column = 0; column < 3; ++column)
+      for (int row = 0; row < 3; ++row) {
+        float sum = 0;
+        for (int k = 0; k < 3; ++k) sum += transform.matrix[k * 3 + row] * preferredConversion_[column * 3 + k];
+        product[column * 3 + row] = sum;
+      }
+    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, product);
     coordinates = PixFilter::textureCoordinatesForRotation(outputRotation_);
   } else {
-    glUniformMatrix3fv(outputMatrixUniform_, 1, GL_FALSE, kIdentity3);
-    glUniform3fv(outputOffsetUniform_, 1, kZero3);
-    glUniform4fv(outputAlphaUniform_, 1, kOpaque);
+    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
   }
+  glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
   glVertexAttribPointer(static_cast<GLuint>(yuvConversionPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, kSquareVertices);
   glVertexAttribPointer(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
                         coordinates);

@@ -156,9 +156,6 @@ class PixVideoCamera : public PixOutput,
   GLint yuvConversionChrominanceTextureUniform_ = -1;
   GLint yuvConversionMatrixUniform_ = -1;
   GLint yuvConversionLumaOffsetUniform_ = -1;
-  GLint outputMatrixUniform_ = -1;
-  GLint outputOffsetUniform_ = -1;
-  GLint outputAlphaUniform_ = -1;
   std::weak_ptr<PixColorMatrixFilter> foldedFilter_;
   GLuint bgraStorageTexture_ = 0;  // the BGRA frame texture's storage
   int bgraStorageWidth_ = 0;

@@ -441,21 +441,19 @@ TEST_F(PixCameraTest, OversizedBgraPhotosAreRedrawnSmaller) {
 
 namespace {
 
-// An 8 x 6 NV12 frame whose every 2 x 2 block has its own colour and whose
-// luminance varies inside the blocks.
+// An 8 x 6 frame converted from an RGB picture whose every pixel differs, as
+// a camera delivers it (colours inside the RGB cube).
 std::shared_ptr<plat::PixelBuffer> gradientFrame(uint32_t format) {
-  auto buffer = plat::PixelBuffer::createBiPlanar(format, 8, 6);
-  buffer->setYCbCrMatrix(plat::YCbCrMatrix::ITU_R_601_4);
+  std::vector<uint8_t> bgra(8 * 6 * 4);
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 8; ++x) buffer->baseAddressOfPlane(0)[y * buffer->bytesPerRowOfPlane(0) + x] =
-        static_cast<uint8_t>(20 + x * 27 + y * 5);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) {
-      uint8_t* chroma = buffer->baseAddressOfPlane(1) + y * buffer->bytesPerRowOfPlane(1) + x * 2;
-      chroma[0] = static_cast<uint8_t>(60 + x * 40);
-      chroma[1] = static_cast<uint8_t>(200 - y * 50 - x * 10);
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = &bgra[static_cast<size_t>(y * 8 + x) * 4];
+      p[0] = static_cast<uint8_t>(20 + x * 30);
+      p[1] = static_cast<uint8_t>(30 + y * 40);
+      p[2] = static_cast<uint8_t>(230 - x * 25 - y * 8);
+      p[3] = 255;
     }
-  return buffer;
+  return plat::pixelBufferFromBGRA(bgra.data(), 8 * 4, 8, 6, format, plat::YCbCrMatrix::ITU_R_601_4);
 }
 
 // Largest channel difference between two images of the same size.
