@@ -481,7 +481,7 @@ namespace {
 
 // An 8 x 6 frame converted from an RGB picture whose every pixel differs, as
 // a camera delivers it (colours inside the RGB cube).
-std::shared_ptr<plat::PixelBuffer> gradientFrame(uint32_t format) {
+std::shared_ptr<plat::PixelBuffer> cameraTestGradientFrame(uint32_t format) {
   std::vector<uint8_t> bgra(8 * 6 * 4);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) {
@@ -495,7 +495,7 @@ std::shared_ptr<plat::PixelBuffer> gradientFrame(uint32_t format) {
 }
 
 // Largest channel difference between two images of the same size.
-int largestDifference(const PixImage& a, const PixImage& b) {
+int cameraTestLargestDifference(const PixImage& a, const PixImage& b) {
   int worst = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
@@ -543,7 +543,7 @@ TEST_F(PixCameraTest, FoldedColourMatrixMatchesThePassByPassChain) {
           auto view = std::make_shared<PixView>(isQuarterTurn(mode) ? PixSize{6, 8} : PixSize{8, 6});
           sepia->addTarget(view);
           auto sample = std::make_shared<plat::SampleBuffer>();
-          sample->imageBuffer = gradientFrame(format);
+          sample->imageBuffer = cameraTestGradientFrame(format);
           sample->presentationTime = plat::MediaTime::make(1, 30);
           bool wasFolded = false;
           dispatchSyncOnContextQueue([&] {
@@ -562,7 +562,7 @@ TEST_F(PixCameraTest, FoldedColourMatrixMatchesThePassByPassChain) {
             ASSERT_TRUE(got);
             ASSERT_EQ(got->width(), want->width()) << "rotation " << mode;
             ASSERT_EQ(got->height(), want->height()) << "rotation " << mode;
-            EXPECT_LE(largestDifference(*got, *want), 2) << "rotation " << mode << " format " << format;
+            EXPECT_LE(cameraTestLargestDifference(*got, *want), 2) << "rotation " << mode << " format " << format;
           }
         }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 8);
@@ -575,7 +575,7 @@ TEST_F(PixCameraTest, FoldingStopsWhenTheChainNoLongerAllowsIt) {
   auto sepia = std::make_shared<PixSepiaFilter>();
   camera->addTarget(sepia);
   auto sample = std::make_shared<plat::SampleBuffer>();
-  sample->imageBuffer = gradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  sample->imageBuffer = cameraTestGradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
   auto run = [&] {
     bool folded = false;
     dispatchSyncOnContextQueue([&] {
@@ -592,8 +592,8 @@ TEST_F(PixCameraTest, FoldingStopsWhenTheChainNoLongerAllowsIt) {
   auto drawnOutput = sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
   auto conversion = plain->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
   ASSERT_TRUE(foldedOutput && drawnOutput && conversion);
-  EXPECT_LE(largestDifference(*foldedOutput, *drawnOutput), 2);
-  EXPECT_GT(largestDifference(*conversion, *drawnOutput), 10);  // the other target sees no sepia
+  EXPECT_LE(cameraTestLargestDifference(*foldedOutput, *drawnOutput), 2);
+  EXPECT_GT(cameraTestLargestDifference(*conversion, *drawnOutput), 10);  // the other target sees no sepia
   camera->removeTarget(plain);
   EXPECT_TRUE(run());
   sepia->forceProcessingAtSize({4, 3});
@@ -610,7 +610,7 @@ TEST_F(PixCameraTest, SteadyFramesMakeNoObjectsAndNoStorage) {
   sepia->addTarget(view);
   std::vector<uint8_t> bgra(8 * 6 * 4, 90);
   auto planar = std::make_shared<plat::SampleBuffer>();
-  planar->imageBuffer = gradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  planar->imageBuffer = cameraTestGradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
   auto packed = std::make_shared<plat::SampleBuffer>();
   packed->imageBuffer = plat::pixelBufferFromBGRA(bgra.data(), 8 * 4, 8, 6, plat::kPixelFormat32BGRA);
   for (const auto& sample : {planar, packed}) {

@@ -136,7 +136,7 @@ TEST(V4L2FrameSourceTest, MissingOrUnsuitableDevicesAreErrors) {
 
 namespace {
 // Counts the frames made and skipped.
-struct CountingSource : TestPatternFrameSource {
+struct SessionTestCountingSource : TestPatternFrameSource {
   std::atomic<int> made{0}, skipped{0};
   std::shared_ptr<PixelBuffer> nextFrame(uint32_t format, int width, int height) override {
     ++made;
@@ -145,7 +145,7 @@ struct CountingSource : TestPatternFrameSource {
   void skipFrame() override { ++skipped; }
 };
 
-struct Busy : Counter {
+struct SessionTestBusyDelegate : Counter {
   std::atomic<bool> busy{false};
   bool wantsSampleBuffer() override { return !busy.load(); }
 };
@@ -154,11 +154,11 @@ struct Busy : Counter {
 // A frame the delegate would drop is never made; the frame count still
 // advances, as it does for frames dropped on arrival.
 TEST(CaptureSessionTest, FramesTheDelegateWouldDropAreNotMade) {
-  auto source = std::make_shared<CountingSource>();
+  auto source = std::make_shared<SessionTestCountingSource>();
   auto camera = CaptureDevice::makeCamera("cam", CaptureDevicePosition::Back, source);
   CaptureSession session;
   auto video = std::make_shared<CaptureVideoDataOutput>();
-  auto delegate = std::make_shared<Busy>();
+  auto delegate = std::make_shared<SessionTestBusyDelegate>();
   session.addInput(CaptureDeviceInput::create(camera));
   session.addOutput(video);
   video->setSampleBufferDelegate(delegate, &GlobalQueue::get(QueuePriority::High));

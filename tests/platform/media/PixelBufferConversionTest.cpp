@@ -46,7 +46,7 @@ TEST(PixelBufferConversionTest, BiPlanarLayout) {
 namespace {
 // The webcam's former route: YUYV to BGRA (BT.601, video range), then BGRA
 // to the buffer format.
-void yuyvPixelToBgra(int y, int u, int v, uint8_t* out) {
+void conversionTestYuyvToBgra(int y, int u, int v, uint8_t* out) {
   const int c = 298 * (y - 16), d = u - 128, e = v - 128;
   out[0] = static_cast<uint8_t>(std::clamp((c + 516 * d + 128) >> 8, 0, 255));
   out[1] = static_cast<uint8_t>(std::clamp((c - 100 * d - 208 * e + 128) >> 8, 0, 255));
@@ -72,8 +72,8 @@ TEST(PixelBufferConversionTest, YuyvStraightToBiPlanarMatchesTheRouteThroughBgra
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; x += 2) {
       const uint8_t* p = &yuyv[static_cast<size_t>(y * w + x) * 2];
-      yuyvPixelToBgra(p[0], p[1], p[3], &bgra[static_cast<size_t>(y * w + x) * 4]);
-      yuyvPixelToBgra(p[2], p[1], p[3], &bgra[static_cast<size_t>(y * w + x + 1) * 4]);
+      conversionTestYuyvToBgra(p[0], p[1], p[3], &bgra[static_cast<size_t>(y * w + x) * 4]);
+      conversionTestYuyvToBgra(p[2], p[1], p[3], &bgra[static_cast<size_t>(y * w + x + 1) * 4]);
     }
   for (uint32_t format : {kPixelFormat420YpCbCr8BiPlanarFullRange, kPixelFormat420YpCbCr8BiPlanarVideoRange}) {
     auto direct = biPlanarFromYUYV(yuyv.data(), w * 2, w, h, format, w, h);
