@@ -26,6 +26,10 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include "BenchEnvironment.h"
+#include "FFmpegFeed.h"
+#include "InterleavedRounds.h"
+#include "Nv12Frames.h"
 #include "camera/VXFilterLookup.h"
 #include "camera/VXFilterNormal.h"
 #include "camera/VXFilterSceneGroup.h"
@@ -49,18 +53,6 @@ constexpr int kFramesPerRound = 30;
 constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::shared_ptr<plat::SampleBuffer>> makeFrames() {
-  plat::TestPatternFrameSource source;
-  std::vector<std::shared_ptr<plat::SampleBuffer>> frames;
-  for (int i = 0; i < kDistinctFrames; ++i) {
-    auto sample = std::make_shared<plat::SampleBuffer>();
-    sample->imageBuffer = source.nextFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange, kWidth, kHeight);
-    sample->presentationTime = plat::MediaTime::make(i, 30);
-    frames.push_back(sample);
-  }
-  return frames;
-}
 
 // Three layers: boxes in frame fractions and straight-alpha pictures of
 // their pixel size (a soft disc of colour).
@@ -170,15 +162,13 @@ struct FFmpegChain {
 
   FFmpegChain(const std::vector<Layer>& layers, const std::string& cube, int threads) {
     graph->nb_threads = threads;
-    char args[256];
-    snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=1/30:pixel_aspect=1/1", kWidth, kHeight,
-             AV_PIX_FMT_NV12);
-    avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args, nullptr, graph);
+    avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in",
+                                 vxbench::bufferSourceArguments(kWidth, kHeight, AV_PIX_FMT_NV12).c_str(), nullptr,
+                                 graph);
     for (int i = 0; i < 3; ++i) {
-      snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=1/30:pixel_aspect=1/1", layers[i].width,
-               layers[i].height, AV_PIX_FMT_RGBA);
-      avfilter_graph_create_filter(&layerSources[i], avfilter_get_by_name("buffer"), ("l" + std::to_string(i)).c_str(),
-                                   args, nullptr, graph);
+      avfilter_graph_create_filter(
+          &layerSources[i], avfilter_get_by_name("buffer"), ("l" + std::to_string(i)).c_str(),
+          vxbench::bufferSourceArguments(layers[i].width, layers[i].height, AV_PIX_FMT_RGBA).c_str(), nullptr, graph);
       AVFrame* f = av_frame_alloc();
       f->format = AV_PIX_FMT_RGBA;
       f->width = layers[i].width;
@@ -207,13 +197,7 @@ struct FFmpegChain {
              "[in]format=rgba[b];[b][l0]overlay=%d:%d:format=rgb[o0];[o0][l1]overlay=%d:%d:format=rgb[o1];"
              "[o1][l2]overlay=%d:%d:format=rgb[o2];[o2]lut3d=file=%s:interp=trilinear,format=rgba[out]",
              layers[0].x, layers[0].y, layers[1].x, layers[1].y, layers[2].x, layers[2].y, cube.c_str());
-    if (avfilter_graph_parse_ptr(graph, chain, &inputs, &outputs, nullptr) < 0 ||
-        avfilter_graph_config(graph, nullptr) < 0) {
-      fprintf(stderr, "FFmpeg filter graph could not be built\n");
-      abort();
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    vxbench::configureGraph(graph, chain, outputs, inputs);
   }
   ~FFmpegChain() {
     for (AVFrame* f : layerFrames) av_frame_free(&f);
@@ -226,37 +210,14 @@ struct FFmpegChain {
       layerFrames[i]->pts = pts;
       if (av_buffersrc_add_frame_flags(layerSources[i], layerFrames[i], AV_BUFFERSRC_FLAG_KEEP_REF) < 0) abort();
     }
-    av_frame_unref(input);
-    input->format = AV_PIX_FMT_NV12;
-    input->width = frame.width();
-    input->height = frame.height();
-    input->color_range = AVCOL_RANGE_JPEG;
-    input->colorspace = AVCOL_SPC_BT709;
-    input->pts = pts;
-    input->data[0] = const_cast<uint8_t*>(frame.baseAddressOfPlane(0));
-    input->data[1] = const_cast<uint8_t*>(frame.baseAddressOfPlane(1));
-    input->linesize[0] = static_cast<int>(frame.bytesPerRowOfPlane(0));
-    input->linesize[1] = static_cast<int>(frame.bytesPerRowOfPlane(1));
-    input->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.baseAddressOfPlane(0)), 1, [](void*, uint8_t*) {},
-                                     nullptr, AV_BUFFER_FLAG_READONLY);
-    if (av_buffersrc_add_frame_flags(source, input, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) abort();
-    while (av_buffersink_get_frame(sink, output) >= 0) {
-      checksum += output->data[0][output->linesize[0] * (output->height / 2)];
-      av_frame_unref(output);
-    }
+    vxbench::sendNv12Frame(source, input, frame, pts);
+    checksum += vxbench::drainSink(sink, output);
   }
 };
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-template <typename F>
-double framesPerSecond(F&& runFrame) {
-  const auto start = Clock::now();
-  for (int i = 0; i < kFramesPerRound; ++i) runFrame(i);
-  return kFramesPerRound / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void timeFaceDetector() {
@@ -283,11 +244,10 @@ void timeFaceDetector() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int threads = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
-  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("EGL_PLATFORM", "surfaceless", 0);
+  const int threads = argc > 1 ? std::max(1, atoi(argv[argc - 1])) : 2;
+  vxbench::useHeadlessGl(threads);
 
-  auto frames = makeFrames();
+  auto frames = vxbench::makeNv12Frames(kWidth, kHeight, kDistinctFrames);
   auto layers = makeLayers();
   const std::string cube = writeCube();
   PixChain pixChain(layers, false);
@@ -299,20 +259,19 @@ int main(int argc, char** argv) {
     floorChain.run(frames[i]);
     ffmpeg.run(*frames[i]->imageBuffer, pts++);
   }
-  std::vector<double> pixFps, ffmpegFps, floorFps;
-  for (int round = 0; round < kRounds; ++round) {
-    pixFps.push_back(framesPerSecond([&](int i) { pixChain.run(frames[i % kDistinctFrames]); }));
-    ffmpegFps.push_back(framesPerSecond([&](int i) { ffmpeg.run(*frames[i % kDistinctFrames]->imageBuffer, pts++); }));
-    floorFps.push_back(framesPerSecond([&](int i) { floorChain.run(frames[i % kDistinctFrames]); }));
-  }
+  const std::vector<vxbench::Contender> contenders = {
+      {"Pix (NV12 -> 3 layers -> lookup -> view)", [&](int i) { pixChain.run(frames[i % kDistinctFrames]); }},
+      {"FFmpeg (rgba, 3 overlays, lut3d)", [&](int i) { ffmpeg.run(*frames[i % kDistinctFrames]->imageBuffer, pts++); }},
+      {"floor (NV12 -> one copy pass -> view)", [&](int i) { floorChain.run(frames[i % kDistinctFrames]); }},
+  };
+  const auto t = vxbench::timeInterleaved(contenders, kRounds, kFramesPerRound);
   std::remove(cube.c_str());
-  const double ours = median(pixFps), theirs = median(ffmpegFps), floor = median(floorFps);
-  printf("camera chain 1280x720, %d threads, %d interleaved rounds of %d frames (medians):\n", threads, kRounds,
-         kFramesPerRound);
-  printf("  Pix (NV12 -> 3 layers -> lookup -> view): %.1f fps\n", ours);
-  printf("  FFmpeg (rgba, 3 overlays, lut3d):        %.1f fps\n", theirs);
-  printf("  floor (NV12 -> one copy pass -> view):   %.1f fps\n", floor);
-  printf("  ratio Pix / FFmpeg: %.2fx; Pix / floor: %.2f\n", ours / theirs, ours / floor);
+  printf("camera chain 1280x720, %d threads, %d interleaved rounds of %d frames (medians per frame):\n", threads,
+         kRounds, kFramesPerRound);
+  for (size_t c = 0; c < contenders.size(); ++c)
+    printf("  %-40s %7.2f ms wall  %7.2f ms CPU\n", contenders[c].name.c_str(), t[c].wallMs, t[c].cpuMs);
+  printf("  ratio Pix / FFmpeg (speed): %.2fx; Pix / floor (time): %.2f\n", t[1].wallMs / t[0].wallMs,
+         t[0].wallMs / t[2].wallMs);
   timeFaceDetector();
   return static_cast<int>((pixChain.checksum + ffmpeg.checksum + floorChain.checksum) & 0);
 }

@@ -22,6 +22,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "BenchEnvironment.h"
 #include "RatioReporter.h"
 #include "lookupgen/Looks.h"
 #include "pix/PixContext.h"
@@ -230,8 +231,7 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "2", 0);
-  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("EGL_PLATFORM", "surfaceless", 0);
+  vxbench::useHeadlessGl();
   benchmark::Initialize(&argc, argv);
   registerAll();
   RatioReporter reporter;

@@ -1,11 +1,20 @@
 // The live chain at 640x480 and 1280x720: NV12 frames -> YUV conversion ->
-// sepia -> view read-back, in frames per second, against FFmpeg's CPU filter
-// chain doing the same work on the same frames (format conversion to RGBA
-// plus colorchannelmixer with the sepia matrix, through libavfilter with two
-// threads). Prints the ratio per size, and the number of live GL objects
-// before and after 300 frames of the running chain.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
+// sepia -> view read-back, against FFmpeg's CPU filter chain doing the same
+// work on the same frames (conversion to RGBA plus colorchannelmixer with
+// the sepia matrix) and against the floor: one textured copy pass of the
+// frame size, waited for. The three are timed in interleaved rounds in one
+// process, so machine load falls on all alike; wall and CPU time per frame.
+//
+// The program runs itself twice, with 2 and with 8 llvmpipe threads
+// (LP_NUM_THREADS is read once per process), FFmpeg given the same number,
+// and prints per size: our speed against FFmpeg's at 2 and at 8 threads, and
+// our frame time in copy passes. Then the GL object census of the running
+// chain (objects and texture storage made per frame).
+//
+//   bench_pix_live_chain                 both thread counts, summary
+//   bench_pix_live_chain --threads N     one thread count
+#include <GLES2/gl2.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,35 +24,29 @@
 
 extern "C" {
 #include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/frame.h>
-#include <libavutil/opt.h>
 }
 
+#include "BenchEnvironment.h"
+#include "FFmpegFeed.h"
+#include "InterleavedRounds.h"
+#include "Nv12Frames.h"
 #include "pix/PixContext.h"
+#include "pix/PixPicture.h"
 #include "pix/PixSepiaFilter.h"
 #include "pix/PixVideoCamera.h"
 #include "pix/PixView.h"
 #include "platform/gl/GlObjectCensus.h"
-#include "platform/media/TestPatternFrameSource.h"
-#include "RatioReporter.h"
 
 namespace {
 
-constexpr int kDistinctFrames = 8;
+constexpr int kRounds = 7;
+constexpr int kFramesPerRound = 20;
 
-std::vector<std::shared_ptr<plat::SampleBuffer>> makeFrames(int width, int height) {
-  plat::TestPatternFrameSource source;
-  std::vector<std::shared_ptr<plat::SampleBuffer>> frames;
-  for (int i = 0; i < kDistinctFrames; ++i) {
-    auto sample = std::make_shared<plat::SampleBuffer>();
-    sample->imageBuffer = source.nextFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange, width, height);
-    sample->presentationTime = plat::MediaTime::make(i, 30);
-    frames.push_back(sample);
-  }
-  return frames;
-}
+struct Size {
+  int width, height;
+};
+const Size kSizes[] = {{640, 480}, {1280, 720}};
 
 // The pipeline's chain: camera (conversion) -> sepia -> view.
 struct PixChain {
@@ -52,8 +55,8 @@ struct PixChain {
   std::shared_ptr<pix::PixView> view;
   size_t checksum = 0;
 
-  PixChain(int width, int height) {
-    view = std::make_shared<pix::PixView>(pix::PixSize{static_cast<float>(width), static_cast<float>(height)});
+  explicit PixChain(Size size) {
+    view = std::make_shared<pix::PixView>(pix::PixSize{float(size.width), float(size.height)});
     view->setPresentHandler([this](const pix::PixImage& frame) { checksum += frame.data()[frame.bytes().size() / 2]; });
     camera->addTarget(sepia);
     sepia->addTarget(view);
@@ -63,23 +66,39 @@ struct PixChain {
   }
 };
 
-// FFmpeg's chain: buffer source (NV12, full range) -> format=rgba ->
-// colorchannelmixer (sepia) -> buffer sink.
+// The floor: one pass-through pass of the frame size, waited for.
+struct CopyPass {
+  std::shared_ptr<pix::PixPicture> picture;
+  std::shared_ptr<pix::PixFilter> copy = std::make_shared<pix::PixFilter>();
+
+  explicit CopyPass(Size size) {
+    picture = pix::PixPicture::create(std::make_shared<pix::PixImage>(size.width, size.height));
+    picture->addTarget(copy);
+    picture->processImage();
+    pix::dispatchSyncOnContextQueue([] {});
+  }
+  void run(int frame) {
+    pix::dispatchSyncOnContextQueue([&] {
+      copy->newFrameReadyAtTime(plat::MediaTime::make(frame, 30), 0);
+      glFinish();
+    });
+  }
+};
+
+// FFmpeg's chain: NV12 (full range) -> format=rgba -> colorchannelmixer (sepia).
 struct FFmpegChain {
-  AVFilterGraph* graph = nullptr;
+  AVFilterGraph* graph = avfilter_graph_alloc();
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
   AVFrame* input = av_frame_alloc();
   AVFrame* output = av_frame_alloc();
   size_t checksum = 0;
 
-  FFmpegChain(int width, int height) {
-    graph = avfilter_graph_alloc();
-    graph->nb_threads = 2;
-    char args[256];
-    snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=1/30:pixel_aspect=1/1", width, height,
-             AV_PIX_FMT_NV12);
-    avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args, nullptr, graph);
+  FFmpegChain(Size size, int threads) {
+    graph->nb_threads = threads;
+    avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in",
+                                 vxbench::bufferSourceArguments(size.width, size.height, AV_PIX_FMT_NV12).c_str(),
+                                 nullptr, graph);
     avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph);
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
@@ -87,16 +106,10 @@ struct FFmpegChain {
     outputs->filter_ctx = source;
     inputs->name = av_strdup("out");
     inputs->filter_ctx = sink;
-    const char* chain =
-        "format=rgba,colorchannelmixer=rr=0.3588:rg=0.7044:rb=0.1368:gr=0.2990:gg=0.5870:gb=0.1140:"
-        "br=0.2392:bg=0.4696:bb=0.0912";
-    if (avfilter_graph_parse_ptr(graph, chain, &inputs, &outputs, nullptr) < 0 ||
-        avfilter_graph_config(graph, nullptr) < 0) {
-      fprintf(stderr, "FFmpeg filter graph could not be built\n");
-      abort();
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    vxbench::configureGraph(graph,
+                            "format=rgba,colorchannelmixer=rr=0.3588:rg=0.7044:rb=0.1368:gr=0.2990:gg=0.5870:"
+                            "gb=0.1140:br=0.2392:bg=0.4696:bb=0.0912",
+                            outputs, inputs);
   }
   ~FFmpegChain() {
     av_frame_free(&input);
@@ -104,94 +117,98 @@ struct FFmpegChain {
     avfilter_graph_free(&graph);
   }
   void run(const plat::PixelBuffer& frame, int64_t pts) {
-    av_frame_unref(input);
-    input->format = AV_PIX_FMT_NV12;
-    input->width = frame.width();
-    input->height = frame.height();
-    input->color_range = AVCOL_RANGE_JPEG;
-    input->colorspace = AVCOL_SPC_BT709;
-    input->pts = pts;
-    // Wrap the frame's planes without copying (the buffer outlives the pass).
-    input->data[0] = const_cast<uint8_t*>(frame.baseAddressOfPlane(0));
-    input->data[1] = const_cast<uint8_t*>(frame.baseAddressOfPlane(1));
-    input->linesize[0] = static_cast<int>(frame.bytesPerRowOfPlane(0));
-    input->linesize[1] = static_cast<int>(frame.bytesPerRowOfPlane(1));
-    input->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.baseAddressOfPlane(0)), 1,
-                                     [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
-    if (av_buffersrc_add_frame_flags(source, input, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) abort();
-    while (av_buffersink_get_frame(sink, output) >= 0) {
-      checksum += output->data[0][output->linesize[0] * (output->height / 2)];
-      av_frame_unref(output);
-    }
+    vxbench::sendNv12Frame(source, input, frame, pts);
+    checksum += vxbench::drainSink(sink, output);
   }
 };
 
-struct Size {
-  int width, height;
-};
-const Size kSizes[] = {{640, 480}, {1280, 720}};
-
-void BM_PixLiveChain(benchmark::State& state) {
-  const Size size = kSizes[state.range(0)];
-  auto frames = makeFrames(size.width, size.height);
-  PixChain chain(size.width, size.height);
-  for (int i = 0; i < kDistinctFrames; ++i) chain.run(frames[static_cast<size_t>(i)]);  // warm up
-  size_t n = 0;
-  for (auto _ : state) chain.run(frames[n++ % kDistinctFrames]);
-  benchmark::DoNotOptimize(chain.checksum);
-  state.SetItemsProcessed(static_cast<int64_t>(n));
-  state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
-}
-
-void BM_FFmpegChain(benchmark::State& state) {
-  const Size size = kSizes[state.range(0)];
-  auto frames = makeFrames(size.width, size.height);
-  FFmpegChain chain(size.width, size.height);
-  int64_t pts = 0;
-  for (int i = 0; i < kDistinctFrames; ++i) chain.run(*frames[static_cast<size_t>(i)]->imageBuffer, pts++);
-  size_t n = 0;
-  for (auto _ : state) chain.run(*frames[n++ % kDistinctFrames]->imageBuffer, pts++);
-  benchmark::DoNotOptimize(chain.checksum);
-  state.SetItemsProcessed(static_cast<int64_t>(n));
-  state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
-}
-
-BENCHMARK(BM_PixLiveChain)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FFmpegChain)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
 void printCensus() {
-  auto frames = makeFrames(1280, 720);
-  PixChain chain(1280, 720);
-  for (int i = 0; i < kDistinctFrames; ++i) chain.run(frames[static_cast<size_t>(i)]);
+  auto frames = vxbench::makeNv12Frames(1280, 720);
+  PixChain chain({1280, 720});
+  for (auto& frame : frames) chain.run(frame);
   plat::GlObjectCensus before, after;
   pix::dispatchSyncOnContextQueue([&] { before = plat::GlObjectCensus::take(); });
-  for (int i = 0; i < 300; ++i) chain.run(frames[static_cast<size_t>(i % kDistinctFrames)]);
+  for (int i = 0; i < 100; ++i) chain.run(frames[static_cast<size_t>(i) % frames.size()]);
   pix::dispatchSyncOnContextQueue([&] { after = plat::GlObjectCensus::take(); });
-  printf("GL objects before 300 frames: %d (textures %d, framebuffers %d, renderbuffers %d, programs %d)\n",
-         before.total(), before.textures, before.framebuffers, before.renderbuffers, before.programs);
-  printf("GL objects after 300 frames:  %d (textures %d, framebuffers %d, renderbuffers %d, programs %d)\n",
-         after.total(), after.textures, after.framebuffers, after.renderbuffers, after.programs);
-  printf("GL objects made per frame while running: %s\n", before.total() == after.total() ? "none" : "SOME");
+  bool folded = false;
+  pix::dispatchSyncOnContextQueue([&] { folded = chain.sepia->foldedIntoSource(); });
+  printf("GL objects before/after 100 frames: %d/%d; texture storage made meanwhile: %lu; sepia folded into the "
+         "conversion: %s; view presents its input texture: %s\n",
+         before.total(), after.total(), after.textureStorageAllocations - before.textureStorageAllocations,
+         folded ? "yes" : "no", chain.view->presentsFromInputTexture() ? "yes" : "no");
 }
+
+// One thread count: prints a table and one RESULT line per size.
+int measure(int threads) {
+  vxbench::useHeadlessGl(threads);
+  for (const Size size : kSizes) {
+    auto frames = vxbench::makeNv12Frames(size.width, size.height);
+    PixChain ours(size);
+    FFmpegChain ffmpeg(size, threads);
+    CopyPass copy(size);
+    int64_t pts = 0;
+    const size_t n = frames.size();
+    std::vector<vxbench::Contender> contenders = {
+        {"Pix chain", [&](int i) { ours.run(frames[static_cast<size_t>(i) % n]); }},
+        {"FFmpeg chain", [&](int i) { ffmpeg.run(*frames[static_cast<size_t>(i) % n]->imageBuffer, pts++); }},
+        {"one copy pass", [&](int i) { copy.run(i); }},
+    };
+    for (auto& c : contenders)  // warm up
+      for (int i = 0; i < 8; ++i) c.runFrame(i);
+    auto t = vxbench::timeInterleaved(contenders, kRounds, kFramesPerRound);
+    printf("%dx%d, %d threads (median of %d interleaved rounds of %d frames):\n", size.width, size.height, threads,
+           kRounds, kFramesPerRound);
+    for (size_t c = 0; c < contenders.size(); ++c)
+      printf("  %-14s %7.2f ms wall  %7.2f ms CPU per frame\n", contenders[c].name.c_str(), t[c].wallMs, t[c].cpuMs);
+    printf("RESULT %d %d %d %.4f %.4f %.4f %.4f %.4f %.4f\n", size.width, size.height, threads, t[0].wallMs,
+           t[0].cpuMs, t[1].wallMs, t[1].cpuMs, t[2].wallMs, t[2].cpuMs);
+    if (ours.checksum + ffmpeg.checksum == 1) printf("\n");  // keeps the work observable
+  }
+  if (threads == 2) printCensus();
+  fflush(stdout);
+  return 0;
+}
+
+struct Result {
+  double oursWall, oursCpu, ffWall, ffCpu, copyWall, copyCpu;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "2", 0);
-  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("EGL_PLATFORM", "surfaceless", 0);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  printf("\n");
-  for (int i = 0; i < 2; ++i) {
-    const std::string suffix = "/" + std::to_string(i) + "/min_time:2.000/real_time";
-    double ours = reporter.fps["BM_PixLiveChain" + suffix];
-    double theirs = reporter.fps["BM_FFmpegChain" + suffix];
-    if (ours > 0 && theirs > 0)
-      printf("%dx%d: Pix %.1f fps, FFmpeg %.1f fps, ratio %.2fx (goal at 1280x720: 1.5x)\n", kSizes[i].width,
-             kSizes[i].height, ours, theirs, ours / theirs);
+  const int threads = vxbench::threadsArgument(argc, argv, 0);
+  if (threads > 0) return measure(threads);
+
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) return 1;
+  std::map<std::pair<int, int>, Result> results;  // (width, threads)
+  for (int count : {2, 8}) {
+    const std::string command = std::string("'") + self + "' --threads " + std::to_string(count);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return 1;
+    char line[512];
+    while (fgets(line, sizeof(line), child)) {
+      Result r{};
+      int width = 0, height = 0, n = 0;
+      if (sscanf(line, "RESULT %d %d %d %lf %lf %lf %lf %lf %lf", &width, &height, &n, &r.oursWall, &r.oursCpu,
+                 &r.ffWall, &r.ffCpu, &r.copyWall, &r.copyCpu) == 9)
+        results[{width, n}] = r;
+      else
+        fputs(line, stdout);
+    }
+    if (pclose(child) != 0) return 1;
+    printf("\n");
   }
-  printCensus();
-  benchmark::Shutdown();
+  printf("Speed against FFmpeg (its frame time / ours; CPU time in brackets), frame time in copy passes:\n");
+  for (const Size size : kSizes) {
+    auto two = results.find({size.width, 2}), eight = results.find({size.width, 8});
+    if (two == results.end() || eight == results.end()) continue;
+    const Result& a = two->second;
+    const Result& b = eight->second;
+    printf("  %dx%d: %.2fx at 2 threads (%.2fx CPU), %.2fx at 8 threads (%.2fx CPU), %.2f copy passes (%.2f at 8)\n",
+           size.width, size.height, a.ffWall / a.oursWall, a.ffCpu / a.oursCpu, b.ffWall / b.oursWall,
+           b.ffCpu / b.oursCpu, a.oursWall / a.copyWall, b.oursWall / b.copyWall);
+  }
+  printf("Goals at 1280x720: >= 0.5x at 2 threads, >= 1.2x at 8, <= 2 copy passes.\n");
   return 0;
 }

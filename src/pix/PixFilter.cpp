@@ -9,6 +9,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureUpload.h"
 
 namespace pix {
@@ -46,7 +47,9 @@ std::shared_ptr<GLProgram> PixFilter::linkedProgram(const std::string& vertexSha
   return program;
 }
 
-PixFilter::PixFilter() : PixFilter(kPixVertexShaderString, kPixPassthroughFragmentShaderString) {}
+PixFilter::PixFilter() : PixFilter(kPixVertexShaderString, kPixPassthroughFragmentShaderString) {
+  samplesInputAtTexelCentres_ = true;
+}
 
 PixFilter::PixFilter(const std::string& fragmentShader) : PixFilter(kPixVertexShaderString, fragmentShader) {}
 
@@ -87,6 +90,7 @@ void PixFilter::setInputTexture(GLuint texture, int) { filterSourceTexture_ = te
 
 void PixFilter::setInputSize(PixSize size, int textureIndex) {
   if (preventRendering_) return;
+  rotatedInputSize_ = rotatedSize(size, textureIndex);
   if (overrideInputSize_) {
     if (forcedMaximumSize_.isZero()) return;
     inputTextureSize_ = aspectFitSize(size, forcedMaximumSize_);
@@ -128,12 +132,20 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   }
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, sourceTexture);
+  plat::ScopedNearestSampling nearest(sourceTexture, drawsOneToOne(vertices, textureCoordinates));
   glUniform1i(filterInputTextureUniform_, 2);
   glVertexAttribPointer(static_cast<GLuint>(filterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
   glVertexAttribPointer(static_cast<GLuint>(filterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
                         textureCoordinates);
   bindAdditionalInputs();
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+bool PixFilter::drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates) {
+  if (!samplesInputAtTexelCentres_ || !coversWholeFrame(vertices)) return false;
+  if (rotatedInputSize_.isZero() || !(sizeOfFBO() == rotatedInputSize_)) return false;
+  const GLfloat* plain = textureCoordinatesForRotation(inputRotation_);
+  return std::equal(textureCoordinates, textureCoordinates + 8, plain);
 }
 
 bool PixFilter::coversWholeFrame(const GLfloat* vertices) {

@@ -10,7 +10,7 @@ const char* const kGrayscaleFragmentShader =
     "textureColor.a); }";
 }  // namespace
 
-PixGrayscaleFilter::PixGrayscaleFilter() : PixFilter(kGrayscaleFragmentShader) {}
+PixGrayscaleFilter::PixGrayscaleFilter() : PixFilter(kGrayscaleFragmentShader) { samplesInputAtTexelCentres_ = true; }
 
 void PixGrayscaleFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                                      GLuint sourceTexture) {

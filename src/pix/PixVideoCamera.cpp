@@ -1,12 +1,14 @@
 #include "pix/PixVideoCamera.h"
 
 #include "pix/GLProgram.h"
+#include "pix/PixColorMatrixFilter.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/GlobalQueue.h"
 #include "platform/core/Log.h"
+#include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureUpload.h"
 
 namespace pix {
@@ -22,6 +24,9 @@ const GLfloat kColorConversion601FullRange[9] = {1.0f, 1.0f, 1.0f, 0.0f, -0.3441
 const GLfloat kColorConversion709FullRange[9] = {1.0f, 1.0f, 1.0f, 0.0f, -0.187324f, 1.8556f, 1.5748f, -0.468124f, 0.0f};
 constexpr GLfloat kVideoRangeBlackLevel = 16.0f / 255.0f;
 
+// A folded colour-matrix filter enters as a product with the conversion
+// matrix: the shader stays the same (an explicit clamp between the two
+// matrices would double the pass's cost in llvmpipe).
 const char* const kYUVFullRangeConversionFragmentShader =
     "varying highp vec2 textureCoordinate; uniform sampler2D luminanceTexture; uniform sampler2D chrominanceTexture; "
     "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; void main() { mediump vec3 yuv; "
@@ -255,18 +260,16 @@ void PixVideoCamera::uploadPlanes(const plat::PixelBuffer& buffer) {
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   if (sameSize)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
+    plat::texSubImage2D(width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
   else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 buffer.baseAddressOfPlane(0));
+    plat::texImage2D(GL_LUMINANCE, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(0));
   glActiveTexture(GL_TEXTURE5);
   glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
   if (sameSize)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                    buffer.baseAddressOfPlane(1));
+    plat::texSubImage2D(width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, buffer.baseAddressOfPlane(1));
   else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width / 2, height / 2, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                 buffer.baseAddressOfPlane(1));
+    plat::texImage2D(GL_LUMINANCE_ALPHA, width / 2, height / 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                     buffer.baseAddressOfPlane(1));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   planeWidth_ = width;
   planeHeight_ = height;
@@ -287,15 +290,22 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
 
   if (buffer.isPlanar() && captureAsYUV_) {
     buffer.lockBaseAddress();
+    PixColorMatrixFilter* folded = filterToFold();
+    const bool turned = folded && isQuarterTurn(outputRotation_);
+    const int outputWidth = turned ? height : width, outputHeight = turned ? width : height;
     // A change of either dimension needs a framebuffer of the new size.
-    if (imageBufferWidth_ != width || imageBufferHeight_ != height) {
+    if (imageBufferWidth_ != width || imageBufferHeight_ != height || conversionWidth_ != outputWidth ||
+        conversionHeight_ != outputHeight) {
       imageBufferWidth_ = width;
       imageBufferHeight_ = height;
+      conversionWidth_ = outputWidth;
+      conversionHeight_ = outputHeight;
       destroyYUVConversionFBO();
       createYUVConversionFBO();
     }
     uploadPlanes(buffer);
-    if (!allTargetsWantMonochromeData_) convertYUVToRGBOutput();
+    if (!allTargetsWantMonochromeData_) convertYUVToRGBOutput(folded);
+    updateFoldedFilter(folded);
     updateTargetsForVideoCameraUsingCacheTextureAtWidth(width, height, time);
     buffer.unlockBaseAddress();
     if (runBenchmark_) {
@@ -311,10 +321,20 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
   }
 
   buffer.lockBaseAddress();
+  updateFoldedFilter(nullptr);
+  initializeOutputTextureIfNeeded();
   glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  plat::texImage2D(GL_RGBA, static_cast<GLsizei>(buffer.bytesPerRow() / 4), height, plat::kGLBGRA,
-                   GL_UNSIGNED_BYTE, buffer.baseAddress());
+  // Storage is made when the texture, its row length or height changes, then refilled.
+  const int rowWidth = static_cast<int>(buffer.bytesPerRow() / 4);
+  if (bgraStorageTexture_ == outputTexture_.get() && rowWidth == bgraStorageWidth_ && height == bgraStorageHeight_) {
+    plat::texSubImage2D(rowWidth, height, plat::kGLBGRA, GL_UNSIGNED_BYTE, buffer.baseAddress());
+  } else {
+    plat::texImage2D(GL_RGBA, rowWidth, height, plat::kGLBGRA, GL_UNSIGNED_BYTE, buffer.baseAddress());
+    bgraStorageTexture_ = outputTexture_.get();
+    bgraStorageWidth_ = rowWidth;
+    bgraStorageHeight_ = height;
+  }
   auto targets = targets_;
   auto indices = targetTextureIndices_;
   for (size_t i = 0; i < targets.size(); ++i) {
@@ -332,29 +352,75 @@ bool PixVideoCamera::processVideoSampleBuffer(const std::shared_ptr<plat::Sample
   return true;
 }
 
-void PixVideoCamera::convertYUVToRGBOutput() {
+PixColorMatrixFilter* PixVideoCamera::filterToFold() const {
+  if (targets_.size() != 1 || targetToIgnoreForUpdates_ || allTargetsWantMonochromeData_) return nullptr;
+  auto* filter = dynamic_cast<PixColorMatrixFilter*>(targets_.front().get());
+  if (!filter || !filter->enabled() || filter->wantsMonochromeInput() || !filter->canFoldIntoSource()) return nullptr;
+  // Only a transform without offset that keeps the opaque alpha folds into
+  // the conversion matrix.
+  const PixColorMatrixFilter::FoldedTransform transform = filter->foldedTransform();
+  const bool linear = transform.offset[0] == 0 && transform.offset[1] == 0 && transform.offset[2] == 0 &&
+                      transform.alpha[0] == 0 && transform.alpha[1] == 0 && transform.alpha[2] == 0 &&
+                      transform.alpha[3] == 1;
+  return linear ? filter : nullptr;
+}
+
+void PixVideoCamera::updateFoldedFilter(PixColorMatrixFilter* folded) {
+  auto previous = foldedFilter_.lock();
+  if (previous && previous.get() != folded) previous->setFoldedIntoSource(0);
+  if (!folded) {
+    foldedFilter_.reset();
+    return;
+  }
+  folded->setFoldedIntoSource(outputTexture_.get());
+  foldedFilter_ = std::static_pointer_cast<PixColorMatrixFilter>(targets_.front());
+}
+
+void PixVideoCamera::convertYUVToRGBOutput() { convertYUVToRGBOutput(nullptr); }
+
+// Folded, the pass also turns the picture as the filter would (the filter's
+// rotation is the camera's) and applies the filter's colour transform, so its
+// output is the filter's output.
+void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
   PixContext::setActiveShaderProgram(yuvConversionProgram_);
   setYUVConversionFBO();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
+  // The luminance plane has the output's size: one texel per pixel.
+  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), getenv("NO_NEAREST") == nullptr);
   glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
   glActiveTexture(GL_TEXTURE5);
   glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
   glUniform1i(yuvConversionChrominanceTextureUniform_, 5);
-  glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
+  const GLfloat* coordinates = kTextureCoordinates;
+  if (folded) {
+    // Column-major product: the filter's matrix after the conversion.
+    const PixColorMatrixFilter::FoldedTransform transform = folded->foldedTransform();
+    GLfloat product[9];
+    for (int column = 0; column < 3; ++column)
+      for (int row = 0; row < 3; ++row) {
+        float sum = 0;
+        for (int k = 0; k < 3; ++k) sum += transform.matrix[k * 3 + row] * preferredConversion_[column * 3 + k];
+        product[column * 3 + row] = sum;
+      }
+    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, product);
+    coordinates = PixFilter::textureCoordinatesForRotation(outputRotation_);
+  } else {
+    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
+  }
   glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
   glVertexAttribPointer(static_cast<GLuint>(yuvConversionPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, kSquareVertices);
   glVertexAttribPointer(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        kTextureCoordinates);
+                        coordinates);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void PixVideoCamera::setYUVConversionFBO() {
   if (!yuvConversionFramebuffer_) createYUVConversionFBO();
   glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
-  glViewport(0, 0, imageBufferWidth_, imageBufferHeight_);
+  glViewport(0, 0, conversionWidth_, conversionHeight_);
 }
 
 void PixVideoCamera::createYUVConversionFBO() {
@@ -363,7 +429,8 @@ void PixVideoCamera::createYUVConversionFBO() {
   yuvConversionFramebuffer_ = plat::GlFramebuffer::make();
   glBindFramebuffer(GL_FRAMEBUFFER, yuvConversionFramebuffer_.get());
   glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, imageBufferWidth_, imageBufferHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  plat::texImage2D(GL_RGBA, conversionWidth_, conversionHeight_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  bgraStorageTexture_ = 0;
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_.get(), 0);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   notifyTargetsAboutNewOutputTexture();
@@ -377,6 +444,7 @@ void PixVideoCamera::destroyYUVConversionFBO() {
     PixContext::useImageProcessingContext();
     yuvConversionFramebuffer_.reset();
     outputTexture_.reset();
+    bgraStorageTexture_ = 0;
   });
 }
 
@@ -400,6 +468,10 @@ void PixVideoCamera::captureOutput(plat::CaptureOutput*, const std::shared_ptr<p
     self->processVideoSampleBuffer(sampleBuffer);
     self->frameRenderingSemaphore_.signal();
   });
+}
+
+bool PixVideoCamera::wantsSampleBuffer() {
+  return captureSession_ && captureSession_->isRunning() && frameRenderingSemaphore_.available();
 }
 
 void PixVideoCamera::updateOrientationSendToTargets() {

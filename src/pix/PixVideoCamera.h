@@ -7,6 +7,11 @@
 // a shader with the matrix and range of the frame's format; BGRA frames are
 // uploaded directly. Targets get the texture, the frame size and a rotation
 // that follows the interface orientation, the camera and mirroring.
+//
+// When the camera's only target is a colour-matrix filter, the filter's
+// matrix and rotation are folded into the conversion pass: one full-frame
+// pass fewer per frame. The filter stays a target and hands the camera's
+// texture on as its output (see PixColorMatrixFilter).
 #include <chrono>
 #include <memory>
 #include <string>
@@ -22,6 +27,7 @@
 namespace pix {
 
 class GLProgram;
+class PixColorMatrixFilter;
 
 class PixVideoCameraDelegate {
  public:
@@ -74,6 +80,8 @@ class PixVideoCamera : public PixOutput,
   // (capture paused).
   bool processVideoSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer);
   void convertYUVToRGBOutput();
+  // Converts with `folded`'s colour transform and rotation (null: neither).
+  void convertYUVToRGBOutput(PixColorMatrixFilter* folded);
   void setYUVConversionFBO();
   void createYUVConversionFBO();
   void destroyYUVConversionFBO();
@@ -85,6 +93,8 @@ class PixVideoCamera : public PixOutput,
 
   void captureOutput(plat::CaptureOutput* output, const std::shared_ptr<plat::SampleBuffer>& sampleBuffer,
                      plat::CaptureConnection* connection) override;
+  // False while a frame is in flight: the next one would be dropped.
+  bool wantsSampleBuffer() override;
 
   void updateOrientationSendToTargets();
   int outputImageOrientation() const { return outputImageOrientation_; }
@@ -122,6 +132,10 @@ class PixVideoCamera : public PixOutput,
 
  private:
   void uploadPlanes(const plat::PixelBuffer& buffer);
+  // The filter this frame's conversion folds in, or null. Context queue.
+  PixColorMatrixFilter* filterToFold() const;
+  // Tells `folded` (and a filter folded before) which texture holds its output.
+  void updateFoldedFilter(PixColorMatrixFilter* folded);
 
   int outputImageOrientation_ = 0;  // unknown until the screen sets it
   bool mirrorFront_ = false;
@@ -142,6 +156,12 @@ class PixVideoCamera : public PixOutput,
   GLint yuvConversionChrominanceTextureUniform_ = -1;
   GLint yuvConversionMatrixUniform_ = -1;
   GLint yuvConversionLumaOffsetUniform_ = -1;
+  std::weak_ptr<PixColorMatrixFilter> foldedFilter_;
+  GLuint bgraStorageTexture_ = 0;  // the BGRA frame texture's storage
+  int bgraStorageWidth_ = 0;
+  int bgraStorageHeight_ = 0;
+  int conversionWidth_ = 0;   // the conversion texture's size: the frame's,
+  int conversionHeight_ = 0;  // turned when a folded filter turns it
   plat::GlFramebuffer yuvConversionFramebuffer_;
   const GLfloat* preferredConversion_;
   GLfloat lumaOffset_ = 0;

@@ -8,6 +8,8 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gl/ScopedNearestSampling.h"
+#include "platform/gl/TextureReadback.h"
 
 namespace pix {
 
@@ -91,6 +93,7 @@ void PixView::createDisplayFramebuffer() {
 
 void PixView::destroyDisplayFramebuffer() {
   PixContext::useImageProcessingContext();
+  inputReadFramebuffer_.reset();
   displayFramebuffer_.reset();
   displayRenderbuffer_.reset();
 }
@@ -106,25 +109,37 @@ void PixView::setDisplayFramebuffer() {
 void PixView::presentFramebuffer() {
   if (!displayFramebuffer_) return;
   const int width = static_cast<int>(sizeInPixels_.width), height = static_cast<int>(sizeInPixels_.height);
+  deliverFrame(width, height, [&](PixImage& frame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_.get());
+    glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_.get());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    const size_t rowBytes = frame.bytesPerRow();
+    rowScratch_.resize(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+      uint8_t* a = frame.data() + static_cast<size_t>(top) * rowBytes;
+      uint8_t* b = frame.data() + static_cast<size_t>(bottom) * rowBytes;
+      std::memcpy(rowScratch_.data(), a, rowBytes);
+      std::memcpy(a, b, rowBytes);
+      std::memcpy(b, rowScratch_.data(), rowBytes);
+    }
+  });
+}
+
+void PixView::deliverFrame(int width, int height, const std::function<void(PixImage&)>& read) {
   std::unique_lock<std::mutex> lock(frameMutex_);
   if (!frame_ || frame_->width() != width || frame_->height() != height)
     frame_ = std::make_unique<PixImage>(width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_.get());
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame_->data());
-  const size_t rowBytes = frame_->bytesPerRow();
-  rowScratch_.resize(rowBytes);
-  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-    uint8_t* a = frame_->data() + static_cast<size_t>(top) * rowBytes;
-    uint8_t* b = frame_->data() + static_cast<size_t>(bottom) * rowBytes;
-    std::memcpy(rowScratch_.data(), a, rowBytes);
-    std::memcpy(a, b, rowBytes);
-    std::memcpy(b, rowScratch_.data(), rowBytes);
-  }
+  read(*frame_);
   PresentHandler handler = presentHandler_;
   lock.unlock();
   // Only this queue writes the frame, so the handler may read it unlocked.
   if (handler) handler(*frame_);
+}
+
+bool PixView::presentsFromInputTexture() const {
+  return inputRotation_ == PixRotationNone && !sizeInPixels_.isZero() && inputImageSize_ == sizeInPixels_ &&
+         PixFilter::coversWholeFrame(imageVertices_) && inputTextureForDisplay_ != 0;
 }
 
 void PixView::recalculateViewGeometry() {
@@ -157,13 +172,22 @@ void PixView::setBackgroundColor(float red, float green, float blue, float alpha
 
 void PixView::newFrameReadyAtTime(const plat::MediaTime&, int) {
   dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    if (!displayFramebuffer_) createDisplayFramebuffer();
+    if (!displayFramebuffer_) return;
+    if (presentsFromInputTexture() && plat::bindTextureForReading(inputReadFramebuffer_, inputTextureForDisplay_)) {
+      const int width = static_cast<int>(sizeInPixels_.width), height = static_cast<int>(sizeInPixels_.height);
+      deliverFrame(width, height, [&](PixImage& frame) { plat::readBoundPixels(width, height, frame.data()); });
+      return;
+    }
     PixContext::setActiveShaderProgram(displayProgram_);
     setDisplayFramebuffer();
-    if (!displayFramebuffer_) return;
     glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
+    const bool oneToOne = inputImageSize_ == sizeInPixels_ && PixFilter::coversWholeFrame(imageVertices_);
+    plat::ScopedNearestSampling nearest(inputTextureForDisplay_, oneToOne);
     glUniform1i(displayInputTextureUniform_, 4);
     glVertexAttribPointer(static_cast<GLuint>(displayPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, imageVertices_);
     glVertexAttribPointer(static_cast<GLuint>(displayTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,

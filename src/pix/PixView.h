@@ -3,7 +3,10 @@
 // textured quad into its own offscreen colour renderbuffer of the view's
 // pixel size (fill mode and the source's rotation applied), then presents by
 // reading the picture back into a frame: an upright RGBA bitmap that the UI
-// compositor draws. The present handler runs on the context queue with the
+// compositor draws. When that draw would be an identity copy (input of the
+// view's pixel size, no rotation, the quad over the whole frame) the view
+// skips it and reads the frame straight from its input texture, whose rows
+// already come out upright. The present handler runs on the context queue with the
 // view's own frame buffer (reused from frame to frame); `currentFrame()`
 // returns a copy from any thread.
 #include <functional>
@@ -43,6 +46,8 @@ class PixView : public PixInput {
   void destroyDisplayFramebuffer();
   void setDisplayFramebuffer();
   void presentFramebuffer();
+  // Whether the next frame is read straight from the input texture.
+  bool presentsFromInputTexture() const;
   void recalculateViewGeometry();
   void setBackgroundColor(float red, float green, float blue, float alpha);
 
@@ -90,6 +95,12 @@ class PixView : public PixInput {
   bool enabled_ = true;
   PixViewFillMode fillMode_ = PixViewFillMode::PreserveAspectRatio;
   PixSize sizeInPixels_;
+
+  // Reads the input texture back on the identity path; made on first use.
+  plat::GlFramebuffer inputReadFramebuffer_;
+
+  // Fills the frame (resized when needed) with `read` and hands it on.
+  void deliverFrame(int width, int height, const std::function<void(PixImage&)>& read);
 
   mutable std::mutex frameMutex_;
   std::unique_ptr<PixImage> frame_;  // guarded by frameMutex_

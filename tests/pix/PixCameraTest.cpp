@@ -13,9 +13,11 @@
 #include "pix/PixSepiaFilter.h"
 #include "pix/PixStillCamera.h"
 #include "pix/PixVideoCamera.h"
+#include "pix/PixView.h"
 #include "pix/RecordingTarget.h"
 #include "platform/core/Log.h"
 #include "platform/core/Semaphore.h"
+#include "platform/gl/GlObjectCensus.h"
 #include "platform/media/PixelBufferConversion.h"
 #include "support/GlTestHarness.h"
 
@@ -473,4 +475,154 @@ TEST_F(PixCameraTest, OversizedBgraPhotosAreRedrawnSmaller) {
   EXPECT_EQ(sample->imageBuffer->height(), 1536);
   EXPECT_EQ(sample->presentationTime, plat::MediaTime::make(1, 30));
   EXPECT_EQ(sample->imageBuffer->baseAddress()[2], 30);
+}
+
+namespace {
+
+// An 8 x 6 frame converted from an RGB picture whose every pixel differs, as
+// a camera delivers it (colours inside the RGB cube).
+std::shared_ptr<plat::PixelBuffer> cameraTestGradientFrame(uint32_t format) {
+  std::vector<uint8_t> bgra(8 * 6 * 4);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = &bgra[static_cast<size_t>(y * 8 + x) * 4];
+      p[0] = static_cast<uint8_t>(20 + x * 30);
+      p[1] = static_cast<uint8_t>(30 + y * 40);
+      p[2] = static_cast<uint8_t>(230 - x * 25 - y * 8);
+      p[3] = 255;
+    }
+  return plat::pixelBufferFromBGRA(bgra.data(), 8 * 4, 8, 6, format, plat::YCbCrMatrix::ITU_R_601_4);
+}
+
+// Largest channel difference between two images of the same size.
+int cameraTestLargestDifference(const PixImage& a, const PixImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      uint8_t p[4], q[4];
+      a.rgbaAt(x, y, p);
+      b.rgbaAt(x, y, q);
+      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
+    }
+  return worst;
+}
+
+}  // namespace
+
+// A sepia filter right after the camera is folded into the conversion pass.
+// Its output, what it hands on and a view of it match the pass-by-pass chain
+// (conversion, then the filter) within 2/255 in every rotation, both ranges
+// and at full and partial intensity.
+TEST_F(PixCameraTest, FoldedColourMatrixMatchesThePassByPassChain) {
+  std::vector<bool> seen(8, false);
+  for (uint32_t format : {plat::kPixelFormat420YpCbCr8BiPlanarFullRange, plat::kPixelFormat420YpCbCr8BiPlanarVideoRange})
+    for (auto position : {CaptureDevicePosition::Back, CaptureDevicePosition::Front})
+      for (int orientation = 1; orientation <= 4; ++orientation)
+        for (bool mirrored : {false, true}) {
+          const float intensity = mirrored ? 0.6f : 1.0f;
+          auto folded = PixVideoCamera::create(plat::kCaptureSessionPreset640x480, position);
+          auto reference = PixVideoCamera::create(plat::kCaptureSessionPreset640x480, position);
+          ASSERT_TRUE(folded && reference);
+          auto sepia = std::make_shared<PixSepiaFilter>();
+          auto after = std::make_shared<PixFilter>();
+          sepia->setIntensity(intensity);
+          folded->addTarget(sepia);
+          sepia->addTarget(after);
+          auto turn = std::make_shared<PixFilter>();
+          auto referenceSepia = std::make_shared<PixSepiaFilter>();
+          referenceSepia->setIntensity(intensity);
+          reference->addTarget(turn);
+          turn->addTarget(referenceSepia);
+          for (auto* camera : {folded.get(), reference.get()}) {
+            camera->setHorizontallyMirrorFrontFacingCamera(mirrored);
+            camera->setHorizontallyMirrorRearFacingCamera(mirrored);
+            camera->setOutputImageOrientation(orientation);
+          }
+          const PixRotationMode mode = folded->outputRotation();
+          seen[static_cast<size_t>(mode)] = true;
+          auto view = std::make_shared<PixView>(isQuarterTurn(mode) ? PixSize{6, 8} : PixSize{8, 6});
+          sepia->addTarget(view);
+          auto sample = std::make_shared<plat::SampleBuffer>();
+          sample->imageBuffer = cameraTestGradientFrame(format);
+          sample->presentationTime = plat::MediaTime::make(1, 30);
+          bool wasFolded = false;
+          dispatchSyncOnContextQueue([&] {
+            folded->processVideoSampleBuffer(sample);
+            reference->processVideoSampleBuffer(sample);
+            wasFolded = sepia->foldedIntoSource();
+          });
+          EXPECT_TRUE(wasFolded);
+          auto want = referenceSepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+          std::shared_ptr<PixImage> outputs[] = {
+              sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up),
+              after->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up),
+              view->currentFrame()};
+          ASSERT_TRUE(want);
+          for (const auto& got : outputs) {
+            ASSERT_TRUE(got);
+            ASSERT_EQ(got->width(), want->width()) << "rotation " << mode;
+            ASSERT_EQ(got->height(), want->height()) << "rotation " << mode;
+            EXPECT_LE(cameraTestLargestDifference(*got, *want), 2) << "rotation " << mode << " format " << format;
+          }
+        }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 8);
+}
+
+// No fold when the camera feeds another target too, or the filter renders
+// at a forced size; a filter once folded draws again when the fold ends.
+TEST_F(PixCameraTest, FoldingStopsWhenTheChainNoLongerAllowsIt) {
+  auto camera = PixVideoCamera::create();
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  camera->addTarget(sepia);
+  auto sample = std::make_shared<plat::SampleBuffer>();
+  sample->imageBuffer = cameraTestGradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  auto run = [&] {
+    bool folded = false;
+    dispatchSyncOnContextQueue([&] {
+      camera->processVideoSampleBuffer(sample);
+      folded = sepia->foldedIntoSource();
+    });
+    return folded;
+  };
+  EXPECT_TRUE(run());
+  auto foldedOutput = sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  auto plain = std::make_shared<PixFilter>();
+  camera->addTarget(plain);
+  EXPECT_FALSE(run());
+  auto drawnOutput = sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  auto conversion = plain->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  ASSERT_TRUE(foldedOutput && drawnOutput && conversion);
+  EXPECT_LE(cameraTestLargestDifference(*foldedOutput, *drawnOutput), 2);
+  EXPECT_GT(cameraTestLargestDifference(*conversion, *drawnOutput), 10);  // the other target sees no sepia
+  camera->removeTarget(plain);
+  EXPECT_TRUE(run());
+  sepia->forceProcessingAtSize({4, 3});
+  EXPECT_FALSE(run());
+}
+
+// Once running, frames of either format make no GL objects and no texture
+// storage: the planes and the BGRA texture are refilled in place.
+TEST_F(PixCameraTest, SteadyFramesMakeNoObjectsAndNoStorage) {
+  auto camera = PixVideoCamera::create();
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  auto view = std::make_shared<PixView>(PixSize{8, 6});
+  camera->addTarget(sepia);
+  sepia->addTarget(view);
+  std::vector<uint8_t> bgra(8 * 6 * 4, 90);
+  auto planar = std::make_shared<plat::SampleBuffer>();
+  planar->imageBuffer = cameraTestGradientFrame(plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  auto packed = std::make_shared<plat::SampleBuffer>();
+  packed->imageBuffer = plat::pixelBufferFromBGRA(bgra.data(), 8 * 4, 8, 6, plat::kPixelFormat32BGRA);
+  for (const auto& sample : {planar, packed}) {
+    plat::GlObjectCensus before, after;
+    dispatchSyncOnContextQueue([&] {
+      camera->processVideoSampleBuffer(sample);
+      before = plat::GlObjectCensus::take();
+      for (int i = 0; i < 3; ++i) camera->processVideoSampleBuffer(sample);
+      after = plat::GlObjectCensus::take();
+    });
+    EXPECT_EQ(after.total(), before.total());
+    EXPECT_EQ(after.textureStorageAllocations, before.textureStorageAllocations)
+        << (sample == planar ? "NV12" : "BGRA");
+  }
 }

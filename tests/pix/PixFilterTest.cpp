@@ -155,3 +155,33 @@ TEST_F(PixFilterTest, PartialQuadLeavesTheBackgroundAroundIt) {
   EXPECT_TRUE(vxtest::colorNear(*out, 0, 1, red));
   EXPECT_TRUE(vxtest::colorNear(*out, 3, 1, blue));
 }
+
+// At 1:1 a pass samples with nearest filtering; a scaled pass must still
+// interpolate, and the source texture keeps its own filters afterwards.
+TEST_F(PixFilterTest, ScaledPassesInterpolateAndSourceKeepsItsFilters) {
+  auto picture = PixPicture::create(makeImage(2, 1, {0x000000ff, 0xffffffff}));
+  auto same = std::make_shared<PixFilter>();
+  auto scaled = std::make_shared<PixFilter>();
+  scaled->forceProcessingAtSize({8, 1});
+  picture->addTarget(same);
+  picture->addTarget(scaled);
+  vxtest::processAndWait(*picture);
+  auto one = same->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(pixelAt(*one, 0, 0), 0x000000ffu);
+  EXPECT_EQ(pixelAt(*one, 1, 0), 0xffffffffu);
+  auto wide = scaled->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+  ASSERT_TRUE(wide);
+  uint8_t c[4];
+  wide->rgbaAt(3, 0, c);
+  EXPECT_GT(c[0], 40);
+  EXPECT_LT(c[0], 215);
+  GLint minFilter = 0, magFilter = 0;
+  dispatchSyncOnContextQueue([&] {
+    glBindTexture(GL_TEXTURE_2D, picture->textureForOutput());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  });
+  EXPECT_NE(minFilter, GL_NEAREST);
+  EXPECT_EQ(magFilter, GL_LINEAR);
+}

@@ -97,3 +97,30 @@ TEST_F(PixViewTest, PresentedFrameReachesTheHandlerAndSavesAsPng) {
   ASSERT_TRUE(reloaded.ok());
   EXPECT_EQ((*reloaded)->width(), 160);
 }
+
+// A view of its input's size without rotation presents straight from the
+// input texture: the frame is the input, upright, and follows each new input;
+// a scaled input goes back to the drawn path with its background.
+TEST_F(PixViewTest, IdentityViewsPresentTheirInputAsItIs) {
+  auto first = PixPicture::create(vxtest::makeImage(3, 2, kPixels3x2));
+  auto second = PixPicture::create(vxtest::solidImage(3, 2, 0x336699ffu));
+  auto view = std::make_shared<PixView>(PixSize{3, 2});
+  first->addTarget(view);
+  vxtest::processAndWait(*first);
+  ASSERT_TRUE(view->currentFrame());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(vxtest::pixelAt(*view->currentFrame(), x, y), kPixels3x2[static_cast<size_t>(y * 3 + x)]);
+  first->removeAllTargets();
+  second->addTarget(view);
+  vxtest::processAndWait(*second);
+  EXPECT_EQ(vxtest::pixelAt(*view->currentFrame(), 2, 1), 0x336699ffu);
+
+  view->setBackgroundColor(0, 0, 1, 1);
+  view->setFrameSize({3, 4});
+  vxtest::processAndWait(*second);
+  auto letterboxed = view->currentFrame();
+  ASSERT_EQ(letterboxed->height(), 4);
+  EXPECT_EQ(vxtest::pixelAt(*letterboxed, 1, 0), 0x0000ffffu);
+  EXPECT_EQ(vxtest::pixelAt(*letterboxed, 1, 2), 0x336699ffu);
+}

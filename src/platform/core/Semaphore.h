@@ -17,6 +17,11 @@ class Semaphore {
     --value_;
     return true;
   }
+  // Whether a unit is free now (a hint: another thread may take it next).
+  bool available() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return value_ > 0;
+  }
   // Waits up to `seconds` (negative: forever). Returns whether a unit was taken.
   bool wait(double seconds = -1) {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "platform/gl/TextureUpload.h"
+
 namespace plat {
 
 GlObjectCensus GlObjectCensus::take(unsigned limit) {
@@ -13,6 +15,7 @@ GlObjectCensus GlObjectCensus::take(unsigned limit) {
     if (glIsProgram(name)) ++census.programs;
     if (glIsShader(name)) ++census.shaders;
   }
+  census.textureStorageAllocations = plat::textureStorageAllocations();
   return census;
 }
 

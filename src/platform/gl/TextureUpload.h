@@ -17,9 +17,18 @@ inline constexpr GLenum kGLBGRA = GL_BGRA_EXT;
 bool bgraTexturesSupported();
 
 // glTexImage2D at level 0. With `pixels` null only storage is made, as
-// `internalFormat` asks (BGRA storage requests become RGBA storage).
+// `internalFormat` asks (BGRA storage requests become RGBA storage). Every
+// call makes new storage and is counted; refill existing storage with
+// texSubImage2D. Code outside this folder calls glTexImage2D only through here.
 void texImage2D(GLenum internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
                 const void* pixels);
+
+// glTexSubImage2D at level 0 over the whole `width` x `height` storage, with
+// the same BGRA handling. Allocates nothing in GL.
+void texSubImage2D(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels);
+
+// The number of texImage2D calls so far in this process (any thread).
+unsigned long textureStorageAllocations();
 
 // Builds the mipmap levels of the bound GL_TEXTURE_2D from its level 0.
 void generateMipmap();

@@ -37,6 +37,9 @@ class CaptureSampleBufferDelegate {
   virtual ~CaptureSampleBufferDelegate() = default;
   virtual void captureOutput(CaptureOutput* output, const std::shared_ptr<SampleBuffer>& sampleBuffer,
                              CaptureConnection* connection) = 0;
+  // Asked on the capture thread before a frame is made: false when the
+  // delegate would drop it on arrival, so the frame is not made at all.
+  virtual bool wantsSampleBuffer() { return true; }
 };
 
 class CaptureOutput {

@@ -161,6 +161,12 @@ bool CaptureSession::deliverFrame(bool wait) {
   for (auto& output : outputs()) {
     auto video = std::dynamic_pointer_cast<CaptureVideoDataOutput>(output);
     if (!video || !video->hasDelegate()) continue;
+    // A frame the delegate would drop on arrival is not made at all.
+    if (!video->delegateWantsFrame()) {
+      device->frameSource()->skipFrame();
+      delivered = true;
+      continue;
+    }
     auto sample = std::make_shared<SampleBuffer>();
     sample->imageBuffer = device->frameSource()->nextFrame(video->videoPixelFormat(), width, height);
     sample->presentationTime = MediaTime::make(number, 30);

@@ -14,6 +14,15 @@ bool CaptureVideoDataOutput::hasDelegate() const {
   return !delegate_.expired() && queue_;
 }
 
+bool CaptureVideoDataOutput::delegateWantsFrame() const {
+  std::shared_ptr<CaptureSampleBufferDelegate> delegate;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delegate = delegate_.lock();
+  }
+  return delegate && delegate->wantsSampleBuffer();
+}
+
 void CaptureVideoDataOutput::deliver(const std::shared_ptr<SampleBuffer>& sampleBuffer, bool wait) {
   std::weak_ptr<CaptureSampleBufferDelegate> weak;
   GlobalQueue* queue;

@@ -29,6 +29,8 @@ class CaptureVideoDataOutput : public CaptureOutput {
   // (`wait` false) or when the delegate has returned (`wait` true).
   void deliver(const std::shared_ptr<SampleBuffer>& sampleBuffer, bool wait);
   bool hasDelegate() const;
+  // Whether the delegate would take a frame now (see wantsSampleBuffer).
+  bool delegateWantsFrame() const;
 
  private:
   std::atomic<uint32_t> pixelFormat_{kPixelFormat32BGRA};

@@ -14,6 +14,9 @@ class FrameSource {
   // The next picture at `width` x `height` in `pixelFormat` (BGRA or a 420
   // format). The buffer is not written again once returned.
   virtual std::shared_ptr<PixelBuffer> nextFrame(uint32_t pixelFormat, int width, int height) = 0;
+  // The frame that would come now is dropped unmade; a source fed by a device
+  // takes it off the device so that the next frame is a fresh one.
+  virtual void skipFrame() {}
 };
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -58,6 +59,47 @@ std::shared_ptr<PixelBuffer> pixelBufferFromBGRA(const uint8_t* bgra, size_t byt
       uint8_t* c = chroma + static_cast<size_t>(y / 2) * chromaStride + static_cast<size_t>(x);
       c[0] = static_cast<uint8_t>((cbSum + 2) / 4);
       c[1] = static_cast<uint8_t>((crSum + 2) / 4);
+    }
+  }
+  return buffer;
+}
+
+namespace {
+// Video range to full range: 255/219 and 255/224 in 12-bit fixed point.
+uint8_t fullRangeLuma(int y) { return static_cast<uint8_t>(std::clamp(((y - 16) * 4769 + 2048) >> 12, 0, 255)); }
+uint8_t fullRangeChroma(int c) {
+  return static_cast<uint8_t>(std::clamp((((c - 128) * 4663 + 2048) >> 12) + 128, 0, 255));
+}
+}  // namespace
+
+std::shared_ptr<PixelBuffer> biPlanarFromYUYV(const uint8_t* yuyv, size_t bytesPerLine, int sourceWidth,
+                                              int sourceHeight, uint32_t format, int width, int height) {
+  auto buffer = PixelBuffer::createBiPlanar(format, width, height);
+  buffer->setYCbCrMatrix(YCbCrMatrix::ITU_R_601_4);
+  const bool full = format == kPixelFormat420YpCbCr8BiPlanarFullRange;
+  std::vector<int> sourceX(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) sourceX[static_cast<size_t>(x)] = std::min(sourceWidth - 1, x * sourceWidth / width);
+  auto sourceRow = [&](int y) { return yuyv + static_cast<size_t>(std::min(sourceHeight - 1, y * sourceHeight / height)) * bytesPerLine; };
+  uint8_t* luma = buffer->baseAddressOfPlane(0);
+  uint8_t* chroma = buffer->baseAddressOfPlane(1);
+  const size_t lumaStride = buffer->bytesPerRowOfPlane(0), chromaStride = buffer->bytesPerRowOfPlane(1);
+  for (int y = 0; y < height; y += 2) {
+    const uint8_t* rows[2] = {sourceRow(y), sourceRow(y + 1)};
+    for (int dy = 0; dy < 2; ++dy) {
+      uint8_t* out = luma + static_cast<size_t>(y + dy) * lumaStride;
+      for (int x = 0; x < width; ++x) {
+        const int value = rows[dy][static_cast<size_t>(sourceX[static_cast<size_t>(x)]) * 2];
+        out[x] = full ? fullRangeLuma(value) : static_cast<uint8_t>(value);
+      }
+    }
+    uint8_t* out = chroma + static_cast<size_t>(y / 2) * chromaStride;
+    for (int x = 0; x < width; x += 2) {
+      // The pair that holds the block's left sample: Y0 U Y1 V.
+      const size_t pair = static_cast<size_t>(sourceX[static_cast<size_t>(x)] & ~1) * 2;
+      const int cb = (rows[0][pair + 1] + rows[1][pair + 1] + 1) / 2;
+      const int cr = (rows[0][pair + 3] + rows[1][pair + 3] + 1) / 2;
+      out[x] = full ? fullRangeChroma(cb) : static_cast<uint8_t>(cb);
+      out[x + 1] = full ? fullRangeChroma(cr) : static_cast<uint8_t>(cr);
     }
   }
   return buffer;

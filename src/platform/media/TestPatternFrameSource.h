@@ -1,7 +1,9 @@
 #pragma once
 // Eight vertical colour bars with a bright square that moves one step per
 // frame, so consecutive frames differ. Frames of one size and format are made
-// from a cached base picture; only the square's cells change.
+// from a cached base picture (the bars, converted once); each frame copies it
+// and converts only the 2 x 2 blocks the square touches, so it costs a copy,
+// not a conversion of the whole picture.
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -17,6 +19,8 @@ class TestPatternFrameSource : public FrameSource {
  private:
   std::mutex mutex_;
   uint64_t frameIndex_ = 0;
+  // The bars without the square, per format and size; never written again.
+  std::map<std::tuple<uint32_t, int, int>, std::shared_ptr<PixelBuffer>> bases_;
 };
 
 }  // namespace plat

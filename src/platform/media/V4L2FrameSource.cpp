@@ -110,7 +110,7 @@ bool V4L2FrameSource::configure(int width, int height) {
   return true;
 }
 
-bool V4L2FrameSource::readFrame(std::vector<uint8_t>* bgra) {
+bool V4L2FrameSource::readFrame(const std::function<void(const uint8_t* yuyv)>& use) {
   fd_set fds;
   FD_ZERO(&fds);
   FD_SET(fd_, &fds);
@@ -120,48 +120,47 @@ bool V4L2FrameSource::readFrame(std::vector<uint8_t>* bgra) {
   buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
   buffer.memory = V4L2_MEMORY_MMAP;
   if (xioctl(fd_, VIDIOC_DQBUF, &buffer) < 0 || buffer.index >= buffers_.size()) return false;
-  const uint8_t* yuyv = static_cast<const uint8_t*>(buffers_[buffer.index].start);
   const bool complete = buffer.bytesused >= bytesPerLine_ * static_cast<size_t>(height_);
-  if (complete) {
-    bgra->resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    for (int y = 0; y < height_; ++y) {
-      const uint8_t* row = yuyv + static_cast<size_t>(y) * bytesPerLine_;
-      uint8_t* out = bgra->data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
-      for (int x = 0; x + 1 < width_; x += 2) {
-        const uint8_t* p = row + static_cast<size_t>(x) * 2;
-        yuvToBgra(p[0], p[1], p[3], out + static_cast<size_t>(x) * 4);
-        yuvToBgra(p[2], p[1], p[3], out + static_cast<size_t>(x + 1) * 4);
-      }
-    }
-  }
+  if (complete && use) use(static_cast<const uint8_t*>(buffers_[buffer.index].start));
   xioctl(fd_, VIDIOC_QBUF, &buffer);
   return complete;
 }
 
+std::shared_ptr<PixelBuffer> V4L2FrameSource::bgraFrame(const uint8_t* yuyv, int width, int height) const {
+  auto frame = PixelBuffer::createBGRA(width, height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = yuyv + static_cast<size_t>(std::min(height_ - 1, y * height_ / height)) * bytesPerLine_;
+    uint8_t* out = frame->baseAddress() + static_cast<size_t>(y) * frame->bytesPerRow();
+    for (int x = 0; x < width; ++x) {
+      const int sx = std::min(width_ - 1, x * width_ / width);
+      const uint8_t* pair = row + static_cast<size_t>(sx & ~1) * 2;
+      yuvToBgra(pair[(sx & 1) * 2], pair[1], pair[3], out + static_cast<size_t>(x) * 4);
+    }
+  }
+  return frame;
+}
+
 std::shared_ptr<PixelBuffer> V4L2FrameSource::nextFrame(uint32_t pixelFormat, int width, int height) {
-  std::vector<uint8_t> captured;
+  std::shared_ptr<PixelBuffer> frame;
   bool ok = (width == requestedWidth_ && height == requestedHeight_) || configure(width, height);
-  ok = ok && readFrame(&captured);
-  if (!ok && !loggedFailure_) {
+  ok = ok && readFrame([&](const uint8_t* yuyv) {
+         frame = pixelFormat == kPixelFormat32BGRA
+                     ? bgraFrame(yuyv, width, height)
+                     : biPlanarFromYUYV(yuyv, bytesPerLine_, width_, height_, pixelFormat, width, height);
+       });
+  if (ok) return frame;
+  if (!loggedFailure_) {
     logf("V4L2FrameSource: no frame from the webcam; sending black frames");
     loggedFailure_ = true;
   }
-  std::vector<uint8_t> bgra(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  if (ok) {
-    for (int y = 0; y < height; ++y) {
-      const int sy = std::min(height_ - 1, y * height_ / height);
-      for (int x = 0; x < width; ++x) {
-        const int sx = std::min(width_ - 1, x * width_ / width);
-        std::memcpy(bgra.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4,
-                    captured.data() + (static_cast<size_t>(sy) * static_cast<size_t>(width_) + static_cast<size_t>(sx)) * 4,
-                    4);
-      }
-    }
-  } else {
-    for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
-  }
-  return pixelBufferFromBGRA(bgra.data(), static_cast<size_t>(width) * 4, width, height, pixelFormat,
+  std::vector<uint8_t> black(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+  return pixelBufferFromBGRA(black.data(), static_cast<size_t>(width) * 4, width, height, pixelFormat,
                              YCbCrMatrix::ITU_R_601_4);
+}
+
+void V4L2FrameSource::skipFrame() {
+  if (streaming_) readFrame(nullptr);
 }
 
 }  // namespace plat

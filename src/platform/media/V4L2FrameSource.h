@@ -1,8 +1,10 @@
 #pragma once
 // Frames from a V4L2 webcam (YUYV 4:2:2, memory-mapped streaming). The device
 // is asked for the requested size; whatever size it grants is scaled to the
-// request. A frame that cannot be read comes back black and the failure is
+// request. 4:2:0 frames are made straight from the YUYV data with integer
+// arithmetic; BGRA frames go through an integer YUV-to-RGB conversion. A frame that cannot be read comes back black and the failure is
 // logged once. Called on the capture thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,12 +22,16 @@ class V4L2FrameSource : public FrameSource {
   ~V4L2FrameSource() override;
 
   std::shared_ptr<PixelBuffer> nextFrame(uint32_t pixelFormat, int width, int height) override;
+  void skipFrame() override;
 
  private:
   explicit V4L2FrameSource(int fd) : fd_(fd) {}
   bool configure(int width, int height);
   void stopStreaming();
-  bool readFrame(std::vector<uint8_t>* bgra);
+  // Takes the next frame off the device and hands its YUYV bytes to `use`
+  // (when given) before giving the buffer back. False when none came whole.
+  bool readFrame(const std::function<void(const uint8_t* yuyv)>& use);
+  std::shared_ptr<PixelBuffer> bgraFrame(const uint8_t* yuyv, int width, int height) const;
 
   struct Mapping {
     void* start = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/View.h"
 
 namespace plat {
@@ -61,20 +62,38 @@ Rect placeContents(ContentsGravity g, Size size, const Rect& b) {
 }
 
 // Draws `image` into `dst` with `alpha`. Pixel-aligned copies take Cairo's
-// fast path; anything scaled or turned is sampled bilinearly (the "good"
-// filter's box convolution costs several times more per frame).
-void paintImage(cairo_t* cr, const Image& image, const Rect& dst, double alpha = 1.0) {
-  if (dst.width() <= 0 || dst.height() <= 0 || image.width() <= 0 || image.height() <= 0) return;
+// fast path. A picture scaled but not turned is drawn from a copy resampled
+// to its whole-pixel size on screen (made once, see ScaledImageCache) with
+// the nearest filter at a whole-pixel position, as is a picture at 1:1 at a
+// fractional position: a moving or breathing sprite costs a blit, not a
+// bilinear resampling per frame. Anything turned is sampled bilinearly (the
+// "good" filter's box convolution costs several times more per frame).
+void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& dst, double alpha = 1.0) {
+  if (!image || dst.width() <= 0 || dst.height() <= 0 || image->width() <= 0 || image->height() <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, dst.x(), dst.y());
-  cairo_scale(cr, dst.width() / image.width(), dst.height() / image.height());
+  cairo_scale(cr, dst.width() / image->width(), dst.height() / image->height());
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
-  bool aligned = std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && std::fabs(m.xy) < 1e-9 &&
-                 std::fabs(m.yx) < 1e-9 && whole(m.x0) && whole(m.y0);
-  cairo_set_source_surface(cr, image.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), aligned ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
+  const bool upright = std::fabs(m.xy) < 1e-9 && std::fabs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
+  const bool aligned = upright && std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && whole(m.x0) && whole(m.y0);
+  if (upright && !aligned) {
+    const int width = static_cast<int>(std::lround(image->width() * m.xx));
+    const int height = static_cast<int>(std::lround(image->height() * m.yy));
+    if (width <= 0 || height <= 0) {
+      cairo_restore(cr);
+      return;
+    }
+    auto source = (width == image->width() && height == image->height())
+                      ? image
+                      : ScaledImageCache::shared().scaled(image, width, height);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, source->surface(), std::round(m.x0), std::round(m.y0));
+  } else {
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+  }
+  cairo_pattern_set_filter(cairo_get_source(cr), upright ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
   // No extend: the image bounds itself, and its scaled edges fade out in the
   // sampling, with no coverage mask to rasterise.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
@@ -94,8 +113,8 @@ void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
     GraphicsContext::setSource(cr, s.backgroundColor);
     cairo_fill(cr);
   }
-  if (const auto& img = layer.contents()) paintImage(cr, *img, placeContents(layer.contentsGravity(), img->size(), b));
-  if (const auto& backing = layer.displayIfNeeded()) paintImage(cr, *backing, b);
+  if (const auto& img = layer.contents()) paintImage(cr, img, placeContents(layer.contentsGravity(), img->size(), b));
+  if (const auto& backing = layer.displayIfNeeded()) paintImage(cr, backing, b);
   // Sublayers by z position, in order among equals.
   std::vector<Layer*> subs;
   for (const auto& l : layer.sublayers()) subs.push_back(l.get());
@@ -126,7 +145,7 @@ void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
   if (auto fade = layer.transitionAt(time)) {
     // Old picture fading out under the new content fading in.
     cairo_push_group(cr);
-    if (fade->from) paintImage(cr, *fade->from, s.bounds, 1 - fade->progress);
+    if (fade->from) paintImage(cr, fade->from, s.bounds, 1 - fade->progress);
     cairo_push_group(cr);
     drawBody(cr, layer, s, time);
     cairo_pop_group_to_source(cr);
@@ -148,7 +167,7 @@ void Compositor::drawLayer(cairo_t* cr, Layer& layer, double time) {
         roundedRect(cr, s.bounds, s.cornerRadius);
         cairo_clip(cr);
       }
-      paintImage(cr, *img, placeContents(layer.contentsGravity(), img->size(), s.bounds), s.opacity);
+      paintImage(cr, img, placeContents(layer.contentsGravity(), img->size(), s.bounds), s.opacity);
     } else if (s.backgroundColor.a > 0 || s.backgroundColor.isPattern()) {
       roundedRect(cr, s.bounds, s.cornerRadius);
       GraphicsContext::setSource(cr, s.backgroundColor);

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/core/Semaphore.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/CaptureStillImageOutput.h"
 #include "platform/media/CaptureVideoDataOutput.h"
+#include "platform/media/PixelBufferConversion.h"
 #include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/V4L2FrameSource.h"
 
@@ -130,4 +132,79 @@ TEST(V4L2FrameSourceTest, MissingOrUnsuitableDevicesAreErrors) {
   EXPECT_EQ(missing.error().domain(), "V4L2FrameSource");
   auto notACamera = V4L2FrameSource::open("/dev/null");
   ASSERT_FALSE(notACamera.ok());
+}
+
+namespace {
+// Counts the frames made and skipped.
+struct SessionTestCountingSource : TestPatternFrameSource {
+  std::atomic<int> made{0}, skipped{0};
+  std::shared_ptr<PixelBuffer> nextFrame(uint32_t format, int width, int height) override {
+    ++made;
+    return TestPatternFrameSource::nextFrame(format, width, height);
+  }
+  void skipFrame() override { ++skipped; }
+};
+
+struct SessionTestBusyDelegate : Counter {
+  std::atomic<bool> busy{false};
+  bool wantsSampleBuffer() override { return !busy.load(); }
+};
+}  // namespace
+
+// A frame the delegate would drop is never made; the frame count still
+// advances, as it does for frames dropped on arrival.
+TEST(CaptureSessionTest, FramesTheDelegateWouldDropAreNotMade) {
+  auto source = std::make_shared<SessionTestCountingSource>();
+  auto camera = CaptureDevice::makeCamera("cam", CaptureDevicePosition::Back, source);
+  CaptureSession session;
+  auto video = std::make_shared<CaptureVideoDataOutput>();
+  auto delegate = std::make_shared<SessionTestBusyDelegate>();
+  session.addInput(CaptureDeviceInput::create(camera));
+  session.addOutput(video);
+  video->setSampleBufferDelegate(delegate, &GlobalQueue::get(QueuePriority::High));
+  session.setDeliversFramesAutomatically(false);
+  session.startRunning();
+  EXPECT_TRUE(session.pumpFrame());
+  delegate->busy = true;
+  EXPECT_TRUE(session.pumpFrame());
+  delegate->busy = false;
+  EXPECT_TRUE(session.pumpFrame());
+  session.stopRunning();
+  EXPECT_EQ(source->made.load(), 2);
+  EXPECT_EQ(source->skipped.load(), 1);
+  EXPECT_EQ(delegate->frames.load(), 2);
+  EXPECT_EQ(delegate->last->presentationTime, MediaTime::make(2, 30));
+}
+
+// Pattern frames are a cached picture with only the square redrawn: each is
+// what converting the whole pattern gives, in every format, square edges on
+// odd rows included (48 rows: the square starts on row 21).
+TEST(CaptureSessionTest, PatternFramesEqualAWholeConversion) {
+  const uint8_t bars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                              {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+  const int w = 64, h = 48, square = 6;
+  for (uint32_t format : {kPixelFormat420YpCbCr8BiPlanarFullRange, kPixelFormat420YpCbCr8BiPlanarVideoRange,
+                          kPixelFormat32BGRA}) {
+    TestPatternFrameSource source;
+    for (int index = 0; index < 4; ++index) {
+      auto frame = source.nextFrame(format, w, h);
+      std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+      const int sx = index * 2, sy = h / 2 - square / 2;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint8_t* p = &bgra[static_cast<size_t>(y * w + x) * 4];
+          const bool in = x >= sx && x < sx + square && y >= sy && y < sy + square;
+          p[0] = in ? 128 : bars[x * 8 / w][2];
+          p[1] = in ? 128 : bars[x * 8 / w][1];
+          p[2] = in ? 128 : bars[x * 8 / w][0];
+          p[3] = 255;
+        }
+      auto want = pixelBufferFromBGRA(bgra.data(), w * 4, w, h, format);
+      for (size_t plane = 0; plane < std::max<size_t>(1, want->planeCount()); ++plane) {
+        const size_t bytes = want->bytesPerRowOfPlane(plane) * static_cast<size_t>(want->heightOfPlane(plane));
+        EXPECT_EQ(0, std::memcmp(frame->baseAddressOfPlane(plane), want->baseAddressOfPlane(plane), bytes))
+            << "frame " << index << " plane " << plane;
+      }
+    }
+  }
 }

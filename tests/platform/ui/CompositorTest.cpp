@@ -5,6 +5,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScaledImageCache.h"
 
 using namespace plat;
 
@@ -151,3 +152,41 @@ TEST_F(CompositorTest, ImageViewsAndLabelsDraw) {
 }
 
 }  // namespace
+
+// A picture scaled but not turned is drawn from a copy made at its size on
+// screen: the frame shows it where the bilinear drawing would (within a
+// pixel at the edges), and animating back to a size used before reuses the
+// copy made then; the copy goes when the picture does.
+TEST_F(CompositorTest, ScaledPicturesComeFromCopiesAtTheirDrawnSize) {
+  window->setBackgroundColor(Color::black());
+  auto picture = Image::create(40, 20, 2);
+  {
+    GraphicsContext gc(picture);
+    gc.setFillColor(Color(1, 0, 0));
+    gc.fillRect(Rect(0, 0, 10, 10));
+    gc.setFillColor(Color(0, 0, 1));
+    gc.fillRect(Rect(10, 0, 10, 10));
+  }
+  auto view = std::make_shared<ImageView>(Rect(10.3, 20.6, 30, 15));  // 1.5 x, at a fractional position
+  view->setImage(picture);
+  window->addSubview(view);
+  render();
+  expectColor(at(12, 24), 255, 0, 0);
+  expectColor(at(38, 33), 0, 0, 255);
+  expectColor(at(8, 24), 0, 0, 0);
+  expectColor(at(42, 33), 0, 0, 0);
+
+  ScaledImageCache cache(60 * 30 + 40 * 20);
+  auto first = cache.scaled(picture, 60, 30);
+  EXPECT_EQ(first->width(), 60);
+  EXPECT_EQ(cache.scaled(picture, 40, 20)->width(), 40);
+  EXPECT_EQ(cache.scaled(picture, 60, 30), first);  // reused
+  cache.scaled(picture, 80, 40);                     // over the budget: the oldest go
+  EXPECT_NE(cache.scaled(picture, 60, 30), first);
+  std::weak_ptr<Image> copy = cache.scaled(picture, 20, 10);
+  auto other = Image::create(40, 20, 2);
+  picture.reset();
+  view->setImage(other);
+  cache.scaled(other, 20, 10);  // the dead picture's copies are dropped on the way
+  EXPECT_TRUE(copy.expired());
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Copies of images resampled once (bilinearly) to the whole-pixel sizes they
+// are drawn at, so that a sprite drawn scaled frame after frame costs a
+// one-to-one nearest blit instead of a bilinear resampling per frame. An
+// animated scale visits a few sizes over and over; layers that show the same
+// image share its copies. Copies are kept, least recently used first out,
+// within a budget of pixels; an entry dies with its image. Images are
+// treated as immutable once drawn (layer contents are never drawn into).
+// Callable from any thread.
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "platform/gfx/Image.h"
+
+namespace plat {
+
+class ScaledImageCache {
+ public:
+  explicit ScaledImageCache(size_t pixelBudget = size_t{4} << 20);
+
+  // `image` at `width` x `height` pixels (both positive).
+  std::shared_ptr<Image> scaled(const std::shared_ptr<Image>& image, int width, int height);
+
+  // The process's cache, used by the compositor.
+  static ScaledImageCache& shared();
+
+ private:
+  struct Entry {
+    const Image* key;
+    std::weak_ptr<Image> source;
+    int width, height;
+    std::shared_ptr<Image> copy;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // most recently used first
+  size_t pixels_ = 0;
+  size_t budget_;
+};
+
+}  // namespace plat
