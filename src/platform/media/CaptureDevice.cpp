@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/core/Assert.h"
 
 #include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/V4L2FrameSource.h"
@@ -11,6 +14,7 @@ namespace plat {
 
 namespace {
 std::mutex gDevicesMutex;
+std::optional<CaptureAuthorizationStatus> gVideoStatus, gAudioStatus;
 std::vector<std::shared_ptr<CaptureDevice>>* gDevices = nullptr;
 
 // The back camera is the first webcam when one can capture, else the test
@@ -39,8 +43,11 @@ std::shared_ptr<CaptureDevice> CaptureDevice::makeCamera(std::string uniqueID, C
                                                          std::shared_ptr<FrameSource> source) {
   std::vector<CaptureDeviceFormat> formats = {
       {640, 480, {{1, 30}}}, {1280, 720, {{1, 30}}}, {1920, 1080, {{1, 30}}}, {2592, 1944, {{1, 15}}}};
-  return std::make_shared<CaptureDevice>(std::move(uniqueID), MediaType::Video, position, std::move(formats),
-                                         std::move(source));
+  auto camera = std::make_shared<CaptureDevice>(std::move(uniqueID), MediaType::Video, position, std::move(formats),
+                                                std::move(source));
+  camera->setHasFlash(position == CaptureDevicePosition::Back);
+  camera->setHasTorch(position == CaptureDevicePosition::Back);
+  return camera;
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devices() {
@@ -116,6 +123,53 @@ void CaptureDevice::setActiveVideoMaxFrameDuration(MediaTime duration) {
 double CaptureDevice::frameInterval() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return minFrameDuration_.isNumeric() && minFrameDuration_.seconds() > 0 ? minFrameDuration_.seconds() : 1.0 / 30;
+}
+
+CaptureFlashMode CaptureDevice::flashMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return flashMode_;
+}
+
+void CaptureDevice::setFlashMode(CaptureFlashMode mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  VX_ASSERT(locked_, "CaptureDevice::setFlashMode: configuration lock not held");
+  if (!hasFlash_.load()) return;
+  flashMode_ = mode;
+  static const char* const kNames[] = {"flash off", "flash on", "flash auto"};
+  lampLog_.push_back(kNames[static_cast<int>(mode)]);
+}
+
+CaptureTorchMode CaptureDevice::torchMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return torchMode_;
+}
+
+void CaptureDevice::setTorchMode(CaptureTorchMode mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  VX_ASSERT(locked_, "CaptureDevice::setTorchMode: configuration lock not held");
+  if (!hasTorch_.load()) return;
+  torchMode_ = mode;
+  static const char* const kNames[] = {"torch off", "torch on", "torch auto"};
+  lampLog_.push_back(kNames[static_cast<int>(mode)]);
+}
+
+std::vector<std::string> CaptureDevice::lampLog() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lampLog_;
+}
+
+CaptureAuthorizationStatus CaptureDevice::authorizationStatusForMediaType(MediaType type) {
+  {
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    const auto& set = type == MediaType::Video ? gVideoStatus : gAudioStatus;
+    if (set) return *set;
+  }
+  return CaptureAuthorizationStatus::Authorized;
+}
+
+void CaptureDevice::setAuthorizationStatus(MediaType type, CaptureAuthorizationStatus status) {
+  std::lock_guard<std::mutex> lock(gDevicesMutex);
+  (type == MediaType::Video ? gVideoStatus : gAudioStatus) = status;
 }
 
 }  // namespace plat

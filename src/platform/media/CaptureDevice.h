@@ -19,6 +19,11 @@ namespace plat {
 enum class MediaType : uint8_t { Video, Audio };
 enum class CaptureDevicePosition : int { Unspecified = 0, Back = 1, Front = 2 };
 
+// Values as the phone numbers them.
+enum class CaptureFlashMode : int { Off = 0, On = 1, Auto = 2 };
+enum class CaptureTorchMode : int { Off = 0, On = 1, Auto = 2 };
+enum class CaptureAuthorizationStatus : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+
 struct FrameRateRange {
   double minFrameRate = 1;
   double maxFrameRate = 30;
@@ -72,6 +77,26 @@ class CaptureDevice {
   // Seconds between frames at the current settings.
   double frameInterval() const;
 
+  // The flash and the torch (the flash lamp kept on). Simulated back cameras
+  // have both, front cameras neither. Changing a mode needs the
+  // configuration lock; a device without the lamp keeps "off".
+  bool hasFlash() const { return hasFlash_.load(); }
+  bool hasTorch() const { return hasTorch_.load(); }
+  void setHasFlash(bool has) { hasFlash_.store(has); }
+  void setHasTorch(bool has) { hasTorch_.store(has); }
+  CaptureFlashMode flashMode() const;
+  void setFlashMode(CaptureFlashMode mode);
+  CaptureTorchMode torchMode() const;
+  void setTorchMode(CaptureTorchMode mode);
+  // Every mode change so far, oldest first (tests read the sequence).
+  std::vector<std::string> lampLog() const;
+
+  // Whether the user lets the application use cameras (video) or microphones
+  // (audio). Authorised unless a test (or the program, from its options)
+  // sets another status.
+  static CaptureAuthorizationStatus authorizationStatusForMediaType(MediaType type);
+  static void setAuthorizationStatus(MediaType type, CaptureAuthorizationStatus status);
+
  private:
   std::string uniqueID_;
   MediaType mediaType_;
@@ -85,6 +110,11 @@ class CaptureDevice {
   bool lockAvailable_ = true;
   MediaTime minFrameDuration_;
   MediaTime maxFrameDuration_;
+  std::atomic<bool> hasFlash_{false};
+  std::atomic<bool> hasTorch_{false};
+  CaptureFlashMode flashMode_ = CaptureFlashMode::Off;
+  CaptureTorchMode torchMode_ = CaptureTorchMode::Off;
+  std::vector<std::string> lampLog_;
 };
 
 }  // namespace plat

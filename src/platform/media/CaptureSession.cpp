@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/media/CaptureStillImageOutput.h"
 #include "platform/media/CaptureVideoDataOutput.h"
@@ -130,8 +131,11 @@ void CaptureSession::stillSize(int* width, int* height) const {
 
 void CaptureSession::startRunning() {
   if (running_.exchange(true)) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (automatic_) captureThread_ = ThreadStartHooks::start([this] { captureLoop(); });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (automatic_) captureThread_ = ThreadStartHooks::start([this] { captureLoop(); });
+  }
+  NotificationCenter::defaultCenter().post(kCaptureSessionDidStartRunningNotification, this);
 }
 
 void CaptureSession::stopRunning() {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/NetworkActivity.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Accelerometer.h"
@@ -118,7 +119,7 @@ bool ScriptRunner::settle(double limitSeconds) {
   int quiet = 0;
   for (;;) {
     bool ran = loop.runOnce();
-    bool busy = NetworkActivity::shared().count() > 0;
+    bool busy = NetworkActivity::shared().count() > 0 || PendingWork::shared().count() > 0;
     quiet = ran || busy ? 0 : quiet + 1;
     if (quiet >= 2) return true;
     if (steady_clock::now() >= deadline) return false;

@@ -9,8 +9,9 @@
 //   tilt X Y Z                   sets the accelerometer (in g)
 //   open-url URL                 the app is asked to open URL
 //   screenshot NAME              writes NAME.png of the screen to the output folder
-//   settle SECONDS               runs the loop until no network work is counted
-//                                (NetworkActivity) and no posted task waits, at
+//   settle SECONDS               runs the loop until no network or other
+//                                background work is counted (NetworkActivity,
+//                                PendingWork) and no posted task waits, at
 //                                most SECONDS of real time (past that: an error)
 // On a virtual clock time is advanced; on the system clock the loop runs in
 // real time. Network time-outs count real time, so a long `wait` never times
