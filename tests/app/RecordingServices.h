@@ -73,6 +73,7 @@ class RecordingProgress final : public share::ShareProgressService {
     j_->push_back("progress.update " + m + (closable ? " closable" : ""));
   }
   void removeProgress(bool animated) override { j_->push_back(std::string("progress.remove ") + (animated ? "YES" : "NO")); }
+  void progressFinished() override { j_->push_back("progress.finished"); }
 
  private:
   Journal j_;
