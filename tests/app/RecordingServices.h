@@ -127,6 +127,7 @@ class RecordingSharing final : public share::SharingService {
     j_->push_back("tumblr.handleOpenURL " + url);
     return tumblrAccepts;
   }
+  void showSharePanel(const share::SharePhoto& photo) override { j_->push_back("share.panel " + photo.clipBounds); }
 
  private:
   Journal j_;
