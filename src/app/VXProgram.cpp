@@ -1,13 +1,16 @@
 #include "app/VXProgram.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analytics/crash/CrashReportingAnalyticsService.h"
 #include "app/VXAppDelegate.h"
 #include "camera/VXCameraScreens.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/ImageFrameSource.h"
 #include "platform/media/face/DlibFaceDetector.h"
@@ -28,14 +31,24 @@ namespace {
 void installSimulatedCameras() {
   const std::string path = plat::Settings::shared().value("CameraImage");
   if (path.empty()) return;
-  auto source = plat::ImageFrameSource::load(path);
-  if (!source) {
-    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), source.error().localizedDescription().c_str());
+  auto image = plat::Image::load(path);
+  if (!image) {
+    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), image.error().localizedDescription().c_str());
     return;
   }
+  // A camera's sensor lies on its side: the portrait screen shows its frames
+  // turned a quarter clockwise, so the picture is fed turned the other way.
+  const std::string rgba = (*image)->rgbaBytes();
+  const int w = (*image)->width(), h = (*image)->height();
+  std::vector<uint8_t> turned(rgba.size());
+  for (int ny = 0; ny < w; ++ny)
+    for (int nx = 0; nx < h; ++nx)
+      std::copy_n(rgba.data() + (static_cast<size_t>(nx) * w + (w - 1 - ny)) * 4, 4,
+                  turned.data() + (static_cast<size_t>(ny) * h + nx) * 4);
+  auto source = std::make_shared<plat::ImageFrameSource>(std::move(turned), h, w);
   plat::CaptureDevice::setDevices(
-      {plat::CaptureDevice::makeCamera("back-camera", plat::CaptureDevicePosition::Back, source.value()),
-       plat::CaptureDevice::makeCamera("front-camera", plat::CaptureDevicePosition::Front, source.value()),
+      {plat::CaptureDevice::makeCamera("back-camera", plat::CaptureDevicePosition::Back, source),
+       plat::CaptureDevice::makeCamera("front-camera", plat::CaptureDevicePosition::Front, source),
        std::make_shared<plat::CaptureDevice>("microphone", plat::MediaType::Audio, plat::CaptureDevicePosition::Unspecified)});
 }
 
