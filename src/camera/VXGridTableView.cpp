@@ -2,6 +2,7 @@
 
 #include "camera/VXImageButton.h"
 #include "camera/VXTableGridViewCell.h"
+#include "camera/detail/CameraText.h"
 #include "kit/VXCommonClass.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
@@ -28,11 +29,9 @@ void VXGridTableView::getAlbumsImgs() {
     auto urls = album->photoURLs();
     if (!urls) {
       kit::VXCommonClass::alertWithMessage(
-          plat::format(plat::Bundle::main().localizedString(
-                           "Couldn't access picture library. Please go to iOS Settings > Privacy > Photos, to allow %@ "
-                           "to open photos from your library.",
-                           "text"),
-                       plat::Bundle::main().objectForInfoDictionaryKey("CFBundleName").asString()),
+          plat::format(detail::cameraText("Couldn't access picture library. Please go to iOS Settings > Privacy > "
+                                          "Photos, to allow %@ to open photos from your library."),
+                       detail::bundleName()),
           "");
       return;
     }

@@ -8,6 +8,7 @@
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXiOS7CameraController.h"
 #include "camera/VXiOS7DownNumber.h"
+#include "camera/detail/CameraText.h"
 #include "kit/VXCommonClass.h"
 #include "kit/VXZoomButton.h"
 #include "pix/PixFilterGroup.h"
@@ -262,7 +263,7 @@ void VXiOS7CameraController::photoArrived(const std::shared_ptr<void>& token, co
     setShutterEnabled(true);
     enableAllControls(true);
     kit::VXCommonClass::alertWithMessage(
-        plat::Bundle::main().localizedString("Couldn't take the photo. Please try again.", "text"), "");
+        detail::cameraText("Couldn't take the photo. Please try again."), "");
     return;
   }
   if (stillCamera_) stillCamera_->pauseCameraCapture();

@@ -2,6 +2,7 @@
 // switch, filter chooser hand-off, first-run tips, icon rotation, remembered
 // settings and lifecycle. Main thread.
 #include "camera/VXiOS7CameraController.h"
+#include "camera/detail/CameraText.h"
 
 #include <cmath>
 
@@ -33,10 +34,11 @@
 
 namespace camera {
 
+using detail::bundleName;
+using detail::cameraText;
+
 namespace {
 
-std::string text(const char* key) { return plat::Bundle::main().localizedString(key, "text"); }
-std::string bundleName() { return plat::Bundle::main().objectForInfoDictionaryKey("CFBundleName").asString(); }
 
 const char* const kFlashImages[4] = {"camera_flash_off.png", "camera_flash_on.png", "camera_flash_auto.png",
                                      "camera_flash_light.png"};
@@ -313,7 +315,7 @@ void VXiOS7CameraController::readyCameraDone() {
   switchFlashMode(settings_.backFlashMode, 4);
   if (!cameraReady_)
     kit::VXCommonClass::alertWithMessage(
-        plat::format(text("Make sure you've allowed %@ to use Camera in iOS Settings > Privacy > Camera."), bundleName()),
+        plat::format(cameraText("Make sure you've allowed %@ to use Camera in iOS Settings > Privacy > Camera."), bundleName()),
         "");
 }
 
@@ -476,7 +478,7 @@ void VXiOS7CameraController::addNewCommerHelper() {
   helperView_->addGestureRecognizer(tap);
   auto label = [](const char* key) {
     auto l = std::make_shared<plat::Label>(plat::Rect(0, 0, 300, 0));
-    l->setText(text(key));
+    l->setText(cameraText(key));
     l->setTextColor(plat::Color::white());
     l->setTextAlignment(plat::TextAlignment::Center);
     l->setFont(kit::VXCommonClass::getFontWithSize(26));
@@ -525,7 +527,7 @@ void VXiOS7CameraController::clickFocus() {
   }
   helperView_->addSubview(press);
   auto label = std::make_shared<plat::Label>(plat::Rect(0, 0, 280, 300));
-  label->setText(text("Long press shutter button can start timer taking self-portrait."));
+  label->setText(cameraText("Long press shutter button can start timer taking self-portrait."));
   label->setTextColor(plat::Color::white());
   label->setTextAlignment(plat::TextAlignment::Center);
   label->setFont(kit::VXCommonClass::getFontWithSize(26));

@@ -3,6 +3,7 @@
 // picker and downloads, and the rate gate on rate-to-unlock cards. Main thread.
 #include "analytics/AnalyticsEvents.h"
 #include "camera/VXiOS7CameraController.h"
+#include "camera/detail/CameraText.h"
 #include "kit/RatePrompt.h"
 #include "kit/VXCustomAlterView.h"
 #include "kit/VXZoomButton.h"
@@ -18,10 +19,12 @@
 
 namespace camera {
 
+using detail::bundleName;
+using detail::cameraText;
+
 namespace {
 constexpr const char* kPosePathKey = "cameraPosePath";
 constexpr const char* kProductIdKey = "cameraProductId";
-std::string text(const char* key) { return plat::Bundle::main().localizedString(key, "text"); }
 }  // namespace
 
 const pose::VXCardList& VXiOS7CameraController::localCards() const {
@@ -124,10 +127,10 @@ bool VXiOS7CameraController::checkPoseRate() const {
 
 void VXiOS7CameraController::rateUsOnAppstore() {
   auto alert = kit::VXCustomAlterView::create(
-      "", text("Rate us can unlock it free."), true,
+      "", cameraText("Rate us can unlock it free."), true,
       std::shared_ptr<kit::VXCustomAlterViewDelegate>(shared_from_this(), static_cast<kit::VXCustomAlterViewDelegate*>(this)));
   alert->addButtonWithTitle1(
-      plat::format(text("Rate %@"), plat::Bundle::main().objectForInfoDictionaryKey("CFBundleName").asString()));
+      plat::format(cameraText("Rate %@"), bundleName()));
   alert->show();
 }
 

@@ -7,6 +7,7 @@
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXStarView.h"
 #include "camera/VXiOS7CameraController.h"
+#include "camera/detail/CameraText.h"
 #include "kit/VXAppDelegateServices.h"
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
@@ -28,10 +29,11 @@
 
 namespace camera {
 
+using detail::bundleName;
+using detail::cameraText;
+
 namespace {
 
-std::string text(const char* key) { return plat::Bundle::main().localizedString(key, "text"); }
-std::string bundleName() { return plat::Bundle::main().objectForInfoDictionaryKey("CFBundleName").asString(); }
 
 // The photo's pose on the result screen before it settles: turned like the
 // phone for a landscape photo, scaled to the preview's height.
@@ -143,7 +145,7 @@ void VXiOS7CameraController::savePhoto() {
   }
   analytics::analyticsEvents()->logEvent(imageFromLibrary_ ? "Edit Photo" : "Take Photo", parameters);
   if (watermarkEnable_ && !watermarkProcessed_) processWatermark();
-  services_.progress->showUpdateProgress(text("Saving..."));
+  services_.progress->showUpdateProgress(cameraText("Saving..."));
   std::optional<plat::Error> error;
   if (!rawImage_) {
     error = plat::Error::withDescription(plat::kPhotoAlbumErrorDomain, plat::PhotoAlbumErrorWriteFailed, "no photo");
@@ -159,7 +161,7 @@ void VXiOS7CameraController::savePhoto() {
 void VXiOS7CameraController::savePhotoFinish(const std::optional<plat::Error>& error) {
   if (error)
     services_.progress->updateMessage(
-        plat::format(text("Couldn't save photos. Please go to iOS Settings > Privacy > Photos, to allow %@ to save "
+        plat::format(cameraText("Couldn't save photos. Please go to iOS Settings > Privacy > Photos, to allow %@ to save "
                           "photos to your library."),
                      bundleName()),
         true);
@@ -257,7 +259,7 @@ void VXiOS7CameraController::confirmPhotoFromLib() {
   }
   auto processed = pixImageView_->getProcessedImage();
   if (!processed || processed->empty()) {
-    kit::VXCommonClass::alertWithMessage(text("Couldn't take the photo. Please try again."), "");
+    kit::VXCommonClass::alertWithMessage(cameraText("Couldn't take the photo. Please try again."), "");
     return;
   }
   rawImage_ = pix::imageFromPixImage(*processed);
