@@ -17,7 +17,13 @@ VXGridTableView::VXGridTableView(const plat::Rect& frame, std::shared_ptr<plat::
   setTableDelegate(this);
   setRowHeight(kRowHeight);
   setBackgroundColor(plat::Color::clear());
-  getAlbumsImgs();
+}
+
+std::shared_ptr<VXGridTableView> VXGridTableView::create(const plat::Rect& frame,
+                                                         std::shared_ptr<plat::PhotoAlbum> album) {
+  auto grid = std::make_shared<VXGridTableView>(frame, std::move(album));
+  grid->getAlbumsImgs();
+  return grid;
 }
 
 void VXGridTableView::getAlbumsImgs() {

@@ -17,6 +17,8 @@ class VXGridTableView : public plat::TableView, public plat::TableViewDataSource
  public:
   static constexpr double kRowHeight = 105;
 
+  // A grid that starts reading the album at once (`initWithFrame:`).
+  static std::shared_ptr<VXGridTableView> create(const plat::Rect& frame, std::shared_ptr<plat::PhotoAlbum> album);
   VXGridTableView(const plat::Rect& frame, std::shared_ptr<plat::PhotoAlbum> album);
 
   // Reads the album's addresses (on the main loop, as the album answers),

@@ -21,7 +21,7 @@ VXSelectPhotosViewController::~VXSelectPhotosViewController() {
 void VXSelectPhotosViewController::loadView() {
   kit::VXViewController::loadView();
   auto& root = *view();
-  photoTableView_ = std::make_shared<VXGridTableView>(root.frame(), services_.album);
+  photoTableView_ = VXGridTableView::create(root.frame(), services_.album);
   root.addSubview(photoTableView_);
   backButton_ = std::make_shared<kit::VXZoomButton>(plat::Rect(6, root.bounds().height() - 66, 60, 60));
   auto back = kit::VXBundleImage::named("btn_back.png");
