@@ -598,7 +598,11 @@ void VXiOS7CameraController::delayEnterForeground() {
   switchFlashMode(settings_.backFlashMode, 4);
 }
 
-void VXiOS7CameraController::ViewWillTerminate() { WriteCameraParameter(); }
+void VXiOS7CameraController::ViewWillTerminate() {
+  WriteCameraParameter();
+  // The process ends: no frame may arrive while its statics go.
+  if (stillCamera_) stillCamera_->stopCameraCapture();
+}
 
 double VXiOS7CameraController::bottomBarTop() const { return groupBottom_ ? groupBottom_->frame().y() : 0; }
 double VXiOS7CameraController::topBarBottom() const { return groupTop_ ? groupTop_->frame().maxY() : 58; }

@@ -15,13 +15,15 @@ namespace {
 struct PresetSize {
   int width, height;
 };
+// Never destroyed: a session still running while the process exits keeps
+// reading it from its capture thread.
 const std::map<std::string, PresetSize>& presetSizes() {
-  static const std::map<std::string, PresetSize> sizes = {
+  static const auto* sizes = new std::map<std::string, PresetSize>{
       {kCaptureSessionPresetPhoto, {640, 480}},     {kCaptureSessionPresetHigh, {1280, 720}},
       {kCaptureSessionPresetMedium, {480, 360}},    {kCaptureSessionPresetLow, {192, 144}},
       {kCaptureSessionPreset640x480, {640, 480}},   {kCaptureSessionPreset1280x720, {1280, 720}},
       {kCaptureSessionPreset1920x1080, {1920, 1080}}};
-  return sizes;
+  return *sizes;
 }
 }  // namespace
 
