@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "camera/VXFliterScrollView.h"
+#include "camera/VXFrameView.h"
+#include "camera/VXiOS7BlurView.h"
+#include "camera/VXiOS7PoseView.h"
 #include "camera/VXGridTableView.h"
 #include "camera/VXImageButton.h"
 #include "camera/VXSelectPhotosViewController.h"
@@ -107,6 +110,37 @@ TEST_F(CameraViewsTest, LibraryGridListsTheNewestPhotoFirstThreeToARow) {
   const int loads = row1->buttons()[0]->thumbnailLoads();
   row1->buttons()[0]->setImageUrl(saved.front());
   EXPECT_EQ(row1->buttons()[0]->thumbnailLoads(), loads) << "an unchanged address keeps its thumbnail";
+}
+
+TEST_F(CameraViewsTest, SpareViewsBadgesBlurAndFrame) {
+  auto image = plat::Image::create(20, 20);
+  image->setPixel(10, 10, {255, 255, 255, 255});
+  camera::VXiOS7BlurView sharp(plat::Rect(0, 0, 20, 20), image, 0);
+  EXPECT_EQ(sharp.image(), image) << "level 0 shows the image itself";
+  camera::VXiOS7BlurView blurred(plat::Rect(0, 0, 20, 20), image, 0.05f);
+  ASSERT_TRUE(blurred.image());
+  EXPECT_NE(blurred.image(), image);
+  EXPECT_LT(blurred.image()->pixelAt(10, 10).a, 255) << "the point spreads";
+  EXPECT_GT(blurred.image()->pixelAt(11, 10).a, 0);
+
+  camera::VXiOS7PoseView tile(plat::Rect(0, 0, 60, 80), 3, 1);
+  tile.setNewPose(true);
+  EXPECT_FALSE(tile.newImage()) << "only NO acts";
+  tile.setNewPose(false);
+  ASSERT_TRUE(tile.newImage());
+  tile.setLocked(true);
+  EXPECT_FALSE(tile.newImage()) << "locking removes the new badge";
+  ASSERT_TRUE(tile.lockImage());
+  tile.setChecked(true);
+  tile.setFrame(plat::Rect(0, 0, 100, 120));
+  EXPECT_EQ(tile.checkImage()->frame(), plat::Rect(0, 105, 15, 15));
+  EXPECT_EQ(tile.lockImage()->frame(), plat::Rect(83, 103, 15, 15));
+
+  camera::VXFrameView frame(plat::Image::create(100, 130));
+  frame.addImage(image);
+  ASSERT_TRUE(frame.photoImageView());
+  EXPECT_EQ(frame.photoImageView()->bounds().size, (plat::Size{80, 100}));
+  EXPECT_EQ(frame.subviews().front(), frame.photoImageView()) << "behind the frame";
 }
 
 class CameraPoseTest : public vxtest::VexloTest {

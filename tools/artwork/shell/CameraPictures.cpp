@@ -161,6 +161,13 @@ bool drawCameraPictures(const std::string& dir) {
        }},
       {"loading_complete", {60, 60}, check},
       {"camera_filter_check", {15, 15}, check},
+      {"camera_filter_lock", {15, 15}, lock},
+      {"camera_pose_new", {15, 15}, [](GraphicsContext& gc, Size s) {
+         gc.setFillColor(Color::rgb(230, 60, 60));
+         gc.beginPath();
+         gc.addEllipseInRect(Rect(0, 0, s.width, s.height));
+         gc.fillPath();
+       }},
   };
   const struct {
     const char* name;
