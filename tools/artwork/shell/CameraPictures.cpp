@@ -7,7 +7,7 @@
 
 namespace artwork {
 
-namespace {
+namespace camera_pictures {
 
 using plat::Color;
 using plat::GraphicsContext;
@@ -122,9 +122,10 @@ void check(GraphicsContext& gc, Size s) {
   gc.strokePath();
 }
 
-}  // namespace
+}  // namespace camera_pictures
 
 bool drawCameraPictures(const std::string& dir) {
+  using namespace camera_pictures;
   struct Picture {
     std::string name;
     Size size;
