@@ -1,24 +1,80 @@
 #include "app/VXProgram.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analytics/crash/CrashReportingAnalyticsService.h"
 #include "app/VXAppDelegate.h"
+#include "camera/VXCameraScreens.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/media/CaptureDevice.h"
+#include "platform/media/ImageFrameSource.h"
+#include "platform/media/face/DlibFaceDetector.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
+#include "platform/store/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/WindowHost.h"
 #include "pose/packs/VXPackListService.h"
+#include "share/VXShareProgressView.h"
 
 namespace app {
 
+namespace {
+
+// With the setting "CameraImage" both simulated cameras show that picture.
+void installSimulatedCameras() {
+  const std::string path = plat::Settings::shared().value("CameraImage");
+  if (path.empty()) return;
+  auto image = plat::Image::load(path);
+  if (!image) {
+    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), image.error().localizedDescription().c_str());
+    return;
+  }
+  // A camera's sensor lies on its side: the portrait screen shows its frames
+  // turned a quarter clockwise, so the picture is fed turned the other way.
+  const std::string rgba = (*image)->rgbaBytes();
+  const int w = (*image)->width(), h = (*image)->height();
+  std::vector<uint8_t> turned(rgba.size());
+  for (int ny = 0; ny < w; ++ny)
+    for (int nx = 0; nx < h; ++nx)
+      std::copy_n(rgba.data() + (static_cast<size_t>(nx) * w + (w - 1 - ny)) * 4, 4,
+                  turned.data() + (static_cast<size_t>(ny) * h + nx) * 4);
+  auto source = std::make_shared<plat::ImageFrameSource>(std::move(turned), h, w);
+  plat::CaptureDevice::setDevices(
+      {plat::CaptureDevice::makeCamera("back-camera", plat::CaptureDevicePosition::Back, source),
+       plat::CaptureDevice::makeCamera("front-camera", plat::CaptureDevicePosition::Front, source),
+       std::make_shared<plat::CaptureDevice>("microphone", plat::MediaType::Audio, plat::CaptureDevicePosition::Unspecified)});
+}
+
+std::shared_ptr<plat::FaceDetector> makeFaceDetector() {
+  const std::string model = plat::Settings::shared().value("FaceDetectorModel");
+  if (model.empty()) return nullptr;
+  auto detector = plat::DlibFaceDetector::create(model);
+  if (!detector) {
+    std::fprintf(stderr, "vexlo: no face following (%s)\n", detector.error().localizedDescription().c_str());
+    return nullptr;
+  }
+  return std::shared_ptr<plat::FaceDetector>(std::move(detector.value()));
+}
+
+}  // namespace
+
 VXAppServices wiredServices() {
   VXAppServices s;
+  installSimulatedCameras();
   s.packList = std::make_shared<pose::VXPackListService>();
+  s.progress = share::VXShareProgressView::sharedInstance();
+  s.sharing = std::make_shared<share::NullSharingService>();
+  camera::VXCameraServices cameraServices;
+  cameraServices.progress = s.progress;
+  cameraServices.sharing = s.sharing;
+  s.cameraScreens = std::make_shared<camera::VXCameraScreens>(cameraServices, makeFaceDetector);
   auto& bundle = plat::Bundle::main();
   s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(
       bundle.objectForInfoDictionaryKey("CFBundleIdentifier").asString(),

@@ -1,6 +1,6 @@
 #pragma once
 // The shared progress box of the sharing subsystem, as the home screen's
-// review mode uses it.
+// review mode (and, through the shell, any screen below the shell) uses it.
 
 #include <string>
 
@@ -14,6 +14,8 @@ class ShareProgressService {
   // Changes the message; with `closable` a tap closes the box.
   virtual void updateMessage(const std::string& message, bool closable) = 0;
   virtual void removeProgress(bool animated) = 0;
+  // Shows the finished mark and closes the box 2 s later.
+  virtual void progressFinished() = 0;
 };
 
 // Stands in while no progress box is wired in.
@@ -22,6 +24,7 @@ class NullShareProgressService final : public ShareProgressService {
   void showUpdateProgress(const std::string&) override {}
   void updateMessage(const std::string&, bool) override {}
   void removeProgress(bool) override {}
+  void progressFinished() override {}
 };
 
 }  // namespace share

@@ -5,9 +5,25 @@
 // application delegate holds belong to sharing; the shell reaches them only
 // through the calls here.
 
+#include <memory>
+#include <optional>
 #include <string>
 
+namespace plat {
+class Image;
+}
+
 namespace share {
+
+// A photo handed from the result screen to the share panel: the reduced,
+// watermarked copy, the pose it was taken with and the centred square
+// ("x,y,d,d") that square-only services crop to.
+struct SharePhoto {
+  std::shared_ptr<plat::Image> image;
+  std::string poseId;
+  std::optional<std::string> pgpPath;
+  std::string clipBounds;
+};
 
 class SharingService {
  public:
@@ -38,6 +54,9 @@ class SharingService {
   virtual void setTumblrConsumerKey(const std::string& key) = 0;
   virtual void setTumblrConsumerSecret(const std::string& secret) = 0;
   virtual bool tumblrHandleOpenURL(const std::string& url) = 0;
+
+  // Fills the share object with the photo and shows the share panel.
+  virtual void showSharePanel(const SharePhoto& photo) = 0;
 };
 
 // Stands in while no sharing services are wired in: no session exists, no
@@ -59,6 +78,7 @@ class NullSharingService final : public SharingService {
   void setTumblrConsumerKey(const std::string&) override {}
   void setTumblrConsumerSecret(const std::string&) override {}
   bool tumblrHandleOpenURL(const std::string&) override { return false; }
+  void showSharePanel(const SharePhoto&) override {}
 };
 
 }  // namespace share

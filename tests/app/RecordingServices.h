@@ -73,6 +73,7 @@ class RecordingProgress final : public share::ShareProgressService {
     j_->push_back("progress.update " + m + (closable ? " closable" : ""));
   }
   void removeProgress(bool animated) override { j_->push_back(std::string("progress.remove ") + (animated ? "YES" : "NO")); }
+  void progressFinished() override { j_->push_back("progress.finished"); }
 
  private:
   Journal j_;
@@ -126,6 +127,7 @@ class RecordingSharing final : public share::SharingService {
     j_->push_back("tumblr.handleOpenURL " + url);
     return tumblrAccepts;
   }
+  void showSharePanel(const share::SharePhoto& photo) override { j_->push_back("share.panel " + photo.clipBounds); }
 
  private:
   Journal j_;

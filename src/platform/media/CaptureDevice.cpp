@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
-
 #include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/V4L2FrameSource.h"
 
@@ -14,6 +14,7 @@ namespace plat {
 
 namespace {
 std::mutex gDevicesMutex;
+std::optional<CaptureAuthorizationStatus> gVideoStatus, gAudioStatus;
 std::vector<std::shared_ptr<CaptureDevice>>* gDevices = nullptr;
 
 // The back camera is the first webcam when one can capture, else the test
@@ -50,6 +51,8 @@ std::shared_ptr<CaptureDevice> CaptureDevice::makeCamera(std::string uniqueID, C
     fixedFocus.focusModes = {CaptureFocusMode::Locked};
     camera->setFocusSupport(fixedFocus);
   }
+  camera->setHasFlash(position == CaptureDevicePosition::Back);
+  camera->setHasTorch(position == CaptureDevicePosition::Back);
   return camera;
 }
 
@@ -277,6 +280,51 @@ void CaptureDevice::settleFocusScan(uint64_t scan) {
 
 void CaptureDevice::reportAdjustingFocus(bool adjusting) {
   observers_.post(kCaptureDeviceAdjustingFocusKey, this, {{"new", Value(adjusting)}});
+CaptureFlashMode CaptureDevice::flashMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return flashMode_;
+}
+
+void CaptureDevice::setFlashMode(CaptureFlashMode mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  VX_ASSERT(locked_, "CaptureDevice::setFlashMode: configuration lock not held");
+  if (!hasFlash_.load()) return;
+  flashMode_ = mode;
+  static const char* const kNames[] = {"flash off", "flash on", "flash auto"};
+  lampLog_.push_back(kNames[static_cast<int>(mode)]);
+}
+
+CaptureTorchMode CaptureDevice::torchMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return torchMode_;
+}
+
+void CaptureDevice::setTorchMode(CaptureTorchMode mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  VX_ASSERT(locked_, "CaptureDevice::setTorchMode: configuration lock not held");
+  if (!hasTorch_.load()) return;
+  torchMode_ = mode;
+  static const char* const kNames[] = {"torch off", "torch on", "torch auto"};
+  lampLog_.push_back(kNames[static_cast<int>(mode)]);
+}
+
+std::vector<std::string> CaptureDevice::lampLog() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lampLog_;
+}
+
+CaptureAuthorizationStatus CaptureDevice::authorizationStatusForMediaType(MediaType type) {
+  {
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    const auto& set = type == MediaType::Video ? gVideoStatus : gAudioStatus;
+    if (set) return *set;
+  }
+  return CaptureAuthorizationStatus::Authorized;
+}
+
+void CaptureDevice::setAuthorizationStatus(MediaType type, CaptureAuthorizationStatus status) {
+  std::lock_guard<std::mutex> lock(gDevicesMutex);
+  (type == MediaType::Video ? gVideoStatus : gAudioStatus) = status;
 }
 
 }  // namespace plat

@@ -45,6 +45,10 @@ struct CaptureFocusSupport {
 
 // Key of the observable "adjusting focus" state.
 inline constexpr const char* kCaptureDeviceAdjustingFocusKey = "adjustingFocus";
+// Values as the phone numbers them.
+enum class CaptureFlashMode : int { Off = 0, On = 1, Auto = 2 };
+enum class CaptureTorchMode : int { Off = 0, On = 1, Auto = 2 };
+enum class CaptureAuthorizationStatus : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
 struct FrameRateRange {
   double minFrameRate = 1;
@@ -131,6 +135,25 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   // observer before the handler's target goes, or hold the target weakly.
   NotificationCenter::Token addObserver(const std::string& key, KeyValueHandler handler);
   void removeObserver(NotificationCenter::Token token);
+  // The flash and the torch (the flash lamp kept on). Simulated back cameras
+  // have both, front cameras neither. Changing a mode needs the
+  // configuration lock; a device without the lamp keeps "off".
+  bool hasFlash() const { return hasFlash_.load(); }
+  bool hasTorch() const { return hasTorch_.load(); }
+  void setHasFlash(bool has) { hasFlash_.store(has); }
+  void setHasTorch(bool has) { hasTorch_.store(has); }
+  CaptureFlashMode flashMode() const;
+  void setFlashMode(CaptureFlashMode mode);
+  CaptureTorchMode torchMode() const;
+  void setTorchMode(CaptureTorchMode mode);
+  // Every mode change so far, oldest first (tests read the sequence).
+  std::vector<std::string> lampLog() const;
+
+  // Whether the user lets the application use cameras (video) or microphones
+  // (audio). Authorised unless a test (or the program, from its options)
+  // sets another status.
+  static CaptureAuthorizationStatus authorizationStatusForMediaType(MediaType type);
+  static void setAuthorizationStatus(MediaType type, CaptureAuthorizationStatus status);
 
  private:
   std::string uniqueID_;
@@ -163,6 +186,11 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   uint64_t focusScan_ = 0;
   // Observers by key; each report is a notification named after the key.
   NotificationCenter observers_;
+  std::atomic<bool> hasFlash_{false};
+  std::atomic<bool> hasTorch_{false};
+  CaptureFlashMode flashMode_ = CaptureFlashMode::Off;
+  CaptureTorchMode torchMode_ = CaptureTorchMode::Off;
+  std::vector<std::string> lampLog_;
 };
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/media/CaptureStillImageOutput.h"
 #include "platform/media/CaptureVideoDataOutput.h"
@@ -14,13 +15,15 @@ namespace {
 struct PresetSize {
   int width, height;
 };
+// Never destroyed: a session still running while the process exits keeps
+// reading it from its capture thread.
 const std::map<std::string, PresetSize>& presetSizes() {
-  static const std::map<std::string, PresetSize> sizes = {
+  static const auto* sizes = new std::map<std::string, PresetSize>{
       {kCaptureSessionPresetPhoto, {640, 480}},     {kCaptureSessionPresetHigh, {1280, 720}},
       {kCaptureSessionPresetMedium, {480, 360}},    {kCaptureSessionPresetLow, {192, 144}},
       {kCaptureSessionPreset640x480, {640, 480}},   {kCaptureSessionPreset1280x720, {1280, 720}},
       {kCaptureSessionPreset1920x1080, {1920, 1080}}};
-  return sizes;
+  return *sizes;
 }
 }  // namespace
 
@@ -130,8 +133,11 @@ void CaptureSession::stillSize(int* width, int* height) const {
 
 void CaptureSession::startRunning() {
   if (running_.exchange(true)) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (automatic_) captureThread_ = ThreadStartHooks::start([this] { captureLoop(); });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (automatic_) captureThread_ = ThreadStartHooks::start([this] { captureLoop(); });
+  }
+  NotificationCenter::defaultCenter().post(kCaptureSessionDidStartRunningNotification, this);
 }
 
 void CaptureSession::stopRunning() {

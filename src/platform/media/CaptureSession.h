@@ -17,6 +17,9 @@
 
 namespace plat {
 
+// Posted (object: the session) on the thread that started it, once running.
+inline constexpr const char* kCaptureSessionDidStartRunningNotification = "AVCaptureSessionDidStartRunningNotification";
+
 inline constexpr const char* kCaptureSessionPresetPhoto = "Photo";
 inline constexpr const char* kCaptureSessionPresetHigh = "High";
 inline constexpr const char* kCaptureSessionPresetMedium = "Medium";

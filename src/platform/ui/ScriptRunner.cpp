@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/NetworkActivity.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Accelerometer.h"
@@ -41,7 +42,7 @@ struct Shape {
 const Shape kShapes[] = {
     {"tap", 2, 2, false},  {"hold", 3, 3, false},  {"drag", 4, 5, false},      {"pinch", 4, 5, false},
     {"wait", 1, 1, false}, {"tilt", 3, 3, false},  {"open-url", 0, 0, true},  {"screenshot", 0, 0, true},
-    {"settle", 1, 1, false},
+    {"settle", 1, 1, false}, {"idle", 1, 1, false},
 };
 
 }  // namespace
@@ -84,12 +85,20 @@ Result<std::vector<ScriptCommand>> ScriptRunner::parse(const std::string& text) 
       }
       if (c.numbers.size() < shape->minNumbers || c.numbers.size() > shape->maxNumbers)
         return scriptError(line, "wrong number of arguments for " + c.name);
-      if ((c.name == "wait" || c.name == "hold" || c.name == "settle") && c.numbers.back() < 0)
+      if ((c.name == "wait" || c.name == "hold" || c.name == "settle" || c.name == "idle") && c.numbers.back() < 0)
         return scriptError(line, "negative time");
     }
     out.push_back(std::move(c));
   }
   return out;
+}
+
+void ScriptRunner::idle(double seconds) {
+  using std::chrono::steady_clock;
+  RunLoop& loop = RunLoop::main();
+  auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (steady_clock::now() < deadline)
+    if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void ScriptRunner::runFor(double seconds) {
@@ -118,7 +127,7 @@ bool ScriptRunner::settle(double limitSeconds) {
   int quiet = 0;
   for (;;) {
     bool ran = loop.runOnce();
-    bool busy = NetworkActivity::shared().count() > 0;
+    bool busy = NetworkActivity::shared().count() > 0 || PendingWork::shared().count() > 0;
     quiet = ran || busy ? 0 : quiet + 1;
     if (quiet >= 2) return true;
     if (steady_clock::now() >= deadline) return false;
@@ -152,7 +161,11 @@ std::optional<Error> ScriptRunner::execute(const ScriptCommand& c) {
     return std::nullopt;
   }
   if (c.name == "settle") {
-    if (!settle(n[0])) return scriptError(c.line, "network work still running after the time limit");
+    if (!settle(n[0])) return scriptError(c.line, "network or background work still running after the time limit");
+    return std::nullopt;
+  }
+  if (c.name == "idle") {
+    idle(n[0]);
     return std::nullopt;
   }
   if (c.name == "tilt") {

@@ -9,9 +9,12 @@
 //   tilt X Y Z                   sets the accelerometer (in g)
 //   open-url URL                 the app is asked to open URL
 //   screenshot NAME              writes NAME.png of the screen to the output folder
-//   settle SECONDS               runs the loop until no network work is counted
-//                                (NetworkActivity) and no posted task waits, at
+//   settle SECONDS               runs the loop until no network or other
+//                                background work is counted (NetworkActivity,
+//                                PendingWork) and no posted task waits, at
 //                                most SECONDS of real time (past that: an error)
+//   idle SECONDS                 runs the loop for SECONDS of real time without
+//                                moving its clock (live camera frames arrive)
 // On a virtual clock time is advanced; on the system clock the loop runs in
 // real time. Network time-outs count real time, so a long `wait` never times
 // a download out. Main thread only.
@@ -54,6 +57,8 @@ class ScriptRunner {
   static void runFor(double seconds);
   // See "settle"; false when the limit passed first.
   static bool settle(double limitSeconds);
+  // See "idle".
+  static void idle(double seconds);
   const std::vector<std::string>& screenshots() const { return written_; }
 
  private:

@@ -116,6 +116,12 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
   // Back in the settings both switches kept their state.
   EXPECT_TRUE(pixelsOf(settingsAgain, kBadge) == pixelsOf(soundOff, kBadge));
   EXPECT_TRUE(pixelsOf(settingsAgain, kSoundButton) == pixelsOf(soundOff, kSoundButton));
+
+  // The photo road: each step has its screenshot and the photo is in the album.
+  for (const char* name : {"08-camera", "09-filters", "10-look", "11-self-timer", "12-result", "13-saving", "14-saved",
+                           "15-album", "16-edit"})
+    EXPECT_TRUE(plat::Image::load(out + "/" + name + ".png")) << name;
+  EXPECT_TRUE(plat::Image::load(home.file("Pictures/Vexlo/IMG_0001.png"))) << "the saved photo";
 }
 
 TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {

@@ -53,4 +53,20 @@ void drawCenteredText(plat::GraphicsContext& gc, const std::string& text, plat::
   cairo_restore(cr);
 }
 
+void roundButton(plat::GraphicsContext& gc, plat::Size s) {
+  plat::Rect r(2, 2, s.width - 4, s.height - 4);
+  gc.setShadow({0, 1.5}, 2, plat::Color::black().withAlpha(0.4));
+  gc.setFillColor(plat::Color::white());
+  gc.beginPath();
+  gc.addEllipseInRect(r);
+  gc.fillPath();
+  gc.setShadow({0, 0}, 0, plat::Color::clear());
+  gc.save();
+  gc.beginPath();
+  gc.addEllipseInRect(r.insetBy(4, 4));
+  gc.clip();
+  gc.drawLinearGradient({{0, plat::Color::rgb(40, 96, 150)}, {1, plat::Color::rgb(14, 40, 69)}}, {0, 0}, {0, s.height});
+  gc.restore();
+}
+
 }  // namespace artwork

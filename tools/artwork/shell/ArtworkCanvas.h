@@ -23,4 +23,8 @@ void addStar(plat::GraphicsContext& gc, plat::Point c, double r, double ri);
 void drawCenteredText(plat::GraphicsContext& gc, const std::string& text, plat::Point c, double size,
                       const plat::Color& fill, const plat::Color& outline, double outlineWidth);
 
+// The round navy button with a white rim that the shell's and the camera's
+// buttons are drawn on.
+void roundButton(plat::GraphicsContext& gc, plat::Size size);
+
 }  // namespace artwork

@@ -312,21 +312,6 @@ void octopus(GraphicsContext& gc, Size s) {
 }
 
 // A round button face: navy disc with a white ring.
-void roundButton(GraphicsContext& gc, Size s) {
-  Rect r(2, 2, s.width - 4, s.height - 4);
-  gc.setShadow({0, 1.5}, 2, Color::black().withAlpha(0.4));
-  gc.setFillColor(Color::white());
-  gc.beginPath();
-  gc.addEllipseInRect(r);
-  gc.fillPath();
-  gc.setShadow({0, 0}, 0, Color::clear());
-  gc.save();
-  gc.beginPath();
-  gc.addEllipseInRect(r.insetBy(4, 4));
-  gc.clip();
-  gc.drawLinearGradient({{0, Color::rgb(40, 96, 150)}, {1, kNavy}}, {0, 0}, {0, s.height});
-  gc.restore();
-}
 
 void settingButton(GraphicsContext& gc, Size s) {
   roundButton(gc, s);

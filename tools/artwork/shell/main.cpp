@@ -2,6 +2,7 @@
 // usage: vx_shell_artwork <output folder> <music wav path>
 #include <cstdio>
 
+#include "CameraPictures.h"
 #include "FocusFramePicture.h"
 #include "ShellPictures.h"
 #include "ShellSounds.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   }
   bool ok = artwork::drawShellPictures(argv[1]);
   ok = artwork::drawFocusFrame(argv[1]) && ok;
+  ok = artwork::drawCameraPictures(argv[1]) && ok;
   ok = artwork::writeShellSounds(argv[1], argv[2]) && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,280 @@
+#pragma once
+// The camera screen. In camera mode it shows the live preview (the pose
+// overlay over the filtered camera picture) between a top bar (flash,
+// camera switch) and a bottom bar (back, shutter, poses, filters); in
+// library mode (`initWithImage`) the same preview edits a photo from the
+// album. The shutter takes a photo through the preview's filter chain, with
+// the hold-to-count self-timer and the front camera's screen flash; the
+// photo then shows on the result screen with its stars, from which it is
+// watermarked and saved to the album or handed to sharing.
+//
+// The class spans several files, one concern each: set-up, modes and
+// settings (VXiOS7CameraController.cpp), capture and self-timer
+// (VXiOS7CameraCapture.cpp), the result screen (VXiOS7CameraResult.cpp) and
+// pose selection with the rate gate (VXiOS7CameraPose.cpp).
+//
+// Main thread; the capture's completion arrives on a platform queue and is
+// moved to the main loop at once.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "camera/VXCameraSettings.h"
+#include "camera/VXiOS7PoseFilterView.h"
+#include "kit/RatePromptDelegate.h"
+#include "kit/VXCustomAlterViewDelegate.h"
+#include "kit/VXViewController.h"
+#include "picker/VXPoseCameraScreen.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+
+namespace plat {
+class Control;
+class FaceDetector;
+class Image;
+class ImageView;
+class Label;
+class PhotoAlbum;
+class Timer;
+}  // namespace plat
+namespace pix {
+class PixPicture;
+class PixStillCamera;
+class PixImage;
+}  // namespace pix
+namespace kit {
+class VXBorderButton;
+class VXZoomButton;
+}  // namespace kit
+namespace share {
+class ShareProgressService;
+class SharingService;
+}  // namespace share
+
+namespace camera {
+
+class VXFliterScrollView;
+class VXStarView;
+class VXiOS7DownNumber;
+
+// What the screen needs from outside; empty members take the program's own.
+struct VXCameraServices {
+  std::shared_ptr<plat::FaceDetector> faceDetector;        // none: face poses do not follow
+  std::shared_ptr<share::ShareProgressService> progress;   // the shared progress box
+  std::shared_ptr<share::SharingService> sharing;          // none: the share button does nothing
+  std::shared_ptr<plat::PhotoAlbum> album;                 // the saved-photos album
+};
+
+class VXiOS7CameraController : public kit::VXViewController,
+                               public VXPoseCameraScreen,
+                               public VXPoseOverlayDelegate,
+                               public kit::VXCustomAlterViewDelegate,
+                               public kit::RatePromptDelegate {
+ public:
+  // Camera mode (`initWithNibName:bundle:`).
+  explicit VXiOS7CameraController(VXCameraServices services = {});
+  // Library (edit) mode on an album photo.
+  static std::shared_ptr<VXiOS7CameraController> initWithImage(const std::shared_ptr<plat::Image>& image,
+                                                               VXCameraServices services = {});
+  ~VXiOS7CameraController() override;
+
+  // --- set-up, modes and settings ---
+  void loadView() override;
+  void viewDidAppear(bool animated) override;
+  bool pausesBackgroundMusic() const override { return true; }
+  static std::string getBestSession(bool slowDevice);
+  void enableAllControls(bool enable);
+  void selectCamera();
+  void resetCamera();
+  void changeFlashMode();
+  void switchFlashMode(int mode, int prevmode);
+  void clickFilterGroup();
+  void closeFilterView() override;
+  void chooseFilter(int index);
+  void onOrientationChanged(int deviceOrientation);
+  void onVideoStart();
+  void readyCameraDone();
+  void addNewCommerHelper();
+  void clickFocus();
+  void clickPaege2Focus();
+  void readCameraParameter();
+  void needWriteCameraParameter() { needWriteParam_ = true; }
+  void WriteCameraParameter();
+  void exitCamera();
+  void readyForBack();
+  void ViewDidEnterBackground() override;
+  void ViewWillEnterForeground() override;
+  void ViewWillTerminate() override;
+
+  // --- capture, self-timer and front flash ---
+  void takePhotoDown();
+  void takePhoto();
+  void takePhotoUp();
+  void longpressTake();
+  void startDownCount();
+  void addDownCount();
+  void reduceDownCount();
+  void stopDownCount() override;
+  void takePicture();
+  void takePictureConfirm();
+  void frontFlashDisappear();
+  void resetPhotoButtons();
+  void finishTakePhoto();
+
+  // --- result screen, watermark, saving, sharing ---
+  void showSharePhoto();
+  void confirmPhotoFromLib();
+  void addImageFrameView();
+  void addStartView(int count);
+  void processWatermark();
+  void savePhoto();
+  void savePhotoFinish(const std::optional<plat::Error>& error);
+  void shareToSocial();
+  void shareBackAction();
+  void backToCapture();
+  void startPlaySound(bool play);
+
+  // --- pose selection and rate gate ---
+  void initPose();
+  void setCameraPoseIndex(int index, int categoryIndex) override;
+  void selectPackCard(const std::string& pgpPath) override;
+  void downloadPackFinished(const pose::VXCardList& cards) override;
+  using kit::VXViewController::downloadPackFinished;
+  void saveCameraPosePath(const std::optional<std::string>& path, const std::optional<std::string>& productId);
+  void clickPoseGroup();
+  void resumeCamera() override;
+  bool checkPoseRate() const;
+  void rateUsOnAppstore();
+  void customAlertView(kit::VXCustomAlterView& alert, int clickedButtonAtIndex) override;
+  void ratePromptDidDismissModalView(kit::RatePrompt& prompt, bool animated) override;
+  void changeCameraImage();
+
+  // State, for tests and the shell.
+  bool imageFromLibrary() const { return imageFromLibrary_; }
+  bool cameraReady() const { return cameraReady_; }
+  int filterType() const { return settings_.filterType; }
+  int backFlashMode() const { return settings_.backFlashMode; }
+  int frontFlashMode() const { return settings_.frontFlashMode; }
+  int cameraMode() const { return cameraMode_; }
+  int cameraPoseIndex() const { return cameraPoseIndex_; }
+  bool downCountState() const { return downCountState_; }
+  int downCountLeftTime() const { return downCountLeftTime_; }
+  bool selfPortrait() const { return selfPortrait_; }
+  bool watermarkEnable() const { return watermarkEnable_; }
+  bool watermarkProcessed() const { return watermarkProcessed_; }
+  int takeIconOrient() const { return takeIconOrient_; }
+  int takePictureOrient() const { return takePictureOrient_; }
+  bool photoPending() const { return capturing_ != nullptr; }
+  const std::shared_ptr<plat::Image>& rawImage() const { return rawImage_; }
+  const std::shared_ptr<plat::Image>& shareImage() const { return shareImage_; }
+  const std::shared_ptr<VXiOS7PoseFilterView>& pixImageView() const { return pixImageView_; }
+  const std::shared_ptr<pix::PixStillCamera>& stillCamera() const { return stillCamera_; }
+  const std::shared_ptr<kit::VXZoomButton>& takePictureButton() const { return takePictureButton_; }
+  const std::shared_ptr<kit::VXZoomButton>& confirmBt() const { return confirmBt_; }
+  const std::shared_ptr<kit::VXZoomButton>& flashButton() const { return flashButton_; }
+  const std::shared_ptr<kit::VXZoomButton>& switchButton() const { return switchButton_; }
+  const std::shared_ptr<kit::VXZoomButton>& backButton() const { return backButton_; }
+  const std::shared_ptr<kit::VXZoomButton>& poseButton() const { return poseButton_; }
+  const std::shared_ptr<kit::VXZoomButton>& filterButton() const { return filterButton_; }
+  const std::shared_ptr<plat::View>& groupTop() const { return groupTop_; }
+  const std::shared_ptr<plat::View>& groupBottom() const { return groupBottom_; }
+  const std::shared_ptr<plat::View>& shareBottomView() const { return shareBottomView_; }
+  const std::shared_ptr<VXFliterScrollView>& filterScrollView() const { return filterScrollView_; }
+  const std::shared_ptr<plat::View>& frontFlashView() const { return frontFlashView_; }
+  const std::shared_ptr<plat::ImageView>& photoImageView() const { return photoImageView_; }
+  const std::shared_ptr<plat::ImageView>& frameImageView() const { return frameImageView_; }
+  const std::shared_ptr<VXStarView>& scoreView() const { return scoreView_; }
+  const std::shared_ptr<VXiOS7DownNumber>& currentNumber() const { return currentNumber_; }
+  const std::shared_ptr<plat::View>& helperView() const { return helperView_; }
+  std::string shutterImageName() const { return shutterImageName_; }
+  std::string flashImageName() const;
+  std::optional<std::string> lastSavedPhoto() const { return lastSavedPhoto_; }
+
+  // The flash button's images by mode.
+  static const char* flashImageFor(int mode);
+
+ private:
+  VXiOS7CameraController(VXCameraServices services, bool library);
+  void buildBottomBar(double height, bool tall);
+  void buildResultBar(bool tall);
+  void buildTopBar();
+  std::shared_ptr<pix::PixStillCamera> makeStillCamera() const;
+  std::shared_ptr<kit::VXZoomButton> makeButton(const plat::Rect& frame, const char* image,
+                                                 void (VXiOS7CameraController::*action)());
+  void setButtonImage(kit::VXZoomButton& button, const std::string& name);
+  void updateFlashImage();
+  void setShutterEnabled(bool enabled);
+  // The capture's result on the main loop; `token` names the capture it belongs to.
+  void photoArrived(const std::shared_ptr<void>& token, const std::shared_ptr<pix::PixImage>& image,
+                    const std::optional<plat::Error>& error);
+  void restoreScreenBrightness();
+  void removeFrontFlashView();
+  void showDigit(int count);
+  void swapDigits();
+  double bottomBarTop() const;
+  double topBarBottom() const;
+  std::shared_ptr<pose::VXCardObject> currentCard() const;
+  const pose::VXCardList& localCards() const;
+  void delayOpenCamera();
+  void delayEnterForeground();
+  using Step = std::function<void(VXiOS7CameraController&)>;
+  // Delayed calls and main-loop timers that hold the screen weakly.
+  plat::DelayedCall after(double seconds, Step step);
+  std::shared_ptr<plat::Timer> timer(double seconds, bool repeats, Step step);
+  std::weak_ptr<VXiOS7CameraController> weakSelf();
+
+  VXCameraServices services_;
+  VXCameraSettings settings_;
+  std::shared_ptr<VXiOS7PoseFilterView> pixImageView_;
+  std::shared_ptr<pix::PixStillCamera> stillCamera_;
+  std::shared_ptr<pix::PixPicture> stillImageSource_;
+  std::shared_ptr<plat::Image> rawImage_;
+  std::shared_ptr<plat::Image> shareImage_;
+  int cameraMode_ = 1;
+  int cameraPoseIndex_ = -1;
+  bool imageFromLibrary_ = false;
+  bool cameraReady_ = false;
+  bool slowDevice_ = false;
+  bool hasTorch_ = false;
+  bool hasFlash_ = false;
+  bool hasFront_ = false;
+  bool needWriteParam_ = false;
+  int takeIconOrient_ = 1;
+  int takePictureOrient_ = 1;
+  double scrollFilterx_ = 0;
+  bool watermarkEnable_ = true;
+  bool watermarkProcessed_ = false;
+  std::string shutterImageName_;
+
+  std::shared_ptr<kit::VXZoomButton> backButton_, takePictureButton_, confirmBt_, poseButton_, filterButton_,
+      flashButton_, switchButton_, closeFilterBt_;
+  std::shared_ptr<plat::View> groupTop_, groupBottom_, shareBottomView_;
+  std::shared_ptr<VXFliterScrollView> filterScrollView_;
+  std::shared_ptr<plat::View> helperView_;
+
+  // Self-timer.
+  bool downCountState_ = false;
+  int downCountLeftTime_ = 0;
+  std::shared_ptr<plat::Timer> longpressTimer_, upCountTimer_, downCountTimer_;
+  std::shared_ptr<VXiOS7DownNumber> currentNumber_, nextNumber_;
+  bool selfPortrait_ = false;
+  // Front flash and capture guard.
+  std::shared_ptr<plat::View> frontFlashView_;
+  std::shared_ptr<plat::Timer> frontFlashTimer_;
+  double screenBrightness_ = 0.5;
+  bool brightnessRaised_ = false;
+  std::shared_ptr<plat::Timer> photoProtectTimer_;
+  // The capture in flight: its identity, so a late answer to an abandoned
+  // capture is told apart; null when none is pending.
+  std::shared_ptr<void> capturing_;
+  plat::DelayedCall pendingConfirm_, pendingFinish_;
+  // Result screen.
+  std::shared_ptr<plat::ImageView> photoImageView_, frameImageView_;
+  std::shared_ptr<VXStarView> scoreView_;
+  plat::Point centertop_, centerbottom_;
+  std::optional<std::string> lastSavedPhoto_;
+  plat::ObserverHandle sessionObserver_;
+};
+
+}  // namespace camera

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "support/TestEnvironment.h"
+
+extern char** environ;
+
+namespace photo_road_test {
+
+// The program headless on a fresh data root, the simulated camera showing
+// the astronaut; returns the exit status.
+int playPhotoRoad(const vxtest::TempDir& home, const std::string& script) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "VEXLO_HOME" && name != "VEXLO_ALBUM")
+      env.push_back(entry);
+  }
+  env.push_back("VEXLO_HOME=" + home.path());
+  env.push_back("VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources");
+  env.push_back("VEXLO_AUDIO=off");
+  env.push_back("VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"));
+  const std::string scriptPath = home.file("road.script");
+  std::ofstream(scriptPath) << script;
+  std::vector<std::string> argv{VX_VEXLO_PATH, "--headless", "--script", scriptPath, "--output", home.file("shots")};
+  std::vector<char*> args, envp;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> albumPhotos(const vxtest::TempDir& home) {
+  std::vector<std::string> names;
+  const std::string folder = home.file("Pictures/Vexlo");
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') names.push_back(folder + "/" + e->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// Home -> Take Photo -> tips away -> shutter -> result -> Save.
+const char* const kTakeAndSave =
+    "tap 160 281\nwait 1.0\nidle 0.5\ntap 160 284\nwait 0.3\ntap 160 284\nwait 0.3\nidle 0.5\n"
+    "tap 162 524\nsettle 60\nwait 1.5\nscreenshot result\ntap 160 532\nwait 3.0\nscreenshot saved\n";
+// The settings' watermark switch first.
+const char* const kWatermarkOff = "wait 1.5\ntap 36 532\nwait 1.2\ntap 157 80\nwait 0.6\ntap 36 532\nwait 1.5\n";
+
+TEST(PhotoRoad, TakePhotoSavesTheWholeWatermarkedPhotoToTheAlbum) {
+  vxtest::TempDir marked, plain;
+  ASSERT_EQ(playPhotoRoad(marked, std::string("wait 1.5\n") + kTakeAndSave), 0);
+  ASSERT_EQ(playPhotoRoad(plain, std::string(kWatermarkOff) + kTakeAndSave), 0);
+  const auto markedFiles = albumPhotos(marked), plainFiles = albumPhotos(plain);
+  ASSERT_EQ(markedFiles.size(), 1u);
+  ASSERT_EQ(plainFiles.size(), 1u);
+  auto withMark = plat::Image::load(markedFiles[0]);
+  auto without = plat::Image::load(plainFiles[0]);
+  ASSERT_TRUE(withMark);
+  ASSERT_TRUE(without);
+  const int w = (*withMark)->width(), h = (*withMark)->height();
+  EXPECT_EQ(w, (*without)->width()) << "the photo keeps its size";
+  EXPECT_EQ(h, (*without)->height());
+  EXPECT_GT(h, w) << "a portrait photo";
+  EXPECT_GE(w, 480);
+
+  // The watermark: a quarter of the width, 2 % in from the bottom-right corner.
+  const int m = w / 4;
+  int differing = 0, total = 0;
+  for (int y = h - h / 50 - m * 77 / 200 + 2; y < h - h / 50 - 2; y += 2)
+    for (int x = w - w / 50 - m + 2; x < w - w / 50 - 2; x += 2, ++total) {
+      const auto a = (*withMark)->pixelAt(x, y), b = (*without)->pixelAt(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++differing;
+    }
+  EXPECT_GT(differing, total / 4) << "the watermark shows in its corner";
+  int cornerDiff = 0;
+  for (int y = 0; y < h / 10; y += 4)
+    for (int x = w / 2; x < w / 2 + w / 10; x += 4) {
+      const auto a = (*withMark)->pixelAt(x, y), b = (*without)->pixelAt(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++cornerDiff;
+    }
+  EXPECT_EQ(cornerDiff, 0) << "and nowhere near the top";
+  for (const char* shot : {"result", "saved"}) EXPECT_TRUE(plat::Image::load(marked.file("shots") + "/" + shot + ".png")) << shot;
+}
+
+}  // namespace photo_road_test

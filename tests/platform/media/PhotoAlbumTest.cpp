@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/media/PhotoAlbum.h"
+#include "platform/store/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+std::shared_ptr<plat::Image> albumTestImage(int width, int height, uint8_t red) {
+  auto image = plat::Image::create(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image->setPixel(x, y, {red, 20, 30, 255});
+  return image;
+}
+
+std::vector<std::string> albumFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+TEST(PhotoAlbumTest, SavesWholePhotosUnderNewNamesAndListsNewestFirst) {
+  vxtest::TempDir dir;
+  plat::PhotoAlbum album(dir.file("Vexlo"));
+  EXPECT_TRUE(album.photoURLs()->empty()) << "an album not yet made is empty";
+  auto first = album.saveImage(*albumTestImage(30, 20, 200));
+  auto second = album.saveImage(*albumTestImage(12, 40, 10));
+  ASSERT_TRUE(first.ok()) << first.error().localizedDescription();
+  ASSERT_TRUE(second.ok());
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(*album.photoURLs(), (std::vector<std::string>{*second, *first}));
+  EXPECT_EQ(albumFolderNames(album.folder()).size(), 2u) << "no temporary file is left beside the photos";
+
+  auto loaded = album.loadImage(*first);
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ((*loaded)->width(), 30);
+  EXPECT_EQ((*loaded)->height(), 20);
+  EXPECT_EQ((*loaded)->pixelAt(3, 3).r, 200);
+}
+
+TEST(PhotoAlbumTest, RefusesAddressesOutsideTheAlbumAndReportsAFolderItCannotMake) {
+  vxtest::TempDir dir;
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("secret.png"), albumTestImage(2, 2, 1)->encodePNG()));
+  plat::PhotoAlbum album(dir.file("Vexlo"));
+  for (const std::string& url : {dir.file("secret.png"), dir.file("Vexlo/../secret.png"), std::string("IMG_0001.png"),
+                                 dir.file("Vexlo/IMG_0009.png")})
+    EXPECT_FALSE(album.loadImage(url).ok()) << url;
+
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("blocked"), "a file where the folder should be"));
+  plat::PhotoAlbum blocked(dir.file("blocked"));
+  auto saved = blocked.saveImage(*albumTestImage(4, 4, 9));
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().domain(), plat::kPhotoAlbumErrorDomain);
+}
+
+TEST(PhotoAlbumTest, IgnoresFilesThatAreNotItsPhotos) {
+  vxtest::TempDir dir;
+  plat::PhotoAlbum album(dir.path());
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("IMG_0003.png.tmp"), "torn"));
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("notes.txt"), "x"));
+  auto saved = album.saveImage(*albumTestImage(5, 5, 9));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(*album.photoURLs(), std::vector<std::string>{*saved});
+}
+
+}  // namespace
