@@ -13,12 +13,18 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/WindowHost.h"
 #include "pose/packs/VXPackListService.h"
+#include "store/VXImageCacheService.h"
+#include "store/VXReleaseNotesDownloadOperation.h"
+#include "store/VXStoreCatalogService.h"
 
 namespace app {
 
 VXAppServices wiredServices() {
   VXAppServices s;
   s.packList = std::make_shared<pose::VXPackListService>();
+  s.imageCache = std::make_shared<store::VXImageCacheService>();
+  s.storeCatalog = std::make_shared<store::VXStoreCatalogService>();
+  s.releaseNotes = store::releaseNotesLookupFactory();
   auto& bundle = plat::Bundle::main();
   s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(
       bundle.objectForInfoDictionaryKey("CFBundleIdentifier").asString(),
