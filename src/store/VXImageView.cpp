@@ -6,6 +6,7 @@
 #include "net/NetHTTPRequest.h"
 #include "platform/gfx/Image.h"
 #include "pose/packs/VXStoreLayout.h"
+#include "store/VXDownloadFile.h"
 #include "store/VXURLCache.h"
 
 VXImageView::VXImageView(const plat::Rect& frame) : plat::ImageView(frame) {
@@ -69,7 +70,7 @@ void VXImageView::didFinishDownload(net::NetHTTPRequest& request) {
   const std::string path = request.downloadDestinationPath();
   const int status = request.responseStatusCode();
   std::shared_ptr<plat::Image> picture;
-  if (status >= 200 && status < 300) {
+  if (store::isSuccessStatus(status)) {
     if (auto loaded = plat::Image::load(path)) picture = *loaded;
   }
   if (picture) {

@@ -1,6 +1,5 @@
 #include "store/VXPackDownload.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "net/NetHTTPRequest.h"
@@ -8,23 +7,13 @@
 #include "platform/core/Log.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/VXArchiveUnpack.h"
+#include "store/VXDownloadFile.h"
 #include "store/VXDownloadRecords.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
 #include "store/VXUnpackQueue.h"
 
 namespace store {
-
-namespace {
-
-bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
-
-long long fileSize(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-}  // namespace
 
 std::shared_ptr<VXPackDownload> VXPackDownload::create(std::shared_ptr<VXStoreInstance> catalogue,
                                                        std::shared_ptr<VXUnpackQueue> queue) {
@@ -132,7 +121,7 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   packRequest_.reset();
   // The file on disk decides, not the declared length: a chunked answer
   // declares none.
-  if (!isSuccessStatus(request.responseStatusCode()) || fileSize(archive_) <= 0) {
+  if (!isSuccessStatus(request.responseStatusCode()) || downloadedFileSize(archive_) <= 0) {
     ::unlink(archive_.c_str());
     itemDone(std::string(kFileDoesNotExist));
     return;

@@ -1,6 +1,5 @@
 #include "store/VXStoreInstance.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kit/VXAppDelegateServices.h"
@@ -15,6 +14,7 @@
 #include "pose/packs/VXPosePack.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/VXArchiveUnpack.h"
+#include "store/VXDownloadFile.h"
 #include "store/VXDownloadRecords.h"
 #include "store/VXPackDownload.h"
 #include "store/VXStoreHomeScreen.h"
@@ -30,17 +30,11 @@ constexpr const char* kDownloadDateKey = "xmlDownloadDate";
 constexpr const char* kSeenLastModifiedKey = "Store-Last-Modified";
 constexpr const char* kNewLastModifiedKey = "NewStore-Last-Modified";
 
-std::shared_ptr<VXStoreInstance>& installed() {
+std::shared_ptr<VXStoreInstance>& sharedStoreInstance() {
   static std::shared_ptr<VXStoreInstance> instance;
   return instance;
 }
 
-bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
-
-long long fileSize(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -65,13 +59,13 @@ std::vector<std::string> readPackList(const std::string& pack) {
 }  // namespace
 
 std::shared_ptr<VXStoreInstance> VXStoreInstance::sharedInstance() {
-  auto& i = installed();
+  auto& i = sharedStoreInstance();
   if (!i) i = create(VXStoreSettings::contentServer(), preferredLanguage());
   return i;
 }
 
 std::shared_ptr<VXStoreInstance> VXStoreInstance::setShared(std::shared_ptr<VXStoreInstance> instance) {
-  std::swap(installed(), instance);
+  std::swap(sharedStoreInstance(), instance);
   return instance;
 }
 
@@ -286,7 +280,7 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
     if (!review) finishedDownload();
   };
   // The file decides, not the declared length: a chunked answer declares none.
-  if (!isSuccessStatus(request.responseStatusCode()) || fileSize(path) <= 0) {
+  if (!isSuccessStatus(request.responseStatusCode()) || downloadedFileSize(path) <= 0) {
     parseStoreXmlFinised(std::string(kFileDoesNotExist));
     ::unlink(path.c_str());
     if (!review && storeList().empty()) parserLocalStoreXml();

@@ -14,7 +14,7 @@ namespace store {
 
 namespace {
 
-std::shared_ptr<VXURLCache>& installed() {
+std::shared_ptr<VXURLCache>& sharedURLCache() {
   static std::shared_ptr<VXURLCache> cache;
   return cache;
 }
@@ -27,13 +27,13 @@ uint32_t pixelsOf(const plat::Image& image) {
 }  // namespace
 
 VXURLCache& VXURLCache::sharedCache() {
-  auto& c = installed();
+  auto& c = sharedURLCache();
   if (!c) c = std::make_shared<VXURLCache>();
   return *c;
 }
 
 std::shared_ptr<VXURLCache> VXURLCache::setShared(std::shared_ptr<VXURLCache> cache) {
-  std::swap(installed(), cache);
+  std::swap(sharedURLCache(), cache);
   return cache;
 }
 
