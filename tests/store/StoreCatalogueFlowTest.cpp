@@ -165,9 +165,14 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
   empty.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
   vxtest::LoopbackResponse garbage = vxtest::LoopbackResponse::text("this is no zip archive");
   garbage.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
+  // A hostile archive: a good document beside an entry that leaves the store.
+  vxtest::LoopbackResponse escaping;
+  escaping.body = storegen::zipArchive(
+      {{"vexlo_pro_store/store.html", "<Products><Product id='evil'/></Products>"}, {"../../outside.txt", "evil"}});
+  escaping.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
   for (const Case& c : {Case{"not found", vxtest::LoopbackResponse::text("no such file", 404)},
                         Case{"server error", vxtest::LoopbackResponse::text("oops", 500)}, Case{"empty", empty},
-                        Case{"not a zip", garbage}}) {
+                        Case{"not a zip", garbage}, Case{"escaping entry", escaping}}) {
     SCOPED_TRACE(c.what);
     storetest::StoreStage local;
     local.answer(kCatalogue, c.response);
@@ -187,6 +192,8 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
     std::error_code ec;
     for (const auto& item : std::filesystem::directory_iterator(pose::VXStoreLayout::storeFolder(), ec))
       EXPECT_EQ(item.path().filename(), "vexlo_pro_store");
+    EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../../outside.txt"));
+    EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../outside.txt"));
     catalogue.reset();
   }
 }
