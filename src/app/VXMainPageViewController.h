@@ -4,6 +4,7 @@
 // settings button. A long press on the store button fetches the review
 // catalogue first ("review mode"). Main thread.
 
+#include "store/VXStoreHomeScreen.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ namespace app {
 
 class VXHomeVexlo;
 
-class VXMainPageViewController : public kit::VXLargeAdsViewController {
+class VXMainPageViewController : public kit::VXLargeAdsViewController, public store::VXStoreHomeScreen {
  public:
   explicit VXMainPageViewController(VXAppServices services);
   ~VXMainPageViewController() override;
@@ -37,8 +38,8 @@ class VXMainPageViewController : public kit::VXLargeAdsViewController {
   void entryMarket();
   void entrySetting();
   void entryStoreReview();
-  bool isReviewingApp() const { return isLongpress_; }
-  void showStoreNewMark(bool show);
+  bool isReviewingApp() const override { return isLongpress_; }
+  void showStoreNewMark(bool show) override;
 
   // Parts, for tests.
   const std::shared_ptr<VXHomeVexlo>& vexloView() const { return vexloView_; }

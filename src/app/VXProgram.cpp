@@ -22,6 +22,9 @@
 #include "platform/ui/WindowHost.h"
 #include "pose/packs/VXPackListService.h"
 #include "share/VXShareProgressView.h"
+#include "store/VXImageCacheService.h"
+#include "store/VXReleaseNotesDownloadOperation.h"
+#include "store/VXStoreCatalogService.h"
 
 namespace app {
 
@@ -75,6 +78,9 @@ VXAppServices wiredServices() {
   cameraServices.progress = s.progress;
   cameraServices.sharing = s.sharing;
   s.cameraScreens = std::make_shared<camera::VXCameraScreens>(cameraServices, makeFaceDetector);
+  s.imageCache = std::make_shared<store::VXImageCacheService>();
+  s.storeCatalog = std::make_shared<store::VXStoreCatalogService>();
+  s.releaseNotes = store::releaseNotesLookupFactory();
   auto& bundle = plat::Bundle::main();
   s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(
       bundle.objectForInfoDictionaryKey("CFBundleIdentifier").asString(),

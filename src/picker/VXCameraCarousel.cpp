@@ -5,7 +5,7 @@
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/StoreCatalogue.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "picker/VXImageView.h"
+#include "store/VXImageView.h"
 #include "picker/PickerText.h"
 #include "picker/VXPoseView.h"
 
@@ -39,7 +39,7 @@ void VXCameraCarousel::buildItems() {
 
   plat::Array records;
   if (auto list = plat::UserDefaults::standard().arrayForKey("downloadProductLists")) records = *list;
-  auto entries = pose::StoreCatalogue::shared().storeListArrays();
+  auto entries = pose::StoreCatalogue::sharedEntries();
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
     bool downloaded = false;

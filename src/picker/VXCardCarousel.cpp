@@ -57,7 +57,7 @@ void VXCardCarousel::setPackIndex(long index) {
 }
 
 void VXCardCarousel::loadImageList(long index) {
-  auto entry = pose::StoreCatalogue::shared().getStoreObjectIndex(index);
+  auto entry = pose::StoreCatalogue::sharedEntry(index);
   if (!entry) return;
   productId_ = entry->productId;
   auto document = pose::VXStoreLayout::packDocumentPath(entry->pack);

@@ -3,7 +3,7 @@
 // through the bundle mask "cover_alpha.png", stretched over the picture.
 // The placeholder is shown as it is.
 
-#include "picker/VXImageView.h"
+#include "store/VXImageView.h"
 
 class VXMaskImageView : public VXImageView {
  public:

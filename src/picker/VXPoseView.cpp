@@ -210,7 +210,7 @@ void VXPoseView::downloadPackFinished(const plat::Value& record) {
   }
   const std::string& product = record["productId"].asString();
   if (downloadPackIndex_ >= 0 && !product.empty()) {
-    auto entry = pose::StoreCatalogue::shared().getStoreObjectIndex(downloadPackIndex_);
+    auto entry = pose::StoreCatalogue::sharedEntry(downloadPackIndex_);
     if (entry && entry->productId == product) {
       if (downloadBt_) downloadBt_->setHidden(true);
       downloadPackIndex_ = -1;

@@ -3,6 +3,7 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXViewController.h"
 #include "platform/core/RunLoop.h"
+#include "platform/store/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -40,7 +41,17 @@ void VXProgressAlterView::showAnimation() {
   plat::View::animate(kFadeDuration, [this] { setAlpha(1); });
   downloading_ = true;
   std::weak_ptr<plat::View> weakSelf = shared_from_this();
-  pose::StoreCatalogue::shared().downloadPack(packIndex_, [weakSelf](plat::Result<plat::Dictionary> result) {
+  auto* catalogue = pose::StoreCatalogue::shared();
+  if (!catalogue) {
+    // No catalogue yet: the reason is shown on the next pass, as a failed
+    // download's would be.
+    plat::RunLoop::main().post([weakSelf] {
+      if (auto self = std::dynamic_pointer_cast<VXProgressAlterView>(weakSelf.lock()))
+        self->finish(plat::Bundle::main().localizedString("The store catalogue is not available.", "", "text"));
+    });
+    return;
+  }
+  catalogue->downloadPack(packIndex_, [weakSelf](plat::Result<plat::Dictionary> result) {
     auto self = std::dynamic_pointer_cast<VXProgressAlterView>(weakSelf.lock());
     if (!self) return;
     if (!result) {

@@ -173,7 +173,7 @@ TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatTheUnavailableCata
   EXPECT_EQ(pose.downloadBtIfMade()->frame(), plat::Rect(103, 502, 180, 60));
 
   // The catalogue's own error path: the download is not available.
-  pose::StoreCatalogue::setShared(std::make_shared<pose::UnavailableStoreCatalogue>());
+  pose::StoreCatalogue::setShared(nullptr);
   pose.downloadPosePack();
   auto dialog = pose.packDownloadView();
   ASSERT_TRUE(dialog);

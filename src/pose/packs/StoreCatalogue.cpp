@@ -1,8 +1,5 @@
 #include "pose/packs/StoreCatalogue.h"
 
-#include "platform/core/RunLoop.h"
-#include "platform/store/Bundle.h"
-
 namespace pose {
 
 namespace {
@@ -18,25 +15,21 @@ std::optional<StoreCatalogueEntry> StoreCatalogue::getStoreObjectIndex(long inde
   return entries[static_cast<size_t>(index)];
 }
 
-StoreCatalogue& StoreCatalogue::shared() {
-  auto& c = installed();
-  if (!c) c = std::make_shared<UnavailableStoreCatalogue>();
-  return *c;
+StoreCatalogue* StoreCatalogue::shared() { return installed().get(); }
+
+std::vector<StoreCatalogueEntry> StoreCatalogue::sharedEntries() {
+  auto* c = shared();
+  return c ? c->storeListArrays() : std::vector<StoreCatalogueEntry>{};
+}
+
+std::optional<StoreCatalogueEntry> StoreCatalogue::sharedEntry(long index) {
+  auto* c = shared();
+  return c ? c->getStoreObjectIndex(index) : std::nullopt;
 }
 
 std::shared_ptr<StoreCatalogue> StoreCatalogue::setShared(std::shared_ptr<StoreCatalogue> catalogue) {
   std::swap(installed(), catalogue);
   return catalogue;
-}
-
-void UnavailableStoreCatalogue::downloadPack(long, DownloadCompletion completion) {
-  if (!completion) return;
-  // Answered on the next pass of the main loop, as a real download would.
-  plat::RunLoop::main().post([completion = std::move(completion)] {
-    completion(plat::Error::withDescription(
-        kStoreCatalogueErrorDomain, kNotAvailable,
-        plat::Bundle::main().localizedString("The store catalogue is not available.", "", "text")));
-  });
 }
 
 }  // namespace pose

@@ -1,10 +1,8 @@
 #pragma once
 // What the pose picker and the card carousel need of the store catalogue:
 // its entries in display order and the download of one of them. The store
-// subsystem installs its catalogue here; until it does, the installed
-// catalogue is `UnavailableStoreCatalogue`, which has no entries and answers
-// every download with the catalogue's own "not available" error, so the
-// screens take their error paths, never a made-up success.
+// subsystem installs its catalogue here at start-up; until it does there is
+// none, and the screens show no catalogue entries and refuse downloads.
 //
 // Main thread only.
 
@@ -49,16 +47,13 @@ class StoreCatalogue {
   // once, on the main loop.
   virtual void downloadPack(long index, DownloadCompletion completion) = 0;
 
-  static StoreCatalogue& shared();
-  // Installs a catalogue (nullptr: the unavailable one); returns the previous.
+  // The installed catalogue, or null before the store installs one.
+  static StoreCatalogue* shared();
+  // The installed catalogue's entries; none without a catalogue.
+  static std::vector<StoreCatalogueEntry> sharedEntries();
+  static std::optional<StoreCatalogueEntry> sharedEntry(long index);
+  // Installs a catalogue (nullptr: none); returns the previous.
   static std::shared_ptr<StoreCatalogue> setShared(std::shared_ptr<StoreCatalogue> catalogue);
-};
-
-class UnavailableStoreCatalogue : public StoreCatalogue {
- public:
-  enum : long { kNotAvailable = 1 };
-  std::vector<StoreCatalogueEntry> storeListArrays() const override { return {}; }
-  void downloadPack(long index, DownloadCompletion completion) override;
 };
 
 }  // namespace pose

@@ -1,4 +1,5 @@
-// The store catalogue as the pose side sees it before the store is wired in.
+// The store catalogue as the pose side sees it: none before the store
+// installs one, then the installed one's entries.
 
 #include <gtest/gtest.h>
 
@@ -7,28 +8,26 @@
 
 namespace {
 
+class StoreCatalogueTestCatalogue : public pose::StoreCatalogue {
+ public:
+  std::vector<pose::StoreCatalogueEntry> storeListArrays() const override { return {{"a.xml", "a", "A"}}; }
+  void downloadPack(long, DownloadCompletion) override {}
+};
+
 using StoreCatalogueTest = vxtest::VexloTest;
 
-TEST_F(StoreCatalogueTest, UnavailableCatalogueHasNoEntriesAndFailsDownloadsOnTheNextPass) {
-  pose::StoreCatalogue::setShared(nullptr);
-  auto& catalogue = pose::StoreCatalogue::shared();
-  EXPECT_TRUE(catalogue.storeListArrays().empty());
-  EXPECT_FALSE(catalogue.getStoreObjectIndex(0));
-  EXPECT_FALSE(catalogue.getStoreObjectIndex(-1));
+TEST_F(StoreCatalogueTest, NoneBeforeInstallThenTheInstalledEntries) {
+  auto previous = pose::StoreCatalogue::setShared(nullptr);
+  EXPECT_EQ(pose::StoreCatalogue::shared(), nullptr);
+  EXPECT_TRUE(pose::StoreCatalogue::sharedEntries().empty());
+  EXPECT_FALSE(pose::StoreCatalogue::sharedEntry(0));
 
-  int calls = 0;
-  std::optional<plat::Error> error;
-  catalogue.downloadPack(0, [&](plat::Result<plat::Dictionary> r) {
-    ++calls;
-    if (!r) error = r.error();
-  });
-  EXPECT_EQ(calls, 0) << "answered on the main loop, not inside the call";
-  loop().advance(0.1);
-  ASSERT_EQ(calls, 1);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->domain(), pose::kStoreCatalogueErrorDomain);
-  EXPECT_EQ(error->code(), pose::UnavailableStoreCatalogue::kNotAvailable);
-  EXPECT_FALSE(error->localizedDescription().empty());
+  pose::StoreCatalogue::setShared(std::make_shared<StoreCatalogueTestCatalogue>());
+  ASSERT_EQ(pose::StoreCatalogue::sharedEntries().size(), 1u);
+  EXPECT_EQ(pose::StoreCatalogue::sharedEntry(0)->productId, "a");
+  EXPECT_FALSE(pose::StoreCatalogue::sharedEntry(1));
+  EXPECT_FALSE(pose::StoreCatalogue::sharedEntry(-1));
+  pose::StoreCatalogue::setShared(previous);
 }
 
 }  // namespace

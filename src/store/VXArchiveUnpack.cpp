@@ -1,0 +1,45 @@
+#include "store/VXArchiveUnpack.h"
+
+#include <filesystem>
+
+#include "platform/core/Uuid.h"
+#include "pose/ZipBundle.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> unpackArchive(const std::string& archive, const std::string& target,
+                                         const VXArchiveLimits& limits) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  const fs::path staging = fs::path(target) / (".unpack-" + plat::Uuid::randomString());
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } cleanup{staging};
+  if (!fs::create_directories(staging, ec)) return "cannot make the unpack folder";
+
+  pose::ZipBundle zip;
+  zip.setMaxEntrySize(limits.maxEntrySize);
+  zip.setMaxTotalSize(limits.maxTotalSize);
+  zip.setMaxEntryCount(limits.maxEntryCount);
+  if (!zip.UnzipOpenFile(archive, std::nullopt)) return "not a zip archive";
+  bool extracted = zip.UnzipFileTo(staging.string(), true);
+  if (!zip.UnzipCloseFile() || !extracted) return "the archive does not unpack";
+
+  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path destination = fs::path(target) / it->path().filename();
+    fs::remove_all(destination, ec);
+    if (ec) return "cannot replace " + destination.filename().string();
+    fs::rename(it->path(), destination, ec);
+    if (ec) return "cannot move " + destination.filename().string();
+  }
+  if (ec) return "cannot list the unpacked archive";
+  return std::nullopt;
+}
+
+}  // namespace store

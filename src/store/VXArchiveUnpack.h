@@ -1,0 +1,29 @@
+#pragma once
+// Unpacks a downloaded archive (catalogue or pack) into the store folder
+// without leaving half an unpack behind: the archive is extracted into a
+// private folder beside the target first, through the zip wrapper and its
+// limits (no entry escapes, bounded sizes and entry count), and only a
+// complete extraction moves its top-level items into place, each replacing
+// the item of the same name. A failed extraction leaves the target as it
+// was. Runs on the calling thread (the store's unpack queue).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace store {
+
+struct VXArchiveLimits {
+  uint64_t maxEntrySize;
+  uint64_t maxTotalSize;
+  uint64_t maxEntryCount;
+};
+
+// Catalogue and pack archives hold small documents and pictures.
+inline constexpr VXArchiveLimits kStoreArchiveLimits{64ull << 20, 256ull << 20, 2048};
+
+// Unset on success; a short reason otherwise.
+[[nodiscard]] std::optional<std::string> unpackArchive(const std::string& archive, const std::string& target,
+                                                       const VXArchiveLimits& limits = kStoreArchiveLimits);
+
+}  // namespace store

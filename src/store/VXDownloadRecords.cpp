@@ -1,0 +1,48 @@
+#include "store/VXDownloadRecords.h"
+
+#include "platform/store/UserDefaults.h"
+#include "store/VXStoreObject.h"
+
+namespace store {
+
+namespace VXDownloadRecords {
+
+plat::Array all() {
+  plat::Array out;
+  auto stored = plat::UserDefaults::standard().arrayForKey(kDefaultsKey);
+  if (!stored) return out;
+  for (auto& v : *stored)
+    if (v.isDictionary()) out.push_back(std::move(v));
+  return out;
+}
+
+plat::Dictionary recordFor(const VXStoreObject& entry) {
+  return plat::Dictionary{{"verson", entry.verson().value_or("")},
+                          {"pack", entry.pack().value_or("")},
+                          {"count", plat::Value(static_cast<long long>(entry.count().value_or(0)))},
+                          {"productId", entry.productId().value_or("")}};
+}
+
+plat::Dictionary add(const VXStoreObject& entry) {
+  auto& defaults = plat::UserDefaults::standard();
+  plat::Array records = all();
+  const std::string pack = entry.pack().value_or("");
+  for (auto it = records.begin(); it != records.end(); ++it) {
+    const auto& r = it->asDictionary();
+    auto p = r.find("pack");
+    if (p != r.end() && p->second.isString() && p->second.asString() == pack) {
+      records.erase(it);
+      break;
+    }
+  }
+  plat::Dictionary record = recordFor(entry);
+  records.insert(records.begin(), plat::Value(record));
+  defaults.removeObjectForKey("cameraPosePath");
+  defaults.setObject(plat::Value(records), kDefaultsKey);
+  (void)defaults.synchronize();
+  return record;
+}
+
+}  // namespace VXDownloadRecords
+
+}  // namespace store

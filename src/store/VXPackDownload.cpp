@@ -1,0 +1,212 @@
+#include "store/VXPackDownload.h"
+
+#include <unistd.h>
+
+#include "net/NetHTTPRequest.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "pose/packs/VXStoreLayout.h"
+#include "store/VXArchiveUnpack.h"
+#include "store/VXDownloadFile.h"
+#include "store/VXDownloadRecords.h"
+#include "store/VXStoreInstance.h"
+#include "store/VXStoreObject.h"
+#include "store/VXUnpackQueue.h"
+
+namespace store {
+
+std::shared_ptr<VXPackDownload> VXPackDownload::create(std::shared_ptr<VXStoreInstance> catalogue,
+                                                       std::shared_ptr<VXUnpackQueue> queue) {
+  return std::shared_ptr<VXPackDownload>(new VXPackDownload(std::move(catalogue), std::move(queue)));
+}
+
+VXPackDownload::VXPackDownload(std::shared_ptr<VXStoreInstance> catalogue, std::shared_ptr<VXUnpackQueue> queue)
+    : catalogue_(std::move(catalogue)), queue_(std::move(queue)) {}
+
+VXPackDownload::~VXPackDownload() {
+  nextCall_.cancel();
+  if (running_) cancelDownload();
+}
+
+std::optional<std::string> VXPackDownload::archivePathFor(const VXStoreObject& entry) {
+  if (!entry.pack()) return std::nullopt;
+  auto folder = pose::VXStoreLayout::packFolderPath(*entry.pack());
+  if (!folder) return std::nullopt;
+  return *folder + ".download.zip";
+}
+
+void VXPackDownload::startDownload() {
+  if (running_) return;
+  running_ = true;
+  cancelled_ = false;
+  outcome_ = {};
+  lastError_.reset();
+  curDownloadIndex_ = 0;
+  if (!productPacks_.empty()) {
+    startDownloadPacks();
+  } else if (packIndex_ < 0) {
+    finish(std::string(kFileDoesNotExist));
+  } else {
+    startDownloadProduct();
+  }
+}
+
+void VXPackDownload::startDownloadProduct() {
+  if (packRequest_) return;
+  auto entry = catalogue_->getStoreObjectIndex(packIndex_);
+  if (!entry || !entry->downloadurl() || entry->downloadurl()->empty() || !archivePathFor(*entry)) {
+    finish(std::string(kFileDoesNotExist));
+    return;
+  }
+  fetch(entry, kPackTimeOut);
+}
+
+void VXPackDownload::startDownloadPacks() {
+  if (static_cast<size_t>(curDownloadIndex_) >= productPacks_.size()) {
+    if (outcome_.failedItems.empty()) {
+      finish(std::nullopt);
+    } else {
+      std::string names;
+      for (const auto& id : outcome_.failedItems) names += (names.empty() ? "" : ", ") + id;
+      finish(plat::format("%@ (%@)", lastError_.value_or(kFileDoesNotExist), names));
+    }
+    return;
+  }
+  const std::string& id = productPacks_[static_cast<size_t>(curDownloadIndex_)];
+  auto entry = catalogue_->getStoreObjectByProductId(id);
+  if (!entry || !entry->checkDownloadListStatus() || !entry->downloadurl() || entry->downloadurl()->empty()) {
+    startDownloadNext();
+    return;
+  }
+  if (!archivePathFor(*entry)) {
+    lastError_ = kFileDoesNotExist;
+    outcome_.failedItems.push_back(id);
+    startDownloadNext();
+    return;
+  }
+  fetch(entry, kBundleItemTimeOut);
+}
+
+void VXPackDownload::fetch(std::shared_ptr<VXStoreObject> entry, double timeOut) {
+  entry_ = std::move(entry);
+  archive_ = *archivePathFor(*entry_);
+  ::unlink(archive_.c_str());
+  auto request = net::NetHTTPRequest::requestWithURL(*entry_->downloadurl());
+  request->setDownloadDestinationPath(archive_);
+  request->setDelegate(weak_from_this());
+  request->setDownloadProgressDelegate(weak_from_this());
+  request->setTimeOutSeconds(timeOut);
+  request->setDidFinishSelector([](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r) {
+    static_cast<VXPackDownload&>(d).didFinishDownload(r);
+  });
+  request->setDidFailSelector([](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r) {
+    static_cast<VXPackDownload&>(d).didFailDownload(r);
+  });
+  packRequest_ = request;
+  setProgress(0);
+  request->startAsynchronous();
+}
+
+void VXPackDownload::setProgress(double progress) {
+  if (!onProgress_) return;
+  progress = std::min(std::max(progress, 0.0), 1.0);
+  if (!productPacks_.empty())
+    progress = (progress + static_cast<double>(curDownloadIndex_)) / static_cast<double>(productPacks_.size());
+  onProgress_(progress);
+}
+
+void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
+  plat::logf("VXDownloadPackView didFinishDownload request.contentLength = %lld",
+             static_cast<long long>(request.contentLength()));
+  packRequest_.reset();
+  // The file on disk decides, not the declared length: a chunked answer
+  // declares none.
+  if (!isSuccessStatus(request.responseStatusCode()) || downloadedFileSize(archive_) <= 0) {
+    ::unlink(archive_.c_str());
+    itemDone(std::string(kFileDoesNotExist));
+    return;
+  }
+  auto failure = std::make_shared<std::optional<std::string>>();
+  std::weak_ptr<VXPackDownload> weakSelf = weak_from_this();
+  queue_->run(
+      [archive = archive_, target = pose::VXStoreLayout::storeFolder(), failure] {
+        *failure = unpackArchive(archive, target);
+        ::unlink(archive.c_str());
+      },
+      [weakSelf, failure] {
+        auto self = weakSelf.lock();
+        if (!self || self->cancelled_ || !self->running_) return;
+        if (*failure) {
+          plat::logf("VXDownloadPackView unpack failed: %@", **failure);
+          self->itemDone(std::string(kFileDoesNotExist));
+          return;
+        }
+        plat::Dictionary record = VXDownloadRecords::add(*self->entry_);
+        self->outcome_.records.push_back(record);
+        long index = self->productPacks_.empty() ? self->packIndex_
+                                                 : self->catalogue_->getPackIndexByProudctId(
+                                                       self->entry_->productId().value_or(""));
+        if (index >= 0) self->catalogue_->cacheDownloadsPack(index);
+        if (self->onPack_) self->onPack_(record);
+        self->itemDone(std::nullopt);
+      });
+}
+
+void VXPackDownload::didFailDownload(net::NetHTTPRequest& request) {
+  plat::logf("VXDownloadPackView didFailDownload");
+  packRequest_.reset();
+  ::unlink(archive_.c_str());
+  auto error = request.error();
+  itemDone(error ? error->localizedDescription() : std::string(kFileDoesNotExist));
+}
+
+void VXPackDownload::itemDone(const std::optional<std::string>& failure) {
+  if (productPacks_.empty()) {
+    finish(failure);
+    return;
+  }
+  if (failure) {
+    lastError_ = failure;
+    outcome_.failedItems.push_back(productPacks_[static_cast<size_t>(curDownloadIndex_)]);
+  }
+  delayDownloadNext();
+}
+
+void VXPackDownload::startDownloadNext() {
+  ++curDownloadIndex_;
+  setProgress(0);
+  startDownloadPacks();
+}
+
+void VXPackDownload::delayDownloadNext() {
+  std::weak_ptr<VXPackDownload> weakSelf = weak_from_this();
+  nextCall_ = plat::RunLoop::main().performAfter<VXPackDownload>(kNextItemDelay, weakSelf,
+                                                                 [](VXPackDownload& d) { d.startDownloadNext(); });
+}
+
+void VXPackDownload::stopdownload() {
+  if (!packRequest_) return;
+  auto request = std::move(packRequest_);
+  request->setDelegate({});
+  request->setDidFinishSelector(nullptr);
+  request->setDidFailSelector(nullptr);
+  request->setDownloadProgressDelegate({});
+  if (!request->isFinished()) request->cancel();
+}
+
+void VXPackDownload::cancelDownload() {
+  cancelled_ = true;
+  running_ = false;
+  nextCall_.cancel();
+  stopdownload();
+  if (!archive_.empty()) ::unlink(archive_.c_str());
+}
+
+void VXPackDownload::finish(std::optional<std::string> message) {
+  stopdownload();
+  running_ = false;
+  outcome_.message = std::move(message);
+  if (onComplete_) onComplete_(outcome_);
+}
+
+}  // namespace store

@@ -1,0 +1,114 @@
+#pragma once
+// Downloads one catalogue pack, or every pack of a bundle, unpacks each
+// archive into the store folder and writes its download record. This is the
+// work of the store's download dialog, apart from its views: the dialog (and
+// the pose picker through the catalogue interface) drive it and show its
+// progress and outcome.
+//
+// Each archive downloads through the request library to a file named after
+// its pack in the store folder, and is removed after its unpack, on failure
+// and on cancel. A response that is not 2xx, is empty or does not unpack is
+// a failure: no record is written. Unpacking runs on the store's unpack
+// queue; every callback arrives on the main loop. A bundle goes on past a
+// failing item and names the items that failed at the end.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/NetRequestCallbacks.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Value.h"
+
+namespace net {
+class NetHTTPRequest;
+}
+
+namespace store {
+
+class VXStoreInstance;
+class VXStoreObject;
+class VXUnpackQueue;
+
+class VXPackDownload : public net::NetHTTPRequestDelegate,
+                       public net::NetProgressIndicator,
+                       public std::enable_shared_from_this<VXPackDownload> {
+ public:
+  static constexpr double kPackTimeOut = 60.0;
+  static constexpr double kBundleItemTimeOut = 30.0;
+  static constexpr double kNextItemDelay = 0.1;
+
+  struct Outcome {
+    // The records written, in download order.
+    std::vector<plat::Dictionary> records;
+    // Product ids of the bundle items that failed.
+    std::vector<std::string> failedItems;
+    // Unset on success; the text for the user otherwise.
+    std::optional<std::string> message;
+  };
+  using ProgressHandler = std::function<void(double)>;
+  using PackHandler = std::function<void(const plat::Dictionary& record)>;
+  using Completion = std::function<void(const Outcome&)>;
+
+  static std::shared_ptr<VXPackDownload> create(std::shared_ptr<VXStoreInstance> catalogue,
+                                                std::shared_ptr<VXUnpackQueue> queue);
+  ~VXPackDownload() override;
+
+  void setPackIndex(long index) { packIndex_ = index; }
+  long packIndex() const { return packIndex_; }
+  // Non-empty selects the bundle mode.
+  void setProductPacks(std::vector<std::string> ids) { productPacks_ = std::move(ids); }
+  const std::vector<std::string>& productPacks() const { return productPacks_; }
+  // 0..1 over the whole download (a bundle's items share it).
+  void setProgressHandler(ProgressHandler h) { onProgress_ = std::move(h); }
+  // Each pack downloaded, unpacked and recorded.
+  void setPackHandler(PackHandler h) { onPack_ = std::move(h); }
+  // Once, at the end (not after a cancel).
+  void setCompletion(Completion c) { onComplete_ = std::move(c); }
+
+  void startDownload();
+  // Stops the request, removes the partial archive; nothing more is reported.
+  void cancelDownload();
+  bool isRunning() const { return running_; }
+  long curDownloadIndex() const { return curDownloadIndex_; }
+
+  // The file an entry's archive downloads to: the store folder + the pack's
+  // name less its extension + ".download.zip"; unset for an unsafe name.
+  static std::optional<std::string> archivePathFor(const VXStoreObject& entry);
+
+  void setProgress(double progress) override;
+
+ private:
+  VXPackDownload(std::shared_ptr<VXStoreInstance> catalogue, std::shared_ptr<VXUnpackQueue> queue);
+  void startDownloadProduct();
+  void startDownloadPacks();
+  void startDownloadNext();
+  void delayDownloadNext();
+  void fetch(std::shared_ptr<VXStoreObject> entry, double timeOut);
+  void didFinishDownload(net::NetHTTPRequest& request);
+  void didFailDownload(net::NetHTTPRequest& request);
+  void itemDone(const std::optional<std::string>& failure);
+  void stopdownload();
+  void finish(std::optional<std::string> message);
+
+  std::shared_ptr<VXStoreInstance> catalogue_;
+  std::shared_ptr<VXUnpackQueue> queue_;
+  std::shared_ptr<net::NetHTTPRequest> packRequest_;
+  std::shared_ptr<VXStoreObject> entry_;
+  std::string archive_;
+  long packIndex_ = -1;
+  long curDownloadIndex_ = 0;
+  std::vector<std::string> productPacks_;
+  Outcome outcome_;
+  std::optional<std::string> lastError_;
+  ProgressHandler onProgress_;
+  PackHandler onPack_;
+  Completion onComplete_;
+  plat::DelayedCall nextCall_;
+  bool running_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace store

@@ -1,0 +1,401 @@
+#include "store/VXStoreInstance.h"
+
+#include <unistd.h>
+
+#include "kit/VXAppDelegateServices.h"
+#include "kit/VXCommonClass.h"
+#include "kit/VXViewController.h"
+#include "net/NetHTTPRequest.h"
+#include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/Locale.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "pose/packs/VXPosePack.h"
+#include "pose/packs/VXStoreLayout.h"
+#include "store/VXArchiveUnpack.h"
+#include "store/VXDownloadFile.h"
+#include "store/VXDownloadRecords.h"
+#include "store/VXPackDownload.h"
+#include "store/VXStoreHomeScreen.h"
+#include "store/VXStoreObject.h"
+#include "store/VXStoreSettings.h"
+#include "store/VXUnpackQueue.h"
+
+namespace store {
+
+namespace {
+
+constexpr const char* kDownloadDateKey = "xmlDownloadDate";
+constexpr const char* kSeenLastModifiedKey = "Store-Last-Modified";
+constexpr const char* kNewLastModifiedKey = "NewStore-Last-Modified";
+
+std::shared_ptr<VXStoreInstance>& sharedStoreInstance() {
+  static std::shared_ptr<VXStoreInstance> instance;
+  return instance;
+}
+
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+double wallNow() { return plat::RunLoop::main().clock().wallNow(); }
+
+bool hasNewLastModified() {
+  auto v = plat::UserDefaults::standard().stringForKey(kNewLastModifiedKey);
+  return v && !v->empty();
+}
+
+// The product ids a bundle's pack list names; runs on the unpack queue.
+std::vector<std::string> readPackList(const std::string& pack) {
+  auto path = pose::VXStoreLayout::packDocumentPath(pack);
+  if (!path) return {};
+  pose::VXPosePack list;
+  list.loadXml(*path);
+  return list.packIds().value_or(std::vector<std::string>{});
+}
+
+}  // namespace
+
+std::shared_ptr<VXStoreInstance> VXStoreInstance::sharedInstance() {
+  auto& i = sharedStoreInstance();
+  if (!i) i = create(VXStoreSettings::contentServer(), preferredLanguage());
+  return i;
+}
+
+std::shared_ptr<VXStoreInstance> VXStoreInstance::setShared(std::shared_ptr<VXStoreInstance> instance) {
+  std::swap(sharedStoreInstance(), instance);
+  return instance;
+}
+
+std::string VXStoreInstance::preferredLanguage() {
+  if (auto langs = plat::UserDefaults::standard().arrayForKey("AppleLanguages"))
+    if (!langs->empty() && (*langs)[0].isString()) return (*langs)[0].asString();
+  return plat::Locale::current().language();
+}
+
+std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServer, std::string curlang) {
+  std::shared_ptr<VXStoreInstance> instance(new VXStoreInstance(std::move(contentServer), std::move(curlang)));
+  plat::logf("curlang = %@", instance->document_.curlang());
+  std::weak_ptr<VXStoreInstance> weak = instance;
+  instance->loadCall_ =
+      plat::RunLoop::main().performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
+  return instance;
+}
+
+VXStoreInstance::VXStoreInstance(std::string contentServer, std::string curlang)
+    : contentServer_(std::move(contentServer)),
+      document_(std::move(curlang), readPackList),
+      unpackQueue_(std::make_shared<VXUnpackQueue>()) {}
+
+VXStoreInstance::~VXStoreInstance() {
+  loadCall_.cancel();
+  if (packDownload_) packDownload_->cancelDownload();
+  finishedDownload();
+  for (auto& r : reviewRequests_) {
+    r->setDelegate({});
+    if (!r->isFinished()) r->cancel();
+  }
+}
+
+std::string VXStoreInstance::storeDocumentPath() {
+  return pose::VXStoreLayout::catalogueFolder() + "/store.html";
+}
+
+std::shared_ptr<VXStoreObject> VXStoreInstance::getStoreObjectIndex(long index) const {
+  const auto& list = document_.storeList();
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+  return list[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<VXStoreObject> VXStoreInstance::getStoreObjectByProductId(const std::string& productId) const {
+  for (const auto& e : document_.storeList())
+    if (e->productId() && *e->productId() == productId) return e;
+  return nullptr;
+}
+
+long VXStoreInstance::getPackIndexByProudctId(const std::string& productId) const {
+  const auto& list = document_.storeList();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i]->productId() && *list[i]->productId() == productId) return static_cast<long>(i);
+  return -1;
+}
+
+void VXStoreInstance::cacheDownloadsPack(long index) { downloadIndexs_.push_back(index); }
+
+void VXStoreInstance::resortPacks() {
+  if (downloadIndexs_.empty()) return;
+  auto& list = storeList();
+  VXStoreList moved;
+  for (long i : downloadIndexs_)
+    if (auto e = getStoreObjectIndex(i)) moved.push_back(e);
+  for (const auto& e : moved) list.erase(std::find(list.begin(), list.end(), e));
+  list.insert(list.end(), moved.begin(), moved.end());
+  downloadIndexs_.clear();
+}
+
+void VXStoreInstance::parseStoreList(const std::string& path) {
+  auto state = std::make_shared<VXStoreDocument>(document_);
+  auto error = std::make_shared<std::optional<std::string>>();
+  std::weak_ptr<VXStoreInstance> weak = weak_from_this();
+  unpackQueue_->run(
+      [state, error, path] {
+        auto bytes = plat::readFile(path);
+        if (!bytes) {
+          *error = bytes.error().localizedDescription();
+          return;
+        }
+        *error = state->parse(*bytes);
+      },
+      [weak, state, error] {
+        if (auto self = weak.lock()) self->parsed(std::move(state->storeList()), state->langContent(), *error);
+      });
+}
+
+void VXStoreInstance::parsed(VXStoreList list, std::string langContent, std::optional<std::string> error) {
+  document_.setStoreList(std::move(list));
+  document_.setLangContent(std::move(langContent));
+  if (error && !error->empty()) {
+    parseStoreXmlFinised(std::string(kFileDoesNotExist));
+    return;
+  }
+  moveOwnedToEnd(storeList(), VXDownloadRecords::all());
+  parseStoreXmlFinised(std::nullopt);
+}
+
+void VXStoreInstance::parserLocalStoreXml() {
+  if (plat::fileExists(storeDocumentPath())) parseStoreList(storeDocumentPath());
+  isReloadStoreXml_ = false;
+}
+
+void VXStoreInstance::loadStoreXml() {
+  if (!plat::fileExists(storeDocumentPath())) {
+    downloadStoreXml();
+    return;
+  }
+  auto date = plat::UserDefaults::standard().dateForKey(kDownloadDateKey);
+  if (date && wallNow() - date->secondsSince1970 < kRefreshAge) {
+    if (hasNewLastModified()) notifyShowNewMark();
+    parseStoreList(storeDocumentPath());
+    return;
+  }
+  parseStoreList(storeDocumentPath());
+  downloadStoreXml();
+}
+
+void VXStoreInstance::applicationWillEnterForeground() {
+  if (auto* home = dynamic_cast<VXStoreHomeScreen*>(kit::VXCommonClass::topViewController()))
+    if (home->isReviewingApp()) return;
+  auto date = plat::UserDefaults::standard().dateForKey(kDownloadDateKey);
+  if (!date || wallNow() - date->secondsSince1970 <= kRefreshAge) return;
+  if (request_ && !request_->isFinished()) return;
+  if (unpacking_) return;
+  downloadStoreXml();
+}
+
+bool VXStoreInstance::isLoadingXml() const { return request_ && !request_->isFinished(); }
+
+std::shared_ptr<net::NetHTTPRequest> VXStoreInstance::makeCatalogueRequest(Catalogue which) {
+  const bool review = which == Catalogue::Review;
+  auto request = net::NetHTTPRequest::requestWithURL(
+      contentServer_ + (review ? VXStoreSettings::kReviewArchivePath : VXStoreSettings::kCatalogueArchivePath));
+  (void)plat::makeDirectories(pose::VXStoreLayout::storeFolder());
+  request->setDownloadDestinationPath(pose::VXStoreLayout::storeFolder() +
+                                      (review ? "/xml_temp_review.zip" : "/xml_temp.zip"));
+  request->setDelegate(weak_from_this());
+  request->setTimeOutSeconds(kRequestTimeOut);
+  request->setDidFinishSelector([which](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r) {
+    static_cast<VXStoreInstance&>(d).didFinishDownload(r, which);
+  });
+  request->setDidFailSelector([](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r) {
+    static_cast<VXStoreInstance&>(d).didFailDownload(r);
+  });
+  request->setDidHeadSelector(
+      [](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r, const net::NetResponseHead& head) {
+        static_cast<VXStoreInstance&>(d).didHeadFinished(r, head);
+      });
+  return request;
+}
+
+void VXStoreInstance::downloadStoreXml() {
+  isDownloading_ = true;
+  if (request_) finishRequest(request_);
+  request_ = makeCatalogueRequest(Catalogue::Normal);
+  request_->startAsynchronous();
+}
+
+void VXStoreInstance::downloadReviewStore() {
+  finishedDownload();
+  auto request = makeCatalogueRequest(Catalogue::Review);
+  reviewRequests_.push_back(request);
+  request->startAsynchronous();
+}
+
+void VXStoreInstance::didHeadFinished(net::NetHTTPRequest&, const net::NetResponseHead& head) {
+  // Only a successful answer says anything about the catalogue: an error
+  // page's date is not the catalogue's. A chunked answer has no length and
+  // still carries the catalogue.
+  if (!isSuccessStatus(head.statusCode)) return;
+  auto length = head.headers.value("Content-Length");
+  if (length && *length == "0") return;
+  auto& defaults = plat::UserDefaults::standard();
+  auto lastModified = head.headers.value("Last-Modified");
+  lastModifiedMissing_ = !lastModified || lastModified->empty();
+  if (lastModifiedMissing_) {
+    // Nothing to compare: no mark (it would stay forever); the archive is
+    // unpacked whatever the mark says.
+    defaults.removeObjectForKey(kNewLastModifiedKey);
+  } else if (defaults.stringForKey(kSeenLastModifiedKey) == lastModified) {
+    defaults.removeObjectForKey(kNewLastModifiedKey);
+  } else {
+    defaults.setObject(plat::Value(*lastModified), kNewLastModifiedKey);
+    notifyShowNewMark();
+  }
+  (void)defaults.synchronize();
+}
+
+void VXStoreInstance::notifyShowNewMark() {
+  auto* top = kit::VXCommonClass::topViewController();
+  auto* nav = top ? top->navigationController() : nullptr;
+  if (!nav) return;
+  for (const auto& screen : nav->viewControllers()) {
+    if (auto* home = dynamic_cast<VXStoreHomeScreen*>(screen.get())) {
+      home->showStoreNewMark(true);
+      return;
+    }
+  }
+}
+
+void VXStoreInstance::parseStoreXmlFinised(const std::optional<std::string>& message) {
+  if (auto* top = dynamic_cast<kit::VXViewController*>(kit::VXCommonClass::topViewController()))
+    top->parseStoreXmlFinished(message);
+}
+
+void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue which) {
+  plat::logf("didFinishDownload");
+  const std::string path = request.downloadDestinationPath();
+  const bool review = which == Catalogue::Review;
+  auto done = [&] {
+    if (!review) finishedDownload();
+  };
+  // The file decides, not the declared length: a chunked answer declares none.
+  if (!isSuccessStatus(request.responseStatusCode()) || downloadedFileSize(path) <= 0) {
+    parseStoreXmlFinised(std::string(kFileDoesNotExist));
+    ::unlink(path.c_str());
+    if (!review && storeList().empty()) parserLocalStoreXml();
+    done();
+    return;
+  }
+  if (!endsWith(path, "zip") ||
+      (!review && !lastModifiedMissing_ && !hasNewLastModified() && plat::fileExists(storeDocumentPath()))) {
+    ::unlink(path.c_str());
+    done();
+    return;
+  }
+  unpacking_ = true;
+  auto failure = std::make_shared<std::optional<std::string>>();
+  std::weak_ptr<VXStoreInstance> weak = weak_from_this();
+  unpackQueue_->run(
+      [path, failure] {
+        *failure = unpackArchive(path, pose::VXStoreLayout::storeFolder());
+        if (::unlink(path.c_str()) != 0 && !*failure) *failure = "the archive could not be removed";
+      },
+      [weak, which, failure] {
+        if (auto self = weak.lock()) self->unpacked(which, *failure);
+      });
+}
+
+void VXStoreInstance::unpacked(Catalogue which, const std::optional<std::string>& failure) {
+  unpacking_ = false;
+  const bool review = which == Catalogue::Review;
+  if (failure) {
+    plat::logf("VXStoreInstance unpack failed: %@", *failure);
+    parseStoreXmlFinised(std::string(kFileDoesNotExist));
+    if (!review && storeList().empty()) parserLocalStoreXml();
+    if (!review) finishedDownload();
+    return;
+  }
+  auto& defaults = plat::UserDefaults::standard();
+  defaults.setObject(plat::Value(plat::Date{wallNow()}), kDownloadDateKey);
+  (void)defaults.synchronize();
+  if (review) {
+    parseStoreList(storeDocumentPath());
+    isReloadStoreXml_ = false;
+    return;
+  }
+  if (!storeList().empty() && dynamic_cast<VXStoreScreenKind*>(kit::VXCommonClass::topViewController())) {
+    isReloadStoreXml_ = true;
+  } else {
+    parserLocalStoreXml();
+  }
+  finishedDownload();
+}
+
+void VXStoreInstance::didFailDownload(net::NetHTTPRequest& request) {
+  auto error = request.error();
+  plat::logf("didFailDownload = %@", error ? error->localizedDescription() : std::string());
+  ::unlink(request.downloadDestinationPath().c_str());
+  if (storeList().empty()) parserLocalStoreXml();
+  if (&request == request_.get()) finishedDownload();
+  if (error) parseStoreXmlFinised(error->localizedDescription());
+}
+
+void VXStoreInstance::finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request) {
+  request->setDelegate({});
+  request->setDidFinishSelector(nullptr);
+  request->setDidFailSelector(nullptr);
+  request->setDidHeadSelector(nullptr);
+  request->setDownloadProgressDelegate({});
+  if (!request->isFinished()) {
+    request->cancel();
+    plat::logf("VXStoreInstance [_request cancel] ");
+  }
+}
+
+void VXStoreInstance::finishedDownload() {
+  if (request_) {
+    finishRequest(request_);
+    request_.reset();
+  }
+  isDownloading_ = false;
+}
+
+std::vector<pose::StoreCatalogueEntry> VXStoreInstance::storeListArrays() const {
+  std::vector<pose::StoreCatalogueEntry> out;
+  for (const auto& e : document_.storeList())
+    out.push_back({e->pack().value_or(""), e->productId().value_or(""), e->name().value_or("")});
+  return out;
+}
+
+void VXStoreInstance::downloadPack(long index, DownloadCompletion completion) {
+  auto finishWith = [completion](plat::Result<plat::Dictionary> result) {
+    if (completion) completion(std::move(result));
+  };
+  if (packDownload_ && packDownload_->isRunning()) {
+    plat::RunLoop::main().post([finishWith] {
+      finishWith(plat::Error::withDescription(pose::kStoreCatalogueErrorDomain, 2, "A download is already running."));
+    });
+    return;
+  }
+  packDownload_ = VXPackDownload::create(shared_from_this(), unpackQueue_);
+  packDownload_->setPackIndex(index);
+  if (auto entry = getStoreObjectIndex(index); entry && entry->isBundle())
+    packDownload_->setProductPacks(entry->packProductsIds());
+  packDownload_->setCompletion([finishWith](const VXPackDownload::Outcome& outcome) {
+    if (outcome.message) {
+      finishWith(plat::Error::withDescription(pose::kStoreCatalogueErrorDomain, 1, *outcome.message));
+    } else if (!outcome.records.empty()) {
+      finishWith(outcome.records.back());
+    } else {
+      finishWith(plat::Dictionary{});
+    }
+  });
+  packDownload_->startDownload();
+}
+
+std::shared_ptr<VXUnpackQueue> VXStoreInstance::unpackQueue() const { return unpackQueue_; }
+
+bool VXStoreInstance::isBusy() const { return unpackQueue_->pending() > 0; }
+
+}  // namespace store

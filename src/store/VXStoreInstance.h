@@ -1,0 +1,128 @@
+#pragma once
+// The process-wide owner of the pose-pack catalogue. It fetches the
+// catalogue archive from the content server, unpacks it into the store
+// folder, parses "vexlo_pro_store/store.html" into entries, puts entries the
+// user already has at the end, and reports the result to the top screen
+// (`parseStoreXmlFinished`). It decides when the catalogue is refreshed (by
+// the age of the last unpack) and whether the home screen shows its "new"
+// mark (by the archive's Last-Modified header). A review catalogue may
+// replace the normal one on demand. It also answers the pose side's
+// catalogue interface (entries and pack downloads).
+//
+// Requests, timers and reports run on the main loop; unpacking and parsing
+// run on a serial queue of their own, and their results come back to the
+// main loop, so the screens never wait on a large archive.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/NetRequestCallbacks.h"
+#include "platform/core/RunLoop.h"
+#include "pose/packs/StoreCatalogue.h"
+#include "store/VXStoreDocument.h"
+
+namespace net {
+class NetHTTPRequest;
+struct NetResponseHead;
+}  // namespace net
+
+namespace store {
+
+class VXStoreObject;
+class VXPackDownload;
+class VXUnpackQueue;
+
+inline constexpr const char* kFileDoesNotExist = "File does not exist!";
+
+class VXStoreInstance : public pose::StoreCatalogue,
+                        public net::NetHTTPRequestDelegate,
+                        public std::enable_shared_from_this<VXStoreInstance> {
+ public:
+  static constexpr double kLoadDelay = 2.0;
+  static constexpr double kRefreshAge = 86400.0;
+  static constexpr double kRequestTimeOut = 30.0;
+
+  // The shared instance, made (and its first load scheduled) on first use.
+  static std::shared_ptr<VXStoreInstance> sharedInstance();
+  // Replaces the shared instance (tests); returns the previous one.
+  static std::shared_ptr<VXStoreInstance> setShared(std::shared_ptr<VXStoreInstance> instance);
+
+  // A catalogue reading the given content server ("http://host:port") for
+  // the user's language; `create` schedules `loadStoreXml` after 2.0 s.
+  static std::shared_ptr<VXStoreInstance> create(std::string contentServer, std::string curlang);
+  ~VXStoreInstance() override;
+
+  // The user's preferred language: the first of "AppleLanguages", else the locale's.
+  static std::string preferredLanguage();
+
+  // The entries in display order (the pose side reads them through
+  // `storeListArrays`).
+  VXStoreList& storeList() { return document_.storeList(); }
+  const VXStoreList& storeList() const { return document_.storeList(); }
+  void setStoreListArrays(VXStoreList list) { document_.setStoreList(std::move(list)); }
+  std::shared_ptr<VXStoreObject> getStoreObjectIndex(long index) const;
+  std::shared_ptr<VXStoreObject> getStoreObjectByProductId(const std::string& productId) const;
+  long getPackIndexByProudctId(const std::string& productId) const;
+  void cacheDownloadsPack(long index);
+  void resortPacks();
+
+  // Parses a catalogue document into the list (off the main loop); the
+  // ordering and the report follow on the main loop.
+  void parseStoreList(const std::string& path);
+  void parserLocalStoreXml();
+  void loadStoreXml();
+  void downloadStoreXml();
+  void downloadReviewStore();
+  void applicationWillEnterForeground();
+  bool isReadyingStoreData() const { return isDownloading_; }
+  bool isLoadingXml() const;
+  bool isReloadStoreXml() const { return isReloadStoreXml_; }
+  void setIsReloadStoreXml(bool on) { isReloadStoreXml_ = on; }
+  void finishedDownload();
+  void notifyShowNewMark();
+  // Sends `parseStoreXmlFinished` to the top screen.
+  void parseStoreXmlFinised(const std::optional<std::string>& message);
+
+  // True while an unpack or a parse is on its way (tests wait on it).
+  bool isBusy() const;
+  // The queue that unpacks and parses, shared with the pack downloads.
+  std::shared_ptr<VXUnpackQueue> unpackQueue() const;
+
+  // The pose side's view of the catalogue.
+  std::vector<pose::StoreCatalogueEntry> storeListArrays() const override;
+  void downloadPack(long index, DownloadCompletion completion) override;
+
+  // Store folder paths.
+  static std::string storeDocumentPath();
+
+ private:
+  VXStoreInstance(std::string contentServer, std::string curlang);
+  enum class Catalogue { Normal, Review };
+
+  std::shared_ptr<net::NetHTTPRequest> makeCatalogueRequest(Catalogue which);
+  void didHeadFinished(net::NetHTTPRequest& request, const net::NetResponseHead& head);
+  void didFinishDownload(net::NetHTTPRequest& request, Catalogue which);
+  void didFailDownload(net::NetHTTPRequest& request);
+  void unpacked(Catalogue which, const std::optional<std::string>& failure);
+  void finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request);
+  void parsed(VXStoreList list, std::string langContent, std::optional<std::string> error);
+
+  std::string contentServer_;
+  VXStoreDocument document_;
+  std::shared_ptr<net::NetHTTPRequest> request_;
+  std::vector<std::shared_ptr<net::NetHTTPRequest>> reviewRequests_;
+  std::shared_ptr<VXUnpackQueue> unpackQueue_;
+  std::shared_ptr<VXPackDownload> packDownload_;
+  std::vector<long> downloadIndexs_;
+  plat::DelayedCall loadCall_;
+  bool unpacking_ = false;
+  bool isDownloading_ = false;
+  bool isReloadStoreXml_ = false;
+  // The last catalogue response carried no Last-Modified: nothing tells old
+  // from new, so its archive is unpacked.
+  bool lastModifiedMissing_ = false;
+};
+
+}  // namespace store

@@ -1,0 +1,27 @@
+#include "store/VXUnpackQueue.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/SerialQueue.h"
+
+namespace store {
+
+VXUnpackQueue::VXUnpackQueue()
+    : pending_(std::make_shared<std::atomic<int>>(0)), queue_(std::make_unique<plat::SerialQueue>("VXStore.unpack")) {}
+
+// The queue's destructor runs what is queued and joins its thread; their
+// `done` parts go to the main loop and find their receivers gone.
+VXUnpackQueue::~VXUnpackQueue() = default;
+
+void VXUnpackQueue::run(std::function<void()> work, std::function<void()> done) {
+  ++*pending_;
+  plat::RunLoop* loop = &plat::RunLoop::main();
+  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop]() mutable {
+    work();
+    loop->post([done = std::move(done), pending] {
+      --*pending;
+      if (done) done();
+    });
+  });
+}
+
+}  // namespace store

@@ -1,0 +1,211 @@
+// Pack and bundle downloads against the loopback content server: records,
+// folders, failures, cancel, and hostile archives and names.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/store/AtomicFile.h"
+#include "platform/store/UserDefaults.h"
+#include "pose/packs/VXStoreLayout.h"
+#include "posegen/PoseBuilder.h"
+#include "store/StoreStage.h"
+#include "store/VXDownloadRecords.h"
+#include "store/VXPackDownload.h"
+#include "store/VXStoreInstance.h"
+#include "store/VXStoreObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PackDownloadTest : public ::testing::Test {
+ protected:
+  storetest::StoreStage stage;
+  std::shared_ptr<store::VXStoreInstance> catalogue;
+  std::shared_ptr<store::VXPackDownload> download;
+  std::optional<store::VXPackDownload::Outcome> outcome;
+  std::vector<double> progress;
+
+  void SetUp() override {
+    catalogue = store::VXStoreInstance::create(stage.baseUrl(), "en");
+    stage.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(stage.runUntil([&] { return catalogue->storeList().size() == 4 && !catalogue->isBusy(); }));
+  }
+  void TearDown() override {
+    if (download) download->cancelDownload();
+    download.reset();
+    stage.runUntil([&] { return !catalogue->isBusy(); });
+    catalogue.reset();
+  }
+  void start(long index, std::vector<std::string> bundle = {}) {
+    download = store::VXPackDownload::create(catalogue, catalogue->unpackQueue());
+    download->setPackIndex(index);
+    download->setProductPacks(std::move(bundle));
+    download->setProgressHandler([this](double p) { progress.push_back(p); });
+    download->setCompletion([this](const store::VXPackDownload::Outcome& o) { outcome = o; });
+    download->startDownload();
+  }
+  void finish() {
+    ASSERT_TRUE(stage.runUntil([&] {
+      stage.env.loop().advance(0.05);
+      return outcome.has_value();
+    }));
+  }
+  std::string store(const std::string& rel = "") { return pose::VXStoreLayout::storeFolder() + rel; }
+  std::vector<std::string> storeItems() {
+    std::vector<std::string> out;
+    for (const auto& item : fs::directory_iterator(store())) out.push_back(item.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(PackDownloadTest, SinglePackUnpacksRecordsAndRemovesItsArchive) {
+  plat::UserDefaults::standard().setObject(plat::Value("bundle://x.pgp"), "cameraPosePath");
+  start(0);
+  finish();
+  EXPECT_FALSE(outcome->message);
+  ASSERT_EQ(outcome->records.size(), 1u);
+  EXPECT_EQ(outcome->records[0].at("productId").asString(), "org.vexlo.store.girls");
+  EXPECT_TRUE(plat::fileExists(store("/girls/pose01.pgp")));
+  EXPECT_TRUE(plat::fileExists(store("/girls/pose04.pgp")));
+  EXPECT_EQ(storeItems(), (std::vector<std::string>{"girls", "vexlo_pro_store"}));
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_FALSE(plat::UserDefaults::standard().stringForKey("cameraPosePath"));
+  EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), 0);
+  catalogue->resortPacks();
+  EXPECT_EQ(catalogue->storeList().back()->productId(), "org.vexlo.store.girls");
+}
+
+TEST_F(PackDownloadTest, FailedDownloadsWriteNoRecordAndLeaveNoArchive) {
+  struct Case {
+    const char* what;
+    std::optional<vxtest::LoopbackResponse> response;
+    long index;
+  };
+  vxtest::LoopbackResponse empty;
+  vxtest::LoopbackResponse chunkedEmpty;
+  chunkedEmpty.framing = vxtest::LoopbackResponse::Framing::Chunked;
+  const Case cases[] = {
+      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0},
+      {"server error", vxtest::LoopbackResponse::text("down", 503), 0},
+      {"empty", empty, 0},
+      {"empty chunked", chunkedEmpty, 0},
+      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0},
+      {"no such entry", std::nullopt, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.response) stage.answer("/packs/girls.zip", *c.response);
+    outcome.reset();
+    start(c.index);
+    finish();
+    EXPECT_EQ(outcome->message, "File does not exist!");
+    EXPECT_TRUE(outcome->records.empty());
+    EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+    EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+  }
+}
+
+TEST_F(PackDownloadTest, ChunkedPackIsNoMissingFile) {
+  stage.setFraming(vxtest::LoopbackResponse::Framing::Chunked);
+  start(1);
+  finish();
+  EXPECT_FALSE(outcome->message);
+  EXPECT_TRUE(plat::fileExists(store("/couples/pose03.pgp")));
+}
+
+TEST_F(PackDownloadTest, BundleGoesPastAFailingItemAndNamesIt) {
+  stage.answer("/packs/couples.zip", vxtest::LoopbackResponse::text("gone", 404));
+  auto ids = catalogue->getStoreObjectByProductId("org.vexlo.store.bundle")->packProductsIds();
+  start(3, ids);
+  finish();
+  EXPECT_EQ(stage.requestsFor("/packs/kids.zip"), 1u);
+  EXPECT_EQ(outcome->records.size(), 2u);
+  EXPECT_EQ(outcome->failedItems, std::vector<std::string>{"org.vexlo.store.couples"});
+  ASSERT_TRUE(outcome->message);
+  EXPECT_NE(outcome->message->find("org.vexlo.store.couples"), std::string::npos);
+  EXPECT_TRUE(plat::fileExists(store("/kids/pose01.pgp")));
+  EXPECT_FALSE(fs::exists(store("/couples")));
+  for (double p : progress) EXPECT_LE(p, 1.0);
+}
+
+TEST_F(PackDownloadTest, BundleOfCurrentPacksFetchesNothing) {
+  auto ids = catalogue->getStoreObjectByProductId("org.vexlo.store.bundle")->packProductsIds();
+  start(3, ids);
+  finish();
+  ASSERT_FALSE(outcome->message);
+  const size_t requests = stage.server.requestCount();
+  outcome.reset();
+  start(3, ids);
+  finish();
+  EXPECT_FALSE(outcome->message);
+  EXPECT_TRUE(outcome->records.empty());
+  EXPECT_EQ(stage.server.requestCount(), requests);
+}
+
+TEST_F(PackDownloadTest, CancelRemovesThePartialArchive) {
+  vxtest::LoopbackResponse slow;
+  slow.body = std::string(200000, 'x');
+  slow.trickleBytes = 1000;
+  slow.trickleInterval = 0.02;
+  stage.answer("/packs/girls.zip", slow);
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return stage.requestsFor("/packs/girls.zip") > 0; }));
+  stage.env.loop().runUntil([] { return false; }, 0.2);
+  download->cancelDownload();
+  stage.drain();
+  stage.server.stop();
+  stage.env.loop().runUntil([] { return false; }, 0.3);
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+  EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+}
+
+TEST_F(PackDownloadTest, HostileArchivesWriteNothingOutsideTheStoreFolder) {
+  const std::string girl = posegen::solidPNG(4, 4, plat::RGBA8{1, 2, 3, 255});
+  struct Case {
+    const char* what;
+    std::string archive;
+  };
+  std::string bomb = storegen::zipArchive({{"girls/a.txt", "a"}, {"girls/b.txt", std::string(1 << 16, 'z')}});
+  bomb = posegen::patchDeclaredSize(bomb, 1, 0xFFFFFFF0u);
+  const Case cases[] = {
+      {"dot-dot", storegen::zipArchive({{"girls/a.txt", "a"}, {"../../outside.txt", "evil"}})},
+      {"absolute", storegen::zipArchive({{"girls/a.txt", "a"}, {"/tmp/vexlo-store-absolute.txt", "evil"}})},
+      {"zip bomb", bomb},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::LoopbackResponse r;
+    r.body = c.archive;
+    stage.answer("/packs/girls.zip", r);
+    outcome.reset();
+    start(0);
+    finish();
+    EXPECT_EQ(outcome->message, "File does not exist!");
+    EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+    EXPECT_FALSE(fs::exists(store("/../../outside.txt")));
+    EXPECT_FALSE(fs::exists(store("/../outside.txt")));
+    EXPECT_FALSE(fs::exists("/tmp/vexlo-store-absolute.txt"));
+  }
+}
+
+TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
+  auto entry = catalogue->getStoreObjectIndex(0);
+  for (const char* pack : {"../../escape.xml", "/etc/escape.xml", "sub/escape.xml", "..", ""}) {
+    SCOPED_TRACE(pack);
+    entry->setPack(std::string(pack));
+    outcome.reset();
+    start(0);
+    finish();
+    EXPECT_EQ(outcome->message, "File does not exist!");
+    EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+  }
+  EXPECT_EQ(stage.requestsFor("/packs/girls.zip"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The catalogue's load, refresh and new-mark decisions against the loopback
+// content server, on the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/store/AtomicFile.h"
+#include "platform/store/UserDefaults.h"
+#include "pose/packs/VXStoreLayout.h"
+#include "store/StoreStage.h"
+#include "store/VXStoreInstance.h"
+#include "store/VXStoreObject.h"
+
+namespace {
+
+constexpr const char* kCatalogue = "/vexlo_pro_store.zip";
+constexpr const char* kOldDocument =
+    "<Products><Product id=\"old.pack\"><pack>old.xml</pack><verson>0.9</verson></Product></Products>";
+
+class StoreCatalogueFlowTest : public ::testing::Test {
+ protected:
+  storetest::StoreStage stage;
+  std::shared_ptr<store::VXStoreInstance> catalogue;
+
+  void TearDown() override {
+    if (catalogue) settle();
+    catalogue.reset();
+  }
+
+  void make() { catalogue = store::VXStoreInstance::create(stage.baseUrl(), "fr"); }
+  // Lets the 2.0 s start-up delay pass and every request, unpack and parse end.
+  void launch() {
+    make();
+    stage.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    settle();
+  }
+  void settle() {
+    ASSERT_TRUE(stage.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    stage.drain();
+    ASSERT_TRUE(stage.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+  }
+  plat::UserDefaults& defaults() { return plat::UserDefaults::standard(); }
+  double now() { return stage.env.clock().wallNow(); }
+  void unpackedAgo(double seconds) {
+    ASSERT_TRUE(plat::makeDirectories(pose::VXStoreLayout::catalogueFolder()));
+    ASSERT_FALSE(plat::writeFileAtomically(store::VXStoreInstance::storeDocumentPath(), kOldDocument));
+    defaults().setObject(plat::Value(plat::Date{now() - seconds}), "xmlDownloadDate");
+  }
+  std::string document() { return plat::readFile(store::VXStoreInstance::storeDocumentPath()).value_or(""); }
+  std::vector<std::string> ids() {
+    std::vector<std::string> out;
+    for (const auto& e : catalogue->storeList()) out.push_back(e->productId().value_or(""));
+    return out;
+  }
+};
+
+TEST_F(StoreCatalogueFlowTest, FirstLaunchDownloadsUnpacksParsesAndShowsTheNewMark) {
+  launch();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 1u);
+  EXPECT_EQ(defaults().stringForKey("NewStore-Last-Modified"), "Sat, 12 Dec 2026 10:00:00 GMT");
+  EXPECT_EQ(stage.home->marks, std::vector<bool>{true});
+  EXPECT_NE(document().find("org.vexlo.store.girls"), std::string::npos);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"org.vexlo.store.girls", "org.vexlo.store.couples",
+                                             "org.vexlo.store.kids", "org.vexlo.store.bundle"}));
+  auto bundle = catalogue->getStoreObjectByProductId("org.vexlo.store.bundle");
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->packProductsIds().size(), 3u);
+  EXPECT_EQ(catalogue->getStoreObjectIndex(0)->name(), "Filles");
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"<nil>"});
+  auto date = defaults().dateForKey("xmlDownloadDate");
+  ASSERT_TRUE(date);
+  EXPECT_NEAR(date->secondsSince1970, now(), 1);
+  EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/xml_temp.zip"));
+}
+
+TEST_F(StoreCatalogueFlowTest, AgeOfTheLastUnpackDecidesTheDownloadAtLaunch) {
+  struct Case {
+    double age;
+    bool newMarkPending;
+    size_t requests;
+    bool unpacked;
+  };
+  for (const Case& c : {Case{23 * 3600, true, 0, false}, Case{25 * 3600, false, 1, false},
+                       Case{25 * 3600, true, 1, true}, Case{86400, false, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "age " << c.age << " pending " << c.newMarkPending);
+    storetest::StoreStage local;
+    unpackedAgo(c.age);
+    // A pending mark means the user has not seen the server's catalogue yet.
+    defaults().setObject(plat::Value(c.newMarkPending ? "Thu, 10 Dec 2026 10:00:00 GMT" : "Sat, 12 Dec 2026 10:00:00 GMT"),
+                         "Store-Last-Modified");
+    if (c.newMarkPending) defaults().setObject(plat::Value("Sat, 12 Dec 2026 10:00:00 GMT"), "NewStore-Last-Modified");
+    catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    local.drain();
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    EXPECT_EQ(local.requestsFor(kCatalogue), c.requests);
+    // The local parse always runs; a fresh unpack parses the new document.
+    EXPECT_EQ(document().find("org.vexlo.store.girls") != std::string::npos, c.unpacked);
+    if (c.age < 86400) {
+      EXPECT_EQ(local.home->marks, std::vector<bool>{true});
+    }
+    EXPECT_FALSE(catalogue->storeList().empty());
+    catalogue.reset();
+  }
+}
+
+TEST_F(StoreCatalogueFlowTest, ReturnToForegroundDownloadsOnlyWhenStrictlyOlderThanADay) {
+  unpackedAgo(3600);
+  launch();
+  ASSERT_EQ(stage.requestsFor(kCatalogue), 0u);
+  defaults().setObject(plat::Value(plat::Date{now() - 86400}), "xmlDownloadDate");
+  catalogue->applicationWillEnterForeground();
+  settle();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 0u);
+  defaults().setObject(plat::Value(plat::Date{now() - 86401}), "xmlDownloadDate");
+  stage.home->reviewing = true;
+  catalogue->applicationWillEnterForeground();
+  settle();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 0u);
+  stage.home->reviewing = false;
+  catalogue->applicationWillEnterForeground();
+  settle();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 1u);
+}
+
+TEST_F(StoreCatalogueFlowTest, LastModifiedSameDifferentOrAbsent) {
+  struct Case {
+    const char* header;
+    bool mark;
+    bool unpacked;
+    std::optional<std::string> pending;
+  };
+  const std::string seen = "Sat, 12 Dec 2026 10:00:00 GMT";
+  for (const Case& c : {Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, false, std::nullopt},
+                       Case{"Sun, 13 Dec 2026 01:00:00 GMT", true, true, "Sun, 13 Dec 2026 01:00:00 GMT"},
+                       // No header: nothing tells old from new, so no mark
+                       // that would never go, and the catalogue still updates.
+                       Case{"", false, true, std::nullopt}}) {
+    SCOPED_TRACE(c.header);
+    storetest::StoreStage local;
+    local.setLastModified(c.header);
+    unpackedAgo(2 * 86400);
+    defaults().setObject(plat::Value(seen), "Store-Last-Modified");
+    catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    local.drain();
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    EXPECT_EQ(!local.home->marks.empty(), c.mark);
+    EXPECT_EQ(document().find("org.vexlo.store.girls") != std::string::npos, c.unpacked);
+    EXPECT_EQ(defaults().stringForKey("NewStore-Last-Modified"), c.pending);
+    EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/xml_temp.zip"));
+    catalogue.reset();
+  }
+}
+
+TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
+  struct Case {
+    const char* what;
+    vxtest::LoopbackResponse response;
+  };
+  vxtest::LoopbackResponse empty;
+  empty.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
+  vxtest::LoopbackResponse garbage = vxtest::LoopbackResponse::text("this is no zip archive");
+  garbage.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
+  // A hostile archive: a good document beside an entry that leaves the store.
+  vxtest::LoopbackResponse escaping;
+  escaping.body = storegen::zipArchive(
+      {{"vexlo_pro_store/store.html", "<Products><Product id='evil'/></Products>"}, {"../../outside.txt", "evil"}});
+  escaping.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
+  for (const Case& c : {Case{"not found", vxtest::LoopbackResponse::text("no such file", 404)},
+                        Case{"server error", vxtest::LoopbackResponse::text("oops", 500)}, Case{"empty", empty},
+                        Case{"not a zip", garbage}, Case{"escaping entry", escaping}}) {
+    SCOPED_TRACE(c.what);
+    storetest::StoreStage local;
+    local.answer(kCatalogue, c.response);
+    unpackedAgo(2 * 86400);
+    const double before = defaults().dateForKey("xmlDownloadDate")->secondsSince1970;
+    catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    local.drain();
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    EXPECT_EQ(document(), kOldDocument);
+    EXPECT_EQ(defaults().dateForKey("xmlDownloadDate")->secondsSince1970, before);
+    EXPECT_NE(std::find(local.home->reports.begin(), local.home->reports.end(), "File does not exist!"),
+              local.home->reports.end());
+    ASSERT_EQ(catalogue->storeList().size(), 1u);
+    EXPECT_EQ(catalogue->storeList()[0]->productId(), "old.pack");
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(pose::VXStoreLayout::storeFolder(), ec))
+      EXPECT_EQ(item.path().filename(), "vexlo_pro_store");
+    EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../../outside.txt"));
+    EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../outside.txt"));
+    catalogue.reset();
+  }
+}
+
+TEST_F(StoreCatalogueFlowTest, ChunkedCatalogueIsUnpacked) {
+  stage.setFraming(vxtest::LoopbackResponse::Framing::Chunked);
+  launch();
+  EXPECT_NE(document().find("org.vexlo.store.girls"), std::string::npos);
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"<nil>"});
+  EXPECT_EQ(stage.home->marks, std::vector<bool>{true});
+}
+
+TEST_F(StoreCatalogueFlowTest, ReviewCatalogueReplacesTheDocumentWhateverTheMark) {
+  unpackedAgo(3600);
+  defaults().setObject(plat::Value("Sat, 12 Dec 2026 10:00:00 GMT"), "Store-Last-Modified");
+  launch();
+  stage.home->reports.clear();
+  catalogue->downloadReviewStore();
+  ASSERT_TRUE(stage.runUntil([&] { return !stage.home->reports.empty() && !catalogue->isBusy(); }));
+  EXPECT_EQ(stage.requestsFor("/vexlo_pro_store_review.zip"), 1u);
+  EXPECT_NE(document().find("org.vexlo.store.girls"), std::string::npos);
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"<nil>"});
+  EXPECT_EQ(catalogue->storeList().size(), 4u);
+  EXPECT_FALSE(catalogue->isReadyingStoreData());
+}
+
+TEST_F(StoreCatalogueFlowTest, ResortMovesThisVisitsDownloadsToTheEnd) {
+  launch();
+  catalogue->cacheDownloadsPack(0);
+  catalogue->cacheDownloadsPack(2);
+  catalogue->resortPacks();
+  EXPECT_EQ(ids(), (std::vector<std::string>{"org.vexlo.store.couples", "org.vexlo.store.bundle",
+                                             "org.vexlo.store.girls", "org.vexlo.store.kids"}));
+  catalogue->resortPacks();
+  EXPECT_EQ(ids().front(), "org.vexlo.store.couples");
+}
+
+}  // namespace
