@@ -280,6 +280,8 @@ void CaptureDevice::settleFocusScan(uint64_t scan) {
 
 void CaptureDevice::reportAdjustingFocus(bool adjusting) {
   observers_.post(kCaptureDeviceAdjustingFocusKey, this, {{"new", Value(adjusting)}});
+}
+
 CaptureFlashMode CaptureDevice::flashMode() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return flashMode_;

@@ -135,6 +135,7 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   // observer before the handler's target goes, or hold the target weakly.
   NotificationCenter::Token addObserver(const std::string& key, KeyValueHandler handler);
   void removeObserver(NotificationCenter::Token token);
+
   // The flash and the torch (the flash lamp kept on). Simulated back cameras
   // have both, front cameras neither. Changing a mode needs the
   // configuration lock; a device without the lamp keeps "off".
@@ -186,6 +187,7 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   uint64_t focusScan_ = 0;
   // Observers by key; each report is a notification named after the key.
   NotificationCenter observers_;
+
   std::atomic<bool> hasFlash_{false};
   std::atomic<bool> hasTorch_{false};
   CaptureFlashMode flashMode_ = CaptureFlashMode::Off;
