@@ -14,6 +14,21 @@
 #include "pix/filters/PixLaplacianFilter.h"
 #include "pix/filters/PixMedianFilter.h"
 #include "pix/filters/PixSharpenFilter.h"
+#include "pix/filters/PixCannyEdgeDetectionFilter.h"
+#include "pix/filters/PixDilationFilter.h"
+#include "pix/filters/PixDirectionalSobelEdgeDetectionFilter.h"
+#include "pix/filters/PixErosionFilter.h"
+#include "pix/filters/PixHarrisCornerDetectionFilter.h"
+#include "pix/filters/PixLocalBinaryPatternFilter.h"
+#include "pix/filters/PixNonMaximumSuppressionFilter.h"
+#include "pix/filters/PixOpeningFilter.h"
+#include "pix/filters/PixPrewittEdgeDetectionFilter.h"
+#include "pix/filters/PixRGBClosingFilter.h"
+#include "pix/filters/PixSobelEdgeDetectionFilter.h"
+#include "pix/filters/PixThresholdEdgeDetectionFilter.h"
+#include "pix/filters/PixThresholdedNonMaximumSuppressionFilter.h"
+#include "pix/filters/PixWeakPixelInclusionFilter.h"
+#include "pix/filters/PixXYDerivativeFilter.h"
 #include "pix/filters/FilterHarness.h"
 
 namespace pix_quarter_turn_test {
@@ -55,6 +70,53 @@ std::vector<TurnCase> turnCases() {
          return f;
        },
        2},
+      {"directional Sobel", [](pix::PixSize) { return std::make_shared<pix::PixDirectionalSobelEdgeDetectionFilter>(); }, 1},
+      {"local binary pattern", [](pix::PixSize) { return std::make_shared<pix::PixLocalBinaryPatternFilter>(); }, 1},
+      {"non-maximum suppression", [](pix::PixSize) { return std::make_shared<pix::PixNonMaximumSuppressionFilter>(); }, 1},
+      {"thresholded suppression",
+       [](pix::PixSize) {
+         auto f = std::make_shared<pix::PixThresholdedNonMaximumSuppressionFilter>();
+         f->setThreshold(0.3f);
+         return f;
+       },
+       1},
+      {"weak-pixel inclusion", [](pix::PixSize) { return std::make_shared<pix::PixWeakPixelInclusionFilter>(); }, 1},
+  };
+}
+
+// Filters and chains whose neighbour sampling runs in the output's
+// orientation (a first pass or stage takes the turn pixel by pixel): a
+// turned frame gives what the turned picture gives upright.
+struct ChainCase {
+  std::string name;
+  std::function<Picture(const Picture&, bool turned)> run;
+};
+
+template <typename Make>
+ChainCase chain(std::string name, Make make) {
+  return {std::move(name), [make](const Picture& in, bool turned) {
+            return turned ? vxtest::filters::renderTurnedRight(make(), in)
+                          : vxtest::filters::render(make(), vxtest::filters::turnedRight(in));
+          }};
+}
+
+std::vector<ChainCase> chainCases() {
+  return {
+      chain("Sobel", [] { return std::make_shared<pix::PixSobelEdgeDetectionFilter>(); }),
+      chain("Prewitt", [] { return std::make_shared<pix::PixPrewittEdgeDetectionFilter>(); }),
+      chain("XY derivative", [] { return std::make_shared<pix::PixXYDerivativeFilter>(); }),
+      chain("threshold edges", [] { return std::make_shared<pix::PixThresholdEdgeDetectionFilter>(); }),
+      chain("Canny", [] { return std::make_shared<pix::PixCannyEdgeDetectionFilter>(); }),
+      chain("Harris corners",
+            [] {
+              auto f = std::make_shared<pix::PixHarrisCornerDetectionFilter>();
+              f->setThreshold(0.05f);
+              return f;
+            }),
+      chain("dilation radius 2", [] { return std::make_shared<pix::PixDilationFilter>(2); }),
+      chain("erosion radius 3", [] { return std::make_shared<pix::PixErosionFilter>(3); }),
+      chain("opening", [] { return std::make_shared<pix::PixOpeningFilter>(2); }),
+      chain("colour closing", [] { return std::make_shared<pix::PixRGBClosingFilter>(1); }),
   };
 }
 
@@ -66,6 +128,14 @@ TEST_F(PixQuarterTurnTest, TurnedInputGivesTheTurnedResult) {
     const Picture upright = vxtest::filters::render(c.make({16, 10}), in);
     const Picture turned = vxtest::filters::renderTurnedRight(c.make({10, 16}), in);
     EXPECT_TRUE(vxtest::filters::picturesNear(turned, vxtest::filters::turnedRight(upright), c.tolerance)) << c.name;
+  }
+}
+
+TEST_F(PixQuarterTurnTest, ChainsSeeTheTurnedPicture) {
+  const Picture in = Picture::synthetic(26, 17);
+  for (const auto& c : chainCases()) {
+    const Picture turned = c.run(in, true);
+    EXPECT_TRUE(vxtest::filters::picturesNear(turned, c.run(in, false), 1)) << c.name;
   }
 }
 
