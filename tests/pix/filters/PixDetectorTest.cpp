@@ -111,11 +111,9 @@ TEST_F(PixDetectorTest, AccumulatorPositionsBecomeLines) {
   EXPECT_FLOAT_EQ(b, 0.6f);
 }
 
-TEST_F(PixDetectorTest, HoughFindsADrawnLine) {
-  // Y = 0.5 X + 0.2 in normalised coordinates, a light band three pixels
-  // thick on a dark ground.
-  const int size = 96;
-  const float slope = 0.5f, intercept = 0.2f;
+// The line Y = slope X + intercept in normalised coordinates, a light band
+// three pixels thick on a dark ground.
+Picture drawnLine(int size, float slope, float intercept) {
   Picture picture(size, size, grey(0.0f));
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -123,6 +121,11 @@ TEST_F(PixDetectorTest, HoughFindsADrawnLine) {
       const float distance = std::fabs(Y - (slope * X + intercept)) / std::sqrt(1 + slope * slope) * size / 2;
       if (distance <= 1.5f) picture.at(x, y) = grey(1.0f);
     }
+  return picture;
+}
+
+TEST_F(PixDetectorTest, HoughFindsADrawnLine) {
+  const float slope = 0.5f, intercept = 0.2f;
   auto detector = std::make_shared<pix::PixHoughTransformLineDetector>();
   RecordProperty("framebufferReads", pix::PixContext::deviceSupportsFramebufferReads() ? "yes" : "no");
   EXPECT_EQ(detector->lineDetectionThreshold(), 0.8f);
@@ -131,14 +134,17 @@ TEST_F(PixDetectorTest, HoughFindsADrawnLine) {
   auto found = std::make_shared<Points>();
   detector->setLinesDetectedBlock(
       [found](const GLfloat* lines, unsigned count, const plat::MediaTime&) { found->take(lines, count); });
-  vxtest::filters::render(detector, picture);
-  ASSERT_EQ(found->calls, 1);
-  ASSERT_FALSE(found->points.empty());
-  int matching = 0;
-  for (const auto& [m, b] : found->points)
-    if (std::fabs(m - slope) < 0.1f && std::fabs(b - intercept) < 0.1f) ++matching;
-  EXPECT_GT(matching, 0);
-  EXPECT_GE(matching * 2, int(found->points.size())) << "most lines found are the drawn one";
+  // A second, larger frame: the accumulator and the read-back follow it.
+  for (int size : {96, 128}) {
+    vxtest::filters::render(detector, drawnLine(size, slope, intercept));
+    ASSERT_FALSE(found->points.empty()) << size;
+    int matching = 0;
+    for (const auto& [m, b] : found->points)
+      if (std::fabs(m - slope) < 0.1f && std::fabs(b - intercept) < 0.1f) ++matching;
+    EXPECT_GT(matching, 0) << size;
+    EXPECT_GE(matching * 2, int(found->points.size())) << "most lines found are the drawn one, at " << size;
+  }
+  EXPECT_EQ(found->calls, 2);
 }
 
 TEST_F(PixDetectorTest, MotionDetectorSeesAShiftedPatch) {
