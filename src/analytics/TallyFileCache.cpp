@@ -11,24 +11,24 @@
 namespace analytics {
 
 namespace {
-std::mutex gMutex;
-std::unique_ptr<TallyFileCache> gShared;
+std::mutex gFileCacheMutex;
+std::unique_ptr<TallyFileCache> gSharedFileCache;
 }  // namespace
 
 TallyFileCache& TallyFileCache::createInstanceWithApiKey(const std::string& apiKey, const std::string& agentVersion) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  if (!gShared) gShared = std::make_unique<TallyFileCache>(apiKey, agentVersion);
-  return *gShared;
+  std::lock_guard<std::mutex> lock(gFileCacheMutex);
+  if (!gSharedFileCache) gSharedFileCache = std::make_unique<TallyFileCache>(apiKey, agentVersion);
+  return *gSharedFileCache;
 }
 
 TallyFileCache* TallyFileCache::instance() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  return gShared.get();
+  std::lock_guard<std::mutex> lock(gFileCacheMutex);
+  return gSharedFileCache.get();
 }
 
 void TallyFileCache::cleanup() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gShared.reset();
+  std::lock_guard<std::mutex> lock(gFileCacheMutex);
+  gSharedFileCache.reset();
 }
 
 std::string TallyFileCache::createFilePath(const std::string& name, bool forCurentAgentVersion) const {

@@ -9,8 +9,8 @@ namespace analytics {
 
 namespace {
 
-std::mutex gSharedMutex;
-std::unique_ptr<TallyGlobalVariableStorage> gShared;
+std::mutex gStorageMutex;
+std::unique_ptr<TallyGlobalVariableStorage> gSharedStorage;
 
 std::string without(std::string s, const std::string& chars) {
   s.erase(std::remove_if(s.begin(), s.end(), [&](char c) { return chars.find(c) != std::string::npos; }),
@@ -24,14 +24,14 @@ TallyGlobalVariableStorage::TallyGlobalVariableStorage()
     : appVersion_(plat::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion").asString()) {}
 
 TallyGlobalVariableStorage& TallyGlobalVariableStorage::sharedInstance() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  if (!gShared) gShared = std::make_unique<TallyGlobalVariableStorage>();
-  return *gShared;
+  std::lock_guard<std::mutex> lock(gStorageMutex);
+  if (!gSharedStorage) gSharedStorage = std::make_unique<TallyGlobalVariableStorage>();
+  return *gSharedStorage;
 }
 
 void TallyGlobalVariableStorage::cleanup() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  gShared.reset();
+  std::lock_guard<std::mutex> lock(gStorageMutex);
+  gSharedStorage.reset();
 }
 
 plat::Dictionary TallyGlobalVariableStorage::launchOptions() const {

@@ -6,8 +6,8 @@
 namespace analytics {
 
 namespace {
-std::mutex gMutex;
-std::unique_ptr<TallyHeartBeater> gShared;
+std::mutex gHeartBeaterMutex;
+std::unique_ptr<TallyHeartBeater> gSharedHeartBeater;
 }  // namespace
 
 TallyHeartBeater::~TallyHeartBeater() {
@@ -15,22 +15,22 @@ TallyHeartBeater::~TallyHeartBeater() {
 }
 
 TallyHeartBeater& TallyHeartBeater::createAndStartInstance(double interval) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  if (!gShared) {
-    gShared = std::make_unique<TallyHeartBeater>(plat::RunLoop::main(), plat::NotificationCenter::defaultCenter());
-    gShared->start(interval);
+  std::lock_guard<std::mutex> lock(gHeartBeaterMutex);
+  if (!gSharedHeartBeater) {
+    gSharedHeartBeater = std::make_unique<TallyHeartBeater>(plat::RunLoop::main(), plat::NotificationCenter::defaultCenter());
+    gSharedHeartBeater->start(interval);
   }
-  return *gShared;
+  return *gSharedHeartBeater;
 }
 
 TallyHeartBeater* TallyHeartBeater::instance() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  return gShared.get();
+  std::lock_guard<std::mutex> lock(gHeartBeaterMutex);
+  return gSharedHeartBeater.get();
 }
 
 void TallyHeartBeater::cleanup() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gShared.reset();
+  std::lock_guard<std::mutex> lock(gHeartBeaterMutex);
+  gSharedHeartBeater.reset();
 }
 
 void TallyHeartBeater::start(double interval) {

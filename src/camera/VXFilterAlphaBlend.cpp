@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kAlphaBlendFragmentShader = R"(
 
 precision lowp float;
 varying highp vec2 textureCoordinate;
@@ -18,6 +18,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterAlphaBlend::VXFilterAlphaBlend() : VXFilterTexture6(kFragmentShader) {}
+VXFilterAlphaBlend::VXFilterAlphaBlend() : VXFilterTexture6(kAlphaBlendFragmentShader) {}
 
 }  // namespace camera

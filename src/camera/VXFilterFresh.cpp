@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kFreshFragmentShader = R"(
 
 precision mediump float;
 varying highp vec2 textureCoordinate;
@@ -21,6 +21,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterFresh::VXFilterFresh() : VXFilterTexture6(kFragmentShader) {}
+VXFilterFresh::VXFilterFresh() : VXFilterTexture6(kFreshFragmentShader) {}
 
 }  // namespace camera

@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kInkFragmentShader = R"(
 
 precision lowp float;
 varying highp vec2 textureCoordinate;
@@ -17,6 +17,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterInk::VXFilterInk() : VXFilterTexture6(kFragmentShader) {}
+VXFilterInk::VXFilterInk() : VXFilterTexture6(kInkFragmentShader) {}
 
 }  // namespace camera

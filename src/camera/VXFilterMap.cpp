@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kMapFragmentShader = R"(
 
 precision lowp float;
 varying highp vec2 textureCoordinate;
@@ -19,6 +19,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterMap::VXFilterMap() : VXFilterTexture6(kFragmentShader) {}
+VXFilterMap::VXFilterMap() : VXFilterTexture6(kMapFragmentShader) {}
 
 }  // namespace camera

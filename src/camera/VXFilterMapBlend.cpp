@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kMapBlendFragmentShader = R"(
 
 precision lowp float;
 varying highp vec2 textureCoordinate;
@@ -21,6 +21,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterMapBlend::VXFilterMapBlend() : VXFilterTexture6(kFragmentShader) {}
+VXFilterMapBlend::VXFilterMapBlend() : VXFilterTexture6(kMapBlendFragmentShader) {}
 
 }  // namespace camera

@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kPosterColorFragmentShader = R"(
 
 precision lowp float;
 varying highp vec2 textureCoordinate;
@@ -16,6 +16,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterPosterColor::VXFilterPosterColor() : VXFilterTexture6(kFragmentShader) {}
+VXFilterPosterColor::VXFilterPosterColor() : VXFilterTexture6(kPosterColorFragmentShader) {}
 
 }  // namespace camera

@@ -3,7 +3,7 @@
 namespace camera {
 
 namespace {
-const char* const kFragmentShader = R"(
+const char* const kRetroFragmentShader = R"(
 
 precision highp float;
 varying highp vec2 textureCoordinate;
@@ -24,6 +24,6 @@ void main() {
 )";
 }  // namespace
 
-VXFilterRetro::VXFilterRetro() : VXFilterTexture6(kFragmentShader) {}
+VXFilterRetro::VXFilterRetro() : VXFilterTexture6(kRetroFragmentShader) {}
 
 }  // namespace camera

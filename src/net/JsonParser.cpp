@@ -15,7 +15,7 @@
 namespace net {
 namespace {
 
-using Code = JsonErrorCode;
+using JsonCode = JsonErrorCode;
 
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -92,14 +92,14 @@ class Reader {
     if (!v) return std::nullopt;
     skipSpace();
     if (p_ != end_) {
-      fail(Code::TrailingGarbage, "Garbage after JSON");
+      fail(JsonCode::TrailingGarbage, "Garbage after JSON");
       return std::nullopt;
     }
     return v;
   }
 
  private:
-  void fail(Code code, const std::string& message) { errors_.addErrorWithCode(code, message); }
+  void fail(JsonCode code, const std::string& message) { errors_.addErrorWithCode(code, message); }
 
   void skipSpace() {
     while (p_ != end_ && isSpace(*p_)) ++p_;
@@ -113,15 +113,15 @@ class Reader {
       bool applies = topValueFailed || i + 1 < stack_.size();
       if (!applies) continue;
       if (stack_[i].object)
-        fail(Code::Parse, plat::format("Object value expected for key: %@", stack_[i].key));
+        fail(JsonCode::Parse, plat::format("Object value expected for key: %@", stack_[i].key));
       else
-        fail(Code::Parse, "Expected value while parsing array");
+        fail(JsonCode::Parse, "Expected value while parsing array");
     }
   }
 
   bool openContainer(bool object) {
     if (maxDepth_ != 0 && stack_.size() + 1 > maxDepth_) {
-      fail(Code::TooDeep, "Nested too deep");
+      fail(JsonCode::TooDeep, "Nested too deep");
       return false;
     }
     ++p_;
@@ -133,22 +133,22 @@ class Reader {
   bool readKey() {
     skipSpace();
     if (p_ == end_) {
-      fail(Code::PrematureEnd, "End of input while parsing object");
+      fail(JsonCode::PrematureEnd, "End of input while parsing object");
       return false;
     }
     if (*p_ != '"') {
-      fail(Code::Parse, "Object key string expected");
+      fail(JsonCode::Parse, "Object key string expected");
       return false;
     }
     ++p_;
     std::string key;
     if (!readString(key)) {
-      fail(Code::Parse, "Object key string expected");
+      fail(JsonCode::Parse, "Object key string expected");
       return false;
     }
     skipSpace();
     if (p_ == end_ || *p_ != ':') {
-      fail(Code::Parse, "Expected ':' separating key and value");
+      fail(JsonCode::Parse, "Expected ':' separating key and value");
       return false;
     }
     ++p_;
@@ -162,7 +162,7 @@ class Reader {
       std::optional<plat::Value> value;
       skipSpace();
       if (p_ == end_) {
-        fail(Code::PrematureEnd, "Unexpected end of string");
+        fail(JsonCode::PrematureEnd, "Unexpected end of string");
         unwind(true);
         return std::nullopt;
       }
@@ -178,7 +178,7 @@ class Reader {
           ++p_;
           value = closeTop();
         } else if (p_ == end_) {
-          fail(Code::PrematureEnd, object ? "End of input while parsing object" : "End of input while parsing array");
+          fail(JsonCode::PrematureEnd, object ? "End of input while parsing object" : "End of input while parsing array");
           unwind(false);
           return std::nullopt;
         } else if (object) {
@@ -212,13 +212,13 @@ class Reader {
           ++p_;
           skipSpace();
           if (p_ != end_ && *p_ == close) {
-            fail(Code::TrailingComma,
+            fail(JsonCode::TrailingComma,
                  top.object ? "Trailing comma disallowed in object" : "Trailing comma disallowed in array");
             unwind(false);
             return std::nullopt;
           }
           if (p_ == end_) {
-            fail(Code::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
+            fail(JsonCode::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
             unwind(false);
             return std::nullopt;
           }
@@ -234,9 +234,9 @@ class Reader {
           continue;
         }
         if (p_ == end_) {
-          fail(Code::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
+          fail(JsonCode::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
         } else {
-          fail(Code::Parse, top.object ? "Expected ',' or '}' after object member" : "Expected ',' or ']' after array element");
+          fail(JsonCode::Parse, top.object ? "Expected ',' or '}' after object member" : "Expected ',' or ']' after array element");
         }
         unwind(false);
         return std::nullopt;
@@ -267,11 +267,11 @@ class Reader {
       case 'n':
         return readLiteral("null", plat::Value());
       case '+':
-        fail(Code::BadNumber, "Leading + disallowed in number");
+        fail(JsonCode::BadNumber, "Leading + disallowed in number");
         return std::nullopt;
       default:
         if (c == '-' || isDigit(c)) return readNumber();
-        fail(Code::Parse, "Unrecognised leading character");
+        fail(JsonCode::Parse, "Unrecognised leading character");
         return std::nullopt;
     }
   }
@@ -279,7 +279,7 @@ class Reader {
   std::optional<plat::Value> readLiteral(const char* word, plat::Value v) {
     size_t n = std::strlen(word);
     if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) {
-      fail(Code::Parse, plat::format("Expected '%@'", std::string(word)));
+      fail(JsonCode::Parse, plat::format("Expected '%@'", std::string(word)));
       return std::nullopt;
     }
     p_ += n;
@@ -291,13 +291,13 @@ class Reader {
     bool integral = true;
     if (*p_ == '-') ++p_;
     if (p_ == end_ || !isDigit(*p_)) {
-      fail(Code::BadNumber, "No digits after initial minus");
+      fail(JsonCode::BadNumber, "No digits after initial minus");
       return std::nullopt;
     }
     if (*p_ == '0') {
       ++p_;
       if (p_ != end_ && isDigit(*p_)) {
-        fail(Code::BadNumber, "Leading 0 disallowed in number");
+        fail(JsonCode::BadNumber, "Leading 0 disallowed in number");
         return std::nullopt;
       }
     } else {
@@ -307,7 +307,7 @@ class Reader {
       integral = false;
       ++p_;
       if (p_ == end_ || !isDigit(*p_)) {
-        fail(Code::BadNumber, "No digits after decimal point");
+        fail(JsonCode::BadNumber, "No digits after decimal point");
         return std::nullopt;
       }
       while (p_ != end_ && isDigit(*p_)) ++p_;
@@ -317,7 +317,7 @@ class Reader {
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || !isDigit(*p_)) {
-        fail(Code::BadNumber, "No digits after exponent");
+        fail(JsonCode::BadNumber, "No digits after exponent");
         return std::nullopt;
       }
       while (p_ != end_ && isDigit(*p_)) ++p_;
@@ -332,7 +332,7 @@ class Reader {
     double d = 0;
     auto r = std::from_chars(b, e, d);
     if (r.ec != std::errc() || r.ptr != e) {
-      fail(Code::BadNumber, "Failed creating decimal instance");
+      fail(JsonCode::BadNumber, "Failed creating decimal instance");
       return std::nullopt;
     }
     return plat::Value(d);
@@ -345,7 +345,7 @@ class Reader {
       while (p_ != end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\' && *p_ < 0x80) ++p_;
       out.append(reinterpret_cast<const char*>(run), size_t(p_ - run));
       if (p_ == end_) {
-        fail(Code::PrematureEnd, "Unexpected EOF while parsing string");
+        fail(JsonCode::PrematureEnd, "Unexpected EOF while parsing string");
         return false;
       }
       unsigned char c = *p_;
@@ -356,7 +356,7 @@ class Reader {
       if (c >= 0x80) {
         size_t n = utf8SequenceLength(p_, end_);
         if (n == 0) {
-          fail(Code::BadUnicode, "Broken unicode character");
+          fail(JsonCode::BadUnicode, "Broken unicode character");
           return false;
         }
         out.append(reinterpret_cast<const char*>(p_), n);
@@ -364,13 +364,13 @@ class Reader {
         continue;
       }
       if (c < 0x20) {
-        fail(Code::ControlCharacter, plat::format("Unescaped control character '0x%x'", unsigned(c)));
+        fail(JsonCode::ControlCharacter, plat::format("Unescaped control character '0x%x'", unsigned(c)));
         return false;
       }
       // A backslash.
       ++p_;
       if (p_ == end_) {
-        fail(Code::PrematureEnd, "Unexpected EOF while parsing string");
+        fail(JsonCode::PrematureEnd, "Unexpected EOF while parsing string");
         return false;
       }
       unsigned char e = *p_++;
@@ -388,7 +388,7 @@ class Reader {
           break;
         }
         default:
-          fail(Code::BadEscape, plat::format("Illegal escape sequence '0x%x'", unsigned(e)));
+          fail(JsonCode::BadEscape, plat::format("Illegal escape sequence '0x%x'", unsigned(e)));
           return false;
       }
     }
@@ -398,12 +398,12 @@ class Reader {
     v = 0;
     for (int i = 0; i < 4; ++i) {
       if (p_ == end_) {
-        fail(Code::BadUnicode, "Missing hex quad");
+        fail(JsonCode::BadUnicode, "Missing hex quad");
         return false;
       }
       int d = hexValue(*p_);
       if (d < 0) {
-        fail(Code::BadUnicode, "Missing hex digit in quad");
+        fail(JsonCode::BadUnicode, "Missing hex digit in quad");
         return false;
       }
       ++p_;
@@ -421,18 +421,18 @@ class Reader {
       return true;
     }
     if (hi >= 0xDC00) {
-      fail(Code::BadUnicode, "Invalid high character in surrogate pair");
+      fail(JsonCode::BadUnicode, "Invalid high character in surrogate pair");
       return false;
     }
     if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
-      fail(Code::BadUnicode, "Missing low character in surrogate pair");
+      fail(JsonCode::BadUnicode, "Missing low character in surrogate pair");
       return false;
     }
     p_ += 2;
     uint32_t lo;
     if (!readHexQuad(lo)) return false;
     if (lo < 0xDC00 || lo > 0xDFFF) {
-      fail(Code::BadUnicode, "Invalid low surrogate char");
+      fail(JsonCode::BadUnicode, "Invalid low surrogate char");
       return false;
     }
     cp = 0x10000 + (hi - 0xD800) * 0x400 + (lo - 0xDC00);

@@ -6,11 +6,8 @@
 #include "pose/packs/StoreCatalogue.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "picker/VXImageView.h"
+#include "picker/PickerText.h"
 #include "picker/VXPoseView.h"
-
-namespace {
-std::string localized(const std::string& key) { return plat::Bundle::main().localizedString(key, "", "text"); }
-}  // namespace
 
 std::shared_ptr<VXCameraCarousel> VXCameraCarousel::create(const plat::Rect& frame) {
   auto carousel = std::make_shared<VXCameraCarousel>(frame);

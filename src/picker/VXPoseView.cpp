@@ -1,5 +1,6 @@
 #include "picker/VXPoseView.h"
 
+#include "picker/PickerText.h"
 #include "kit/OutlineLabel.h"
 #include "kit/VXBorderButton.h"
 #include "kit/VXCommonClass.h"
@@ -15,8 +16,6 @@
 #include "picker/VXProgressAlterView.h"
 
 namespace {
-
-std::string localized(const std::string& key) { return plat::Bundle::main().localizedString(key, "", "text"); }
 
 std::shared_ptr<kit::OutlineLabel> makeOutlineLabel(const plat::Rect& frame, double fontSize) {
   auto label = std::make_shared<kit::OutlineLabel>(frame);

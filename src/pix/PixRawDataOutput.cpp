@@ -16,7 +16,6 @@ namespace {
 const char* const kColorSwizzlingFragmentShader =
     "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; void main() { gl_FragColor = "
     "texture2D(inputImageTexture, textureCoordinate).bgra; }";
-const GLfloat kTextureCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
 }  // namespace
 
 PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
@@ -77,7 +76,7 @@ void PixRawDataOutput::renderAtInternalSize() {
   glVertexAttribPointer(static_cast<GLuint>(dataPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
                         PixFilter::kImageVertices);
   glVertexAttribPointer(static_cast<GLuint>(dataTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        kTextureCoordinates);
+                        PixFilter::textureCoordinatesForRotation(PixRotationNone));
   glEnableVertexAttribArray(static_cast<GLuint>(dataPositionAttribute_));
   glEnableVertexAttribArray(static_cast<GLuint>(dataTextureCoordinateAttribute_));
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

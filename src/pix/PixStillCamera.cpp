@@ -93,13 +93,17 @@ void PixStillCamera::capturePhotoProcessedUpToFilter(const std::shared_ptr<PixOu
                                                "The photo was not processed"));
           return;
         }
+        uint64_t serial;
         {
           std::lock_guard<std::mutex> lock(self->metadataMutex_);
           self->currentCaptureMetadata_ = sample->imageBuffer->attachments();
+          serial = ++self->captureMetadataSerial_;
         }
         handler(std::nullopt);
+        // Completion handlers run on a concurrent queue: a capture started from
+        // inside this handler may already have set its own metadata.
         std::lock_guard<std::mutex> lock(self->metadataMutex_);
-        self->currentCaptureMetadata_.reset();
+        if (self->captureMetadataSerial_ == serial) self->currentCaptureMetadata_.reset();
       });
 }
 

@@ -5,6 +5,7 @@
 // While a photo is in flight the frame semaphore is held, so no live frame
 // enters the chain and the photo itself can never be dropped or replaced.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -63,6 +64,7 @@ class PixStillCamera : public PixVideoCamera {
   std::shared_ptr<plat::CaptureStillImageOutput> photoOutput_;
   mutable std::mutex metadataMutex_;
   std::optional<plat::Dictionary> currentCaptureMetadata_;
+  uint64_t captureMetadataSerial_ = 0;  // which capture set the metadata last
   std::atomic<float> jpegCompressionQuality_{0.8f};
 };
 

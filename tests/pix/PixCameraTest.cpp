@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -287,6 +289,42 @@ TEST_F(PixCameraTest, StillCaptureRunsThePhotoThroughTheChain) {
   for (int i = 0; i < 200 && camera->currentCaptureMetadata().has_value(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(camera->currentCaptureMetadata().has_value());
+  camera->stopCameraCapture();
+}
+
+// Completion handlers run on a concurrent queue. A capture started from inside
+// another's handler keeps its metadata while its own handler runs, even after
+// the earlier capture has finished and cleared its own.
+TEST_F(PixCameraTest, AFinishedCaptureDoesNotClearTheMetadataOfTheNextOne) {
+  auto camera = PixStillCamera::create();
+  ASSERT_TRUE(camera);
+  auto sepia = std::make_shared<PixSepiaFilter>();
+  camera->addTarget(sepia);
+  camera->captureSession()->setDeliversFramesAutomatically(false);
+  camera->startCameraCapture();
+  camera->captureSession()->pumpFrame();
+  dispatchSyncOnContextQueue([] {});
+  plat::Semaphore secondRunning(0), firstReturned(0), done(0);
+  std::atomic<int> clearedWhileRunning{0};
+  camera->capturePhotoAsImageProcessedUpToFilter(
+      sepia, [&](const std::shared_ptr<PixImage>&, const std::optional<plat::Error>&) {
+        camera->capturePhotoAsImageProcessedUpToFilter(
+            sepia, [&](const std::shared_ptr<PixImage>&, const std::optional<plat::Error>& error) {
+              EXPECT_FALSE(error);
+              secondRunning.signal();
+              firstReturned.wait();
+              // The first capture clears right after its handler returns.
+              for (int i = 0; i < 40; ++i) {
+                if (!camera->currentCaptureMetadata()) ++clearedWhileRunning;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+              done.signal();
+            });
+        secondRunning.wait();
+        firstReturned.signal();
+      });
+  done.wait();
+  EXPECT_EQ(clearedWhileRunning.load(), 0);
   camera->stopCameraCapture();
 }
 

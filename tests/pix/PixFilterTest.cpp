@@ -12,9 +12,7 @@ using vxtest::pixelAt;
 
 namespace {
 
-// An asymmetric 3 x 2 picture: every pixel differs.
-const std::vector<uint32_t> kPixels3x2 = {0xff0000ff, 0x00ff00ff, 0x0000ffff,
-                                          0xffff00ff, 0x00ffffff, 0xff00ffff};
+using vxtest::kPixels3x2;
 
 // The input texel that output pixel (ox, oy) samples under `mode`.
 uint32_t expectedRotated(int mode, int ox, int oy, int outW, int outH) {

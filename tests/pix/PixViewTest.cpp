@@ -9,10 +9,7 @@
 
 using namespace pix;
 
-namespace {
-const std::vector<uint32_t> kPixels3x2 = {0xff0000ff, 0x00ff00ff, 0x0000ffff,
-                                          0xffff00ff, 0x00ffffff, 0xff00ffff};
-}
+using vxtest::kPixels3x2;
 
 class PixViewTest : public vxtest::GlTest {};
 

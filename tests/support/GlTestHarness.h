@@ -18,6 +18,11 @@
 
 namespace vxtest {
 
+// An asymmetric 3 x 2 picture (RGBA words): every pixel differs, so a flip or
+// a turn always shows.
+inline const std::vector<uint32_t> kPixels3x2 = {0xff0000ff, 0x00ff00ff, 0x0000ffff,
+                                                 0xffff00ff, 0x00ffffff, 0xff00ffff};
+
 // Call before the first GL use (the fixture does).
 inline void configureHeadlessGl() {
   const char* x = getenv("DISPLAY");

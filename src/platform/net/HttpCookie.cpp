@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/HttpDate.h"
 
 namespace plat {
@@ -12,11 +13,6 @@ namespace {
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
   return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool domainMatches(const std::string& host, const std::string& domain) {
@@ -50,11 +46,11 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
     std::string attr = setCookie.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
     semi = next;
     size_t aeq = attr.find('=');
-    std::string key = lower(trim(attr.substr(0, aeq)));
+    std::string key = asciiLower(trim(attr.substr(0, aeq)));
     std::string val = aeq == std::string::npos ? "" : trim(attr.substr(aeq + 1));
     if (key == "domain" && !val.empty()) {
       if (val[0] == '.') val.erase(0, 1);
-      val = lower(val);
+      val = asciiLower(val);
       if (!domainMatches(host, val)) return std::nullopt;
       c.domain = val;
       c.hostOnly = false;

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/Ascii.h"
+
 namespace plat {
 namespace {
-
-std::string lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
 
 bool validScheme(const std::string& s) {
   if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
@@ -56,7 +52,7 @@ std::optional<Url> Url::parse(const std::string& text) {
   Url u;
   size_t colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
-  u.scheme_ = lower(text.substr(0, colon));
+  u.scheme_ = asciiLower(text.substr(0, colon));
   if (!validScheme(u.scheme_)) return std::nullopt;
   if (text.compare(colon + 1, 2, "//") != 0) return std::nullopt;
   for (char c : text)
@@ -92,7 +88,7 @@ std::optional<Url> Url::parse(const std::string& text) {
     }
   }
   if (hostPart.empty()) return std::nullopt;
-  u.host_ = lower(hostPart);
+  u.host_ = asciiLower(hostPart);
   if (!portPart.empty()) {
     if (portPart.size() > 5 || !std::all_of(portPart.begin(), portPart.end(), ::isdigit)) return std::nullopt;
     int p = std::stoi(portPart);

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kStoreService = "keychain";
 constexpr const char* kStoreAccount = "items";
 
-std::mutex gMutex;  // one record per store; calls are rare and short
+std::mutex gKeychainMutex;  // one record per store; calls are rare and short
 
 bool matches(const KeychainItem& item, const KeychainQuery& q) {
   if (item.itemClass != q.itemClass) return false;
@@ -84,7 +84,7 @@ KeychainStatus Keychain::save(const std::vector<KeychainItem>& items) {
 }
 
 KeychainStatus Keychain::add(const KeychainItem& item) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(gKeychainMutex);
   std::vector<KeychainItem> items;
   if (auto s = load(items); s != KeychainStatus::Success) return s;
   Value key = primaryKey(item);
@@ -95,7 +95,7 @@ KeychainStatus Keychain::add(const KeychainItem& item) {
 }
 
 KeychainStatus Keychain::copyMatching(const KeychainQuery& query, std::vector<KeychainItem>& out) const {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(gKeychainMutex);
   out.clear();
   std::vector<KeychainItem> items;
   if (auto s = load(items); s != KeychainStatus::Success) return s;
@@ -113,7 +113,7 @@ std::optional<KeychainItem> Keychain::find(const KeychainQuery& query) const {
 KeychainStatus Keychain::update(const KeychainQuery& query, const Dictionary& attributes,
                                 const std::optional<Data>& data) {
   if (attributes.empty() && !data) return KeychainStatus::Param;
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(gKeychainMutex);
   std::vector<KeychainItem> items;
   if (auto s = load(items); s != KeychainStatus::Success) return s;
   bool any = false;
@@ -129,7 +129,7 @@ KeychainStatus Keychain::update(const KeychainQuery& query, const Dictionary& at
 }
 
 KeychainStatus Keychain::remove(const KeychainQuery& query) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(gKeychainMutex);
   std::vector<KeychainItem> items;
   if (auto s = load(items); s != KeychainStatus::Success) return s;
   size_t before = items.size();

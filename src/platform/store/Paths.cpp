@@ -14,8 +14,8 @@
 namespace plat {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<Paths> gShared;
+std::mutex gPathsMutex;
+std::shared_ptr<Paths> gSharedPaths;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -39,14 +39,14 @@ std::string Paths::defaultRoot() {
 }
 
 Paths& Paths::shared() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  if (!gShared) gShared = std::make_shared<Paths>(defaultRoot());
-  return *gShared;
+  std::lock_guard<std::mutex> lock(gPathsMutex);
+  if (!gSharedPaths) gSharedPaths = std::make_shared<Paths>(defaultRoot());
+  return *gSharedPaths;
 }
 
 std::shared_ptr<Paths> Paths::setShared(std::shared_ptr<Paths> p) {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  std::swap(gShared, p);
+  std::lock_guard<std::mutex> lock(gPathsMutex);
+  std::swap(gSharedPaths, p);
   return p;
 }
 

@@ -10,8 +10,8 @@
 namespace plat {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<SecretStore> gShared;
+std::mutex gSecretStoreMutex;
+std::shared_ptr<SecretStore> gSharedSecretStore;
 }  // namespace
 
 SecretStore::SecretStore(std::string path) : path_(std::move(path)) {
@@ -28,14 +28,14 @@ SecretStore::SecretStore(std::string path) : path_(std::move(path)) {
 }
 
 SecretStore& SecretStore::shared() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  if (!gShared) gShared = std::make_shared<SecretStore>(Paths::shared().secretsFile());
-  return *gShared;
+  std::lock_guard<std::mutex> lock(gSecretStoreMutex);
+  if (!gSharedSecretStore) gSharedSecretStore = std::make_shared<SecretStore>(Paths::shared().secretsFile());
+  return *gSharedSecretStore;
 }
 
 std::shared_ptr<SecretStore> SecretStore::setShared(std::shared_ptr<SecretStore> s) {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  std::swap(gShared, s);
+  std::lock_guard<std::mutex> lock(gSecretStoreMutex);
+  std::swap(gSharedSecretStore, s);
   return s;
 }
 

@@ -10,8 +10,8 @@
 namespace plat {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<Settings> gShared;
+std::mutex gSettingsMutex;
+std::shared_ptr<Settings> gSharedSettings;
 
 void merge(StringsTable& into, const std::string& file) {
   auto t = loadStrings(file);
@@ -31,16 +31,16 @@ Settings::Settings(std::string defaultsFile, std::string overrideFile, bool useE
 }
 
 Settings& Settings::shared() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  if (!gShared)
-    gShared = std::make_shared<Settings>(Bundle::main().resourcePath() + "/Settings.strings",
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  if (!gSharedSettings)
+    gSharedSettings = std::make_shared<Settings>(Bundle::main().resourcePath() + "/Settings.strings",
                                          Paths::shared().settingsFile());
-  return *gShared;
+  return *gSharedSettings;
 }
 
 std::shared_ptr<Settings> Settings::setShared(std::shared_ptr<Settings> s) {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  std::swap(gShared, s);
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  std::swap(gSharedSettings, s);
   return s;
 }
 

@@ -56,7 +56,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::load(const std::string& path) {
       avcodec_open2(c.dec, codec, nullptr) < 0)
     return audioError(4, "cannot decode " + path);
   AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
-  AVChannelLayout inLayout;
+  AVChannelLayout inLayout{};  // zeroed: the copy below first releases what dst holds
   if (c.dec->ch_layout.nb_channels > 0) av_channel_layout_copy(&inLayout, &c.dec->ch_layout);
   else av_channel_layout_default(&inLayout, 1);
   int rc = swr_alloc_set_opts2(&c.swr, &outLayout, AV_SAMPLE_FMT_FLT, kSampleRate, &inLayout, c.dec->sample_fmt,
