@@ -56,7 +56,7 @@ PixHistogramFilter::PixHistogramFilter(PixHistogramType type)
 PixHistogramFilter::~PixHistogramFilter() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    readFramebuffer_.reset();
+    readBack_ = PixTextureReadBack();
   });
 }
 
@@ -69,12 +69,7 @@ void PixHistogramFilter::renderToTextureWithVertices(const GLfloat*, const GLflo
   const int width = static_cast<int>(inputTextureSize_.width), height = static_cast<int>(inputTextureSize_.height);
   if (width <= 0 || height <= 0) return;
   // The buffer follows the frame size.
-  vertexSamplingCoordinates_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  if (!readFramebuffer_) readFramebuffer_ = plat::GlFramebuffer::make();
-  glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_.get());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sourceTexture, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, vertexSamplingCoordinates_.data());
+  readBack_.read(sourceTexture, inputTextureSize_, vertexSamplingCoordinates_);
 
   setFilterFBO();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

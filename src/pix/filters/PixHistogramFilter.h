@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pix/PixFilter.h"
-#include "platform/gl/GlObject.h"
+#include "pix/filters/PixTextureReadBack.h"
 
 namespace pix {
 
@@ -45,7 +45,7 @@ class PixHistogramFilter : public PixFilter {
   PixHistogramType histogramType_;
   unsigned downsamplingFactor_ = 16;
   std::vector<uint8_t> vertexSamplingCoordinates_;
-  plat::GlFramebuffer readFramebuffer_;
+  PixTextureReadBack readBack_;
   std::shared_ptr<GLProgram> secondFilterProgram_, thirdFilterProgram_;
   GLint secondFilterPositionAttribute_ = -1, thirdFilterPositionAttribute_ = -1;
 };

@@ -9,4 +9,9 @@ namespace pix {
 
 std::string nineTapKernelSum(const std::function<std::string(int)>& fetch);
 
+// A vertex shader for the two-pass samplers: "textureCoordinate" and the
+// nine varyings "blurCoordinates[i]" at (i - 4) steps of
+// ("texelWidthOffset", "texelHeightOffset").
+extern const char* const kNineStepVertexShader;
+
 }  // namespace pix

@@ -24,6 +24,10 @@
 //                                filter's own generators).
 //   separable(picture, taps)     a vertical then a horizontal pass through an
 //                                8-bit texture, as the two-pass blurs run.
+//   turnedRight(picture)         the picture as a filter fed with the
+//                                quarter-turn PixRotationRight shows it.
+//   renderTurnedRight(filter, picture)
+//                                render with the input marked as turned right.
 // Header-only so that each test program links only what it uses.
 #include <gtest/gtest.h>
 
@@ -147,6 +151,29 @@ inline Picture render(const std::shared_ptr<pix::PixInput>& input, pix::PixOutpu
 template <typename Filter>
 Picture render(const std::shared_ptr<Filter>& filter, const Picture& picture) {
   return render(std::static_pointer_cast<pix::PixInput>(filter), *filter, picture);
+}
+
+// The picture turned a quarter right, as the rotation's texture coordinates
+// read it: output (x, y) shows input (y, height - 1 - x).
+inline Picture turnedRight(const Picture& in) {
+  Picture out(in.height, in.width);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) out.at(x, y) = in.at(y, in.height - 1 - x);
+  return out;
+}
+
+// As render(), with the input arriving turned right (as a camera held
+// sideways delivers it).
+template <typename Filter>
+Picture renderTurnedRight(const std::shared_ptr<Filter>& filter, const Picture& picture) {
+  auto source = pix::PixPicture::create(picture.toImage());
+  source->addTarget(filter);
+  pix::dispatchSyncOnContextQueue([&] { filter->setInputRotation(pix::PixRotationRight, 0); });
+  processAndWait(*source);
+  auto image = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(pix::PixImageOrientation::Up);
+  source->removeAllTargets();
+  pix::dispatchSyncOnContextQueue([] {});
+  return image ? Picture::fromImage(*image) : Picture();
 }
 
 inline ::testing::AssertionResult picturesNear(const Picture& actual, const Picture& expected, int tolerance = 1,

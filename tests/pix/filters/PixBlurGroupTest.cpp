@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "pix/filters/PixGaussianBlurFilter.h"
+#include "pix/filters/PixGaussianBlurPositionFilter.h"
 #include "pix/filters/PixGaussianSelectiveBlurFilter.h"
+#include "pix/filters/PixLuminanceRangeFilter.h"
+#include "pix/filters/PixSaturationFilter.h"
+#include "pix/filters/PixiOSBlurFilter.h"
 #include "pix/filters/PixMotionBlurFilter.h"
 #include "pix/filters/PixTiltShiftFilter.h"
 #include "pix/filters/PixUnsharpMaskFilter.h"
@@ -31,6 +35,22 @@ Picture combine(const Picture& sharp, const Picture& blurred, const std::functio
   for (int y = 0; y < sharp.height; ++y)
     for (int x = 0; x < sharp.width; ++x)
       out.at(x, y) = f(sharp.at(x, y), blurred.at(x, y), centre(x, sharp.width), centre(y, sharp.height));
+  return out;
+}
+
+// One pass of the blur in a circle: the 9-tap line kernel at `spacing`
+// texels along (dx, dy) inside the circle (radius in units of the width,
+// y scaled by height / width), the pixel itself outside.
+Picture circleBlurLine(const Picture& in, float radius, float cx, float cy, int spacing, int dx, int dy) {
+  const std::vector<float> taps{0.18f, 0.15f, 0.12f, 0.09f, 0.05f};
+  const Picture blurred = convolveLine(in, taps, dx * spacing, dy * spacing);
+  const float aspect = float(in.height) / float(in.width);
+  Picture out = in;
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      const float u = centre(x, in.width), v = centre(y, in.height) * aspect + 0.5f - 0.5f * aspect;
+      if (std::hypot(u - cx, v - cy) < radius) out.at(x, y) = blurred.at(x, y);
+    }
   return out;
 }
 
@@ -76,6 +96,43 @@ TEST_F(PixBlurGroupTest, GroupsEqualTheirChains) {
                            }), 2));
 }
 
+TEST_F(PixBlurGroupTest, FrostedGlassBlur) {
+  const Picture in = Picture::synthetic(48, 40);
+  auto group = std::make_shared<PixiOSBlurFilter>();
+  EXPECT_EQ(group->blurRadiusInPixels(), 12.0f);
+  EXPECT_EQ(group->saturation(), 0.8f);
+  EXPECT_EQ(group->downsampling(), 4.0f);
+  // The group equals its chain wired by hand: the first stage at a quarter
+  // of the size, the last back at the full size.
+  auto saturation = std::make_shared<PixSaturationFilter>();
+  auto blur = std::make_shared<PixGaussianBlurFilter>();
+  auto range = std::make_shared<PixLuminanceRangeFilter>();
+  saturation->setSaturation(0.8f);
+  blur->setBlurRadiusInPixels(12);
+  saturation->addTarget(blur);
+  blur->addTarget(range);
+  saturation->forceProcessingAtSize({12, 10});
+  range->forceProcessingAtSize({48, 40});
+  const Picture chain = render(saturation, *range, in);
+  const Picture grouped = render(group, in);
+  EXPECT_EQ(grouped.width, 48);
+  EXPECT_TRUE(picturesNear(grouped, chain, 0));
+
+  // Without downsampling: desaturate, blur, pull towards mid-grey.
+  auto full = std::make_shared<PixiOSBlurFilter>();
+  full->setDownsampling(1);
+  full->setBlurRadiusInPixels(3);
+  const Picture desaturated = quantised(pointwise(in, [](const Rgba& c, float, float) {
+    const float l = luminance(c);
+    return rgb(c, l + (c[0] - l) * 0.8f, l + (c[1] - l) * 0.8f, l + (c[2] - l) * 0.8f);
+  }));
+  const Picture expected = pointwise(gaussian(desaturated, 3), [](const Rgba& c, float, float) {
+    const float shift = (0.5f - luminance(c)) * 0.6f;
+    return rgb(c, c[0] + shift, c[1] + shift, c[2] + shift);
+  });
+  EXPECT_TRUE(picturesNear(render(full, in), expected, 2));
+}
+
 TEST_F(PixBlurGroupTest, DirectionalBlurs) {
   const Picture in = Picture::synthetic(40, 20);
   auto motion = std::make_shared<PixMotionBlurFilter>();
@@ -96,4 +153,26 @@ TEST_F(PixBlurGroupTest, DirectionalBlurs) {
   auto zoomed = render(zoom, odd);
   for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(zoomed.at(10, 10)[k], odd.at(10, 10)[k], 1 / 255.0f);
   EXPECT_FALSE(picturesNear(zoomed, odd, 1));
+}
+
+TEST_F(PixBlurGroupTest, BlurInACircle) {
+  const Picture in = Picture::synthetic(30, 20);
+  auto filter = std::make_shared<PixGaussianBlurPositionFilter>();
+  // Defaults: radius 1 around the middle covers the frame; one texel per step.
+  EXPECT_TRUE(picturesNear(render(filter, in), quantised(circleBlurLine(quantised(circleBlurLine(in, 1, 0.5f, 0.5f, 1, 0, 1)), 1, 0.5f, 0.5f, 1, 1, 0)), 1));
+  EXPECT_NEAR(filter->aspectRatio(), 20.0f / 30.0f, 1e-6);
+  filter->setBlurRadius(0.25f);
+  filter->setBlurCenter({0.4f, 0.6f});
+  filter->setBlurSize(2.0f);
+  const Picture firstPass = quantised(circleBlurLine(in, 0.25f, 0.4f, 0.6f, 2, 0, 1));
+  EXPECT_TRUE(picturesNear(render(filter, in), circleBlurLine(firstPass, 0.25f, 0.4f, 0.6f, 2, 1, 0), 1));
+
+  // Turned a quarter: the same circle around the same point of the output,
+  // its radius still in units of the input's width (30 px = 1.5 output widths).
+  auto turned = std::make_shared<PixGaussianBlurPositionFilter>();
+  turned->setBlurRadius(0.25f);
+  turned->setBlurSize(2.0f);
+  const Picture upright = turnedRight(in);
+  const Picture turnedFirst = quantised(circleBlurLine(upright, 0.375f, 0.5f, 0.5f, 2, 0, 1));
+  EXPECT_TRUE(picturesNear(renderTurnedRight(turned, in), circleBlurLine(turnedFirst, 0.375f, 0.5f, 0.5f, 2, 1, 0), 1));
 }

@@ -1,0 +1,31 @@
+#include "pix/filters/PixDissolveBlendFilter.h"
+
+#include "pix/filters/PixUniformLookup.h"
+
+namespace pix {
+
+namespace {
+const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+varying highp vec2 textureCoordinate2;
+uniform sampler2D inputImageTexture;
+uniform sampler2D inputImageTexture2;
+uniform lowp float mixturePercent;
+void main() {
+  lowp vec4 textureColor = texture2D(inputImageTexture, textureCoordinate);
+  lowp vec4 textureColor2 = texture2D(inputImageTexture2, textureCoordinate2);
+  gl_FragColor = mix(textureColor, textureColor2, mixturePercent);
+}
+)";
+}  // namespace
+
+PixDissolveBlendFilter::PixDissolveBlendFilter() : PixTwoInputFilter(kFragmentShader) {
+  mixUniform_ = uniformLocation(filterProgram_, "mixturePercent");
+  setMix(0.5f);
+}
+
+void PixDissolveBlendFilter::setMix(float value) {
+  mix_ = value;
+  setFloat(value, mixUniform_, filterProgram_);
+}
+
+}  // namespace pix

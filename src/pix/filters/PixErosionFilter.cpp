@@ -1,0 +1,16 @@
+#include "pix/filters/PixErosionFilter.h"
+
+#include "pix/filters/PixMorphologyShaders.h"
+
+namespace pix {
+
+PixErosionFilter::PixErosionFilter(unsigned radius)
+    : PixTwoPassTextureSamplingFilter(
+          morphologyVertexShader(morphologyStepsForRadius(radius)),
+          morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
+                                   PixMorphologyChannels::Red),
+          morphologyVertexShader(morphologyStepsForRadius(radius)),
+          morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
+                                   PixMorphologyChannels::Red)) {}
+
+}  // namespace pix

@@ -1,0 +1,56 @@
+#include "pix/filters/PixMorphologyShaders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace pix {
+
+namespace {
+
+const char* const kStepNames[4] = {"oneStep", "twoSteps", "threeSteps", "fourSteps"};
+
+std::vector<std::string> coordinateNames(unsigned steps) {
+  std::vector<std::string> names{"centerTextureCoordinate"};
+  for (unsigned k = 0; k < steps; ++k) {
+    names.push_back(std::string(kStepNames[k]) + "NegativeTextureCoordinate");
+    names.push_back(std::string(kStepNames[k]) + "PositiveTextureCoordinate");
+  }
+  return names;
+}
+
+}  // namespace
+
+unsigned morphologyStepsForRadius(unsigned radius) { return std::clamp(radius, 1u, 4u); }
+
+std::string morphologyVertexShader(unsigned steps) {
+  std::string source =
+      "attribute vec4 position;\nattribute vec2 inputTextureCoordinate;\nuniform float texelWidthOffset;\n"
+      "uniform float texelHeightOffset;\n";
+  for (const auto& name : coordinateNames(steps)) source += "varying vec2 " + name + ";\n";
+  source +=
+      "void main() {\n  gl_Position = position;\n  vec2 offset = vec2(texelWidthOffset, texelHeightOffset);\n"
+      "  centerTextureCoordinate = inputTextureCoordinate;\n";
+  for (unsigned k = 0; k < steps; ++k) {
+    const std::string n = std::string(kStepNames[k]), factor = std::to_string(k + 1) + ".0";
+    source += "  " + n + "NegativeTextureCoordinate = inputTextureCoordinate - offset * " + factor + ";\n";
+    source += "  " + n + "PositiveTextureCoordinate = inputTextureCoordinate + offset * " + factor + ";\n";
+  }
+  return source + "}\n";
+}
+
+std::string morphologyFragmentShader(unsigned steps, PixMorphologyOperation operation, PixMorphologyChannels channels) {
+  const bool red = channels == PixMorphologyChannels::Red;
+  const std::string type = red ? "float" : "vec4", swizzle = red ? ".r" : "";
+  const std::string combine = operation == PixMorphologyOperation::Dilation ? "max" : "min";
+  std::string source = "precision highp float;\nuniform sampler2D inputImageTexture;\n";
+  const auto names = coordinateNames(steps);
+  for (const auto& name : names) source += "varying vec2 " + name + ";\n";
+  source += "void main() {\n  " + type + " result = texture2D(inputImageTexture, " + names[0] + ")" + swizzle + ";\n";
+  for (size_t i = 1; i < names.size(); ++i)
+    source += "  result = " + combine + "(result, texture2D(inputImageTexture, " + names[i] + ")" + swizzle + ");\n";
+  source += red ? "  gl_FragColor = vec4(vec3(result), 1.0);\n" : "  gl_FragColor = result;\n";
+  return source + "}\n";
+}
+
+}  // namespace pix

@@ -1,0 +1,16 @@
+#include "pix/filters/PixRGBDilationFilter.h"
+
+#include "pix/filters/PixMorphologyShaders.h"
+
+namespace pix {
+
+PixRGBDilationFilter::PixRGBDilationFilter(unsigned radius)
+    : PixTwoPassTextureSamplingFilter(
+          morphologyVertexShader(morphologyStepsForRadius(radius)),
+          morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
+                                   PixMorphologyChannels::Rgba),
+          morphologyVertexShader(morphologyStepsForRadius(radius)),
+          morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
+                                   PixMorphologyChannels::Rgba)) {}
+
+}  // namespace pix

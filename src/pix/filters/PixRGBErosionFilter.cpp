@@ -1,0 +1,16 @@
+#include "pix/filters/PixRGBErosionFilter.h"
+
+#include "pix/filters/PixMorphologyShaders.h"
+
+namespace pix {
+
+PixRGBErosionFilter::PixRGBErosionFilter(unsigned radius)
+    : PixTwoPassTextureSamplingFilter(
+          morphologyVertexShader(morphologyStepsForRadius(radius)),
+          morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
+                                   PixMorphologyChannels::Rgba),
+          morphologyVertexShader(morphologyStepsForRadius(radius)),
+          morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
+                                   PixMorphologyChannels::Rgba)) {}
+
+}  // namespace pix
