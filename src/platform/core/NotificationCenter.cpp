@@ -6,8 +6,11 @@
 namespace plat {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
-  return center;
+  // Never destroyed: observers held by other static objects (the
+  // application and its screens) are removed during exit, after a function
+  // static would already be gone.
+  static NotificationCenter* center = new NotificationCenter;
+  return *center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, const void* object,

@@ -22,7 +22,8 @@ int playPhotoRoad(const vxtest::TempDir& home, const std::string& script) {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "VEXLO_HOME" && name != "VEXLO_ALBUM")
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "VEXLO_HOME" && name != "VEXLO_ALBUM" &&
+        name != "VEXLO_RESOURCES")
       env.push_back(entry);
   }
   env.push_back("VEXLO_HOME=" + home.path());
@@ -59,8 +60,9 @@ std::vector<std::string> albumPhotos(const vxtest::TempDir& home) {
 const char* const kTakeAndSave =
     "tap 160 281\nwait 1.0\nidle 0.5\ntap 160 284\nwait 0.3\ntap 160 284\nwait 0.3\nidle 0.5\n"
     "tap 162 524\nsettle 60\nwait 1.5\nscreenshot result\ntap 160 532\nwait 3.0\nscreenshot saved\n";
-// The settings' watermark switch first.
-const char* const kWatermarkOff = "wait 1.5\ntap 36 532\nwait 1.2\ntap 157 80\nwait 0.6\ntap 36 532\nwait 1.5\n";
+// The settings' watermark switch first; back home, the page transition and
+// the catalogue's first check run before the home screen takes taps again.
+const char* const kWatermarkOff = "wait 1.5\ntap 36 532\nwait 1.2\ntap 157 80\nwait 0.6\ntap 36 532\nwait 3.0\n";
 
 TEST(PhotoRoad, TakePhotoSavesTheWholeWatermarkedPhotoToTheAlbum) {
   vxtest::TempDir marked, plain;
