@@ -74,6 +74,7 @@ std::shared_ptr<pose::VXCardObject> card(const std::string& path, const char* ra
 class CameraScreenTest : public vxtest::GlTest, public kit::VXAppDelegateServices {
  protected:
   void SetUp() override {
+    previousDevices_ = plat::CaptureDevice::devices();
     const std::string built = std::string(VX_BINARY_DIR) + "/resources";
     previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(
         plat::fileExists(built + "/Info.plist") ? built : plat::Bundle::findResources()));
@@ -102,7 +103,7 @@ class CameraScreenTest : public vxtest::GlTest, public kit::VXAppDelegateService
     window.reset();
     nav.reset();
     loop().advance(0);
-    plat::CaptureDevice::setDevices({});
+    plat::CaptureDevice::setDevices(previousDevices_);
     plat::CaptureDevice::setAuthorizationStatus(plat::MediaType::Video, plat::CaptureAuthorizationStatus::Authorized);
     pose::VXMyPackObject::sharedInstance().setLocalCardsArray(previousCards_);
     kit::VXAppDelegateServices::setShared(previousServices_);
@@ -164,6 +165,7 @@ class CameraScreenTest : public vxtest::GlTest, public kit::VXAppDelegateService
 
  private:
   std::shared_ptr<plat::Bundle> previousBundle_;
+  std::vector<std::shared_ptr<plat::CaptureDevice>> previousDevices_;
   std::shared_ptr<plat::Application> previousApp_;
   kit::VXAppDelegateServices* previousServices_ = nullptr;
   std::optional<pose::VXCardList> previousCards_;
