@@ -25,6 +25,7 @@
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -66,7 +67,8 @@ VXiOS7CameraController::VXiOS7CameraController(VXCameraServices services, bool l
   if (!services_.progress) services_.progress = share::VXShareProgressView::sharedInstance();
   if (!services_.album) services_.album = std::make_shared<plat::PhotoAlbum>(plat::PhotoAlbum::savedPhotos());
   slowDevice_ = kit::VXCommonClass::isSlowDevice();
-  takeIconOrient_ = takePictureOrient_ = 1;
+  takeIconOrient_ = takePictureOrient_ =
+      VXCameraGeometry::normalisedOrientation(static_cast<int>(plat::Device::current().orientation()));
   initPose();
   watermarkEnable_ = !plat::UserDefaults::standard().boolForKey(kWaterMarkOffKey);
   readCameraParameter();
@@ -80,6 +82,8 @@ std::shared_ptr<VXiOS7CameraController> VXiOS7CameraController::initWithImage(co
 }
 
 VXiOS7CameraController::~VXiOS7CameraController() {
+  orientationObserver_.reset();
+  if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
   for (auto* t : {&longpressTimer_, &upCountTimer_, &downCountTimer_, &frontFlashTimer_, &photoProtectTimer_})
     if (*t) (*t)->invalidate();
   pendingConfirm_.cancel();
@@ -91,6 +95,23 @@ VXiOS7CameraController::~VXiOS7CameraController() {
     pixImageView_->setStillCamera(nullptr, cameraMode_);
     pixImageView_->setStillImageSource(nullptr);
   }
+}
+
+void VXiOS7CameraController::observeDeviceOrientation() {
+  if (orientationDevice_.lock()) return;
+  plat::Device& device = plat::Device::current();
+  orientationDevice_ = device.weak_from_this();
+  std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
+  std::weak_ptr<plat::Device> weakDevice = orientationDevice_;
+  auto& center = plat::NotificationCenter::defaultCenter();
+  orientationObserver_ = plat::ObserverHandle(
+      center, center.addObserver(plat::kDeviceOrientationDidChangeNotification, &device,
+                                 [weak, weakDevice](const plat::Notification&) {
+                                   auto self = weak.lock();
+                                   auto turned = weakDevice.lock();
+                                   if (self && turned) self->onOrientationChanged(static_cast<int>(turned->orientation()));
+                                 }));
+  device.beginGeneratingDeviceOrientationNotifications();
 }
 
 std::weak_ptr<VXiOS7CameraController> VXiOS7CameraController::weakSelf() {
@@ -185,8 +206,9 @@ void VXiOS7CameraController::loadView() {
 
   // 7-8. The bottom bar and its buttons.
   buildBottomBar(tall ? 102 : 65, tall);
-  // 9. Icons start upright; rotation comes through onOrientationChanged.
+  // 9. Icons start upright; device turns come through onOrientationChanged.
   takeIconOrient_ = 1;
+  observeDeviceOrientation();
   // 10. The result bar.
   buildResultBar(tall);
 

@@ -31,6 +31,7 @@
 
 namespace plat {
 class Control;
+class Device;
 class FaceDetector;
 class Image;
 class ImageView;
@@ -275,6 +276,10 @@ class VXiOS7CameraController : public kit::VXViewController,
   plat::Point centertop_, centerbottom_;
   std::optional<std::string> lastSavedPhoto_;
   plat::ObserverHandle sessionObserver_;
+  // Device turns, observed from set-up to destruction.
+  void observeDeviceOrientation();
+  plat::ObserverHandle orientationObserver_;
+  std::weak_ptr<plat::Device> orientationDevice_;
 };
 
 }  // namespace camera

@@ -21,6 +21,7 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -428,6 +429,29 @@ TEST_F(CameraScreenTest, DeniedCameraAccessShowsTheAlertWithControlsOn) {
   EXPECT_FALSE(screen->cameraReady());
   EXPECT_TRUE(screen->groupBottom()->isUserInteractionEnabled());
   EXPECT_TRUE(alertShown());
+}
+
+// The screen listens to device turns from set-up on: a landscape turn turns
+// the icons (the screen stays portrait), face up counts as portrait, and the
+// notifications end with the screen.
+TEST_F(CameraScreenTest, DeviceTurnsTurnTheIconsWhileTheScreenLives) {
+  auto device = std::make_shared<plat::Device>();
+  auto previousDevice = plat::Device::setCurrent(device);
+  open();
+  EXPECT_TRUE(device->isGeneratingDeviceOrientationNotifications());
+  device->setOrientation(plat::DeviceOrientation::LandscapeLeft);
+  loop().advance(0.5);
+  EXPECT_EQ(screen->takeIconOrient(), 3);
+  EXPECT_NEAR(screen->poseButton()->transform().b, 1.0, 1e-9) << "a quarter turn";
+  device->setOrientation(plat::DeviceOrientation::FaceUp);
+  loop().advance(0.5);
+  EXPECT_EQ(screen->takeIconOrient(), 1);
+  EXPECT_EQ(screen->poseButton()->transform(), plat::AffineTransform::identity());
+  nav->setViewControllers({nav->viewControllers().front()}, false);
+  screen.reset();
+  loop().advance(0.1);
+  EXPECT_FALSE(device->isGeneratingDeviceOrientationNotifications());
+  plat::Device::setCurrent(previousDevice);
 }
 
 TEST_F(CameraScreenTest, LibraryPhotoIsSizedAndConfirmedIntoTheResultAndSavedAsAnEdit) {
