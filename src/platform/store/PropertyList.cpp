@@ -1,4 +1,5 @@
 #include "platform/store/PropertyList.h"
+#include "platform/store/XmlParserInit.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -225,6 +226,7 @@ Result<Value> readPropertyList(const std::string& textIn) {
   auto fail = [&](const std::string& why) -> Result<Value> {
     return Error::withDescription(kPropertyListErrorDomain, 1, "Property list: " + why);
   };
+  ensureXmlParserReady();
   xmlDoc* doc = xmlReadMemory(textIn.data(), static_cast<int>(textIn.size()), "plist", "UTF-8",
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) return fail("not well-formed XML");

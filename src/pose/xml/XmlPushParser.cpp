@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/store/XmlParserInit.h"
 
 namespace pose::xml {
 
@@ -116,6 +117,7 @@ XmlPushParser::XmlPushParser(XmlSaxHandler& handler, unsigned events, Names name
   if (events & IgnorableWhitespace) sax.ignorableWhitespace = onCharacters;
   if (events & CData) sax.cdataBlock = onCData;
   if (events & UnparsedEntities) sax.unparsedEntityDecl = onUnparsedEntity;
+  plat::ensureXmlParserReady();
   xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, session_.get(), nullptr, 0, nullptr);
   if (ctxt) {
     // No network, no DTD loading, no entity substitution.
