@@ -7,7 +7,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kAdaptiveThresholdFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -22,7 +22,7 @@ void main() {
 
 PixAdaptiveThresholdFilter::PixAdaptiveThresholdFilter() : boxBlurFilter_(std::make_shared<PixBoxBlurFilter>()) {
   auto luminanceFilter = std::make_shared<PixGrayscaleFilter>();
-  auto thresholdFilter = std::make_shared<PixTwoInputFilter>(kFragmentShader);
+  auto thresholdFilter = std::make_shared<PixTwoInputFilter>(kAdaptiveThresholdFilterFragmentShader);
   addFilter(luminanceFilter);
   addFilter(boxBlurFilter_);
   addFilter(thresholdFilter);

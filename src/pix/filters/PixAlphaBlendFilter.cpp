@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kAlphaBlendFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -18,7 +18,7 @@ void main() {
 )";
 }  // namespace
 
-PixAlphaBlendFilter::PixAlphaBlendFilter() : PixTwoInputFilter(kFragmentShader) {
+PixAlphaBlendFilter::PixAlphaBlendFilter() : PixTwoInputFilter(kAlphaBlendFilterFragmentShader) {
   mixUniform_ = uniformLocation(filterProgram_, "mixturePercent");
   setMix(0.5f);
 }

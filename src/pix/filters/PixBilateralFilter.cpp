@@ -6,7 +6,7 @@ namespace pix {
 
 namespace {
 
-const char* const kVertexShader = R"(attribute vec4 position;
+const char* const kBilateralFilterVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 const int GAUSSIAN_SAMPLES = 9;
 uniform float texelWidthOffset;
@@ -23,7 +23,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const kBilateralFilterFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 textureCoordinate;
 varying highp vec2 blurCoordinates[9];
 uniform mediump float distanceNormalizationFactor;
@@ -55,7 +55,7 @@ void main() {
 
 }  // namespace
 
-PixBilateralFilter::PixBilateralFilter() : PixGaussianBlurFilter(kVertexShader, kFragmentShader) {
+PixBilateralFilter::PixBilateralFilter() : PixGaussianBlurFilter(kBilateralFilterVertexShader, kBilateralFilterFragmentShader) {
   firstDistanceNormalizationFactorUniform_ = uniformLocation(filterProgram_, "distanceNormalizationFactor");
   secondDistanceNormalizationFactorUniform_ = uniformLocation(secondFilterProgram_, "distanceNormalizationFactor");
   setTexelSpacingMultiplier(4.0f);

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kBrightnessFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float brightness;
 void main() {
@@ -15,7 +15,7 @@ void main() {
 )";
 }  // namespace
 
-PixBrightnessFilter::PixBrightnessFilter() : PixFilter(kFragmentShader) {
+PixBrightnessFilter::PixBrightnessFilter() : PixFilter(kBrightnessFilterFragmentShader) {
   brightnessUniform_ = uniformLocation(filterProgram_, "brightness");
   setBrightness(0.0f);
 }

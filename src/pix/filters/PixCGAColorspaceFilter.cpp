@@ -3,7 +3,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kCGAColorspaceFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 void main() {
   highp vec2 sampleDivisor = vec2(1.0 / 200.0, 1.0 / 320.0);
@@ -36,6 +36,6 @@ void main() {
 )";
 }  // namespace
 
-PixCGAColorspaceFilter::PixCGAColorspaceFilter() : PixFilter(kFragmentShader) {}
+PixCGAColorspaceFilter::PixCGAColorspaceFilter() : PixFilter(kCGAColorspaceFilterFragmentShader) {}
 
 }  // namespace pix

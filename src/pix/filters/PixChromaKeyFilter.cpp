@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(precision highp float;
+const char* const kChromaKeyFilterFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform float thresholdSensitivity;
@@ -26,7 +26,7 @@ void main() {
 )";
 }  // namespace
 
-PixChromaKeyFilter::PixChromaKeyFilter() : PixFilter(kFragmentShader) {
+PixChromaKeyFilter::PixChromaKeyFilter() : PixFilter(kChromaKeyFilterFragmentShader) {
   thresholdSensitivityUniform_ = uniformLocation(filterProgram_, "thresholdSensitivity");
   smoothingUniform_ = uniformLocation(filterProgram_, "smoothing");
   colorToReplaceUniform_ = uniformLocation(filterProgram_, "colorToReplace");

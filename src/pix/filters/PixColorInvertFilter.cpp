@@ -3,7 +3,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kColorInvertFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 void main() {
   lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
@@ -12,6 +12,6 @@ void main() {
 )";
 }  // namespace
 
-PixColorInvertFilter::PixColorInvertFilter() : PixFilter(kFragmentShader) {}
+PixColorInvertFilter::PixColorInvertFilter() : PixFilter(kColorInvertFilterFragmentShader) {}
 
 }  // namespace pix

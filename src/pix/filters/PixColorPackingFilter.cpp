@@ -6,7 +6,7 @@
 namespace pix {
 
 namespace {
-const char* const kVertexShader = R"(attribute vec4 position;
+const char* const kColorPackingFilterVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 uniform float texelWidth;
 uniform float texelHeight;
@@ -23,7 +23,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(precision lowp float;
+const char* const kColorPackingFilterFragmentShader = R"(precision lowp float;
 uniform sampler2D inputImageTexture;
 varying highp vec2 upperLeftInputTextureCoordinate;
 varying highp vec2 upperRightInputTextureCoordinate;
@@ -39,7 +39,7 @@ void main() {
 )";
 }  // namespace
 
-PixColorPackingFilter::PixColorPackingFilter() : PixFilter(kVertexShader, kFragmentShader) {
+PixColorPackingFilter::PixColorPackingFilter() : PixFilter(kColorPackingFilterVertexShader, kColorPackingFilterFragmentShader) {
   texelWidthUniform_ = uniformLocation(filterProgram_, "texelWidth");
   texelHeightUniform_ = uniformLocation(filterProgram_, "texelHeight");
 }

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kContrastFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float contrast;
 void main() {
@@ -15,7 +15,7 @@ void main() {
 )";
 }  // namespace
 
-PixContrastFilter::PixContrastFilter() : PixFilter(kFragmentShader) {
+PixContrastFilter::PixContrastFilter() : PixFilter(kContrastFilterFragmentShader) {
   contrastUniform_ = uniformLocation(filterProgram_, "contrast");
   setContrast(1.0f);
 }

@@ -3,7 +3,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kDifferenceBlendFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -15,6 +15,6 @@ void main() {
 )";
 }  // namespace
 
-PixDifferenceBlendFilter::PixDifferenceBlendFilter() : PixTwoInputFilter(kFragmentShader) {}
+PixDifferenceBlendFilter::PixDifferenceBlendFilter() : PixTwoInputFilter(kDifferenceBlendFilterFragmentShader) {}
 
 }  // namespace pix

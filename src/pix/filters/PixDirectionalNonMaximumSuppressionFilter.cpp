@@ -6,7 +6,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(precision highp float;
+const char* const kDirectionalNonMaximumSuppressionFilterFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float texelWidth;
@@ -28,7 +28,7 @@ void main() {
 }  // namespace
 
 PixDirectionalNonMaximumSuppressionFilter::PixDirectionalNonMaximumSuppressionFilter()
-    : PixFilter(kFragmentShader) {
+    : PixFilter(kDirectionalNonMaximumSuppressionFilterFragmentShader) {
   texelWidthUniform_ = uniformLocation(filterProgram_, "texelWidth");
   texelHeightUniform_ = uniformLocation(filterProgram_, "texelHeight");
   upperThresholdUniform_ = uniformLocation(filterProgram_, "upperThreshold");

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kDissolveBlendFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -18,7 +18,7 @@ void main() {
 )";
 }  // namespace
 
-PixDissolveBlendFilter::PixDissolveBlendFilter() : PixTwoInputFilter(kFragmentShader) {
+PixDissolveBlendFilter::PixDissolveBlendFilter() : PixTwoInputFilter(kDissolveBlendFilterFragmentShader) {
   mixUniform_ = uniformLocation(filterProgram_, "mixturePercent");
   setMix(0.5f);
 }

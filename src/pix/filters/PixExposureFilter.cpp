@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kExposureFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float exposure;
 void main() {
@@ -15,7 +15,7 @@ void main() {
 )";
 }  // namespace
 
-PixExposureFilter::PixExposureFilter() : PixFilter(kFragmentShader) {
+PixExposureFilter::PixExposureFilter() : PixFilter(kExposureFilterFragmentShader) {
   exposureUniform_ = uniformLocation(filterProgram_, "exposure");
   setExposure(0.0f);
 }

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(precision lowp float;
+const char* const kFalseColorFilterFragmentShader = R"(precision lowp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform vec3 firstColor;
@@ -19,7 +19,7 @@ void main() {
 )";
 }  // namespace
 
-PixFalseColorFilter::PixFalseColorFilter() : PixFilter(kFragmentShader) {
+PixFalseColorFilter::PixFalseColorFilter() : PixFilter(kFalseColorFilterFragmentShader) {
   firstColorUniform_ = uniformLocation(filterProgram_, "firstColor");
   secondColorUniform_ = uniformLocation(filterProgram_, "secondColor");
   setFirstColor({0.0f, 0.0f, 0.5f, 1.0f});

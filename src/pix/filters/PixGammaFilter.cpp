@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kGammaFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float gamma;
 void main() {
@@ -15,7 +15,7 @@ void main() {
 )";
 }  // namespace
 
-PixGammaFilter::PixGammaFilter() : PixFilter(kFragmentShader) {
+PixGammaFilter::PixGammaFilter() : PixFilter(kGammaFilterFragmentShader) {
   gammaUniform_ = uniformLocation(filterProgram_, "gamma");
   setGamma(1.0f);
 }

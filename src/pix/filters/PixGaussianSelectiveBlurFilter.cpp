@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kGaussianSelectiveBlurFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -25,7 +25,7 @@ void main() {
 )";
 }  // namespace
 
-PixGaussianSelectiveBlurFilter::PixGaussianSelectiveBlurFilter() : PixBlurMaskGroup(kFragmentShader) {
+PixGaussianSelectiveBlurFilter::PixGaussianSelectiveBlurFilter() : PixBlurMaskGroup(kGaussianSelectiveBlurFilterFragmentShader) {
   setBlurRadiusInPixels(5.0f);
   setExcludeCircleRadius(0.1875f);
   setExcludeCirclePoint({0.5f, 0.5f});

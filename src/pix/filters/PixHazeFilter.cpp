@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kHazeFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float hazeDistance;
 uniform highp float slope;
@@ -22,7 +22,7 @@ void main() {
 )";
 }  // namespace
 
-PixHazeFilter::PixHazeFilter() : PixFilter(kFragmentShader) {
+PixHazeFilter::PixHazeFilter() : PixFilter(kHazeFilterFragmentShader) {
   hazeDistanceUniform_ = uniformLocation(filterProgram_, "hazeDistance");
   slopeUniform_ = uniformLocation(filterProgram_, "slope");
   setDistance(0.2f);

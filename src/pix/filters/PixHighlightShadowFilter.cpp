@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const kHighlightShadowFilterFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 textureCoordinate;
 uniform highp float shadows;
 uniform highp float highlights;
@@ -29,7 +29,7 @@ void main() {
 )";
 }  // namespace
 
-PixHighlightShadowFilter::PixHighlightShadowFilter() : PixFilter(kFragmentShader) {
+PixHighlightShadowFilter::PixHighlightShadowFilter() : PixFilter(kHighlightShadowFilterFragmentShader) {
   shadowsUniform_ = uniformLocation(filterProgram_, "shadows");
   highlightsUniform_ = uniformLocation(filterProgram_, "highlights");
   setShadows(0.0f);

@@ -6,7 +6,7 @@ namespace pix {
 
 namespace {
 
-const char* const kVertexShader = R"(attribute vec4 position;
+const char* const kHistogramGeneratorVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 varying vec2 textureCoordinate;
 varying float height;
@@ -17,7 +17,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kHistogramGeneratorFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp float height;
 uniform sampler2D inputImageTexture;
 uniform lowp vec4 backgroundColor;
@@ -30,7 +30,7 @@ void main() {
 
 }  // namespace
 
-PixHistogramGenerator::PixHistogramGenerator() : PixFilter(kVertexShader, kFragmentShader) {
+PixHistogramGenerator::PixHistogramGenerator() : PixFilter(kHistogramGeneratorVertexShader, kHistogramGeneratorFragmentShader) {
   backgroundColorUniform_ = uniformLocation(filterProgram_, "backgroundColor");
   setBackgroundColorRed(0.0f, 0.0f, 0.0f, 0.0f);
 }

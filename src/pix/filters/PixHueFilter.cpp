@@ -7,7 +7,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(precision highp float;
+const char* const kHueFilterFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump float hueAdjust;
@@ -36,7 +36,7 @@ void main() {
 )";
 }  // namespace
 
-PixHueFilter::PixHueFilter() : PixFilter(kFragmentShader) {
+PixHueFilter::PixHueFilter() : PixFilter(kHueFilterFragmentShader) {
   hueAdjustUniform_ = uniformLocation(filterProgram_, "hueAdjust");
   setHue(90.0f);
 }

@@ -10,7 +10,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const kLanczosResamplingFilterFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 textureCoordinate;
 varying highp vec2 blurCoordinates[9];
 void main() {
@@ -29,8 +29,8 @@ void main() {
 }  // namespace
 
 PixLanczosResamplingFilter::PixLanczosResamplingFilter()
-    : PixTwoPassTextureSamplingFilter(kNineStepVertexShader, kFragmentShader, kNineStepVertexShader,
-                                      kFragmentShader) {}
+    : PixTwoPassTextureSamplingFilter(kNineStepVertexShader, kLanczosResamplingFilterFragmentShader, kNineStepVertexShader,
+                                      kLanczosResamplingFilterFragmentShader) {}
 
 void PixLanczosResamplingFilter::setInputSize(PixSize size, int textureIndex) {
   // Under a forced processing size the inherited call keeps the

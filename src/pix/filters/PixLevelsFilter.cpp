@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kLevelsFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump vec3 levelMinimum;
 uniform mediump vec3 levelMiddle;
@@ -25,7 +25,7 @@ void main() {
 )";
 }  // namespace
 
-PixLevelsFilter::PixLevelsFilter() : PixFilter(kFragmentShader) {
+PixLevelsFilter::PixLevelsFilter() : PixFilter(kLevelsFilterFragmentShader) {
   minUniform_ = uniformLocation(filterProgram_, "levelMinimum");
   midUniform_ = uniformLocation(filterProgram_, "levelMiddle");
   maxUniform_ = uniformLocation(filterProgram_, "levelMaximum");

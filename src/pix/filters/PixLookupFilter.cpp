@@ -3,7 +3,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kLookupFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
 void main() {
@@ -29,8 +29,8 @@ void main() {
 )";
 }  // namespace
 
-PixLookupFilter::PixLookupFilter() : PixTwoInputFilter(kFragmentShader) {}
+PixLookupFilter::PixLookupFilter() : PixTwoInputFilter(kLookupFilterFragmentShader) {}
 
-const char* PixLookupFilter::fragmentShader() { return kFragmentShader; }
+const char* PixLookupFilter::fragmentShader() { return kLookupFilterFragmentShader; }
 
 }  // namespace pix

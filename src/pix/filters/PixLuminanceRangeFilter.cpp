@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kLuminanceRangeFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float rangeReduction;
 const mediump vec3 luminanceWeighting = vec3(0.2125, 0.7154, 0.0721);
@@ -18,7 +18,7 @@ void main() {
 )";
 }  // namespace
 
-PixLuminanceRangeFilter::PixLuminanceRangeFilter() : PixFilter(kFragmentShader) {
+PixLuminanceRangeFilter::PixLuminanceRangeFilter() : PixFilter(kLuminanceRangeFilterFragmentShader) {
   rangeReductionUniform_ = uniformLocation(filterProgram_, "rangeReduction");
   setRangeReductionFactor(0.6f);
 }

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kLuminanceThresholdFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float threshold;
 const mediump vec3 luminanceWeighting = vec3(0.2125, 0.7154, 0.0721);
@@ -18,7 +18,7 @@ void main() {
 )";
 }  // namespace
 
-PixLuminanceThresholdFilter::PixLuminanceThresholdFilter() : PixFilter(kFragmentShader) {
+PixLuminanceThresholdFilter::PixLuminanceThresholdFilter() : PixFilter(kLuminanceThresholdFilterFragmentShader) {
   thresholdUniform_ = uniformLocation(filterProgram_, "threshold");
   setThreshold(0.5f);
 }

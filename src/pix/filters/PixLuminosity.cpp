@@ -6,7 +6,7 @@ namespace pix {
 
 namespace {
 
-const char* const kLuminanceFragmentShader = R"(precision highp float;
+const char* const kLuminosityLuminanceFragmentShader = R"(precision highp float;
 uniform sampler2D inputImageTexture;
 varying highp vec2 upperLeftInputTextureCoordinate;
 varying highp vec2 upperRightInputTextureCoordinate;
@@ -41,7 +41,7 @@ void main() {
 
 }  // namespace
 
-PixLuminosity::PixLuminosity() : PixAverageColor(kLuminanceFragmentShader) {
+PixLuminosity::PixLuminosity() : PixAverageColor(kLuminosityLuminanceFragmentShader) {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     secondFilterProgram_ =

@@ -6,7 +6,7 @@ namespace {
 // Forgetful selection: the minimum and the maximum of six samples cannot be
 // the median of nine, so both are dropped and the next sample takes a freed
 // slot; after the ninth sample the middle of the last three is the median.
-const char* const kFragmentShader = R"(precision highp float;
+const char* const kMedianFilterFragmentShader = R"(precision highp float;
 varying vec2 textureCoordinate;
 varying vec2 leftTextureCoordinate;
 varying vec2 rightTextureCoordinate;
@@ -45,6 +45,6 @@ void main() {
 )";
 }  // namespace
 
-PixMedianFilter::PixMedianFilter() : Pix3x3TextureSamplingFilter(kFragmentShader) {}
+PixMedianFilter::PixMedianFilter() : Pix3x3TextureSamplingFilter(kMedianFilterFragmentShader) {}
 
 }  // namespace pix

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(precision lowp float;
+const char* const kMonochromeFilterFragmentShader = R"(precision lowp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform float intensity;
@@ -25,7 +25,7 @@ void main() {
 )";
 }  // namespace
 
-PixMonochromeFilter::PixMonochromeFilter() : PixFilter(kFragmentShader) {
+PixMonochromeFilter::PixMonochromeFilter() : PixFilter(kMonochromeFilterFragmentShader) {
   intensityUniform_ = uniformLocation(filterProgram_, "intensity");
   filterColorUniform_ = uniformLocation(filterProgram_, "filterColor");
   setIntensity(1.0f);

@@ -10,7 +10,7 @@ namespace pix {
 
 namespace {
 
-const char* const kVertexShader = R"(attribute vec4 position;
+const char* const kMotionBlurFilterVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 uniform highp vec2 directionalTexelStep;
 varying vec2 textureCoordinate;
@@ -33,7 +33,7 @@ std::string fragmentShader() {
 
 }  // namespace
 
-PixMotionBlurFilter::PixMotionBlurFilter() : PixFilter(kVertexShader, fragmentShader()) {
+PixMotionBlurFilter::PixMotionBlurFilter() : PixFilter(kMotionBlurFilterVertexShader, fragmentShader()) {
   directionalTexelStepUniform_ = uniformLocation(filterProgram_, "directionalTexelStep");
   setBlurSize(2.5f);
   setBlurAngle(0.0f);

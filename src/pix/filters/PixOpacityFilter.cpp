@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kOpacityFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float opacity;
 void main() {
@@ -15,7 +15,7 @@ void main() {
 )";
 }  // namespace
 
-PixOpacityFilter::PixOpacityFilter() : PixFilter(kFragmentShader) {
+PixOpacityFilter::PixOpacityFilter() : PixFilter(kOpacityFilterFragmentShader) {
   opacityUniform_ = uniformLocation(filterProgram_, "opacity");
   setOpacity(1.0f);
 }

@@ -8,7 +8,7 @@ namespace pix {
 
 namespace {
 
-const char* const kVertexShader = R"(attribute vec4 position;
+const char* const kParallelCoordinateLineTransformFilterVertexShader = R"(attribute vec4 position;
 void main() {
   gl_Position = position;
 }
@@ -25,7 +25,7 @@ std::string fragmentShader(bool framebufferReads) {
 }  // namespace
 
 PixParallelCoordinateLineTransformFilter::PixParallelCoordinateLineTransformFilter()
-    : PixFilter(kVertexShader, fragmentShader(PixContext::deviceSupportsFramebufferReads()), {"position"}),
+    : PixFilter(kParallelCoordinateLineTransformFilterVertexShader, fragmentShader(PixContext::deviceSupportsFramebufferReads()), {"position"}),
       framebufferReads_(PixContext::deviceSupportsFramebufferReads()) {}
 
 PixParallelCoordinateLineTransformFilter::~PixParallelCoordinateLineTransformFilter() {

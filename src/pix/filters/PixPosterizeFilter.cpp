@@ -7,7 +7,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kPosterizeFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float colorLevels;
 void main() {
@@ -17,7 +17,7 @@ void main() {
 )";
 }  // namespace
 
-PixPosterizeFilter::PixPosterizeFilter() : PixFilter(kFragmentShader) {
+PixPosterizeFilter::PixPosterizeFilter() : PixFilter(kPosterizeFilterFragmentShader) {
   colorLevelsUniform_ = uniformLocation(filterProgram_, "colorLevels");
   setColorLevels(10);
 }

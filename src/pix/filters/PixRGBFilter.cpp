@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kRGBFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float redAdjustment;
 uniform highp float greenAdjustment;
@@ -17,7 +17,7 @@ void main() {
 )";
 }  // namespace
 
-PixRGBFilter::PixRGBFilter() : PixFilter(kFragmentShader) {
+PixRGBFilter::PixRGBFilter() : PixFilter(kRGBFilterFragmentShader) {
   redAdjustmentUniform_ = uniformLocation(filterProgram_, "redAdjustment");
   greenAdjustmentUniform_ = uniformLocation(filterProgram_, "greenAdjustment");
   blueAdjustmentUniform_ = uniformLocation(filterProgram_, "blueAdjustment");

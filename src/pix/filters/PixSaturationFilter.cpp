@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kSaturationFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float saturation;
 const mediump vec3 luminanceWeighting = vec3(0.2125, 0.7154, 0.0721);
@@ -17,7 +17,7 @@ void main() {
 )";
 }  // namespace
 
-PixSaturationFilter::PixSaturationFilter() : PixFilter(kFragmentShader) {
+PixSaturationFilter::PixSaturationFilter() : PixFilter(kSaturationFilterFragmentShader) {
   saturationUniform_ = uniformLocation(filterProgram_, "saturation");
   setSaturation(1.0f);
 }

@@ -8,7 +8,7 @@ namespace pix {
 
 namespace {
 
-const char* const kVertexShader = R"(attribute vec4 position;
+const char* const kSharpenFilterVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 uniform float imageWidthFactor;
 uniform float imageHeightFactor;
@@ -34,7 +34,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(precision highp float;
+const char* const kSharpenFilterFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 varying highp vec2 leftTextureCoordinate;
 varying highp vec2 rightTextureCoordinate;
@@ -57,7 +57,7 @@ void main() {
 
 }  // namespace
 
-PixSharpenFilter::PixSharpenFilter() : PixFilter(kVertexShader, kFragmentShader) {
+PixSharpenFilter::PixSharpenFilter() : PixFilter(kSharpenFilterVertexShader, kSharpenFilterFragmentShader) {
   sharpnessUniform_ = uniformLocation(filterProgram_, "sharpness");
   imageWidthFactorUniform_ = uniformLocation(filterProgram_, "imageWidthFactor");
   imageHeightFactorUniform_ = uniformLocation(filterProgram_, "imageHeightFactor");

@@ -10,7 +10,7 @@ namespace pix {
 
 namespace {
 
-const char* const kLuminanceFragmentShader = R"(precision highp float;
+const char* const kSobelEdgeDetectionFilterLuminanceFragmentShader = R"(precision highp float;
 varying vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -33,7 +33,7 @@ std::string sobelShader() {
 PixSobelEdgeDetectionFilter::PixSobelEdgeDetectionFilter() : PixSobelEdgeDetectionFilter(sobelShader()) {}
 
 PixSobelEdgeDetectionFilter::PixSobelEdgeDetectionFilter(const std::string& fragmentShader)
-    : PixTwoPassFilter(kPixVertexShaderString, kLuminanceFragmentShader, kPixNearbyTexelSamplingVertexShaderString,
+    : PixTwoPassFilter(kPixVertexShaderString, kSobelEdgeDetectionFilterLuminanceFragmentShader, kPixNearbyTexelSamplingVertexShaderString,
                        fragmentShader) {
   hasOverriddenImageSizeFactor_ = false;
   texelWidthUniform_ = uniformLocation(secondFilterProgram_, "texelWidth");

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kTiltShiftFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -22,7 +22,7 @@ void main() {
 )";
 }  // namespace
 
-PixTiltShiftFilter::PixTiltShiftFilter() : PixBlurMaskGroup(kFragmentShader) {
+PixTiltShiftFilter::PixTiltShiftFilter() : PixBlurMaskGroup(kTiltShiftFilterFragmentShader) {
   setBlurRadiusInPixels(7.0f);
   setTopFocusLevel(0.4f);
   setBottomFocusLevel(0.6f);

@@ -14,7 +14,7 @@ namespace pix {
 
 namespace {
 
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kToneCurveFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform sampler2D toneCurveTexture;
 void main() {
@@ -37,7 +37,7 @@ plat::Result<std::string> resourceData(const std::string& name) {
 
 }  // namespace
 
-PixToneCurveFilter::PixToneCurveFilter() : PixFilter(kFragmentShader) {
+PixToneCurveFilter::PixToneCurveFilter() : PixFilter(kToneCurveFilterFragmentShader) {
   toneCurveTextureUniform_ = uniformLocation(filterProgram_, "toneCurveTexture");
   rgbCompositeControlPoints_ = redControlPoints_ = greenControlPoints_ = blueControlPoints_ = kIdentityPoints;
   rgbCompositeCurve_ = redCurve_ = greenCurve_ = blueCurve_ = getPreparedSplineCurve(kIdentityPoints);

@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const kUnsharpMaskFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -18,7 +18,7 @@ void main() {
 )";
 }  // namespace
 
-PixUnsharpMaskFilter::PixUnsharpMaskFilter() : PixBlurMaskGroup(kFragmentShader) {
+PixUnsharpMaskFilter::PixUnsharpMaskFilter() : PixBlurMaskGroup(kUnsharpMaskFilterFragmentShader) {
   setBlurRadiusInPixels(4.0f);
   setIntensity(1.0f);
 }

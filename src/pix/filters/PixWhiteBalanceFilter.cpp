@@ -5,7 +5,7 @@
 namespace pix {
 
 namespace {
-const char* const kFragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const kWhiteBalanceFilterFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 textureCoordinate;
 uniform lowp float temperature;
 uniform lowp float tint;
@@ -26,7 +26,7 @@ void main() {
 )";
 }  // namespace
 
-PixWhiteBalanceFilter::PixWhiteBalanceFilter() : PixFilter(kFragmentShader) {
+PixWhiteBalanceFilter::PixWhiteBalanceFilter() : PixFilter(kWhiteBalanceFilterFragmentShader) {
   temperatureUniform_ = uniformLocation(filterProgram_, "temperature");
   tintUniform_ = uniformLocation(filterProgram_, "tint");
   setTemperature(5000);
