@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/Semaphore.h"
@@ -16,12 +17,22 @@
 using namespace plat;
 
 namespace {
+// The delegate queue is concurrent: two frames can arrive at once, so the
+// last one is kept under a lock.
 struct Counter : CaptureSampleBufferDelegate {
   std::atomic<int> frames{0};
-  std::shared_ptr<SampleBuffer> last;
+  std::mutex mutex;
+  std::shared_ptr<SampleBuffer> kept;
   void captureOutput(CaptureOutput*, const std::shared_ptr<SampleBuffer>& sample, CaptureConnection*) override {
-    last = sample;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      kept = sample;
+    }
     ++frames;
+  }
+  std::shared_ptr<SampleBuffer> last() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return kept;
   }
 };
 
@@ -56,9 +67,9 @@ TEST(CaptureSessionTest, PumpsFramesOfThePresetSizeAndFormatOnlyWhileRunning) {
   EXPECT_TRUE(f.session.pumpFrame());
   EXPECT_TRUE(f.session.pumpFrame());
   EXPECT_EQ(f.counter->frames.load(), 2);
-  EXPECT_EQ(f.counter->last->imageBuffer->width(), 640);
-  EXPECT_EQ(f.counter->last->imageBuffer->pixelFormat(), kPixelFormat420YpCbCr8BiPlanarVideoRange);
-  EXPECT_EQ(f.counter->last->presentationTime, MediaTime::make(1, 30));
+  EXPECT_EQ(f.counter->last()->imageBuffer->width(), 640);
+  EXPECT_EQ(f.counter->last()->imageBuffer->pixelFormat(), kPixelFormat420YpCbCr8BiPlanarVideoRange);
+  EXPECT_EQ(f.counter->last()->presentationTime, MediaTime::make(1, 30));
   f.session.stopRunning();
   EXPECT_FALSE(f.session.pumpFrame());
 }
@@ -173,7 +184,7 @@ TEST(CaptureSessionTest, FramesTheDelegateWouldDropAreNotMade) {
   EXPECT_EQ(source->made.load(), 2);
   EXPECT_EQ(source->skipped.load(), 1);
   EXPECT_EQ(delegate->frames.load(), 2);
-  EXPECT_EQ(delegate->last->presentationTime, MediaTime::make(2, 30));
+  EXPECT_EQ(delegate->last()->presentationTime, MediaTime::make(2, 30));
 }
 
 // Pattern frames are a cached picture with only the square redrawn: each is
