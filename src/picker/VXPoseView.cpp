@@ -13,7 +13,7 @@
 #include "kit/VXBundleImage.h"
 #include "picker/VXCameraCarousel.h"
 #include "picker/VXCardCarousel.h"
-#include "picker/VXProgressAlterView.h"
+#include "store/VXProgressAlterView.h"
 
 namespace {
 
@@ -190,8 +190,12 @@ void VXPoseView::showCardDescription(const std::optional<std::string>& text) {
 
 void VXPoseView::downloadPosePack() {
   if (downloadPackIndex_ < 0) return;
+  if (packDownloadView_ && packDownloadView_->isDismissed()) {
+    packDownloadView_->removeFromSuperview();
+    packDownloadView_.reset();
+  }
   if (!packDownloadView_) {
-    packDownloadView_ = std::make_shared<VXProgressAlterView>(frame());
+    packDownloadView_ = std::make_shared<store::VXProgressAlterView>(frame());
     addSubview(packDownloadView_);
   }
   packDownloadView_->setPackIndex(downloadPackIndex_);

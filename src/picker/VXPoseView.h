@@ -24,7 +24,9 @@ class Label;
 
 class VXCardCarousel;
 class VXCameraCarousel;
+namespace store {
 class VXProgressAlterView;
+}
 
 class VXPoseView : public plat::ImageView {
  public:
@@ -48,7 +50,7 @@ class VXPoseView : public plat::ImageView {
   const std::shared_ptr<kit::VXBorderButton>& downloadBtIfMade() const { return downloadBt_; }
   void setDownloadBt(std::shared_ptr<kit::VXBorderButton> b) { downloadBt_ = std::move(b); }
   const std::shared_ptr<plat::Label>& description() const { return description_; }
-  const std::shared_ptr<VXProgressAlterView>& packDownloadView() const { return packDownloadView_; }
+  const std::shared_ptr<store::VXProgressAlterView>& packDownloadView() const { return packDownloadView_; }
   long downloadPackIndex() const { return downloadPackIndex_; }
   const VXPoseLayout& layout() const { return layout_; }
 
@@ -77,6 +79,6 @@ class VXPoseView : public plat::ImageView {
   std::shared_ptr<VXCameraCarousel> smallCarousel_;
   std::shared_ptr<plat::Label> description_;
   std::shared_ptr<kit::VXBorderButton> downloadBt_;
-  std::shared_ptr<VXProgressAlterView> packDownloadView_;
+  std::shared_ptr<store::VXProgressAlterView> packDownloadView_;
   long downloadPackIndex_ = -1;
 };

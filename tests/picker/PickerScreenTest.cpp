@@ -17,7 +17,8 @@
 #include "picker/VXCameraCarousel.h"
 #include "picker/VXCardCarousel.h"
 #include "picker/VXPoseView.h"
-#include "picker/VXProgressAlterView.h"
+#include "store/VXDownloadPackView.h"
+#include "store/VXProgressAlterView.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
   EXPECT_FALSE(picker->packObject());
 }
 
-TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatTheUnavailableCatalogueRefuses) {
+TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatReportsAMissingEntry) {
   auto catalogue = std::make_shared<pickertest::FixedCatalogue>();
   catalogue->entries = {{"catalogue.xml", "C", "Catalogue pack"}};
   pose::StoreCatalogue::setShared(catalogue);
@@ -172,22 +173,25 @@ TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatTheUnavailableCata
   EXPECT_FALSE(pose.downloadBtIfMade()->isHidden());
   EXPECT_EQ(pose.downloadBtIfMade()->frame(), plat::Rect(103, 502, 180, 60));
 
-  // The catalogue's own error path: the download is not available.
-  pose::StoreCatalogue::setShared(nullptr);
+  // The store's catalogue has no such entry: the dialog says so and closes.
   pose.downloadPosePack();
   auto dialog = pose.packDownloadView();
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->message(), "Downloading, please wait...");
-  loop().advance(0.5);
-  EXPECT_EQ(dialog->message(), "The store catalogue is not available.");
-  EXPECT_FALSE(dialog->isHidden());
+  EXPECT_EQ(dialog->downloadView()->waitingLabel()->text(), "Downloading, please wait...");
+  loop().advance(0.7);
+  EXPECT_EQ(dialog->downloadView()->messageLabel()->text(), "File does not exist!");
+  EXPECT_EQ(dialog->superview(), &pose);
   loop().advance(3.0);
-  EXPECT_TRUE(dialog->isHidden()) << "closed after showing the reason";
+  EXPECT_TRUE(dialog->isDismissed());
+  EXPECT_TRUE(dialog->subviews().empty());
+  EXPECT_FALSE(dialog->isUserInteractionEnabled()) << "the closed dialog lets touches through";
   EXPECT_TRUE(stage.camera->calls.empty());
 
-  // Choosing a card of a pack not on the device opens the dialog again.
+  // Choosing a card of a pack not on the device opens a dialog again.
   picker->addPosePgps(std::string("catalogue/1.pgp"));
-  EXPECT_FALSE(dialog->isHidden());
+  ASSERT_TRUE(pose.packDownloadView());
+  EXPECT_NE(pose.packDownloadView(), dialog);
+  EXPECT_FALSE(pose.packDownloadView()->isDismissed());
 }
 
 TEST_F(PickerScreenTest, StoreEntryShowsADescriptionInPlaceOfTheCards) {

@@ -23,6 +23,9 @@ PickerStage::PickerStage() {
   std::string built = std::string(VX_BINARY_DIR) + "/resources";
   if (plat::fileExists(built + "/Info.plist")) previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
   else previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(plat::Bundle::findResources()));
+  // The store's catalogue, empty, on a port where nothing answers: the
+  // download dialog finds no entry.
+  previousStore_ = store::VXStoreInstance::setShared(store::VXStoreInstance::create("http://127.0.0.1:9", "en"));
   previousServices_ = kit::VXAppDelegateServices::shared();
   kit::VXAppDelegateServices::setShared(this);
   window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
@@ -40,6 +43,7 @@ PickerStage::~PickerStage() {
   plat::RunLoop::main().advance(0.1);
   kit::VXAppDelegateServices::setShared(previousServices_);
   pose::StoreCatalogue::setShared(nullptr);
+  store::VXStoreInstance::setShared(previousStore_);
   plat::Bundle::setMain(previousBundle_);
 }
 

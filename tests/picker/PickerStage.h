@@ -17,6 +17,7 @@
 #include "pose/packs/StoreCatalogue.h"
 #include "picker/VXPoseCameraScreen.h"
 #include "picker/VXSelectPoseViewController.h"
+#include "store/VXStoreInstance.h"
 
 namespace pickertest {
 
@@ -63,6 +64,7 @@ class PickerStage : public kit::VXAppDelegateServices {
 
  private:
   std::shared_ptr<plat::Bundle> previousBundle_;
+  std::shared_ptr<store::VXStoreInstance> previousStore_;
   kit::VXAppDelegateServices* previousServices_;
 };
 
