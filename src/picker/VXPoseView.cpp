@@ -11,8 +11,8 @@
 #include "platform/ui/Label.h"
 #include "pose/packs/StoreCatalogue.h"
 #include "kit/VXBundleImage.h"
-#include "picker/VXCameraCarousel.h"
 #include "picker/VXCardCarousel.h"
+#include "store/VXCameraCarousel.h"
 #include "store/VXProgressAlterView.h"
 
 namespace {
@@ -69,9 +69,9 @@ kit::OutlineLabel& VXPoseView::titleLabel() {
   return *titleLabel_;
 }
 
-VXCameraCarousel& VXPoseView::smallCarousel() {
+store::VXCameraCarousel& VXPoseView::smallCarousel() {
   if (!smallCarousel_) {
-    smallCarousel_ = VXCameraCarousel::create(
+    smallCarousel_ = store::VXCameraCarousel::create(
         plat::Rect(0, titleLabel().frame().origin.y - layout_.packCarousel.size.height, 320,
                    layout_.packCarousel.size.height));
     addSubview(smallCarousel_);

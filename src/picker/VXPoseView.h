@@ -12,6 +12,7 @@
 #include "platform/core/Value.h"
 #include "platform/ui/ImageView.h"
 #include "picker/VXPoseLayout.h"
+#include "store/VXCameraCarouselHost.h"
 
 namespace kit {
 class OutlineLabel;
@@ -23,12 +24,12 @@ class Label;
 }
 
 class VXCardCarousel;
-class VXCameraCarousel;
 namespace store {
+class VXCameraCarousel;
 class VXProgressAlterView;
 }
 
-class VXPoseView : public plat::ImageView {
+class VXPoseView : public plat::ImageView, public store::VXCameraCarouselHost {
  public:
   static constexpr double kTitleFade = 0.2;
   static constexpr double kDescriptionFade = 0.3;
@@ -45,7 +46,7 @@ class VXPoseView : public plat::ImageView {
   kit::OutlineLabel& titleLabel();
   kit::OutlineLabel& indexLabel();
   VXCardCarousel& cardCarousel();
-  VXCameraCarousel& smallCarousel();
+  store::VXCameraCarousel& smallCarousel();
   kit::VXBorderButton& downloadBt();
   const std::shared_ptr<kit::VXBorderButton>& downloadBtIfMade() const { return downloadBt_; }
   void setDownloadBt(std::shared_ptr<kit::VXBorderButton> b) { downloadBt_ = std::move(b); }
@@ -54,11 +55,11 @@ class VXPoseView : public plat::ImageView {
   long downloadPackIndex() const { return downloadPackIndex_; }
   const VXPoseLayout& layout() const { return layout_; }
 
-  void changeTitle(const std::string& text);
+  void changeTitle(const std::string& text) override;
   void changeImageIndex(const std::optional<std::string>& text);
-  void showPackCards(long catalogueIndex);
-  void showLocalPackCards(const std::string& documentPath, const std::string& productId);
-  void showCardDescription(const std::optional<std::string>& text);
+  void showPackCards(long catalogueIndex) override;
+  void showLocalPackCards(const std::string& documentPath, const std::string& productId) override;
+  void showCardDescription(const std::optional<std::string>& text) override;
 
   void downloadPosePack();
   void redownloadPosePack();
@@ -76,7 +77,7 @@ class VXPoseView : public plat::ImageView {
   std::shared_ptr<kit::OutlineLabel> titleLabel_;
   std::shared_ptr<kit::OutlineLabel> indexLabel_;
   std::shared_ptr<VXCardCarousel> cardCarousel_;
-  std::shared_ptr<VXCameraCarousel> smallCarousel_;
+  std::shared_ptr<store::VXCameraCarousel> smallCarousel_;
   std::shared_ptr<plat::Label> description_;
   std::shared_ptr<kit::VXBorderButton> downloadBt_;
   std::shared_ptr<store::VXProgressAlterView> packDownloadView_;

@@ -5,9 +5,9 @@
 #include "kit/VXCommonClass.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/Bundle.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TimingFunction.h"
+#include "store/VXPackBoxView.h"
 #include "store/VXStoreHomeScreen.h"
 
 namespace store {
@@ -58,17 +58,7 @@ void VXStoreButton::showNewMark(bool show, bool animated) {
   badge->setHidden(false);
   newLable()->setHidden(false);
   if (!animated) return;
-  auto pulse = plat::KeyframeAnimation::make("transform");
-  pulse->setValues(plat::animationValues<plat::Transform3D>(
-      {plat::Transform3D::makeScale(1, 1, 1), plat::Transform3D::makeScale(1.1, 0.9, 1),
-       plat::Transform3D::makeScale(0.925, 1.075, 1), plat::Transform3D::makeScale(1.05, 0.95, 1),
-       plat::Transform3D::makeScale(0.975, 1.025, 1), plat::Transform3D::makeScale(1, 1, 1)}));
-  pulse->setKeyTimes({0, 0.2667, 0.5, 0.7, 0.8667, 1.0});
-  pulse->setTimingFunctions(std::vector<plat::TimingFunction>(5, plat::TimingFunction::easeInEaseOut()));
-  pulse->setDuration(0.45);
-  pulse->setFillMode(plat::FillMode::Both);
-  pulse->setRemovedOnCompletion(true);
-  badge->layer().addAnimation(pulse, kBadgePulseKey);
+  VXPackBoxView::pulse(*badge, plat::TimingFunction::easeInEaseOut(), kBadgePulseKey);
 }
 
 void VXStoreButton::dropTimer() {
