@@ -1,5 +1,7 @@
 #include "app/VXAppDelegate.h"
 
+#include "store/StoreScreenService.h"
+
 #include <exception>
 
 #include "app/VXAppStorePage.h"
@@ -92,6 +94,8 @@ bool VXAppDelegate::didFinishLaunching(plat::Application& application, const pla
   // 11. The pack list, then the store catalogue.
   services_.packList->makeShared();
   services_.storeCatalog->makeShared();
+  // The store screens, for the pose picker's store box.
+  store::StoreScreenService::setShared(services_.storeScreens);
   // 12. The new-version check, two seconds on.
   pendingCheck_ = plat::RunLoop::main().performAfter(kCheckNewUpdatesDelay, this, [this] { checkNewUpdates(); });
   return true;

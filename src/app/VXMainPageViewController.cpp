@@ -12,6 +12,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Control.h"
+#include "store/VXStoreButton.h"
 
 namespace app {
 
@@ -46,23 +47,25 @@ void VXMainPageViewController::loadView() {
   settingBt_->addTarget(this, [this](plat::Control&) { entrySetting(); }, plat::kControlEventTouchUpInside);
   root.addSubview(settingBt_);
 
+  camerabt_ = std::make_shared<kit::VXBorderButton>(layout.buttons[0]);
+  photobt_ = std::make_shared<kit::VXBorderButton>(layout.buttons[1]);
+  marketbt_ = std::make_shared<store::VXStoreButton>(layout.buttons[2]);
   struct Entry {
-    std::shared_ptr<kit::VXBorderButton>* button;
+    kit::VXBorderButton* button;
     const char* title;
     void (VXMainPageViewController::*action)();
   } entries[] = {
-      {&camerabt_, "Take Photo", &VXMainPageViewController::entryCamera},
-      {&photobt_, "Choose a Photo", &VXMainPageViewController::selectPhoto},
-      {&marketbt_, "Store", &VXMainPageViewController::entryMarket},
+      {camerabt_.get(), "Take Photo", &VXMainPageViewController::entryCamera},
+      {photobt_.get(), "Choose a Photo", &VXMainPageViewController::selectPhoto},
+      {marketbt_.get(), "Store", &VXMainPageViewController::entryMarket},
   };
-  for (size_t i = 0; i < 3; ++i) {
-    auto b = std::make_shared<kit::VXBorderButton>(layout.buttons[i]);
-    b->setTitle(text(entries[i].title));
-    auto action = entries[i].action;
-    b->addTarget(this, [this, action](plat::Control&) { (this->*action)(); }, plat::kControlEventTouchUpInside);
-    root.addSubview(b);
-    *entries[i].button = b;
+  for (const auto& e : entries) {
+    e.button->setTitle(text(e.title));
+    auto action = e.action;
+    e.button->addTarget(this, [this, action](plat::Control&) { (this->*action)(); }, plat::kControlEventTouchUpInside);
+    root.addSubview(e.button->shared_from_this());
   }
+  if (storeNewMark_) marketbt_->showNewMark(true, false);
   root.bringSubviewToFront(vexloView_.get());
 }
 
@@ -124,9 +127,10 @@ void VXMainPageViewController::parseStoreXmlFinished(const std::optional<std::st
 }
 
 void VXMainPageViewController::showStoreNewMark(bool show) {
-  // The "new" badge belongs to the store's own button, which the store
-  // subsystem provides; the plain button here has none to show.
-  (void)show;
+  storeNewMark_ = show;
+  if (!marketbt_) return;
+  const bool onTop = kit::VXCommonClass::topViewController() == this;
+  marketbt_->showNewMark(show, show && onTop);
 }
 
 }  // namespace app

@@ -16,6 +16,9 @@ namespace kit {
 class VXBorderButton;
 class VXZoomButton;
 }  // namespace kit
+namespace store {
+class VXStoreButton;
+}
 
 namespace app {
 
@@ -37,7 +40,7 @@ class VXMainPageViewController : public kit::VXLargeAdsViewController, public st
   void selectPhoto();
   void entryMarket();
   void entrySetting();
-  void entryStoreReview();
+  void entryStoreReview() override;
   bool isReviewingApp() const override { return isLongpress_; }
   void showStoreNewMark(bool show) override;
 
@@ -46,7 +49,7 @@ class VXMainPageViewController : public kit::VXLargeAdsViewController, public st
   const std::shared_ptr<kit::VXZoomButton>& settingBt() const { return settingBt_; }
   const std::shared_ptr<kit::VXBorderButton>& camerabt() const { return camerabt_; }
   const std::shared_ptr<kit::VXBorderButton>& photobt() const { return photobt_; }
-  const std::shared_ptr<kit::VXBorderButton>& marketbt() const { return marketbt_; }
+  const std::shared_ptr<store::VXStoreButton>& marketbt() const { return marketbt_; }
 
  private:
   // Forward transition to `screen`; nothing while that subsystem is not wired in.
@@ -56,8 +59,10 @@ class VXMainPageViewController : public kit::VXLargeAdsViewController, public st
   std::shared_ptr<kit::VXZoomButton> settingBt_;
   std::shared_ptr<kit::VXBorderButton> camerabt_;
   std::shared_ptr<kit::VXBorderButton> photobt_;
-  std::shared_ptr<kit::VXBorderButton> marketbt_;
+  std::shared_ptr<store::VXStoreButton> marketbt_;
   bool isLongpress_ = false;
+  // The catalogue's last word on the "new" mark, kept for a button not made yet.
+  bool storeNewMark_ = false;
 };
 
 }  // namespace app

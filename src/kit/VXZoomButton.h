@@ -27,9 +27,10 @@ class VXZoomButton : public VXButton {
  protected:
   // The view the tint goes above: the button's title view.
   virtual plat::View* titleView();
+  // Back to rest at once: no squash, no tint.
+  void release();
 
  private:
-  void release();
   std::shared_ptr<plat::ImageView> maskView_;
 };
 

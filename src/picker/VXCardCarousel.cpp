@@ -18,15 +18,6 @@ namespace {
 
 const pose::VXCardList kNoCards;
 
-double number(const std::optional<std::string>& text) {
-  if (!text) return 0;
-  try {
-    return std::stod(*text);
-  } catch (...) {
-    return 0;
-  }
-}
-
 plat::Point centerOf(const plat::View& view) { return view.center(); }
 
 }  // namespace
@@ -147,7 +138,7 @@ std::optional<int> VXCardCarousel::numberOfVisibleItemsInCarousel(kit::Carousel&
 
 std::shared_ptr<plat::View> VXCardCarousel::viewForItemAtIndex(kit::Carousel&, int index) {
   auto record = getObjectByRow(index);
-  double w = record ? number(record->width()) : 0, h = record ? number(record->height()) : 0;
+  double w = record ? record->widthValue() : 0, h = record ? record->heightValue() : 0;
   auto view = std::make_shared<VXMaskImageView>(plat::Rect(0, 0, w, h));
   view->setDefaultImage(kit::VXBundleImage::named("store_card_loading.png"));
   view->setUrlPath(record && record->imageUrl() ? *record->imageUrl() : "");

@@ -11,9 +11,9 @@
 #include "platform/ui/Label.h"
 #include "pose/packs/StoreCatalogue.h"
 #include "kit/VXBundleImage.h"
-#include "picker/VXCameraCarousel.h"
 #include "picker/VXCardCarousel.h"
-#include "picker/VXProgressAlterView.h"
+#include "store/VXCameraCarousel.h"
+#include "store/VXProgressAlterView.h"
 
 namespace {
 
@@ -69,9 +69,9 @@ kit::OutlineLabel& VXPoseView::titleLabel() {
   return *titleLabel_;
 }
 
-VXCameraCarousel& VXPoseView::smallCarousel() {
+store::VXCameraCarousel& VXPoseView::smallCarousel() {
   if (!smallCarousel_) {
-    smallCarousel_ = VXCameraCarousel::create(
+    smallCarousel_ = store::VXCameraCarousel::create(
         plat::Rect(0, titleLabel().frame().origin.y - layout_.packCarousel.size.height, 320,
                    layout_.packCarousel.size.height));
     addSubview(smallCarousel_);
@@ -190,8 +190,12 @@ void VXPoseView::showCardDescription(const std::optional<std::string>& text) {
 
 void VXPoseView::downloadPosePack() {
   if (downloadPackIndex_ < 0) return;
+  if (packDownloadView_ && packDownloadView_->isDismissed()) {
+    packDownloadView_->removeFromSuperview();
+    packDownloadView_.reset();
+  }
   if (!packDownloadView_) {
-    packDownloadView_ = std::make_shared<VXProgressAlterView>(frame());
+    packDownloadView_ = std::make_shared<store::VXProgressAlterView>(frame());
     addSubview(packDownloadView_);
   }
   packDownloadView_->setPackIndex(downloadPackIndex_);

@@ -12,6 +12,7 @@
 #include "platform/core/Value.h"
 #include "platform/ui/ImageView.h"
 #include "picker/VXPoseLayout.h"
+#include "store/VXCameraCarouselHost.h"
 
 namespace kit {
 class OutlineLabel;
@@ -23,10 +24,12 @@ class Label;
 }
 
 class VXCardCarousel;
+namespace store {
 class VXCameraCarousel;
 class VXProgressAlterView;
+}
 
-class VXPoseView : public plat::ImageView {
+class VXPoseView : public plat::ImageView, public store::VXCameraCarouselHost {
  public:
   static constexpr double kTitleFade = 0.2;
   static constexpr double kDescriptionFade = 0.3;
@@ -43,20 +46,20 @@ class VXPoseView : public plat::ImageView {
   kit::OutlineLabel& titleLabel();
   kit::OutlineLabel& indexLabel();
   VXCardCarousel& cardCarousel();
-  VXCameraCarousel& smallCarousel();
+  store::VXCameraCarousel& smallCarousel();
   kit::VXBorderButton& downloadBt();
   const std::shared_ptr<kit::VXBorderButton>& downloadBtIfMade() const { return downloadBt_; }
   void setDownloadBt(std::shared_ptr<kit::VXBorderButton> b) { downloadBt_ = std::move(b); }
   const std::shared_ptr<plat::Label>& description() const { return description_; }
-  const std::shared_ptr<VXProgressAlterView>& packDownloadView() const { return packDownloadView_; }
+  const std::shared_ptr<store::VXProgressAlterView>& packDownloadView() const { return packDownloadView_; }
   long downloadPackIndex() const { return downloadPackIndex_; }
   const VXPoseLayout& layout() const { return layout_; }
 
-  void changeTitle(const std::string& text);
+  void changeTitle(const std::string& text) override;
   void changeImageIndex(const std::optional<std::string>& text);
-  void showPackCards(long catalogueIndex);
-  void showLocalPackCards(const std::string& documentPath, const std::string& productId);
-  void showCardDescription(const std::optional<std::string>& text);
+  void showPackCards(long catalogueIndex) override;
+  void showLocalPackCards(const std::string& documentPath, const std::string& productId) override;
+  void showCardDescription(const std::optional<std::string>& text) override;
 
   void downloadPosePack();
   void redownloadPosePack();
@@ -74,9 +77,9 @@ class VXPoseView : public plat::ImageView {
   std::shared_ptr<kit::OutlineLabel> titleLabel_;
   std::shared_ptr<kit::OutlineLabel> indexLabel_;
   std::shared_ptr<VXCardCarousel> cardCarousel_;
-  std::shared_ptr<VXCameraCarousel> smallCarousel_;
+  std::shared_ptr<store::VXCameraCarousel> smallCarousel_;
   std::shared_ptr<plat::Label> description_;
   std::shared_ptr<kit::VXBorderButton> downloadBt_;
-  std::shared_ptr<VXProgressAlterView> packDownloadView_;
+  std::shared_ptr<store::VXProgressAlterView> packDownloadView_;
   long downloadPackIndex_ = -1;
 };

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "kit/VXViewController.h"
+#include "store/VXPackDownloadScreens.h"
 
 namespace pose {
 class VXPackObject;
 }  // namespace pose
 class VXPoseView;
 
-class VXSelectPoseViewController : public kit::VXViewController {
+class VXSelectPoseViewController : public kit::VXViewController, public store::VXPackDownloadPickerScreen {
  public:
   VXSelectPoseViewController();
   ~VXSelectPoseViewController() override;

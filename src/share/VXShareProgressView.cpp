@@ -3,6 +3,7 @@
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
 #include "kit/VXLoadingView.h"
+#include "kit/VXMessageBoxMotion.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -13,23 +14,6 @@
 namespace share {
 
 namespace {
-
-using plat::AnimationValue;
-using plat::Point;
-
-std::shared_ptr<plat::KeyframeAnimation> keyframes(const std::string& keyPath, std::vector<AnimationValue> values,
-                                                   std::vector<double> keyTimes, const char* timing, double duration,
-                                                   plat::FillMode fill, bool removed) {
-  auto a = plat::KeyframeAnimation::make(keyPath);
-  const size_t segments = values.size() - 1;
-  a->setValues(std::move(values));
-  a->setKeyTimes(std::move(keyTimes));
-  a->setTimingFunctions(std::vector<plat::TimingFunction>(segments, plat::TimingFunction::named(timing)));
-  a->setDuration(duration);
-  a->setFillMode(fill);
-  a->setRemovedOnCompletion(removed);
-  return a;
-}
 
 std::shared_ptr<plat::ImageView> mascotHalf(const char* name, plat::Window* window) {
   auto view = std::make_shared<plat::ImageView>(kit::VXBundleImage::named(name));
@@ -96,25 +80,8 @@ void VXShareProgressView::showUpdateProgress(const std::string& message) {
 void VXShareProgressView::showAnimation() {
   alphaView_->setAlpha(0);
   plat::View::animate(0.3, [this] { alphaView_->setAlpha(0.6); });
-  const Point c = progressHUD_->center();
-  progressHUD_->layer().addAnimation(
-      keyframes("position", plat::animationValues<Point>({{c.x, -c.y}, {c.x, c.y + 20}, {c.x, c.y - 20}, c}), {0, 0.7, 0.9, 1.0},
-                "easeOut", 0.3, plat::FillMode::Both, true),
-      "Move Messagebox");
-  for (auto* half : {&vexloIconView(), &vexloBackIconView()}) {
-    const Point m = (*half)->center();
-    const double h = (*half)->frame().height();
-    (*half)->layer().addAnimation(keyframes("position", plat::animationValues<Point>({{m.x, -h}, m}), {0.5, 1.0}, "easeOut", 0.4,
-                                            plat::FillMode::Both, true),
-                                  "Move Icon");
-    (*half)->layer().addAnimation(
-        keyframes("transform",
-                  plat::animationValues<plat::Transform3D>(
-                      {plat::Transform3D::makeScale(1, 1, 1), plat::Transform3D::makeScale(1.1, 0.9, 1),
-                       plat::Transform3D::makeScale(0.95, 1.05, 1), plat::Transform3D::makeScale(1, 1, 1)}),
-                  {0.6, 0.75, 0.88, 1.0}, "easeOut", 0.6, plat::FillMode::Both, true),
-        "Scale Icon");
-  }
+  kit::VXMessageBoxMotion::dropIn(*progressHUD_, 20, 20);
+  for (auto* half : {&vexloIconView(), &vexloBackIconView()}) kit::VXMessageBoxMotion::mascotIn(**half);
 }
 
 void VXShareProgressView::updateMessage(const std::string& message, bool isClose) {
@@ -165,20 +132,7 @@ void VXShareProgressView::progressFinished() {
 }
 
 void VXShareProgressView::addConfirmAnimation() {
-  if (!doneImageView_) return;
-  doneImageView_->layer().addAnimation(
-      keyframes("transform",
-                plat::animationValues<plat::Transform3D>({plat::Transform3D::makeScale(1.5, 1.5, 1),
-                                                          plat::Transform3D::makeScale(0.9, 0.9, 1),
-                                                          plat::Transform3D::makeScale(1, 1, 1)}),
-                {0, 0.5, 1.0}, "easeOut", 0.3, plat::FillMode::Forwards, true),
-      "Confirm Scale");
-  auto fade = plat::BasicAnimation::make("opacity");
-  fade->setFromValue(plat::animationNumber(0.0));
-  fade->setToValue(plat::animationNumber(1.0));
-  fade->setDuration(0.3);
-  fade->setFillMode(plat::FillMode::Forwards);
-  doneImageView_->layer().addAnimation(fade, "Confirm opacity");
+  if (doneImageView_) kit::VXMessageBoxMotion::confirm(*doneImageView_);
 }
 
 void VXShareProgressView::addTapGesture() {
@@ -217,23 +171,15 @@ void VXShareProgressView::dismissAnimation() {
   alphaView_->setAlpha(0.6);
   plat::View::animate(0.3, [this] { alphaView_->setAlpha(0); });
   const double coverHeight = alphaView_->bounds().height();
-  const Point c = progressHUD_->center();
-  auto box = keyframes("position", plat::animationValues<Point>({c, {c.x, c.y - 20}, {c.x, coverHeight + c.y}}), {0, 0.2, 1.0}, "easeIn",
-                       0.3, plat::FillMode::Both, false);
   std::weak_ptr<VXShareProgressView> weak = weak_from_this();
-  box->setStopHandler([weak](plat::Animation&, bool finished) {
+  auto onStop = [weak](bool finished) {
     if (auto self = weak.lock(); self && finished) self->releaseAllViews();
-  });
-  progressHUD_->layer().addAnimation(box, "Move Messagebox");
-  for (auto* half : {&vexloIconView(), &vexloBackIconView()}) {
-    const Point m = (*half)->center();
-    auto a = keyframes("position", plat::animationValues<Point>({m, {m.x, m.y - 20}, {m.x, coverHeight + m.y}}), {0.1, 0.2, 1.0}, "easeIn",
-                       0.3, plat::FillMode::Both, false);
-    a->setStopHandler([weak](plat::Animation&, bool finished) {
-      if (auto self = weak.lock(); self && finished) self->releaseAllViews();
-    });
-    (*half)->layer().addAnimation(a, "Move Icon");
-  }
+  };
+  kit::VXMessageBoxMotion::fallOut(*progressHUD_, kit::VXMessageBoxMotion::kMoveMessageboxKey, 20, coverHeight,
+                                   {0, 0.2, 1.0}, onStop);
+  for (auto* half : {&vexloIconView(), &vexloBackIconView()})
+    kit::VXMessageBoxMotion::fallOut(**half, kit::VXMessageBoxMotion::kMoveIconKey, 20, coverHeight, {0.1, 0.2, 1.0},
+                                     onStop);
 }
 
 void VXShareProgressView::releaseAllViews() {

@@ -1,6 +1,6 @@
 #pragma once
-// What the home screen needs of the store subsystem's screens: a new store
-// screen (`VXStoreViewController`).
+// What the home screen and the camera's pack picker need of the store
+// subsystem's screens: a new store screen (`VXStoreViewController`).
 
 #include <memory>
 
@@ -15,6 +15,11 @@ class StoreScreenService {
   virtual ~StoreScreenService() = default;
   // A new store screen; null while none is wired in.
   virtual std::shared_ptr<plat::ViewController> makeStoreScreen() = 0;
+
+  // The service the shell installed at launch, for screens below the shell
+  // that open the store (the camera's pack picker); a null service until then.
+  static StoreScreenService& shared();
+  static void setShared(std::shared_ptr<StoreScreenService> service);
 };
 
 // Stands in while the store screen is not wired in.

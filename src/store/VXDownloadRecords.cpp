@@ -1,11 +1,25 @@
 #include "store/VXDownloadRecords.h"
 
+#include <filesystem>
+
 #include "platform/store/UserDefaults.h"
 #include "store/VXStoreObject.h"
 
 namespace store {
 
 namespace VXDownloadRecords {
+
+namespace {
+constexpr size_t kMinimumPackFolderEntries = 3;
+}  // namespace
+
+bool isPackFolderComplete(const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  size_t n = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return !ec && n >= kMinimumPackFolderEntries;
+}
 
 plat::Array all() {
   plat::Array out;

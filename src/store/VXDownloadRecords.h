@@ -3,6 +3,8 @@
 // dictionary per downloaded pack ("verson", "pack", "count", "productId"),
 // newest first, at most one per "pack". Main thread only.
 
+#include <string>
+
 #include "platform/core/Value.h"
 
 namespace store {
@@ -22,6 +24,10 @@ plat::Dictionary recordFor(const VXStoreObject& entry);
 // forgets the camera's last pose ("cameraPosePath") and stores both in one
 // write of the defaults, so a record is either wholly there or not at all.
 plat::Dictionary add(const VXStoreObject& entry);
+// Whether a pack's unpacked folder is there whole: a folder that is
+// missing, cannot be listed or holds fewer than 3 entries means an unpack
+// that never happened or stopped half-way, so the pack must be fetched again.
+bool isPackFolderComplete(const std::string& folder);
 
 }  // namespace VXDownloadRecords
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the store catalogue asks of the home screen, which lives on the top
-// floor and implements this beside its base screen class: the "new" mark of
-// its store button and whether the store was entered for review. The
-// catalogue finds it on the navigation stack. Main thread only.
+// What the store catalogue and the store button ask of the home screen,
+// which lives on the top floor and implements this beside its base screen
+// class: the "new" mark of its store button, whether the store was entered
+// for review, and the review entry itself. The catalogue finds it on the
+// navigation stack. Main thread only.
 
 namespace store {
 
@@ -12,6 +13,8 @@ class VXStoreHomeScreen {
   virtual void showStoreNewMark(bool show) = 0;
   // True while the store was entered through the review long press.
   virtual bool isReviewingApp() const = 0;
+  // The store button's long press: loads the review catalogue.
+  virtual void entryStoreReview() = 0;
 };
 
 // The store screen derives from this beside its base screen class, so the

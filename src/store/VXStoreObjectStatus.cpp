@@ -1,8 +1,6 @@
 // What is left to do for a catalogue entry: read from the download records,
 // the pack's folder under the store and the rating prompt.
 
-#include <filesystem>
-
 #include "kit/RatePrompt.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/VXDownloadRecords.h"
@@ -11,19 +9,6 @@
 namespace store {
 
 namespace {
-
-// Fewer entries than this in a pack's folder mean an unpack that stopped
-// half-way: the pack still has to be downloaded.
-constexpr size_t kMinimumPackFolderEntries = 3;
-
-std::optional<size_t> folderEntryCount(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(path, ec)) return std::nullopt;
-  size_t n = 0;
-  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) ++n;
-  if (ec) return std::nullopt;
-  return n;
-}
 
 const std::string* statusRecordText(const plat::Dictionary& d, const char* key) {
   auto it = d.find(key);
@@ -45,8 +30,7 @@ std::optional<std::string> VXStoreObject::checkDownloadListStatus() const {
     // a name that is no single safe file name has no folder.
     auto folder = pose::VXStoreLayout::packFolderPath(*statusRecordText(record, "pack"));
     if (!folder) continue;
-    auto entries = folderEntryCount(*folder);
-    if (!entries || *entries < kMinimumPackFolderEntries) return std::string(kStatusDownload);
+    if (!VXDownloadRecords::isPackFolderComplete(*folder)) return std::string(kStatusDownload);
     const std::string* verson = statusRecordText(record, "verson");
     if (verson && verson_ && *verson == *verson_) return std::nullopt;
     return std::string(kStatusUpdate);

@@ -17,6 +17,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
+#include "store/VXStoreButton.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -62,6 +63,33 @@ TEST_F(ShellScreensTest, HomeLayoutOnBothScreenHeights) {
     EXPECT_EQ(root.subviews().back().get(), home->vexloView().get());  // the mascot in front
     home->vexloView()->stopAnimation();
   }
+}
+
+TEST_F(ShellScreensTest, StoreButtonBadgeFollowsTheCatalogueAndPulsesOnlyOnTop) {
+  auto home = std::make_shared<app::VXMainPageViewController>(app::VXAppServices::unwired());
+  auto nav = std::make_shared<plat::NavigationController>(home);
+  music.nav = nav.get();
+  auto pulse = [&] {
+    const auto& badge = home->marketbt()->newImageViewIfMade();
+    return badge && badge->layer().animationForKey(store::VXStoreButton::kBadgePulseKey) != nullptr;
+  };
+  // A mark that arrives before the view is kept for its button.
+  home->showStoreNewMark(true);
+  (void)home->view();
+  ASSERT_TRUE(home->marketbt()->newImageViewIfMade());
+  EXPECT_FALSE(pulse());
+  home->showStoreNewMark(false);
+  EXPECT_FALSE(home->marketbt()->newImageViewIfMade());
+  home->showStoreNewMark(true);
+  EXPECT_TRUE(pulse()) << "the home screen is on top";
+
+  home->showStoreNewMark(false);
+  nav->pushViewController(std::make_shared<kit::VXViewController>(), false);
+  home->showStoreNewMark(true);
+  EXPECT_TRUE(home->marketbt()->newImageViewIfMade());
+  EXPECT_FALSE(pulse()) << "another screen is on top";
+  home->vexloView()->stopAnimation();
+  music.nav = nullptr;
 }
 
 TEST_F(ShellScreensTest, SettingsLayoutOnBothScreenHeights) {

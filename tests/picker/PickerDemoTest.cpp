@@ -8,7 +8,7 @@
 #include "kit/OutlineLabel.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
-#include "picker/VXCameraCarousel.h"
+#include "store/VXCameraCarousel.h"
 #include "picker/VXCardCarousel.h"
 #include "picker/VXPoseView.h"
 #include "support/TestEnvironment.h"
@@ -40,7 +40,7 @@ TEST_F(PickerDemoTest, ChooseAPackAndACard) {
 
   // The pack right of the cursor: Party.
   plat::Rect packs = pose.smallCarousel().frame();
-  stage.tap({160 + VXCameraCarousel::kItemWidth, packs.midY()});
+  stage.tap({160 + store::VXCameraCarousel::kItemWidth, packs.midY()});
   loop().advance(2.0);
   EXPECT_EQ(pose.titleLabel().text(), "Party");
   EXPECT_EQ(pose.indexLabel().text(), "1 / 5");
@@ -57,10 +57,12 @@ TEST_F(PickerDemoTest, ChooseAPackAndACard) {
   loop().advance(0.5);
   EXPECT_EQ(stage.camera->calls, (std::vector<std::string>{"selectPackCard bundle://packs/party/pose02.pgp"}));
 
-  // Back along the packs to the store entry.
-  stage.tap({160 - VXCameraCarousel::kItemWidth, packs.midY()});
+  // Back along the packs to the store entry (a tap on the store box itself
+  // would open the store).
+  stage.tap({160 - store::VXCameraCarousel::kItemWidth, packs.midY()});
   loop().advance(1.5);
-  stage.tap({160 - VXCameraCarousel::kItemWidth, packs.midY()});
+  EXPECT_EQ(pose.titleLabel().text(), "Everyday");
+  pose.smallCarousel().scrollToItemAtIndex(0, true);
   loop().advance(1.5);
   EXPECT_EQ(pose.titleLabel().text(), "Store");
   ASSERT_TRUE(pose.description());

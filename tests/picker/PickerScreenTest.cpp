@@ -14,10 +14,13 @@
 #include "platform/ui/Screen.h"
 #include "pose/packs/VXMyPackObject.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "picker/VXCameraCarousel.h"
+#include "store/VXCameraCarousel.h"
 #include "picker/VXCardCarousel.h"
 #include "picker/VXPoseView.h"
-#include "picker/VXProgressAlterView.h"
+#include "store/VXDownloadPackView.h"
+#include "store/VXProgressAlterView.h"
+#include "store/VXImageView.h"
+#include "store/VXSmallBoxView.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -66,10 +69,11 @@ TEST_F(PickerScreenTest, FramesOnTallAndShortScreens) {
   }
 }
 
-TEST_F(PickerScreenTest, OpensOnTheFirstPackWithTitleAndCounter) {
+TEST_F(PickerScreenTest, OpensOnTheCamerasLastPackWithTitleAndCounter) {
   PickerStage stage;
   auto picker = stage.pushPicker();
   auto& pose = *picker->poseView();
+  loop().advance(0.85);
   // The cards are flying out of the box: the first two only.
   auto& cards = pose.cardCarousel();
   ASSERT_EQ(cards.getCardsArray().size(), 6u);
@@ -158,36 +162,63 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
   EXPECT_FALSE(picker->packObject());
 }
 
-TEST_F(PickerScreenTest, ANotDownloadedPackOffersADownloadThatTheUnavailableCatalogueRefuses) {
-  auto catalogue = std::make_shared<pickertest::FixedCatalogue>();
-  catalogue->entries = {{"catalogue.xml", "C", "Catalogue pack"}};
-  pose::StoreCatalogue::setShared(catalogue);
+TEST_F(PickerScreenTest, AnOwnedPackMissingOnDiskIsOfferedAgainNotOpened) {
+  plat::UserDefaults::standard().setObject(plat::Value("C"), "cameraProductId");
   PickerStage stage;
+  const long index = stage.addCatalogueEntry("C", "catalogue.xml", "Catalogue pack");
+  stage.recordDownload("C");
+  // Two entries: the unpack stopped half-way.
+  writeDownloadedPack("catalogue.xml", card("c1", "catalogue/1.pgp"), 2);
   auto picker = stage.pushPicker();
   loop().advance(1.0);
   auto& pose = *picker->poseView();
   EXPECT_EQ(pose.titleLabel().text(), "Catalogue pack");
-  EXPECT_EQ(pose.downloadPackIndex(), 0);
+  EXPECT_EQ(pose.downloadPackIndex(), index);
   ASSERT_TRUE(pose.downloadBtIfMade());
   EXPECT_FALSE(pose.downloadBtIfMade()->isHidden());
   EXPECT_EQ(pose.downloadBtIfMade()->frame(), plat::Rect(103, 502, 180, 60));
+  auto* box = dynamic_cast<store::VXSmallBoxView*>(pose.smallCarousel().currentItemView().get());
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(box->openBoxViewIfMade()) << "a pack that is not there is not opened";
 
-  // The catalogue's own error path: the download is not available.
-  pose::StoreCatalogue::setShared(nullptr);
+  // The entry has no download address: the dialog says so and closes.
   pose.downloadPosePack();
   auto dialog = pose.packDownloadView();
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->message(), "Downloading, please wait...");
-  loop().advance(0.5);
-  EXPECT_EQ(dialog->message(), "The store catalogue is not available.");
-  EXPECT_FALSE(dialog->isHidden());
+  EXPECT_EQ(dialog->downloadView()->waitingLabel()->text(), "Downloading, please wait...");
+  loop().advance(0.7);
+  EXPECT_EQ(dialog->downloadView()->messageLabel()->text(), "File does not exist!");
+  EXPECT_EQ(dialog->superview(), &pose);
   loop().advance(3.0);
-  EXPECT_TRUE(dialog->isHidden()) << "closed after showing the reason";
+  EXPECT_TRUE(dialog->isDismissed());
+  EXPECT_TRUE(dialog->subviews().empty());
+  EXPECT_FALSE(dialog->isUserInteractionEnabled()) << "the closed dialog lets touches through";
   EXPECT_TRUE(stage.camera->calls.empty());
 
-  // Choosing a card of a pack not on the device opens the dialog again.
+  // Choosing a card of the missing pack opens a dialog again.
   picker->addPosePgps(std::string("catalogue/1.pgp"));
-  EXPECT_FALSE(dialog->isHidden());
+  ASSERT_TRUE(pose.packDownloadView());
+  EXPECT_NE(pose.packDownloadView(), dialog);
+  EXPECT_FALSE(pose.packDownloadView()->isDismissed());
+}
+
+TEST_F(PickerScreenTest, AnOwnedPackOnDiskOpensItsBox) {
+  plat::UserDefaults::standard().setObject(plat::Value("C"), "cameraProductId");
+  PickerStage stage;
+  stage.addCatalogueEntry("C", "catalogue.xml", "Catalogue pack");
+  stage.recordDownload("C");
+  writeDownloadedPack("catalogue.xml", card("c1", "catalogue/1.pgp"));
+  auto picker = stage.pushPicker();
+  loop().advance(1.0);
+  auto& pose = *picker->poseView();
+  EXPECT_EQ(pose.titleLabel().text(), "Catalogue pack");
+  EXPECT_EQ(pose.downloadPackIndex(), -1);
+  EXPECT_FALSE(pose.downloadBtIfMade() && !pose.downloadBtIfMade()->isHidden());
+  auto* box = dynamic_cast<store::VXSmallBoxView*>(pose.smallCarousel().currentItemView().get());
+  ASSERT_TRUE(box && box->openBoxViewIfMade());
+  EXPECT_FALSE(box->openBoxViewIfMade()->isHidden());
+  EXPECT_TRUE(box->packImageView()->isHidden());
+  EXPECT_EQ(pose.cardCarousel().getCardsArray().size(), 1u);
 }
 
 TEST_F(PickerScreenTest, StoreEntryShowsADescriptionInPlaceOfTheCards) {

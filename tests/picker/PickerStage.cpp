@@ -5,17 +5,11 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Screen.h"
+#include "platform/store/UserDefaults.h"
+#include "store/VXDownloadRecords.h"
+#include "store/VXStoreObject.h"
 
 namespace pickertest {
-
-void FixedCatalogue::downloadPack(long index, DownloadCompletion completion) {
-  downloads.push_back(index);
-  auto answer = this->answer;
-  plat::RunLoop::main().post([answer, completion] {
-    if (answer) completion(*answer);
-    else completion(plat::Error::withDescription("test", 1, "no download"));
-  });
-}
 
 PickerStage::PickerStage() {
   // The built bundle has the shell's artwork (back button, message box)
@@ -23,6 +17,13 @@ PickerStage::PickerStage() {
   std::string built = std::string(VX_BINARY_DIR) + "/resources";
   if (plat::fileExists(built + "/Info.plist")) previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
   else previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(plat::Bundle::findResources()));
+  catalogue = store::VXStoreInstance::create("http://127.0.0.1:9", "en");
+  previousStore_ = store::VXStoreInstance::setShared(catalogue);
+  pose::StoreCatalogue::setShared(catalogue);
+  // The camera's last pack, as the camera leaves it: the picker opens on it.
+  auto& defaults = plat::UserDefaults::standard();
+  if (!defaults.stringForKey("cameraProductId"))
+    defaults.setObject(plat::Value("org.vexlo.pack.everyday"), "cameraProductId");
   previousServices_ = kit::VXAppDelegateServices::shared();
   kit::VXAppDelegateServices::setShared(this);
   window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
@@ -40,7 +41,25 @@ PickerStage::~PickerStage() {
   plat::RunLoop::main().advance(0.1);
   kit::VXAppDelegateServices::setShared(previousServices_);
   pose::StoreCatalogue::setShared(nullptr);
+  store::VXStoreInstance::setShared(previousStore_);
   plat::Bundle::setMain(previousBundle_);
+}
+
+long PickerStage::addCatalogueEntry(const std::string& productId, const std::string& pack, const std::string& name) {
+  auto entry = std::make_shared<store::VXStoreObject>();
+  entry->setProductId(productId);
+  entry->setPack(pack);
+  entry->setName(name);
+  entry->setVerson(std::string("1.0"));
+  auto list = catalogue->storeList();
+  list.push_back(entry);
+  catalogue->setStoreListArrays(list);
+  return static_cast<long>(list.size() - 1);
+}
+
+void PickerStage::recordDownload(const std::string& productId) {
+  auto entry = catalogue->getStoreObjectByProductId(productId);
+  if (entry) store::VXDownloadRecords::add(*entry);
 }
 
 std::shared_ptr<VXSelectPoseViewController> PickerStage::pushPicker() {

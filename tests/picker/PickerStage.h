@@ -17,6 +17,7 @@
 #include "pose/packs/StoreCatalogue.h"
 #include "picker/VXPoseCameraScreen.h"
 #include "picker/VXSelectPoseViewController.h"
+#include "store/VXStoreInstance.h"
 
 namespace pickertest {
 
@@ -31,16 +32,6 @@ class RecordingCamera : public kit::VXViewController, public VXPoseCameraScreen 
   std::vector<std::string> calls;
 };
 
-// A catalogue with fixed entries; downloads answer with `answer`.
-class FixedCatalogue : public pose::StoreCatalogue {
- public:
-  std::vector<pose::StoreCatalogueEntry> entries;
-  std::optional<plat::Dictionary> answer;
-  std::vector<long> downloads;
-  std::vector<pose::StoreCatalogueEntry> storeListArrays() const override { return entries; }
-  void downloadPack(long index, DownloadCompletion completion) override;
-};
-
 class PickerStage : public kit::VXAppDelegateServices {
  public:
   PickerStage();
@@ -49,6 +40,11 @@ class PickerStage : public kit::VXAppDelegateServices {
   void playMusic() override {}
   void pauseMusic() override {}
   plat::NavigationController* navigationController() const override { return nav.get(); }
+
+  // Adds a catalogue entry (no download address) and returns its index.
+  long addCatalogueEntry(const std::string& productId, const std::string& pack, const std::string& name);
+  // Records the entry's pack as downloaded, as the download dialog does.
+  void recordDownload(const std::string& productId);
 
   // Pushes a new picker (without the page transition) and lets the loop run.
   std::shared_ptr<VXSelectPoseViewController> pushPicker();
@@ -60,9 +56,12 @@ class PickerStage : public kit::VXAppDelegateServices {
   std::shared_ptr<plat::Window> window;
   std::shared_ptr<RecordingCamera> camera;
   std::shared_ptr<plat::NavigationController> nav;
+  // The store's catalogue, empty at first, on a port where nothing answers.
+  std::shared_ptr<store::VXStoreInstance> catalogue;
 
  private:
   std::shared_ptr<plat::Bundle> previousBundle_;
+  std::shared_ptr<store::VXStoreInstance> previousStore_;
   kit::VXAppDelegateServices* previousServices_;
 };
 

@@ -25,12 +25,14 @@ class RecordingHome : public kit::VXViewController, public store::VXStoreHomeScr
  public:
   void showStoreNewMark(bool show) override { marks.push_back(show); }
   bool isReviewingApp() const override { return reviewing; }
+  void entryStoreReview() override { ++reviewEntries; }
   void parseStoreXmlFinished(const std::optional<std::string>& message) override {
     reports.push_back(message.value_or("<nil>"));
   }
   std::vector<bool> marks;
   std::vector<std::string> reports;
   bool reviewing = false;
+  int reviewEntries = 0;
 };
 
 class StoreStage : public kit::VXAppDelegateServices {

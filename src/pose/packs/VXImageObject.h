@@ -18,8 +18,19 @@ class VXImageObject {
   void setWidth(Text v) { width_ = std::move(v); }
   const Text& height() const { return height_; }
   void setHeight(Text v) { height_ = std::move(v); }
+  // The sizes as numbers (the leading number of the text; 0 when there is none).
+  double widthValue() const { return numberOf(width_); }
+  double heightValue() const { return numberOf(height_); }
 
  private:
+  static double numberOf(const Text& text) {
+    if (!text) return 0;
+    try {
+      return std::stod(*text);
+    } catch (...) {
+      return 0;
+    }
+  }
   Text imageUrl_;
   Text width_;
   Text height_;

@@ -194,10 +194,16 @@ plat::Array writeBuiltInPacks(const std::string& resources, const std::string& p
     doc += "</Pack>\n";
     if (plat::writeFileAtomically(resources + "/packs/" + pack.folder + ".xml", doc)) return {};
     if (!writePNGs(folder + "/box", [&](double scale) { return boxPicture(pack, scale); })) return {};
+    // The picker shows the closed box at 100 points and, open, at 150.
+    const std::string box = plat::format("bundle://packs/%@/box.png", pack.folder);
+    auto picture = [&box](const char* side) {
+      return plat::Value(plat::Dictionary{{"imageUrl", box}, {"width", side}, {"height", side}});
+    };
     records.push_back(plat::Dictionary{{"pack", plat::format("bundle://packs/%@.xml", pack.folder)},
                                        {"productId", pack.productId},
                                        {"name", pack.name},
-                                       {"box", plat::format("bundle://packs/%@/box.png", pack.folder)}});
+                                       {"smallbox", picture("100")},
+                                       {"openbox", picture("150")}});
   }
   return records;
 }

@@ -108,6 +108,25 @@ void tip(GraphicsContext& gc, Size s, const std::string& label) {
   drawCenteredText(gc, label, {s.width / 2, s.height / 2}, 22, kNavy, Color::white(), 0);
 }
 
+// A pack box outline: solid for the store's own box, dashed while a box
+// picture loads.
+void packBox(GraphicsContext& gc, Size s, const std::string& label, bool loading) {
+  const Rect box(s.width * 0.12, s.height * 0.18, s.width * 0.76, s.height * 0.76);
+  gc.beginPath();
+  gc.addRoundedRect(box, 12);
+  gc.setFillColor(loading ? Color::white(1, 0.35) : kNavy);
+  gc.fillPath();
+  gc.setStrokeColor(loading ? kNavy : kGold);
+  gc.setLineWidth(3);
+  if (loading) gc.setLineDash(0, {8, 6});
+  gc.beginPath();
+  gc.addRoundedRect(box, 12);
+  gc.strokePath();
+  gc.setLineDash(0, {});
+  if (!label.empty())
+    drawCenteredText(gc, label, {s.width / 2, box.midY()}, s.width / 6, Color::white(), kNavy, 0);
+}
+
 void check(GraphicsContext& gc, Size s) {
   gc.setFillColor(Color::rgb(60, 180, 90));
   gc.beginPath();
@@ -161,6 +180,9 @@ bool drawCameraPictures(const std::string& dir) {
          gc.strokeRect(Rect(2, 2, s.width - 4, s.height - 4));
        }},
       {"loading_complete", {60, 60}, check},
+      {"camera_card_store", {150, 150}, [](GraphicsContext& gc, Size s) { packBox(gc, s, "Store", false); }},
+      {"store_box_loading", {100, 100}, [](GraphicsContext& gc, Size s) { packBox(gc, s, "", true); }},
+      {"store_box_open_loading", {150, 150}, [](GraphicsContext& gc, Size s) { packBox(gc, s, "", true); }},
       {"camera_filter_check", {15, 15}, check},
       {"camera_filter_lock", {15, 15}, lock},
       {"camera_pose_new", {15, 15}, [](GraphicsContext& gc, Size s) {

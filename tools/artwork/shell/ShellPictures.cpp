@@ -453,6 +453,17 @@ bool drawShellPictures(const std::string& dir) {
       {"home_mouth_saliva", {22, 12}, saliva},
       {"home_mouth_drop", {4, 9}, drop},
       {"home_octopus", {70, 70}, octopus},
+      {"home_store_new_btn_bg", {64, 40}, [](GraphicsContext& gc, Size s) {
+         gc.setFillColor(Color::rgb(225, 45, 45));
+         gc.beginPath();
+         gc.addEllipseInRect(Rect(2, 2, s.width - 4, s.height - 4));
+         gc.fillPath();
+         gc.setStrokeColor(Color::white());
+         gc.setLineWidth(3);
+         gc.beginPath();
+         gc.addEllipseInRect(Rect(2, 2, s.width - 4, s.height - 4));
+         gc.strokePath();
+       }},
       {"home_setting", {60, 60}, settingButton},
       {"home_btn_bg", {235, 70}, buttonBackground},
       {"star", {230, 230}, star},
