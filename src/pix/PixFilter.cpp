@@ -204,16 +204,20 @@ PixSize PixFilter::sizeOfFBO() {
 
 // --- framebuffer --------------------------------------------------------------
 
-void PixFilter::attachOutputStorage(GLuint texture, PixSize size) {
+void PixFilter::attachTextureStorage(GLuint texture, PixSize size, const PixTextureOptions& options) {
   glBindTexture(GL_TEXTURE_2D, texture);
-  plat::texImage2D(outputTextureOptions_.internalFormat, static_cast<GLsizei>(size.width),
-                   static_cast<GLsizei>(size.height), outputTextureOptions_.format, outputTextureOptions_.type, nullptr);
+  plat::texImage2D(options.internalFormat, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height),
+                   options.format, options.type, nullptr);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  notifyTargetsAboutNewOutputTexture();
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE)
     plat::assertionFailed(plat::format("Incomplete filter FBO: %d", static_cast<int>(status)));
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PixFilter::attachOutputStorage(GLuint texture, PixSize size) {
+  attachTextureStorage(texture, size, outputTextureOptions_);
+  notifyTargetsAboutNewOutputTexture();
 }
 
 void PixFilter::createFilterFBOofSize(PixSize size) {

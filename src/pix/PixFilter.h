@@ -115,6 +115,11 @@ class PixFilter : public PixOutput, public PixInput {
   PixSize inputTextureSize() const { return inputTextureSize_; }
   bool currentlyReceivingMonochromeInput() const { return currentlyReceivingMonochromeInput_; }
 
+  // Gives `texture` storage at `size` in the options' format and attaches it
+  // as colour attachment 0 of the bound framebuffer; stops at an assertion
+  // when the framebuffer is then incomplete. On the context queue.
+  static void attachTextureStorage(GLuint texture, PixSize size, const PixTextureOptions& options);
+
   static const GLfloat kImageVertices[8];
   // Whether a quad covers the whole frame. Nothing in the pipeline blends, so
   // such a draw writes every pixel and needs no clear before it.
