@@ -38,7 +38,7 @@ void main() {
 }
 )";
 
-PixSize clampedToUnit(PixSize size) {
+PixSize mosaicClampedToUnit(PixSize size) {
   return {std::clamp(size.width, 0.0f, 1.0f), std::clamp(size.height, 0.0f, 1.0f)};
 }
 }  // namespace
@@ -58,12 +58,12 @@ PixMosaicFilter::~PixMosaicFilter() {
 }
 
 void PixMosaicFilter::setInputTileSize(PixSize size) {
-  inputTileSize_ = clampedToUnit(size);
+  inputTileSize_ = mosaicClampedToUnit(size);
   setSize(inputTileSize_, inputTileSizeUniform_, filterProgram_);
 }
 
 void PixMosaicFilter::setDisplayTileSize(PixSize size) {
-  displayTileSize_ = clampedToUnit(size);
+  displayTileSize_ = mosaicClampedToUnit(size);
   setSize(displayTileSize_, displayTileSizeUniform_, filterProgram_);
 }
 
