@@ -279,20 +279,34 @@ TEST_F(PixGeometryTest, CentreFollowsThePictureThroughRotationAndAspectRatioFoll
   const Picture turned = vxtest::filters::turnedRight(in);
   EXPECT_TRUE(picturesNear(vxtest::filters::renderTurnedRight(swirl, in), vxtest::filters::render(upright, turned), 2));
   EXPECT_FALSE(picturesNear(vxtest::filters::render(upright, turned), turned, 1));
+  // Turned back, the same centre lies on the same point of the upright picture.
+  EXPECT_TRUE(picturesNear(vxtest::filters::render(swirl, turned), vxtest::filters::render(upright, turned), 0));
 
+  // An aspect-corrected circle stays round on the turned picture; its radius
+  // is a fraction of the input's width (20 px), which is 2/3 of the turned
+  // picture's width (30 px).
   auto bulge = std::make_shared<pix::PixBulgeDistortionFilter>();
-  pix::dispatchSyncOnContextQueue([&] { bulge->setInputSize({1280, 720}, 0); });
-  EXPECT_NEAR(bulge->aspectRatio(), 0.5625f, 1e-6);
+  bulge->setCenter({0.4f, 0.6f});
+  bulge->setRadius(0.3f);
+  auto uprightBulge = std::make_shared<pix::PixBulgeDistortionFilter>();
+  uprightBulge->setCenter({0.4f, 0.6f});
+  uprightBulge->setRadius(0.2f);
+  EXPECT_TRUE(
+      picturesNear(vxtest::filters::renderTurnedRight(bulge, in), vxtest::filters::render(uprightBulge, turned), 2));
+
+  auto sized = std::make_shared<pix::PixBulgeDistortionFilter>();
+  pix::dispatchSyncOnContextQueue([&] { sized->setInputSize({1280, 720}, 0); });
+  EXPECT_NEAR(sized->aspectRatio(), 0.5625f, 1e-6);
   pix::dispatchSyncOnContextQueue([&] {
-    bulge->setInputRotation(pix::PixRotationRight, 0);
-    bulge->setInputSize({720, 1280}, 0);
+    sized->setInputRotation(pix::PixRotationRight, 0);
+    sized->setInputSize({720, 1280}, 0);
   });
-  EXPECT_NEAR(bulge->aspectRatio(), 1280.0f / 720.0f, 1e-5);
+  EXPECT_NEAR(sized->aspectRatio(), 1280.0f / 720.0f, 1e-5);
   // A hand-set value holds until the next size, rotation or forced size.
-  bulge->setAspectRatio(2.0f);
-  EXPECT_EQ(bulge->aspectRatio(), 2.0f);
-  pix::dispatchSyncOnContextQueue([&] { bulge->setInputRotation(pix::PixRotationNone, 0); });
-  EXPECT_NEAR(bulge->aspectRatio(), 0.5625f, 1e-6);
+  sized->setAspectRatio(2.0f);
+  EXPECT_EQ(sized->aspectRatio(), 2.0f);
+  pix::dispatchSyncOnContextQueue([&] { sized->setInputRotation(pix::PixRotationNone, 0); });
+  EXPECT_NEAR(sized->aspectRatio(), 0.5625f, 1e-6);
 
   auto pixellate = std::make_shared<pix::PixPixellateFilter>();
   pixellate->setFractionalWidthOfAPixel(0);
