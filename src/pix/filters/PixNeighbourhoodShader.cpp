@@ -3,6 +3,10 @@
 
 namespace pix {
 
+const char* const kPixSobelGradient =
+    "  float h = -tl - 2.0 * t - tr + bl + 2.0 * b + br;\n"
+    "  float v = -bl - 2.0 * l - tl + br + 2.0 * r + tr;\n";
+
 std::string neighbourhoodShader(const std::string& body, const std::string& declarations,
                                 const std::string& sample) {
   static const char* const kNames[9][2] = {

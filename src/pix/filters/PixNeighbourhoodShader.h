@@ -9,6 +9,10 @@
 
 namespace pix {
 
+// Body lines giving the Sobel gradient of the nine floats as h (vertical
+// change) and v (horizontal change).
+extern const char* const kPixSobelGradient;
+
 std::string neighbourhoodShader(const std::string& body, const std::string& declarations = {},
                                 const std::string& sample = "texture2D(inputImageTexture, %s).r");
 

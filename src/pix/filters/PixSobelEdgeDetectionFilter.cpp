@@ -22,8 +22,7 @@ void main() {
 
 std::string sobelShader() {
   return neighbourhoodShader(
-      "  float h = -tl - 2.0 * t - tr + bl + 2.0 * b + br;\n"
-      "  float v = -bl - 2.0 * l - tl + br + 2.0 * r + tr;\n"
+      std::string(kPixSobelGradient) +
       "  gl_FragColor = vec4(vec3(length(vec2(h, v)) * edgeStrength), 1.0);\n",
       "uniform float edgeStrength;");
 }
