@@ -189,7 +189,10 @@ TEST(PixFilterConfigurationTest, HostileConfigurationsAreRefusedWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto read = pix::PixFilterConfiguration::read(c.configuration, lookup);
-    ASSERT_FALSE(read.ok());
+    if (read.ok()) {
+      ADD_FAILURE() << "accepted";
+      continue;
+    }
     EXPECT_EQ(read.error().domain(), pix::kPixFilterConfigurationErrorDomain);
   }
   // The same shapes done right are read.
