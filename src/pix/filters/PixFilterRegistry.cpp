@@ -141,30 +141,47 @@ PixFilterClass blurMask(std::string name) {
       .setter("setBlurRadiusInPixels:", &PixBlurMaskGroup::setBlurRadiusInPixels);
 }
 
-// One line per class, in the order of their names.
+// One entry per class, in the order of their names: the class, then its
+// setters and plain methods.
 std::vector<PixFilterClass> table() {
   using C = PixFilterClass;
   return {
       texelSampling<Pix3x3ConvolutionFilter>("Pix3x3ConvolutionFilter"),
-      C::of<PixAdaptiveThresholdFilter>("PixAdaptiveThresholdFilter").setter("setBlurRadiusInPixels:", &PixAdaptiveThresholdFilter::setBlurRadiusInPixels),
+      C::of<PixAdaptiveThresholdFilter>("PixAdaptiveThresholdFilter")
+          .setter("setBlurRadiusInPixels:", &PixAdaptiveThresholdFilter::setBlurRadiusInPixels),
       C::of<PixAlphaBlendFilter>("PixAlphaBlendFilter").setter("setMix:", &PixAlphaBlendFilter::setMix),
       C::of<PixAverageColor>("PixAverageColor"),
-      C::of<PixAverageLuminanceThresholdFilter>("PixAverageLuminanceThresholdFilter").setter("setThresholdMultiplier:", &PixAverageLuminanceThresholdFilter::setThresholdMultiplier),
-      gaussianBlur<PixBilateralFilter>("PixBilateralFilter").setter("setDistanceNormalizationFactor:", &PixBilateralFilter::setDistanceNormalizationFactor),
+      C::of<PixAverageLuminanceThresholdFilter>("PixAverageLuminanceThresholdFilter")
+          .setter("setThresholdMultiplier:", &PixAverageLuminanceThresholdFilter::setThresholdMultiplier),
+      gaussianBlur<PixBilateralFilter>("PixBilateralFilter")
+          .setter("setDistanceNormalizationFactor:", &PixBilateralFilter::setDistanceNormalizationFactor),
       gaussianBlur<PixBoxBlurFilter>("PixBoxBlurFilter"),
       C::of<PixBrightnessFilter>("PixBrightnessFilter").setter("setBrightness:", &PixBrightnessFilter::setBrightness),
       C::of<PixBuffer>("PixBuffer").setter("setBufferSize:", &PixBuffer::setBufferSize),
       C::of<PixCGAColorspaceFilter>("PixCGAColorspaceFilter"),
-      C::of<PixCannyEdgeDetectionFilter>("PixCannyEdgeDetectionFilter").setter("setBlurRadiusInPixels:", &PixCannyEdgeDetectionFilter::setBlurRadiusInPixels).setter("setBlurTexelSpacingMultiplier:", &PixCannyEdgeDetectionFilter::setBlurTexelSpacingMultiplier).setter("setTexelWidth:", &PixCannyEdgeDetectionFilter::setTexelWidth).setter("setTexelHeight:", &PixCannyEdgeDetectionFilter::setTexelHeight).setter("setUpperThreshold:", &PixCannyEdgeDetectionFilter::setUpperThreshold).setter("setLowerThreshold:", &PixCannyEdgeDetectionFilter::setLowerThreshold),
-      C::of<PixChromaKeyFilter>("PixChromaKeyFilter").setter("setThresholdSensitivity:", &PixChromaKeyFilter::setThresholdSensitivity).setter("setSmoothing:", &PixChromaKeyFilter::setSmoothing),
+      C::of<PixCannyEdgeDetectionFilter>("PixCannyEdgeDetectionFilter")
+          .setter("setBlurRadiusInPixels:", &PixCannyEdgeDetectionFilter::setBlurRadiusInPixels)
+          .setter("setBlurTexelSpacingMultiplier:", &PixCannyEdgeDetectionFilter::setBlurTexelSpacingMultiplier)
+          .setter("setTexelWidth:", &PixCannyEdgeDetectionFilter::setTexelWidth)
+          .setter("setTexelHeight:", &PixCannyEdgeDetectionFilter::setTexelHeight)
+          .setter("setUpperThreshold:", &PixCannyEdgeDetectionFilter::setUpperThreshold)
+          .setter("setLowerThreshold:", &PixCannyEdgeDetectionFilter::setLowerThreshold),
+      C::of<PixChromaKeyFilter>("PixChromaKeyFilter")
+          .setter("setThresholdSensitivity:", &PixChromaKeyFilter::setThresholdSensitivity)
+          .setter("setSmoothing:", &PixChromaKeyFilter::setSmoothing),
       C::of<PixClosingFilter>("PixClosingFilter"),
       C::of<PixColorInvertFilter>("PixColorInvertFilter"),
-      C::of<PixColorMatrixFilter>("PixColorMatrixFilter").setter("setIntensity:", &PixColorMatrixFilter::setIntensity),
+      C::of<PixColorMatrixFilter>("PixColorMatrixFilter")
+          .setter("setIntensity:", &PixColorMatrixFilter::setIntensity),
       C::of<PixColorPackingFilter>("PixColorPackingFilter"),
       C::of<PixContrastFilter>("PixContrastFilter").setter("setContrast:", &PixContrastFilter::setContrast),
       C::of<PixDifferenceBlendFilter>("PixDifferenceBlendFilter"),
       twoPassSampling<PixDilationFilter>("PixDilationFilter"),
-      C::of<PixDirectionalNonMaximumSuppressionFilter>("PixDirectionalNonMaximumSuppressionFilter").setter("setTexelWidth:", &PixDirectionalNonMaximumSuppressionFilter::setTexelWidth).setter("setTexelHeight:", &PixDirectionalNonMaximumSuppressionFilter::setTexelHeight).setter("setUpperThreshold:", &PixDirectionalNonMaximumSuppressionFilter::setUpperThreshold).setter("setLowerThreshold:", &PixDirectionalNonMaximumSuppressionFilter::setLowerThreshold),
+      C::of<PixDirectionalNonMaximumSuppressionFilter>("PixDirectionalNonMaximumSuppressionFilter")
+          .setter("setTexelWidth:", &PixDirectionalNonMaximumSuppressionFilter::setTexelWidth)
+          .setter("setTexelHeight:", &PixDirectionalNonMaximumSuppressionFilter::setTexelHeight)
+          .setter("setUpperThreshold:", &PixDirectionalNonMaximumSuppressionFilter::setUpperThreshold)
+          .setter("setLowerThreshold:", &PixDirectionalNonMaximumSuppressionFilter::setLowerThreshold),
       texelSampling<PixDirectionalSobelEdgeDetectionFilter>("PixDirectionalSobelEdgeDetectionFilter"),
       C::of<PixDissolveBlendFilter>("PixDissolveBlendFilter").setter("setMix:", &PixDissolveBlendFilter::setMix),
       texelSampling<PixEmbossFilter>("PixEmbossFilter").setter("setIntensity:", &PixEmbossFilter::setIntensity),
@@ -173,17 +190,38 @@ std::vector<PixFilterClass> table() {
       C::of<PixFalseColorFilter>("PixFalseColorFilter"),
       C::of<PixGammaFilter>("PixGammaFilter").setter("setGamma:", &PixGammaFilter::setGamma),
       gaussianBlur<PixGaussianBlurFilter>("PixGaussianBlurFilter"),
-      twoPassSampling<PixGaussianBlurPositionFilter>("PixGaussianBlurPositionFilter").setter("setBlurSize:", &PixGaussianBlurPositionFilter::setBlurSize).setter("setBlurRadius:", &PixGaussianBlurPositionFilter::setBlurRadius).setter("setBlurCenter:", &PixGaussianBlurPositionFilter::setBlurCenter).setter("setAspectRatio:", &PixGaussianBlurPositionFilter::setAspectRatio),
-      blurMask<PixGaussianSelectiveBlurFilter>("PixGaussianSelectiveBlurFilter").setter("setExcludeCircleRadius:", &PixGaussianSelectiveBlurFilter::setExcludeCircleRadius).setter("setExcludeCirclePoint:", &PixGaussianSelectiveBlurFilter::setExcludeCirclePoint).setter("setExcludeBlurSize:", &PixGaussianSelectiveBlurFilter::setExcludeBlurSize).setter("setAspectRatio:", &PixGaussianSelectiveBlurFilter::setAspectRatio),
+      twoPassSampling<PixGaussianBlurPositionFilter>("PixGaussianBlurPositionFilter")
+          .setter("setBlurSize:", &PixGaussianBlurPositionFilter::setBlurSize)
+          .setter("setBlurRadius:", &PixGaussianBlurPositionFilter::setBlurRadius)
+          .setter("setBlurCenter:", &PixGaussianBlurPositionFilter::setBlurCenter)
+          .setter("setAspectRatio:", &PixGaussianBlurPositionFilter::setAspectRatio),
+      blurMask<PixGaussianSelectiveBlurFilter>("PixGaussianSelectiveBlurFilter")
+          .setter("setExcludeCircleRadius:", &PixGaussianSelectiveBlurFilter::setExcludeCircleRadius)
+          .setter("setExcludeCirclePoint:", &PixGaussianSelectiveBlurFilter::setExcludeCirclePoint)
+          .setter("setExcludeBlurSize:", &PixGaussianSelectiveBlurFilter::setExcludeBlurSize)
+          .setter("setAspectRatio:", &PixGaussianSelectiveBlurFilter::setAspectRatio),
       C::of<PixGrayscaleFilter>("PixGrayscaleFilter"),
-      C::of<PixHSBFilter>("PixHSBFilter").setter("setIntensity:", &PixHSBFilter::setIntensity).method("reset", &PixHSBFilter::reset).setter("rotateHue:", &PixHSBFilter::rotateHue).setter("adjustSaturation:", &PixHSBFilter::adjustSaturation).setter("adjustBrightness:", &PixHSBFilter::adjustBrightness),
+      C::of<PixHSBFilter>("PixHSBFilter")
+          .setter("setIntensity:", &PixHSBFilter::setIntensity)
+          .method("reset", &PixHSBFilter::reset)
+          .setter("rotateHue:", &PixHSBFilter::rotateHue)
+          .setter("adjustSaturation:", &PixHSBFilter::adjustSaturation)
+          .setter("adjustBrightness:", &PixHSBFilter::adjustBrightness),
       harris<PixHarrisCornerDetectionFilter>("PixHarrisCornerDetectionFilter"),
-      C::of<PixHazeFilter>("PixHazeFilter").setter("setDistance:", &PixHazeFilter::setDistance).setter("setSlope:", &PixHazeFilter::setSlope),
-      C::of<PixHighPassFilter>("PixHighPassFilter").setter("setFilterStrength:", &PixHighPassFilter::setFilterStrength),
-      C::of<PixHighlightShadowFilter>("PixHighlightShadowFilter").setter("setShadows:", &PixHighlightShadowFilter::setShadows).setter("setHighlights:", &PixHighlightShadowFilter::setHighlights),
-      C("PixHistogramFilter", [] { return std::make_shared<PixHistogramFilter>(PixHistogramRGB); }).setter("setDownsamplingFactor:", &PixHistogramFilter::setDownsamplingFactor),
+      C::of<PixHazeFilter>("PixHazeFilter")
+          .setter("setDistance:", &PixHazeFilter::setDistance)
+          .setter("setSlope:", &PixHazeFilter::setSlope),
+      C::of<PixHighPassFilter>("PixHighPassFilter")
+          .setter("setFilterStrength:", &PixHighPassFilter::setFilterStrength),
+      C::of<PixHighlightShadowFilter>("PixHighlightShadowFilter")
+          .setter("setShadows:", &PixHighlightShadowFilter::setShadows)
+          .setter("setHighlights:", &PixHighlightShadowFilter::setHighlights),
+      C("PixHistogramFilter", [] { return std::make_shared<PixHistogramFilter>(PixHistogramRGB); })
+          .setter("setDownsamplingFactor:", &PixHistogramFilter::setDownsamplingFactor),
       C::of<PixHistogramGenerator>("PixHistogramGenerator"),
-      C::of<PixHoughTransformLineDetector>("PixHoughTransformLineDetector").setter("setLineDetectionThreshold:", &PixHoughTransformLineDetector::setLineDetectionThreshold).setter("setEdgeThreshold:", &PixHoughTransformLineDetector::setEdgeThreshold),
+      C::of<PixHoughTransformLineDetector>("PixHoughTransformLineDetector")
+          .setter("setLineDetectionThreshold:", &PixHoughTransformLineDetector::setLineDetectionThreshold)
+          .setter("setEdgeThreshold:", &PixHoughTransformLineDetector::setEdgeThreshold),
       C::of<PixHueFilter>("PixHueFilter").setter("setHue:", &PixHueFilter::setHue),
       twoPassSampling<PixLanczosResamplingFilter>("PixLanczosResamplingFilter"),
       texelSampling<PixLaplacianFilter>("PixLaplacianFilter"),
@@ -191,13 +229,18 @@ std::vector<PixFilterClass> table() {
       texelSampling<PixLocalBinaryPatternFilter>("PixLocalBinaryPatternFilter"),
       C::of<PixLookupFilter>("PixLookupFilter"),
       C::of<PixLowPassFilter>("PixLowPassFilter").setter("setFilterStrength:", &PixLowPassFilter::setFilterStrength),
-      C::of<PixLuminanceRangeFilter>("PixLuminanceRangeFilter").setter("setRangeReductionFactor:", &PixLuminanceRangeFilter::setRangeReductionFactor),
-      C::of<PixLuminanceThresholdFilter>("PixLuminanceThresholdFilter").setter("setThreshold:", &PixLuminanceThresholdFilter::setThreshold),
+      C::of<PixLuminanceRangeFilter>("PixLuminanceRangeFilter")
+          .setter("setRangeReductionFactor:", &PixLuminanceRangeFilter::setRangeReductionFactor),
+      C::of<PixLuminanceThresholdFilter>("PixLuminanceThresholdFilter")
+          .setter("setThreshold:", &PixLuminanceThresholdFilter::setThreshold),
       C::of<PixLuminosity>("PixLuminosity"),
       texelSampling<PixMedianFilter>("PixMedianFilter"),
       C::of<PixMonochromeFilter>("PixMonochromeFilter").setter("setIntensity:", &PixMonochromeFilter::setIntensity),
-      C::of<PixMotionBlurFilter>("PixMotionBlurFilter").setter("setBlurSize:", &PixMotionBlurFilter::setBlurSize).setter("setBlurAngle:", &PixMotionBlurFilter::setBlurAngle),
-      C::of<PixMotionDetector>("PixMotionDetector").setter("setLowPassFilterStrength:", &PixMotionDetector::setLowPassFilterStrength),
+      C::of<PixMotionBlurFilter>("PixMotionBlurFilter")
+          .setter("setBlurSize:", &PixMotionBlurFilter::setBlurSize)
+          .setter("setBlurAngle:", &PixMotionBlurFilter::setBlurAngle),
+      C::of<PixMotionDetector>("PixMotionDetector")
+          .setter("setLowPassFilterStrength:", &PixMotionDetector::setLowPassFilterStrength),
       harris<PixNobleCornerDetectionFilter>("PixNobleCornerDetectionFilter"),
       texelSampling<PixNonMaximumSuppressionFilter>("PixNonMaximumSuppressionFilter"),
       C::of<PixOpacityFilter>("PixOpacityFilter").setter("setOpacity:", &PixOpacityFilter::setOpacity),
@@ -208,7 +251,10 @@ std::vector<PixFilterClass> table() {
       C::of<PixRGBClosingFilter>("PixRGBClosingFilter"),
       twoPassSampling<PixRGBDilationFilter>("PixRGBDilationFilter"),
       twoPassSampling<PixRGBErosionFilter>("PixRGBErosionFilter"),
-      C::of<PixRGBFilter>("PixRGBFilter").setter("setRed:", &PixRGBFilter::setRed).setter("setGreen:", &PixRGBFilter::setGreen).setter("setBlue:", &PixRGBFilter::setBlue),
+      C::of<PixRGBFilter>("PixRGBFilter")
+          .setter("setRed:", &PixRGBFilter::setRed)
+          .setter("setGreen:", &PixRGBFilter::setGreen)
+          .setter("setBlue:", &PixRGBFilter::setBlue),
       C::of<PixRGBOpeningFilter>("PixRGBOpeningFilter"),
       C::of<PixSaturationFilter>("PixSaturationFilter").setter("setSaturation:", &PixSaturationFilter::setSaturation),
       C::of<PixSepiaFilter>("PixSepiaFilter").setter("setIntensity:", &PixSepiaFilter::setIntensity),
@@ -218,17 +264,35 @@ std::vector<PixFilterClass> table() {
       sobel<PixSobelEdgeDetectionFilter>("PixSobelEdgeDetectionFilter"),
       C::of<PixSoftEleganceFilter>("PixSoftEleganceFilter"),
       C::of<PixTessalineFilter>("PixTessalineFilter"),
-      sobel<PixThresholdEdgeDetectionFilter>("PixThresholdEdgeDetectionFilter").setter("setThreshold:", &PixThresholdEdgeDetectionFilter::setThreshold),
-      texelSampling<PixThresholdedNonMaximumSuppressionFilter>("PixThresholdedNonMaximumSuppressionFilter").setter("setThreshold:", &PixThresholdedNonMaximumSuppressionFilter::setThreshold),
-      blurMask<PixTiltShiftFilter>("PixTiltShiftFilter").setter("setTopFocusLevel:", &PixTiltShiftFilter::setTopFocusLevel).setter("setBottomFocusLevel:", &PixTiltShiftFilter::setBottomFocusLevel).setter("setFocusFallOffRate:", &PixTiltShiftFilter::setFocusFallOffRate),
-      C::of<PixToneCurveFilter>("PixToneCurveFilter").setter("setRgbCompositeControlPoints:", &PixToneCurveFilter::setRgbCompositeControlPoints).setter("setRedControlPoints:", &PixToneCurveFilter::setRedControlPoints).setter("setGreenControlPoints:", &PixToneCurveFilter::setGreenControlPoints).setter("setBlueControlPoints:", &PixToneCurveFilter::setBlueControlPoints).setter("setRGBControlPoints:", &PixToneCurveFilter::setRGBControlPoints),
-      blurMask<PixUnsharpMaskFilter>("PixUnsharpMaskFilter").setter("setIntensity:", &PixUnsharpMaskFilter::setIntensity),
+      sobel<PixThresholdEdgeDetectionFilter>("PixThresholdEdgeDetectionFilter")
+          .setter("setThreshold:", &PixThresholdEdgeDetectionFilter::setThreshold),
+      texelSampling<PixThresholdedNonMaximumSuppressionFilter>("PixThresholdedNonMaximumSuppressionFilter")
+          .setter("setThreshold:", &PixThresholdedNonMaximumSuppressionFilter::setThreshold),
+      blurMask<PixTiltShiftFilter>("PixTiltShiftFilter")
+          .setter("setTopFocusLevel:", &PixTiltShiftFilter::setTopFocusLevel)
+          .setter("setBottomFocusLevel:", &PixTiltShiftFilter::setBottomFocusLevel)
+          .setter("setFocusFallOffRate:", &PixTiltShiftFilter::setFocusFallOffRate),
+      C::of<PixToneCurveFilter>("PixToneCurveFilter")
+          .setter("setRgbCompositeControlPoints:", &PixToneCurveFilter::setRgbCompositeControlPoints)
+          .setter("setRedControlPoints:", &PixToneCurveFilter::setRedControlPoints)
+          .setter("setGreenControlPoints:", &PixToneCurveFilter::setGreenControlPoints)
+          .setter("setBlueControlPoints:", &PixToneCurveFilter::setBlueControlPoints)
+          .setter("setRGBControlPoints:", &PixToneCurveFilter::setRGBControlPoints),
+      blurMask<PixUnsharpMaskFilter>("PixUnsharpMaskFilter")
+          .setter("setIntensity:", &PixUnsharpMaskFilter::setIntensity),
       C::of<PixVelmoraFilter>("PixVelmoraFilter"),
       texelSampling<PixWeakPixelInclusionFilter>("PixWeakPixelInclusionFilter"),
-      C::of<PixWhiteBalanceFilter>("PixWhiteBalanceFilter").setter("setTemperature:", &PixWhiteBalanceFilter::setTemperature).setter("setTint:", &PixWhiteBalanceFilter::setTint),
+      C::of<PixWhiteBalanceFilter>("PixWhiteBalanceFilter")
+          .setter("setTemperature:", &PixWhiteBalanceFilter::setTemperature)
+          .setter("setTint:", &PixWhiteBalanceFilter::setTint),
       sobel<PixXYDerivativeFilter>("PixXYDerivativeFilter"),
-      C::of<PixZoomBlurFilter>("PixZoomBlurFilter").setter("setBlurSize:", &PixZoomBlurFilter::setBlurSize).setter("setBlurCenter:", &PixZoomBlurFilter::setBlurCenter),
-      C::of<PixiOSBlurFilter>("PixiOSBlurFilter").setter("setBlurRadiusInPixels:", &PixiOSBlurFilter::setBlurRadiusInPixels).setter("setSaturation:", &PixiOSBlurFilter::setSaturation).setter("setDownsampling:", &PixiOSBlurFilter::setDownsampling),
+      C::of<PixZoomBlurFilter>("PixZoomBlurFilter")
+          .setter("setBlurSize:", &PixZoomBlurFilter::setBlurSize)
+          .setter("setBlurCenter:", &PixZoomBlurFilter::setBlurCenter),
+      C::of<PixiOSBlurFilter>("PixiOSBlurFilter")
+          .setter("setBlurRadiusInPixels:", &PixiOSBlurFilter::setBlurRadiusInPixels)
+          .setter("setSaturation:", &PixiOSBlurFilter::setSaturation)
+          .setter("setDownsampling:", &PixiOSBlurFilter::setDownsampling),
   };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The filter classes a filter configuration may name: every filter of the
 // library and the pipeline's colour filters, each with its fixed list of
-// setters. To offer a new filter, add its line to the table in the .cpp.
+// setters. To offer a new filter, add its entry to the table in the .cpp.
 #include <map>
 #include <string>
 #include <vector>
