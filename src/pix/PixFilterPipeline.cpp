@@ -20,6 +20,11 @@ void checkFilters(const PixFilterPipeline::Filters& filters) {
   for (const auto& filter : filters) asTarget(filter);
 }
 
+void logParsingError(const plat::Error& error) {
+  plat::Log::write("Sorry, a parsing error occurred.");
+  plat::Log::write(error.localizedDescription());
+}
+
 }  // namespace filter_pipeline
 
 PixFilterPipeline::PixFilterPipeline(Filters orderedFilters, std::shared_ptr<PixOutput> input,
@@ -36,8 +41,7 @@ std::unique_ptr<PixFilterPipeline> PixFilterPipeline::createWithConfiguration(co
                                                                               std::shared_ptr<PixInput> output) {
   auto read = PixFilterConfiguration::read(configuration, lookup);
   if (!read) {
-    plat::Log::write("Sorry, a parsing error occurred.");
-    plat::Log::write(read.error().localizedDescription());
+    filter_pipeline::logParsingError(read.error());
     return nullptr;
   }
   return std::make_unique<PixFilterPipeline>(read->makeFilters(), std::move(input), std::move(output));
@@ -47,10 +51,12 @@ std::unique_ptr<PixFilterPipeline> PixFilterPipeline::createWithConfigurationFil
                                                                                   const PixFilterClassLookup& lookup,
                                                                                   std::shared_ptr<PixOutput> input,
                                                                                   std::shared_ptr<PixInput> output) {
-  // A file that holds no property list reads as no configuration at all.
   auto configuration = plat::readPropertyListFile(path);
-  return createWithConfiguration(configuration ? *configuration : plat::Value(), lookup, std::move(input),
-                                 std::move(output));
+  if (!configuration) {
+    filter_pipeline::logParsingError(configuration.error());
+    return nullptr;
+  }
+  return createWithConfiguration(*configuration, lookup, std::move(input), std::move(output));
 }
 
 void PixFilterPipeline::addFilter(const std::shared_ptr<PixOutput>& filter, size_t index) {
