@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/media/movie/Asset.h"
+#include "platform/media/movie/AssetReader.h"
 #include "platform/media/movie/AssetWriter.h"
 #include "platform/media/movie/AssetWriterInputPixelBufferAdaptor.h"
 
@@ -73,6 +76,45 @@ inline void writeTestMovie(const std::string& path, int frames, int width, int h
   }
   (*writer)->finishWriting();
   ASSERT_EQ((*writer)->status(), plat::AssetWriterStatus::Completed) << (*writer)->error().description();
+}
+
+// What a movie file holds: its frames and the level and length of its sound.
+struct MovieContents {
+  std::vector<std::shared_ptr<plat::SampleBuffer>> frames;
+  size_t soundSamples = 0;
+  double soundRms = 0;
+  bool hasSound = false;
+};
+
+// Reads the whole file; a failure fails the running test.
+inline MovieContents readTestMovie(const std::string& path) {
+  MovieContents contents;
+  auto asset = plat::Asset::load(path);
+  EXPECT_TRUE(asset) << asset.error().description();
+  if (!asset) return contents;
+  auto reader = plat::AssetReader::create(*asset);
+  std::shared_ptr<plat::AssetReaderTrackOutput> video, sound;
+  for (const auto& track : (*asset)->tracks()) {
+    if (track.mediaType == plat::MediaType::Video && !video) video = reader->addOutput(track);
+    if (track.mediaType == plat::MediaType::Audio && !sound) sound = reader->addOutput(track);
+  }
+  EXPECT_TRUE(reader->startReading()) << reader->error().description();
+  while (auto frame = video ? video->copyNextSampleBuffer() : nullptr) contents.frames.push_back(frame);
+  double sumSquares = 0;
+  contents.hasSound = sound != nullptr;
+  while (auto buffer = sound ? sound->copyNextSampleBuffer() : nullptr) {
+    for (float v : buffer->audioBuffer->samples) sumSquares += double(v) * v;
+    contents.soundSamples += buffer->audioBuffer->frameCount();
+  }
+  if (contents.soundSamples) contents.soundRms = std::sqrt(sumSquares / double(contents.soundSamples));
+  EXPECT_EQ(reader->status(), plat::AssetReaderStatus::Completed) << reader->error().description();
+  return contents;
+}
+
+// The colour at (x, y) of a BGRA frame.
+inline MovieColor movieColorAt(const plat::PixelBuffer& frame, int x, int y) {
+  const uint8_t* p = frame.baseAddress() + static_cast<size_t>(y) * frame.bytesPerRow() + static_cast<size_t>(x) * 4;
+  return {p[2], p[1], p[0]};
 }
 
 }  // namespace vxtest

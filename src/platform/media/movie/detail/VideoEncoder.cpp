@@ -94,9 +94,8 @@ Result<void> VideoEncoder::encode(AVFormatContext* format, const PixelBuffer& bu
   if (pts <= lastPts_)
     return movieError(34, plat::format("AssetWriter: a frame at %lld is not later than the one before it",
                                   static_cast<long long>(pts)));
-  if (buffer.width() != encoder_->width || buffer.height() != encoder_->height ||
-      buffer.pixelFormat() != kPixelFormat32BGRA)
-    return movieError(35, "AssetWriter: the pixel buffer is not a BGRA buffer of the video size");
+  if (buffer.pixelFormat() != kPixelFormat32BGRA || buffer.width() <= 0 || buffer.height() <= 0)
+    return movieError(35, "AssetWriter: the pixel buffer is not a BGRA buffer");
   scaler_ = sws_getCachedContext(scaler_, buffer.width(), buffer.height(), AV_PIX_FMT_BGRA, encoder_->width,
                                  encoder_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) return movieError(36, "AssetWriter: cannot convert the frame");

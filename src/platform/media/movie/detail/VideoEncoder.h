@@ -1,6 +1,6 @@
 #pragma once
 // The video track of a movie being written: BGRA pixel buffers converted to
-// 4:2:0 and encoded with the best H.264 encoder this FFmpeg has (libx264,
+// 4:2:0 (and scaled to the track's size) and encoded with the best H.264 encoder this FFmpeg has (libx264,
 // else any other H.264 encoder, else MPEG-4 part 2). Times are in 1/90000 s.
 #include <string>
 
