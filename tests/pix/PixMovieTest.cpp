@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 #include "pix/PixContext.h"
 #include "pix/PixGrayscaleFilter.h"
@@ -64,6 +66,24 @@ class FrameFeeder {
  private:
   std::shared_ptr<plat::PixelBuffer> buffer_;
   std::shared_ptr<pix::PixRawDataInput> input_;
+};
+
+// Records the time of every frame; read from the test's thread.
+class FrameTimesTarget : public vxtest::RecordingTarget {
+ public:
+  void newFrameReadyAtTime(const plat::MediaTime& time, int index) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    times_.push_back(time.seconds());
+    (void)index;
+  }
+  std::vector<double> times() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return times_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<double> times_;
 };
 
 struct MovieDelegate : pix::PixMovieDelegate {
@@ -273,6 +293,28 @@ TEST_F(PixMovieTest, MovieFromAPathReadsOffTheContextQueue) {
   pix::dispatchSyncOnContextQueue([] {});
   EXPECT_EQ(target->frames, kFrames);
   EXPECT_EQ(target->size, (PixSize{kWidth, kHeight}));
+}
+
+TEST_F(PixMovieTest, RepeatingMovieStartsOverWithoutEnding) {
+  vxtest::TestEnvironment env;  // the main loop that starts each pass
+  const std::string path = dir.file("loop.mov");
+  vxtest::writeTestMovie(path, 3, kWidth, kHeight, false);
+  auto movie = PixMovie::createWithURL(path);
+  movie->setShouldRepeat(true);
+  auto target = std::make_shared<FrameTimesTarget>();
+  movie->addTarget(target);
+  auto delegate = std::make_shared<MovieDelegate>();
+  movie->setDelegate(delegate);
+  movie->startProcessing();
+  ASSERT_TRUE(env.loop().runUntil([&] { return target->times().size() >= 5; }, kPatience));
+  EXPECT_EQ(delegate->completed, 0) << "the end of a pass is no end";
+  movie->cancelProcessing();
+  ASSERT_TRUE(delegate->told.wait(kPatience));
+  EXPECT_EQ(delegate->completed, 1);
+  const std::vector<double> times = target->times();
+  EXPECT_NEAR(times[2], 2 / 30.0, 1e-3);
+  EXPECT_NEAR(times[3], 0.0, 1e-3) << "the first frame follows the last";
+  EXPECT_NEAR(times[4], 1 / 30.0, 1e-3);
 }
 
 // The video camera records its microphone's sound into its writer.

@@ -3,7 +3,8 @@
 // data and still outputs, and a preset that sets the frame size. While
 // running it produces frames from the camera's source at the camera's frame
 // rate on its own capture thread and hands them to the video outputs'
-// delegates, with the microphone's sound to the audio outputs' delegates. Tests switch automatic delivery off and pump one frame at a time.
+// delegates, with the microphone's sound to the audio outputs' delegates.
+// Tests switch automatic delivery off and pump one frame at a time.
 #include <atomic>
 #include <condition_variable>
 #include <memory>

@@ -43,28 +43,22 @@ bool AssetWriterInput::appendSampleBuffer(const SampleBuffer& sampleBuffer) {
   return false;
 }
 
+// One block on the queue asks again and again: a submission from the queue
+// itself would run inline and nest. Before the writer starts writing the
+// input waits in 10 ms steps.
 void AssetWriterInput::requestMediaDataWhenReadyOnQueue(SerialQueue* queue, std::function<void()> block) {
-  scheduleRequest(queue, std::make_shared<std::function<void()>>(std::move(block)));
-}
-
-// One round per submission, so the queue runs other work in between. Before
-// the writer starts writing the input waits in 10 ms steps.
-void AssetWriterInput::scheduleRequest(SerialQueue* queue, std::shared_ptr<std::function<void()>> block) {
   std::weak_ptr<AssetWriterInput> weak = weak_from_this();
-  queue->async([weak, queue, block] {
-    auto self = weak.lock();
-    if (!self || self->isFinished()) return;
-    auto writer = self->writer();
-    if (!writer) return;
-    const AssetWriterStatus status = writer->status();
-    if (status == AssetWriterStatus::Unknown) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } else if (status == AssetWriterStatus::Writing) {
-      (*block)();
-    } else {
-      return;
+  queue->async([weak, block = std::move(block)] {
+    for (;;) {
+      auto self = weak.lock();
+      if (!self || self->isFinished()) return;
+      auto writer = self->writer();
+      if (!writer) return;
+      const AssetWriterStatus status = writer->status();
+      if (status == AssetWriterStatus::Unknown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      else if (status == AssetWriterStatus::Writing) block();
+      else return;
     }
-    self->scheduleRequest(queue, block);
   });
 }
 

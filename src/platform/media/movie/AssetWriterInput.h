@@ -54,8 +54,9 @@ class AssetWriterInput : public std::enable_shared_from_this<AssetWriterInput> {
   void markAsFinished() { finished_.store(true); }
   bool isFinished() const { return finished_.load(); }
   // Runs `block` on `queue` whenever the input is ready, again and again,
-  // until the input is finished or its writer stops writing. The queue must
-  // outlive the requests; `block` appends or marks the input finished.
+  // until the input is finished or its writer stops writing; the queue is
+  // busy with the requests until then. `block` appends or marks the input
+  // finished.
   void requestMediaDataWhenReadyOnQueue(SerialQueue* queue, std::function<void()> block);
 
  private:
@@ -64,7 +65,6 @@ class AssetWriterInput : public std::enable_shared_from_this<AssetWriterInput> {
   AssetWriterInput(MediaType type, VideoOutputSettings video, AudioOutputSettings audio)
       : mediaType_(type), videoSettings_(std::move(video)), audioSettings_(audio) {}
   std::shared_ptr<AssetWriter> writer() const;
-  void scheduleRequest(SerialQueue* queue, std::shared_ptr<std::function<void()>> block);
 
   MediaType mediaType_;
   VideoOutputSettings videoSettings_;
