@@ -1,11 +1,13 @@
 #include "pix/PixContext.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <sstream>
 
 #include "pix/GLProgram.h"
+#include "pix/PixImage.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -166,6 +168,22 @@ std::unique_ptr<plat::EglContext> PixContext::createContext() {
   VX_ASSERT(context != nullptr,
             "Unable to create an OpenGL ES 2.0 context. The Pix framework requires OpenGL ES 2.0 support to work.");
   return context;
+}
+
+// GL rows start at the bottom of the picture; a screen's at the top.
+void PixContext::presentBufferForDisplay(PixImage& frame) {
+  const int width = frame.width(), height = frame.height();
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  const size_t rowBytes = frame.bytesPerRow();
+  rowScratch_.resize(rowBytes);
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = frame.data() + static_cast<size_t>(top) * rowBytes;
+    uint8_t* b = frame.data() + static_cast<size_t>(bottom) * rowBytes;
+    std::memcpy(rowScratch_.data(), a, rowBytes);
+    std::memcpy(a, b, rowBytes);
+    std::memcpy(b, rowScratch_.data(), rowBytes);
+  }
 }
 
 }  // namespace pix

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pix/PixTypes.h"
 
@@ -19,6 +20,7 @@ class SerialQueue;
 namespace pix {
 
 class GLProgram;
+class PixImage;
 
 // Runs `block` on the context queue and returns when it has run.
 void dispatchSyncOnContextQueue(const std::function<void()>& block);
@@ -52,6 +54,11 @@ class PixContext {
   PixContext(const PixContext&) = delete;
   PixContext& operator=(const PixContext&) = delete;
 
+  // Presents the bound renderbuffer: reads the framebuffer it is attached
+  // to (bound as well) into `frame`, of the renderbuffer's size, as upright
+  // RGBA rows, top row first, as a screen shows it. Runs on the context queue.
+  void presentBufferForDisplay(PixImage& frame);
+
   // Cached programs by source pair; never evicted. Runs on the context queue.
   std::shared_ptr<GLProgram> programForVertexShaderString(const std::string& vertexShader,
                                                           const std::string& fragmentShader);
@@ -71,6 +78,7 @@ class PixContext {
   std::unique_ptr<plat::EglContext> context_;
   const plat::EglContext* sharegroup_ = nullptr;
   std::shared_ptr<GLProgram> currentShaderProgram_;
+  std::vector<uint8_t> rowScratch_;  // context queue only
 };
 
 }  // namespace pix

@@ -18,6 +18,9 @@ const char* const kPixVertexShaderString =
     "attribute vec4 position; attribute vec4 inputTextureCoordinate; varying vec2 textureCoordinate; void main() { "
     "gl_Position = position; textureCoordinate = inputTextureCoordinate.xy; }";
 
+const char* const kPixColorSwizzlingFragmentShaderString =
+    "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; void main() { gl_FragColor = "
+    "texture2D(inputImageTexture, textureCoordinate).bgra; }";
 const char* const kPixPassthroughFragmentShaderString =
     "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; void main() { gl_FragColor = "
     "texture2D(inputImageTexture, textureCoordinate); }";

@@ -18,6 +18,8 @@ class GLProgram;
 
 extern const char* const kPixVertexShaderString;
 extern const char* const kPixPassthroughFragmentShaderString;
+// Draws the input with red and blue exchanged (for BGRA read-backs).
+extern const char* const kPixColorSwizzlingFragmentShaderString;
 
 class PixFilter : public PixOutput, public PixInput {
  public:

@@ -5,6 +5,7 @@
 #include "pix/PixContext.h"
 #include "pix/PixDeviceOrientation.h"
 #include "pix/PixImage.h"
+#include "pix/PixMovieWriter.h"
 #include "pix/PixPicture.h"
 #include "platform/core/Log.h"
 
@@ -185,6 +186,11 @@ std::shared_ptr<PixImage> PixOutput::imageByFilteringImage(const std::shared_ptr
     result->setOrientation(image->orientation());
   }
   return result;
+}
+
+void PixOutput::setAudioEncodingTarget(std::shared_ptr<PixMovieWriter> target) {
+  audioEncodingTarget_ = std::move(target);
+  if (audioEncodingTarget_ && !audioEncodingTarget_->hasAudioTrack()) audioEncodingTarget_->setHasAudioTrack(true);
 }
 
 }  // namespace pix

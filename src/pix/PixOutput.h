@@ -20,6 +20,7 @@
 namespace pix {
 
 class PixImage;
+class PixMovieWriter;
 
 class PixOutput : public PixTextureDelegate {
  public:
@@ -79,6 +80,11 @@ class PixOutput : public PixTextureDelegate {
   const PixTextureOptions& outputTextureOptions() const { return outputTextureOptions_; }
   void setOutputTextureOptions(const PixTextureOptions& options) { outputTextureOptions_ = options; }
 
+  // Where sources with sound send it.
+  const std::shared_ptr<PixMovieWriter>& audioEncodingTarget() const { return audioEncodingTarget_; }
+  // Stores the writer and gives it a sound track when it has none.
+  virtual void setAudioEncodingTarget(std::shared_ptr<PixMovieWriter> target);
+
   // The output texture's name, read on the context queue (callable from any thread).
   GLuint outputTexture() const;
   uint32_t outputTextureRetainCount() const { return outputTextureRetainCount_; }
@@ -103,6 +109,7 @@ class PixOutput : public PixTextureDelegate {
   bool shouldIgnoreUpdatesToThisTarget_ = false;
   const PixInput* targetToIgnoreForUpdates_ = nullptr;  // compared by identity only
   FrameProcessingCompletionBlock frameProcessingCompletionBlock_;
+  std::shared_ptr<PixMovieWriter> audioEncodingTarget_;
 };
 
 }  // namespace pix

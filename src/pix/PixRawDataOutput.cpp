@@ -6,17 +6,9 @@
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
 namespace pix {
-
-namespace {
-const char* const kColorSwizzlingFragmentShader =
-    "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; void main() { gl_FragColor = "
-    "texture2D(inputImageTexture, textureCoordinate).bgra; }";
-}  // namespace
 
 PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
     : imageSize_(imageSize), outputBGRA_(resultsInBGRAFormat) {
@@ -25,7 +17,7 @@ PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
     // Swizzle exactly when BGRA is wanted and the read-back gives RGBA.
     const bool swizzle = outputBGRA_ != PixContext::supportsFastTextureUpload();
     dataProgram_ = PixContext::sharedImageProcessingContext().programForVertexShaderString(
-        kPixVertexShaderString, swizzle ? kColorSwizzlingFragmentShader : kPixPassthroughFragmentShaderString);
+        kPixVertexShaderString, swizzle ? kPixColorSwizzlingFragmentShaderString : kPixPassthroughFragmentShaderString);
     if (!dataProgram_->initialized()) {
       dataProgram_->addAttribute("position");
       dataProgram_->addAttribute("inputTextureCoordinate");
@@ -40,32 +32,17 @@ PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
 PixRawDataOutput::~PixRawDataOutput() { destroyDataFBO(); }
 
 void PixRawDataOutput::createDataFBO() {
-  glActiveTexture(GL_TEXTURE1);
-  dataFramebuffer_ = plat::GlFramebuffer::make();
-  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_.get());
-  dataRenderbuffer_ = plat::GlRenderbuffer::make();
-  glBindRenderbuffer(GL_RENDERBUFFER, dataRenderbuffer_.get());
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, static_cast<GLsizei>(imageSize_.width),
-                        static_cast<GLsizei>(imageSize_.height));
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, dataRenderbuffer_.get());
-  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status != GL_FRAMEBUFFER_COMPLETE)
-    plat::assertionFailed(plat::format("Incomplete filter FBO: %d", static_cast<int>(status)));
+  dataTarget_.bind(static_cast<int>(imageSize_.width), static_cast<int>(imageSize_.height));
 }
 
 void PixRawDataOutput::destroyDataFBO() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
-    dataFramebuffer_.reset();
-    dataRenderbuffer_.reset();
+    dataTarget_.destroy();
   });
 }
 
-void PixRawDataOutput::setFilterFBO() {
-  if (!dataFramebuffer_) createDataFBO();
-  glBindFramebuffer(GL_FRAMEBUFFER, dataFramebuffer_.get());
-  glViewport(0, 0, static_cast<GLsizei>(imageSize_.width), static_cast<GLsizei>(imageSize_.height));
-}
+void PixRawDataOutput::setFilterFBO() { createDataFBO(); }
 
 void PixRawDataOutput::renderAtInternalSize() {
   PixContext::setActiveShaderProgram(dataProgram_);
@@ -89,9 +66,7 @@ const uint8_t* PixRawDataOutput::rawBytesForImage() {
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     renderAtInternalSize();
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(imageSize_.width), static_cast<GLsizei>(imageSize_.height), GL_RGBA,
-                 GL_UNSIGNED_BYTE, rawBytesForImage_.data());
+    dataTarget_.read(rawBytesForImage_.data());
   });
   hasReadFromTheCurrentFrame_ = true;
   return rawBytesForImage_.data();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pix/PixInput.h"
+#include "pix/PixRenderTarget.h"
 #include "platform/gl/GlObject.h"
 
 namespace pix {
@@ -58,8 +59,7 @@ class PixRawDataOutput : public PixInput {
   GLuint inputTextureForDisplay_ = 0;
   PixRotationMode inputRotation_ = PixRotationNone;
   PixTextureDelegate* textureDelegate_ = nullptr;  // not owned
-  plat::GlFramebuffer dataFramebuffer_;
-  plat::GlRenderbuffer dataRenderbuffer_;
+  PixRenderTarget dataTarget_;
   std::shared_ptr<GLProgram> dataProgram_;
   GLint dataPositionAttribute_ = -1;
   GLint dataTextureCoordinateAttribute_ = -1;

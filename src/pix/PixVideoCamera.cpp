@@ -4,6 +4,7 @@
 #include "pix/PixColorMatrixFilter.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
+#include "pix/PixMovieWriter.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/GlobalQueue.h"
@@ -129,6 +130,7 @@ bool PixVideoCamera::setUp(const std::string& sessionPreset, plat::CaptureDevice
 PixVideoCamera::~PixVideoCamera() {
   stopCameraCapture();
   if (videoOutput_) videoOutput_->setSampleBufferDelegate({}, nullptr);
+  if (audioOutput_) audioOutput_->setSampleBufferDelegate({}, nullptr);
   if (captureSession_) removeInputsAndOutputs();
   dispatchSyncOnContextQueue([&] {
     destroyYUVConversionFBO();
@@ -153,7 +155,56 @@ void PixVideoCamera::removeInputsAndOutputs() {
     captureSession_->removeOutput(videoOutput_);
     videoInput_.reset();
   }
+  if (microphone_) {
+    captureSession_->removeInput(audioInput_);
+    captureSession_->removeOutput(audioOutput_);
+    audioInput_.reset();
+    audioOutput_.reset();
+    microphone_.reset();
+  }
   captureSession_->commitConfiguration();
+}
+
+bool PixVideoCamera::addAudioInputsAndOutputs() {
+  if (audioOutput_) return false;
+  captureSession_->beginConfiguration();
+  microphone_ = plat::CaptureDevice::defaultDeviceWithMediaType(plat::MediaType::Audio);
+  audioInput_ = plat::CaptureDeviceInput::create(microphone_);
+  if (captureSession_->canAddInput(audioInput_)) captureSession_->addInput(audioInput_);
+  audioOutput_ = std::make_shared<plat::CaptureAudioDataOutput>();
+  if (captureSession_->canAddOutput(audioOutput_)) captureSession_->addOutput(audioOutput_);
+  else plat::logf("Couldn't add audio output");
+  audioOutput_->setSampleBufferDelegate(std::weak_ptr<plat::CaptureSampleBufferDelegate>(shared_from_this()),
+                                        &plat::GlobalQueue::get(plat::QueuePriority::Low));
+  captureSession_->commitConfiguration();
+  return true;
+}
+
+bool PixVideoCamera::removeAudioInputsAndOutputs() {
+  if (!audioOutput_) return false;
+  captureSession_->beginConfiguration();
+  captureSession_->removeInput(audioInput_);
+  captureSession_->removeOutput(audioOutput_);
+  audioOutput_->setSampleBufferDelegate({}, nullptr);
+  audioInput_.reset();
+  audioOutput_.reset();
+  microphone_.reset();
+  captureSession_->commitConfiguration();
+  return true;
+}
+
+void PixVideoCamera::processAudioSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) {
+  if (audioEncodingTarget_) audioEncodingTarget_->processAudioBuffer(sampleBuffer);
+}
+
+void PixVideoCamera::setAudioEncodingTarget(std::shared_ptr<PixMovieWriter> target) {
+  if (target) {
+    if (addAudioInputsAndOutputs()) addedAudioInputsDueToEncodingTarget_ = true;
+  } else if (addedAudioInputsDueToEncodingTarget_) {
+    removeAudioInputsAndOutputs();
+    addedAudioInputsDueToEncodingTarget_ = false;
+  }
+  PixOutput::setAudioEncodingTarget(std::move(target));
 }
 
 void PixVideoCamera::addTarget(const std::shared_ptr<PixInput>& target, int textureLocation) {
@@ -458,9 +509,13 @@ void PixVideoCamera::resetBenchmarkAverage() {
   totalFrameTimeDuringCapture_ = 0;
 }
 
-void PixVideoCamera::captureOutput(plat::CaptureOutput*, const std::shared_ptr<plat::SampleBuffer>& sampleBuffer,
+void PixVideoCamera::captureOutput(plat::CaptureOutput* output, const std::shared_ptr<plat::SampleBuffer>& sampleBuffer,
                                    plat::CaptureConnection*) {
   if (!captureSession_->isRunning()) return;
+  if (dynamic_cast<plat::CaptureAudioDataOutput*>(output)) {
+    processAudioSampleBuffer(sampleBuffer);
+    return;
+  }
   if (!frameRenderingSemaphore_.tryWait()) return;
   auto self = shared_from_this();
   dispatchAsyncOnContextQueue([self, sampleBuffer] {

@@ -19,6 +19,7 @@
 #include "pix/PixOutput.h"
 #include "platform/core/Semaphore.h"
 #include "platform/gl/GlObject.h"
+#include "platform/media/CaptureAudioDataOutput.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/CaptureDeviceInput.h"
 #include "platform/media/CaptureSession.h"
@@ -58,6 +59,15 @@ class PixVideoCamera : public PixOutput,
   static bool isFrontFacingCameraPresent();
 
   virtual void removeInputsAndOutputs();
+  // Adds the microphone and an audio output whose buffers go to the audio
+  // encoding target. False when an audio output exists already.
+  bool addAudioInputsAndOutputs();
+  // False when there is no audio output.
+  bool removeAudioInputsAndOutputs();
+  // Passes a sound buffer to the audio encoding target (on the audio queue).
+  void processAudioSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer);
+  // Adds the audio inputs for a writer, or removes those added for one.
+  void setAudioEncodingTarget(std::shared_ptr<PixMovieWriter> target) override;
   using PixOutput::addTarget;
   void addTarget(const std::shared_ptr<PixInput>& target, int textureLocation) override;
 
@@ -110,6 +120,8 @@ class PixVideoCamera : public PixOutput,
   const std::shared_ptr<plat::CaptureSession>& captureSession() const { return captureSession_; }
   const std::shared_ptr<plat::CaptureDevice>& inputCamera() const { return inputCamera_; }
   const std::shared_ptr<plat::CaptureVideoDataOutput>& videoOutput() const { return videoOutput_; }
+  const std::shared_ptr<plat::CaptureAudioDataOutput>& audioOutput() const { return audioOutput_; }
+  const std::shared_ptr<plat::CaptureDevice>& microphone() const { return microphone_; }
   PixRotationMode outputRotation() const { return outputRotation_; }
   bool captureAsYUV() const { return captureAsYUV_; }
   int imageBufferWidth() const { return imageBufferWidth_; }
@@ -126,6 +138,10 @@ class PixVideoCamera : public PixOutput,
   std::shared_ptr<plat::CaptureDevice> inputCamera_;
   std::shared_ptr<plat::CaptureDeviceInput> videoInput_;
   std::shared_ptr<plat::CaptureVideoDataOutput> videoOutput_;
+  std::shared_ptr<plat::CaptureDevice> microphone_;
+  std::shared_ptr<plat::CaptureDeviceInput> audioInput_;
+  std::shared_ptr<plat::CaptureAudioDataOutput> audioOutput_;
+  bool addedAudioInputsDueToEncodingTarget_ = false;
   std::string captureSessionPreset_;
   plat::Semaphore frameRenderingSemaphore_{1};
   bool captureAsYUV_ = true;

@@ -112,17 +112,7 @@ void PixView::presentFramebuffer() {
   deliverFrame(width, height, [&](PixImage& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, displayFramebuffer_.get());
     glBindRenderbuffer(GL_RENDERBUFFER, displayRenderbuffer_.get());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    const size_t rowBytes = frame.bytesPerRow();
-    rowScratch_.resize(rowBytes);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-      uint8_t* a = frame.data() + static_cast<size_t>(top) * rowBytes;
-      uint8_t* b = frame.data() + static_cast<size_t>(bottom) * rowBytes;
-      std::memcpy(rowScratch_.data(), a, rowBytes);
-      std::memcpy(a, b, rowBytes);
-      std::memcpy(b, rowScratch_.data(), rowBytes);
-    }
+    PixContext::sharedImageProcessingContext().presentBufferForDisplay(frame);
   });
 }
 

@@ -104,7 +104,6 @@ class PixView : public PixInput {
 
   mutable std::mutex frameMutex_;
   std::unique_ptr<PixImage> frame_;  // guarded by frameMutex_
-  std::vector<uint8_t> rowScratch_;
   PresentHandler presentHandler_;    // guarded by frameMutex_
 };
 

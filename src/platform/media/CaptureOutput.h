@@ -47,6 +47,8 @@ class CaptureOutput {
   virtual ~CaptureOutput() = default;
   const std::vector<std::shared_ptr<CaptureConnection>>& connections() const { return connections_; }
   CaptureSession* session() const { return session_; }
+  // The kind of media its connection carries.
+  virtual MediaType mediaType() const { return MediaType::Video; }
 
  protected:
   friend class CaptureSession;

@@ -6,6 +6,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadStartHooks.h"
+#include "platform/media/CaptureAudioDataOutput.h"
 #include "platform/media/CaptureStillImageOutput.h"
 #include "platform/media/CaptureVideoDataOutput.h"
 
@@ -90,7 +91,7 @@ void CaptureSession::addOutput(const std::shared_ptr<CaptureOutput>& output) {
   if (!canAddOutput(output)) return;
   std::lock_guard<std::mutex> lock(mutex_);
   output->session_ = this;
-  output->connections_ = {std::make_shared<CaptureConnection>(output.get(), MediaType::Video)};
+  output->connections_ = {std::make_shared<CaptureConnection>(output.get(), output->mediaType())};
   outputs_.push_back(output);
 }
 
@@ -180,7 +181,29 @@ bool CaptureSession::deliverFrame(bool wait) {
     video->deliver(sample, wait);
     delivered = true;
   }
+  deliverSound(number, wait);
   return delivered;
+}
+
+// The simulated microphone hears silence: one frame interval of it per video
+// frame, stamped like the frame.
+void CaptureSession::deliverSound(int64_t number, bool wait) {
+  bool hasMicrophone = false;
+  for (auto& input : inputs())
+    if (input->device()->mediaType() == MediaType::Audio) hasMicrophone = true;
+  if (!hasMicrophone) return;
+  for (auto& output : outputs()) {
+    auto audio = std::dynamic_pointer_cast<CaptureAudioDataOutput>(output);
+    if (!audio || !audio->hasDelegate()) continue;
+    auto sample = std::make_shared<SampleBuffer>();
+    sample->audioBuffer = std::make_shared<AudioBuffer>();
+    sample->audioBuffer->sampleRate = kMicrophoneSampleRate;
+    sample->audioBuffer->channels = 1;
+    sample->audioBuffer->samples.assign(kMicrophoneSampleRate / 30, 0.0f);
+    sample->presentationTime = MediaTime::make(number, 30);
+    sample->duration = MediaTime::make(1, 30);
+    audio->deliver(sample, wait);
+  }
 }
 
 void CaptureSession::captureLoop() {

@@ -3,7 +3,8 @@
 // data and still outputs, and a preset that sets the frame size. While
 // running it produces frames from the camera's source at the camera's frame
 // rate on its own capture thread and hands them to the video outputs'
-// delegates. Tests switch automatic delivery off and pump one frame at a time.
+// delegates, with the microphone's sound to the audio outputs' delegates.
+// Tests switch automatic delivery off and pump one frame at a time.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -19,6 +20,9 @@ namespace plat {
 
 // Posted (object: the session) on the thread that started it, once running.
 inline constexpr const char* kCaptureSessionDidStartRunningNotification = "AVCaptureSessionDidStartRunningNotification";
+
+// The rate of the microphone's sound.
+inline constexpr int kMicrophoneSampleRate = 44100;
 
 inline constexpr const char* kCaptureSessionPresetPhoto = "Photo";
 inline constexpr const char* kCaptureSessionPresetHigh = "High";
@@ -69,6 +73,7 @@ class CaptureSession {
 
  private:
   bool deliverFrame(bool wait);
+  void deliverSound(int64_t number, bool wait);
   void captureLoop();
 
   mutable std::mutex mutex_;

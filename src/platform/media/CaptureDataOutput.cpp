@@ -1,20 +1,20 @@
-#include "platform/media/CaptureVideoDataOutput.h"
+#include "platform/media/CaptureDataOutput.h"
 
 namespace plat {
 
-void CaptureVideoDataOutput::setSampleBufferDelegate(std::weak_ptr<CaptureSampleBufferDelegate> delegate,
+void CaptureDataOutput::setSampleBufferDelegate(std::weak_ptr<CaptureSampleBufferDelegate> delegate,
                                                      GlobalQueue* queue) {
   std::lock_guard<std::mutex> lock(mutex_);
   delegate_ = std::move(delegate);
   queue_ = queue;
 }
 
-bool CaptureVideoDataOutput::hasDelegate() const {
+bool CaptureDataOutput::hasDelegate() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return !delegate_.expired() && queue_;
 }
 
-bool CaptureVideoDataOutput::delegateWantsFrame() const {
+bool CaptureDataOutput::delegateWantsFrame() const {
   std::shared_ptr<CaptureSampleBufferDelegate> delegate;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -23,7 +23,7 @@ bool CaptureVideoDataOutput::delegateWantsFrame() const {
   return delegate && delegate->wantsSampleBuffer();
 }
 
-void CaptureVideoDataOutput::deliver(const std::shared_ptr<SampleBuffer>& sampleBuffer, bool wait) {
+void CaptureDataOutput::deliver(const std::shared_ptr<SampleBuffer>& sampleBuffer, bool wait) {
   std::weak_ptr<CaptureSampleBufferDelegate> weak;
   GlobalQueue* queue;
   {
