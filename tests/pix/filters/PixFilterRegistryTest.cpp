@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FilterHarness.h"
+#include "lookupgen/Looks.h"
 #include "pix/PixFilterConfiguration.h"
 #include "pix/PixFilterPipeline.h"
 #include "pix/PixSepiaFilter.h"
@@ -15,11 +15,29 @@
 #include "pix/filters/PixHSBFilter.h"
 #include "pix/filters/PixToneCurveFilter.h"
 #include "pix/filters/PixZoomBlurFilter.h"
+#include "pix/filters/FilterHarness.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Bundle.h"
 #include "platform/store/PropertyList.h"
 #include "support/TestEnvironment.h"
 
 namespace filter_registry_test {
+
+// A bundle of its own with the lookup images the looks load when made.
+class RegistryBundle {
+ public:
+  RegistryBundle() : previous_(plat::Bundle::setMain(std::make_shared<plat::Bundle>(env_.root()))) {
+    for (const char* name : {"velmora", "tessaline", "soft_elegance_1", "soft_elegance_2"}) {
+      const auto* look = lookupgen::findLook(name);
+      EXPECT_FALSE(plat::writeFileAtomically(env_.root() + "/lookup_" + name + ".png", look->image().encodePNG()));
+    }
+  }
+  ~RegistryBundle() { plat::Bundle::setMain(previous_); }
+
+ private:
+  vxtest::TestEnvironment env_;
+  std::shared_ptr<plat::Bundle> previous_;
+};
 
 // A harmless argument of each kind.
 pix::PixFilterArgument sampleArgument(pix::PixFilterClass::ArgumentKind kind) {
@@ -81,6 +99,7 @@ const char* const kChainPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 class PixFilterRegistryTest : public vxtest::GlTest {};
 
 TEST_F(PixFilterRegistryTest, EveryClassIsMadeAndTakesEveryListedMethod) {
+  filter_registry_test::RegistryBundle bundle;
   const auto& registry = pix::PixFilterRegistry::shared();
   const auto names = registry.classNames();
   EXPECT_GE(names.size(), 80u);
