@@ -295,6 +295,33 @@ TEST_F(PixMovieTest, MovieFromAPathReadsOffTheContextQueue) {
   EXPECT_EQ(target->size, (PixSize{kWidth, kHeight}));
 }
 
+// Nothing of a sound-only movie is read without an audio target: the movie
+// ends at once instead of waiting for a track it does not read.
+TEST_F(PixMovieTest, SoundOnlyMovieWithoutAudioTargetEnds) {
+  const std::string path = dir.file("sound.mov");
+  {
+    auto writer = plat::AssetWriter::create(path, plat::kFileTypeQuickTimeMovie);
+    ASSERT_TRUE(writer);
+    auto audio = plat::AssetWriterInput::audioInput({44100, 1, 64000});
+    (*writer)->addInput(audio);
+    ASSERT_TRUE((*writer)->startWriting());
+    (*writer)->startSessionAtSourceTime(plat::MediaTime::make(0, 30));
+    plat::SampleBuffer sound;
+    sound.audioBuffer = std::make_shared<plat::AudioBuffer>(vxtest::movieTone(44100, 0, 4410));
+    sound.presentationTime = plat::MediaTime::make(0, 30);
+    ASSERT_TRUE(audio->appendSampleBuffer(sound));
+    (*writer)->finishWriting();
+  }
+  auto asset = plat::Asset::load(path);
+  ASSERT_TRUE(asset) << asset.error().description();
+  auto movie = PixMovie::createWithAsset(*asset);
+  auto delegate = std::make_shared<MovieDelegate>();
+  movie->setDelegate(delegate);
+  movie->startProcessing();
+  EXPECT_EQ(delegate->completed, 1);
+  EXPECT_EQ(delegate->failed, 0);
+}
+
 TEST_F(PixMovieTest, RepeatingMovieStartsOverWithoutEnding) {
   vxtest::TestEnvironment env;  // the main loop that starts each pass
   const std::string path = dir.file("loop.mov");

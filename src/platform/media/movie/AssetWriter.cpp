@@ -129,7 +129,10 @@ bool AssetWriter::startWriting() {
     if (inputs_.empty()) return movie_detail::movieError(55, "AssetWriter: nothing to write");
     for (const auto& [key, value] : metadata_)
       if (value.isString()) av_dict_set(&state->format->metadata, key.c_str(), value.asString().c_str(), 0);
-    // A file that vanished or appeared since the writer was made is not overwritten.
+    // A file that appeared since the writer was made is not overwritten.
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec))
+      return movie_detail::movieError(51, "AssetWriter: a file already exists at " + path_);
     rc = avio_open2(&state->format->pb, path_.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
     if (rc < 0) return movie_detail::movieError(56, "AssetWriter: cannot open " + path_, rc);
     rc = avformat_write_header(state->format, nullptr);
