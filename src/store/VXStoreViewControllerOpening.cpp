@@ -27,6 +27,9 @@ void VXStoreViewController::switchPacklist(long index) {
     closePack(index);
     return;
   }
+  // Nothing to open (an empty catalogue): an open pack without a box could
+  // never be closed again.
+  if (!bigBoxView_->getStoreObject()) return;
   auto& root = *view();
   detailLabel().setHidden(true);
   indexLabel().setFrame(plat::Rect(0, 0, 320, tall_ ? 60 : 40));

@@ -266,6 +266,8 @@ TEST_F(StoreScreenTest, EmptyCatalogueOffersNothingAndOpensNothing) {
   big.didSelectItemAtIndex(big, 0);
   screen->switchPacklist(0);
   run(1.0);
+  EXPECT_FALSE(screen->isPackOpen());
+  EXPECT_FALSE(screen->bigBoxView()->isHidden());
   screen->purchaseProduct();
   EXPECT_FALSE(screen->packDownloadView());
   EXPECT_EQ(screen->titleLabel().text(), "");
