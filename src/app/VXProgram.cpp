@@ -8,6 +8,7 @@
 #include "analytics/crash/CrashReportingAnalyticsService.h"
 #include "app/VXAppDelegate.h"
 #include "camera/VXCameraScreens.h"
+#include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Image.h"
@@ -26,7 +27,6 @@
 #include "store/VXReleaseNotesDownloadOperation.h"
 #include "store/VXStoreCatalogService.h"
 #include "store/VXStoreScreens.h"
-#include "picker/VXCardCarousel.h"
 
 namespace app {
 
