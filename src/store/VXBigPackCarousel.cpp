@@ -97,7 +97,7 @@ std::shared_ptr<plat::View> VXBigPackCarousel::viewForItemAtIndex(kit::Carousel&
   if (!entry) return std::make_shared<plat::View>(plat::Rect());
   const auto& box = entry->bigbox();
   auto view = std::make_shared<VXPackBoxView>(plat::Rect(0, 0, boxLength(box.width()), boxLength(box.height())));
-  auto& picture = view->packImageView();
+  auto& picture = *view->packImageView();
   picture.setFrame(view->bounds());
   picture.setDefaultImage(kit::VXBundleImage::named("store_box_loading.png"));
   picture.setUrlPath(box.imageUrl().value_or(""));
@@ -140,9 +140,7 @@ void VXBigPackCarousel::changeProductMessage() {
 }
 
 void VXBigPackCarousel::shakeBoxAnimation() {
-  auto view = currentItemView();
-  if (!dynamic_cast<VXPackBoxView*>(view.get())) return;
-  VXBoxAnimations::addPulse(view->layer(), plat::TimingFunction::easeOut(), VXBoxAnimations::kBoxScaleKey);
+  if (auto* box = dynamic_cast<VXPackBoxView*>(currentItemView().get())) box->shakeBoxAnimation();
 }
 
 void VXBigPackCarousel::switchPackList(long index) {

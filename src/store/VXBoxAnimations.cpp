@@ -10,18 +10,6 @@ namespace {
 plat::Transform3D scaled(double x, double y) { return plat::Transform3D::makeScale(x, y, 1); }
 }  // namespace
 
-void addPulse(plat::Layer& layer, const plat::TimingFunction& curve, const char* key) {
-  auto a = plat::KeyframeAnimation::make("transform");
-  a->setValues(plat::animationValues<plat::Transform3D>({scaled(1, 1), scaled(1.1, 0.9), scaled(0.925, 1.075),
-                                                        scaled(1.05, 0.95), scaled(0.975, 1.025), scaled(1, 1)}));
-  a->setKeyTimes({0, 0.2667, 0.5, 0.7, 0.8667, 1.0});
-  a->setTimingFunctions(std::vector<plat::TimingFunction>(5, curve));
-  a->setDuration(kPulseDuration);
-  a->setFillMode(plat::FillMode::Both);
-  a->setRemovedOnCompletion(true);
-  layer.addAnimation(a, key);
-}
-
 void addZoom(plat::Layer& layer, plat::Point from, plat::Point to, double scale, double duration, bool easeOutMove,
              const std::weak_ptr<plat::AnimationDelegate>& delegate) {
   auto size = plat::KeyframeAnimation::make("transform");

@@ -1,6 +1,7 @@
 #include "store/VXPackCarousel.h"
 
-#include "store/VXPackBoxView.h"
+#include "store/VXImageView.h"
+#include "store/VXSmallBoxView.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
 #include "store/VXStoreViewController.h"
@@ -63,8 +64,13 @@ void VXPackCarousel::changeProductStatus() {
 }
 
 void VXPackCarousel::cancelImageLoading() {
-  for (const auto& view : getSubViews())
-    if (auto* box = dynamic_cast<VXPackBoxView*>(view.get())) box->stopLoading();
+  for (const auto& view : getSubViews()) {
+    auto* box = dynamic_cast<VXPackBoxView*>(view.get());
+    if (!box) continue;
+    box->packImageView()->stopLoading();
+    if (auto* small = dynamic_cast<VXSmallBoxView*>(box))
+      if (auto& open = small->openBoxViewIfMade()) open->stopLoading();
+  }
 }
 
 void VXPackCarousel::carouselDidEndScrollingAnimation(kit::Carousel&) {

@@ -1,5 +1,7 @@
 #include "store/VXSmallBoxView.h"
 
+#include <algorithm>
+
 #include "kit/VXBundleImage.h"
 #include "store/VXImageView.h"
 
@@ -7,34 +9,19 @@ namespace store {
 
 VXSmallBoxView::VXSmallBoxView(const plat::Rect& frame) : VXPackBoxView(frame) {}
 
-VXImageView& VXSmallBoxView::openBoxView() {
+const std::shared_ptr<VXImageView>& VXSmallBoxView::openBoxView() {
   if (!openBoxView_) {
     openBoxView_ = std::make_shared<VXImageView>(bounds());
     openBoxView_->setDefaultImage(kit::VXBundleImage::named("store_box_open_loading.png"));
     addSubview(openBoxView_);
   }
-  return *openBoxView_;
+  return openBoxView_;
 }
 
-void VXSmallBoxView::showOpenBox(const std::string& address) {
-  auto& open = openBoxView();
-  open.setUrlPath(address);
-  open.setHidden(false);
-  bringSubviewToFront(&open);
-  packImageView().setHidden(true);
-}
-
-void VXSmallBoxView::showClosedBox() {
-  if (openBoxView_) openBoxView_->setHidden(true);
-  auto& closed = packImageView();
-  closed.setHidden(false);
-  bringSubviewToFront(&closed);
-  layer().removeAllAnimations();
-}
-
-void VXSmallBoxView::stopLoading() {
-  VXPackBoxView::stopLoading();
-  if (openBoxView_) openBoxView_->stopLoading();
+void VXSmallBoxView::setSmallBoxSize(plat::Size size) {
+  const plat::Rect b = bounds();
+  packImageView()->setFrame(
+      plat::Rect((b.width() - size.width) / 2, std::max(b.height() - size.height, 0.0), size.width, size.height));
 }
 
 }  // namespace store

@@ -1,6 +1,7 @@
 #pragma once
-// A small pack box: the closed box's picture and, over it while the pack is
-// open, the open box's picture; it carries the pack's name. Main thread only.
+// The small pack box: the closed box picture laid out at the box's small
+// size, bottom-aligned, and the open-box picture over the whole view, shown
+// while the pack is open. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -14,17 +15,14 @@ class VXSmallBoxView : public VXPackBoxView {
  public:
   explicit VXSmallBoxView(const plat::Rect& frame = plat::Rect());
 
-  // Made on first use over the view's bounds, with the open-box placeholder.
-  VXImageView& openBoxView();
-  bool hasOpenBoxView() const { return openBoxView_ != nullptr; }
+  // Made on first use over the view's bounds, with the loading picture.
+  const std::shared_ptr<VXImageView>& openBoxView();
+  const std::shared_ptr<VXImageView>& openBoxViewIfMade() const { return openBoxView_; }
   const std::optional<std::string>& packName() const { return packName_; }
   void setPackName(std::optional<std::string> name) { packName_ = std::move(name); }
-
-  // Shows the open box (its picture from `address`) in front of the closed one.
-  void showOpenBox(const std::string& address);
-  // Shows the closed box again and stops its animations.
-  void showClosedBox();
-  void stopLoading() override;
+  // Lays the closed picture out at `size`, centred and bottom-aligned (the
+  // size is not kept).
+  void setSmallBoxSize(plat::Size size);
 
  private:
   std::shared_ptr<VXImageView> openBoxView_;

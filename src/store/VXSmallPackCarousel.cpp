@@ -26,7 +26,7 @@ std::shared_ptr<plat::View> VXSmallPackCarousel::viewForItemAtIndex(kit::Carouse
   const auto& open = entry->openbox();
   const auto& small = entry->smallbox();
   auto view = std::make_shared<VXSmallBoxView>(plat::Rect(0, 0, boxLength(open.width()), boxLength(open.height())));
-  auto& picture = view->packImageView();
+  auto& picture = *view->packImageView();
   picture.setDefaultImage(kit::VXBundleImage::named("store_box_loading.png"));
   picture.setUrlPath(small.imageUrl().value_or(""));
   view->setSmallBoxSize({boxLength(small.width()), boxLength(small.height())});
@@ -57,16 +57,29 @@ void VXSmallPackCarousel::showPackImageList() {
 void VXSmallPackCarousel::openCurPack() {
   const long current = currentItemIndex();
   if (perPackIndex_ >= 0 && perPackIndex_ != current) {
-    if (auto previous = boxAt(perPackIndex_)) previous->showClosedBox();
+    if (auto previous = boxAt(perPackIndex_)) showClosedBox(*previous);
     perPackIndex_ = current;
   }
   auto entry = getStoreObject();
   auto box = boxAt(current);
-  if (entry && box) box->showOpenBox(entry->openbox().imageUrl().value_or(""));
+  if (!entry || !box) return;
+  auto& open = *box->openBoxView();
+  open.setUrlPath(entry->openbox().imageUrl().value_or(""));
+  open.setHidden(false);
+  box->bringSubviewToFront(&open);
+  box->packImageView()->setHidden(true);
+}
+
+void VXSmallPackCarousel::showClosedBox(VXSmallBoxView& box) {
+  if (auto& open = box.openBoxViewIfMade()) open->setHidden(true);
+  auto& closed = *box.packImageView();
+  closed.setHidden(false);
+  box.bringSubviewToFront(&closed);
+  box.layer().removeAllAnimations();
 }
 
 void VXSmallPackCarousel::closeBox() {
-  if (auto box = boxAt(currentItemIndex())) box->showClosedBox();
+  if (auto box = boxAt(currentItemIndex())) showClosedBox(*box);
 }
 
 void VXSmallPackCarousel::moveToBigBoxAnimation(double dy) {
@@ -80,13 +93,13 @@ void VXSmallPackCarousel::moveToBigBoxAnimation(double dy) {
     return;
   }
   const double scale = boxLength(entry->bigbox().width()) / small;
-  auto& picture = box->packImageView();
+  auto& picture = *box->packImageView();
   const double drop = dy + (picture.center().y - box->center().y);
   auto delegate = weakAnimationDelegate();
   auto grow = [&](const std::shared_ptr<plat::View>& view, double dx) {
     auto* item = dynamic_cast<VXSmallBoxView*>(view.get());
     if (!item) return;
-    auto& image = item->packImageView();
+    auto& image = *item->packImageView();
     plat::Point c = image.center();
     VXBoxAnimations::addZoom(image.layer(), c, {c.x + dx, c.y - drop}, scale, VXBoxAnimations::kGrowDuration, false,
                              delegate);
@@ -99,11 +112,11 @@ void VXSmallPackCarousel::moveToBigBoxAnimation(double dy) {
 void VXSmallPackCarousel::animationDidStop(plat::Animation& animation, bool finished) {
   auto box = boxAt(currentItemIndex());
   if (!finished || !box) return;
-  auto& picture = box->packImageView();
+  auto& picture = *box->packImageView();
   if (picture.layer().animationForKey(VXBoxAnimations::kMoveBigBoxKey).get() != &animation) return;
   picture.layer().removeAllAnimations();
   for (int step : {-1, 1})
-    if (auto* item = dynamic_cast<VXSmallBoxView*>(neighbourView(step).get())) item->packImageView().layer().removeAllAnimations();
+    if (auto* item = dynamic_cast<VXSmallBoxView*>(neighbourView(step).get())) item->packImageView()->layer().removeAllAnimations();
   if (auto* screen = detail::topStoreScreen()) screen->switchPacklist(currentItemIndex());
 }
 

@@ -36,6 +36,8 @@ class VXSmallPackCarousel : public VXPackCarousel {
 
  private:
   std::shared_ptr<VXSmallBoxView> boxAt(long index) const;
+  // Back to the closed picture, in front, without animations.
+  static void showClosedBox(VXSmallBoxView& box);
   long perPackIndex_ = -1;
 };
 
