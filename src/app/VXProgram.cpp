@@ -8,6 +8,7 @@
 #include "analytics/crash/CrashReportingAnalyticsService.h"
 #include "app/VXAppDelegate.h"
 #include "camera/VXCameraScreens.h"
+#include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Image.h"
@@ -25,6 +26,7 @@
 #include "store/VXImageCacheService.h"
 #include "store/VXReleaseNotesDownloadOperation.h"
 #include "store/VXStoreCatalogService.h"
+#include "store/VXStoreScreens.h"
 
 namespace app {
 
@@ -80,6 +82,8 @@ VXAppServices wiredServices() {
   s.cameraScreens = std::make_shared<camera::VXCameraScreens>(cameraServices, makeFaceDetector);
   s.imageCache = std::make_shared<store::VXImageCacheService>();
   s.storeCatalog = std::make_shared<store::VXStoreCatalogService>();
+  s.storeScreens = std::make_shared<store::VXStoreScreens>(
+      [](const plat::Rect& frame) -> std::shared_ptr<store::VXStoreCardCarousel> { return VXCardCarousel::create(frame); });
   s.releaseNotes = store::releaseNotesLookupFactory();
   auto& bundle = plat::Bundle::main();
   s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(

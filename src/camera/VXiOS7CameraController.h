@@ -26,6 +26,7 @@
 #include "kit/VXCustomAlterViewDelegate.h"
 #include "kit/VXViewController.h"
 #include "picker/VXPoseCameraScreen.h"
+#include "store/VXStoreCameraScreen.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
@@ -69,6 +70,7 @@ struct VXCameraServices {
 
 class VXiOS7CameraController : public kit::VXViewController,
                                public VXPoseCameraScreen,
+                               public store::VXStoreCameraScreen,
                                public VXPoseOverlayDelegate,
                                public kit::VXCustomAlterViewDelegate,
                                public kit::RatePromptDelegate {

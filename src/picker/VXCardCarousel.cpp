@@ -201,8 +201,9 @@ void VXCardCarousel::selectCardFinisehd(VXSelectPoseViewController& picker) {
 
 void VXCardCarousel::downloadCard(VXCardCarouselStoreScreen& store) { store.selectPackCard(); }
 
-void VXCardCarousel::cardsFlyToBox() {
+bool VXCardCarousel::cardsFlyToBox() {
   int current = currentItemIndex();
+  if (!itemViewAtIndex(current)) return false;
   auto delegate = weakDelegate();
   auto fly = [&](int index, int k, double dx) {
     auto view = itemViewAtIndex(index);
@@ -214,6 +215,7 @@ void VXCardCarousel::cardsFlyToBox() {
   bool leftFlew = current >= 1;
   if (leftFlew) fly(current - 1, 1, itemWidth());
   if (current + 1 < numberOfItems()) fly(current + 1, leftFlew ? 2 : 1, -itemWidth());
+  return true;
 }
 
 void VXCardCarousel::cardsFlyFromBox() {

@@ -12,6 +12,7 @@
 #include "kit/Carousel.h"
 #include "platform/ui/Animation.h"
 #include "pose/packs/VXPackObject.h"
+#include "store/VXStoreCardCarousel.h"
 
 namespace plat {
 class Label;
@@ -23,7 +24,8 @@ class VXCardCarouselStoreScreen;
 class VXCardCarousel : public kit::Carousel,
                        public kit::CarouselDataSource,
                        public kit::CarouselDelegate,
-                       public plat::AnimationDelegate {
+                       public plat::AnimationDelegate,
+                       public store::VXStoreCardCarousel {
  public:
   static constexpr double kItemWidth = 210;
 
@@ -35,9 +37,10 @@ class VXCardCarousel : public kit::Carousel,
 
   long packIndex() const { return packIndex_; }
   // Stores the catalogue index and reads that entry's cards.
-  void setPackIndex(long index);
+  void setPackIndex(long index) override;
   double moveOffset() const { return moveOffset_; }
-  void setMoveOffset(double offset) { moveOffset_ = offset; }
+  void setMoveOffset(double offset) override { moveOffset_ = offset; }
+  std::shared_ptr<plat::View> carouselView() override { return shared_from_this(); }
   const std::optional<std::string>& productId() const { return productId_; }
   void setProductId(std::optional<std::string> id) { productId_ = std::move(id); }
 
@@ -47,9 +50,9 @@ class VXCardCarousel : public kit::Carousel,
   // back through the top screen as `loadCardFinished`.
   void loadxml(const std::string& path);
   // Shows the cards, or the error text over an empty strip.
-  void loadCardFinished(const std::optional<std::string>& error);
+  void loadCardFinished(const std::optional<std::string>& error) override;
   // Detaches every card view from its running picture load.
-  void cancelImageLoading();
+  void cancelImageLoading() override;
 
   const pose::VXCardList& getCardsArray() const;
   std::shared_ptr<pose::VXImageObject> getObjectByRow(int row) const;
@@ -67,8 +70,8 @@ class VXCardCarousel : public kit::Carousel,
   void selectCardFinisehd(VXSelectPoseViewController& picker);
   void downloadCard(VXCardCarouselStoreScreen& store);
 
-  // Flights.
-  void cardsFlyToBox();
+  // Flights. `cardsFlyToBox` answers false when no card is there to fly.
+  bool cardsFlyToBox() override;
   void cardsFlyFromBox();
   void addCardPopAnimation();
 

@@ -21,6 +21,7 @@
 #include "store/VXStoreObject.h"
 #include "store/VXStoreSettings.h"
 #include "store/VXUnpackQueue.h"
+#include "store/detail/StoreScreens.h"
 
 namespace store {
 
@@ -256,15 +257,7 @@ void VXStoreInstance::didHeadFinished(net::NetHTTPRequest&, const net::NetRespon
 }
 
 void VXStoreInstance::notifyShowNewMark() {
-  auto* top = kit::VXCommonClass::topViewController();
-  auto* nav = top ? top->navigationController() : nullptr;
-  if (!nav) return;
-  for (const auto& screen : nav->viewControllers()) {
-    if (auto* home = dynamic_cast<VXStoreHomeScreen*>(screen.get())) {
-      home->showStoreNewMark(true);
-      return;
-    }
-  }
+  if (auto* home = detail::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(true);
 }
 
 void VXStoreInstance::parseStoreXmlFinised(const std::optional<std::string>& message) {

@@ -1,5 +1,6 @@
 #include "store/VXUnpackQueue.h"
 
+#include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SerialQueue.h"
 
@@ -15,9 +16,12 @@ VXUnpackQueue::~VXUnpackQueue() = default;
 void VXUnpackQueue::run(std::function<void()> work, std::function<void()> done) {
   ++*pending_;
   plat::RunLoop* loop = &plat::RunLoop::main();
-  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop]() mutable {
+  // Counted as the program's pending work until `done` has run, so a script
+  // that settles waits for the unpack.
+  auto token = plat::PendingWork::scope();
+  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop, token]() mutable {
     work();
-    loop->post([done = std::move(done), pending] {
+    loop->post([done = std::move(done), pending, token] {
       --*pending;
       if (done) done();
     });

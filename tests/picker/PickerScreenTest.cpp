@@ -152,6 +152,7 @@ TEST_F(PickerScreenTest, ZeroCardsOrAMissingDocumentEndThePendingReadOnce) {
   // So the card carousel's next report reaches the card carousel.
   picker->loadCardFinished(std::string("broken pack"));
   EXPECT_TRUE(cards.getCardsArray().empty());
+  EXPECT_FALSE(cards.cardsFlyToBox()) << "no card flies, so no flight will end";
   ASSERT_TRUE(cards.errorLabelIfShown());
   EXPECT_EQ(cards.errorLabelIfShown()->text(), "broken pack");
   loop().advance(0.5);
@@ -290,7 +291,7 @@ TEST_F(PickerScreenTest, CardsFlyIntoTheBoxFromEitherSide) {
     loop().advance(0.1);
     for (int i = 0; i < 6; ++i)
       if (auto v = cards.itemViewAtIndex(i)) v->layer().removeAllAnimations();
-    cards.cardsFlyToBox();
+    EXPECT_TRUE(cards.cardsFlyToBox());
     for (const auto& f : c.flights) {
       SCOPED_TRACE(f.index);
       auto view = cards.itemViewAtIndex(f.index);

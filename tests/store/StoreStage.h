@@ -1,8 +1,8 @@
 #pragma once
 // A stage for the store tests: a private data root on a virtual-clock main
 // loop, a navigation stack whose root is a recording home screen, and a
-// loopback content server serving a generated content tree. The server's
-// answers can be changed per test (status, Last-Modified, framing, bodies).
+// loopback content server serving a generated content tree, whose answers
+// can be changed per test (status, Last-Modified, framing, bodies).
 
 #include <functional>
 #include <map>
@@ -17,7 +17,7 @@
 #include "store/VXStoreHomeScreen.h"
 #include "storegen/ContentTree.h"
 #include "support/TestEnvironment.h"
-#include "support/net/LoopbackHttpServer.h"
+#include "support/net/StoreContentServer.h"
 
 namespace storetest {
 
@@ -44,14 +44,11 @@ class StoreStage : public kit::VXAppDelegateServices {
   void pauseMusic() override {}
   plat::NavigationController* navigationController() const override { return nav.get(); }
 
-  std::string baseUrl() const { return server.url(""); }
-  // Answers for a path in place of the tree's file.
-  void answer(const std::string& path, vxtest::LoopbackResponse response);
-  // The Last-Modified header of tree files (empty: none).
-  void setLastModified(std::string value) { lastModified_ = std::move(value); }
-  void setFraming(vxtest::LoopbackResponse::Framing framing) { framing_ = framing; }
-  // Requests the server has seen for `path`.
-  size_t requestsFor(const std::string& path) const;
+  std::string baseUrl() const { return content.baseUrl(); }
+  void answer(const std::string& path, vxtest::LoopbackResponse response) { content.answer(path, std::move(response)); }
+  void setLastModified(std::string value) { content.setLastModified(std::move(value)); }
+  void setFraming(vxtest::LoopbackResponse::Framing framing) { content.setFraming(framing); }
+  size_t requestsFor(const std::string& path) const { return content.requestsFor(path); }
 
   // Runs the loop until `pred` holds (real-time bound).
   bool runUntil(const std::function<bool()>& pred, double seconds = 20);
@@ -59,18 +56,13 @@ class StoreStage : public kit::VXAppDelegateServices {
   void drain();
 
   vxtest::TestEnvironment env;
-  vxtest::TempDir content;
+  vxtest::StoreContentServer content;
+  vxtest::LoopbackHttpServer& server = content.server;
   std::shared_ptr<RecordingHome> home;
   std::shared_ptr<plat::NavigationController> nav;
-  vxtest::LoopbackHttpServer server;
 
  private:
-  vxtest::LoopbackResponse serve(const vxtest::LoopbackRequest& request);
   kit::VXAppDelegateServices* previous_ = nullptr;
-  std::string lastModified_ = "Sat, 12 Dec 2026 10:00:00 GMT";
-  vxtest::LoopbackResponse::Framing framing_ = vxtest::LoopbackResponse::Framing::Length;
-  std::map<std::string, vxtest::LoopbackResponse> answers_;
-  mutable std::mutex mutex_;
 };
 
 }  // namespace storetest

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "platform/store/Paths.h"
+#include "platform/store/UserDefaults.h"
+#include "pose/packs/VXMyPackObject.h"
 #include "support/TestEnvironment.h"
+#include "support/net/StoreContentServer.h"
 
 extern char** environ;
 
@@ -42,11 +46,28 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Plays `script` headless on a fresh data root below `home`; screenshots go to `out`.
-int playHeadless(const vxtest::TempDir& home, const std::string& script, const std::string& out) {
+// Plays `script` headless on a fresh data root below `home`; screenshots go
+// to `out`. The store reads `contentServer` (none: the catalogue never loads).
+int playHeadless(const vxtest::TempDir& home, const std::string& script, const std::string& out,
+                 const std::string& contentServer = "http://127.0.0.1:9") {
   return run({VX_VEXLO_PATH, "--headless", "--script", script, "--output", out},
-             {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "DISPLAY",
-              "WAYLAND_DISPLAY"});
+             {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
+              "VEXLO_SETTING_StoreContentServer=" + contentServer, "DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+// The cards the pack list reads from the data root below `home` for `productId`.
+size_t cardsListedFor(const vxtest::TempDir& home, const std::string& productId) {
+  auto paths = plat::Paths::setShared(std::make_shared<plat::Paths>(home.path()));
+  auto defaults = plat::UserDefaults::setStandard(std::make_shared<plat::UserDefaults>(home.file("defaults")));
+  size_t n = 0;
+  {
+    pose::VXMyPackObject list;
+    if (list.localCardsArray())
+      for (const auto& card : *list.localCardsArray()) n += card->productId() == productId;
+  }
+  plat::UserDefaults::setStandard(defaults);
+  plat::Paths::setShared(paths);
+  return n;
 }
 
 // Screenshots are 2 pixels a point. Places on the tall screen, in points.
@@ -79,8 +100,9 @@ int pixelsLike(const plat::Image& image, const plat::Rect& points, plat::RGBA8 c
 
 TEST(DemoScript, EachScreenshotShowsItsStep) {
   vxtest::TempDir home;
+  vxtest::StoreContentServer content;
   const std::string out = home.file("shots");
-  ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out), 0);
+  ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out, content.baseUrl()), 0);
 
   const char* names[] = {"01-home", "02-settings", "03-watermark-off", "04-sound-off",
                          "05-about", "06-settings", "07-home"};
@@ -117,9 +139,28 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
   EXPECT_TRUE(pixelsOf(settingsAgain, kBadge) == pixelsOf(soundOff, kBadge));
   EXPECT_TRUE(pixelsOf(settingsAgain, kSoundButton) == pixelsOf(soundOff, kSoundButton));
 
+  // The store road: each step shows something new; the second pack (the
+  // swipe) is downloaded, recorded, and its cards are in the pack list.
+  std::string previousShot = home2.rgbaBytes();
+  for (const char* name : {"08-store", "09-store-pack", "10-store-downloading", "11-store-downloaded", "12-store-open"}) {
+    auto image = plat::Image::load(out + "/" + name + ".png");
+    ASSERT_TRUE(image) << name;
+    EXPECT_TRUE((*image)->rgbaBytes() != previousShot) << name << " shows nothing new";
+    previousShot = (*image)->rgbaBytes();
+  }
+  auto homeAgain = plat::Image::load(out + "/13-home.png");
+  ASSERT_TRUE(homeAgain);
+  EXPECT_TRUE(pixelsOf(**homeAgain, kHomeButtons) == pixelsOf(home2, kHomeButtons)) << "back home";
+  plat::UserDefaults defaults(home.file("defaults"));
+  auto records = defaults.arrayForKey("downloadProductLists");
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0].asDictionary().at("productId").asString(), "org.vexlo.store.couples");
+  EXPECT_EQ(cardsListedFor(home, "org.vexlo.store.couples"), 3u);
+
   // The photo road: each step has its screenshot and the photo is in the album.
-  for (const char* name : {"08-camera", "09-filters", "10-look", "11-self-timer", "12-result", "13-saving", "14-saved",
-                           "15-album", "16-edit"})
+  for (const char* name : {"14-camera", "15-filters", "16-look", "17-self-timer", "18-result", "19-saving", "20-saved",
+                           "21-album", "22-edit"})
     EXPECT_TRUE(plat::Image::load(out + "/" + name + ".png")) << name;
   EXPECT_TRUE(plat::Image::load(home.file("Pictures/Vexlo/IMG_0001.png"))) << "the saved photo";
 }

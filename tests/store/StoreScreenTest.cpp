@@ -1,0 +1,344 @@
+// The store screen against the loopback content server: what the action
+// shows per entry status, selection and swipes, downloads (success, failure,
+// cancel), the empty catalogue, and the hand-off to the card carousel when a
+// pack opens and closes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/OutlineLabel.h"
+#include "platform/core/RunLoop.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "pose/packs/VXMyPackObject.h"
+#include "pose/packs/VXStoreLayout.h"
+#include "store/StoreStage.h"
+#include "store/VXBigPackCarousel.h"
+#include "store/VXDownloadRecords.h"
+#include "store/VXPackActionButton.h"
+#include "store/VXSmallPackCarousel.h"
+#include "store/VXStoreCameraScreen.h"
+#include "store/VXStoreDownloadProgress.h"
+#include "store/VXStoreInstance.h"
+#include "store/VXStoreObject.h"
+#include "store/VXStoreViewController.h"
+
+namespace storescreentest {
+
+namespace fs = std::filesystem;
+
+// Stands in for the picker's card carousel: records what the screen asks.
+class RecordingCards : public plat::View, public store::VXStoreCardCarousel {
+ public:
+  using plat::View::View;
+  std::shared_ptr<plat::View> carouselView() override { return shared_from_this(); }
+  void setMoveOffset(double offset) override { moveOffsets.push_back(offset); }
+  void setPackIndex(long index) override { packIndexes.push_back(index); }
+  bool cardsFlyToBox() override {
+    ++flights;
+    return flies;
+  }
+  void loadCardFinished(const std::optional<std::string>& error) override { reports.push_back(error.value_or("")); }
+  void cancelImageLoading() override {}
+  std::vector<double> moveOffsets;
+  std::vector<long> packIndexes;
+  std::vector<std::string> reports;
+  int flights = 0;
+  bool flies = true;
+};
+
+class RecordingCamera : public kit::VXViewController, public store::VXStoreCameraScreen {
+ public:
+  using kit::VXViewController::downloadPackFinished;
+  void downloadPackFinished(const pose::VXCardList& cards) override { received.push_back(cards.size()); }
+  std::vector<size_t> received;
+};
+
+class StoreScreenTest : public ::testing::Test {
+ protected:
+  storetest::StoreStage stage;
+  std::shared_ptr<store::VXStoreInstance> catalogue;
+  std::shared_ptr<store::VXStoreInstance> previous;
+  std::shared_ptr<plat::Window> window;
+  std::shared_ptr<RecordingCamera> camera = std::make_shared<RecordingCamera>();
+  std::shared_ptr<store::VXStoreViewController> screen;
+  std::vector<std::shared_ptr<RecordingCards>> madeCards;
+
+  void SetUp() override {
+    catalogue = store::VXStoreInstance::create(stage.baseUrl(), "en");
+    previous = store::VXStoreInstance::setShared(catalogue);
+    stage.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(stage.runUntil([&] { return catalogue->storeList().size() == 4 && !catalogue->isBusy(); }));
+    window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
+    window->setRootViewController(stage.nav);
+    window->makeKeyAndVisible();
+    stage.nav->pushViewController(camera, false);
+  }
+  void TearDown() override {
+    stage.nav->setViewControllers({stage.home}, false);
+    run(0.1);
+    screen.reset();
+    stage.runUntil([&] { return !catalogue->isBusy(); });
+    store::VXStoreInstance::setShared(previous);
+  }
+  void run(double seconds) {
+    for (double t = 0; t < seconds; t += 0.02) stage.env.loop().advance(0.02);
+  }
+  void open() {
+    screen = std::make_shared<store::VXStoreViewController>([this](const plat::Rect& frame) {
+      auto cards = std::make_shared<RecordingCards>(frame);
+      madeCards.push_back(cards);
+      return cards;
+    });
+    stage.nav->pushViewController(screen, false);
+    run(0.5);
+  }
+  void centre(long index) {
+    screen->bigBoxView()->scrollToItemAtIndex(static_cast<int>(index), false);
+    screen->bigBoxView()->refreshScreen();
+    run(0.5);
+  }
+  // The action as the user sees it: the button's title, or the label's text.
+  std::string action() {
+    auto& bt = screen->purchaseBt();
+    if (!bt.isHidden()) return "button " + bt.title().value_or("");
+    if (auto label = screen->downloadedLabelIfMade(); label && !label->isHidden()) return "label " + label->text();
+    return "nothing";
+  }
+  void tapAction() { screen->purchaseBt().sendActionsForControlEvents(plat::kControlEventTouchUpInside); }
+  void finishDownload() {
+    ASSERT_TRUE(stage.runUntil([&] {
+      stage.env.loop().advance(0.05);
+      return screen->packDownloadView() == nullptr;
+    }));
+  }
+  std::shared_ptr<store::VXStoreObject> entry(const std::string& productId) {
+    return catalogue->getStoreObjectByProductId(productId);
+  }
+  // A pack on disk with `files` entries and a record at `verson`.
+  void own(const std::string& productId, const std::string& verson, int files) {
+    auto e = entry(productId);
+    auto saved = e->verson();
+    e->setVerson(verson);
+    store::VXDownloadRecords::add(*e);
+    e->setVerson(saved);
+    auto folder = *pose::VXStoreLayout::packFolderPath(*e->pack());
+    fs::create_directories(folder);
+    for (int i = 0; i < files; ++i) ASSERT_FALSE(plat::writeFileAtomically(folder + "/f" + std::to_string(i), "x"));
+  }
+};
+
+TEST_F(StoreScreenTest, ActionFollowsEachEntryStatus) {
+  struct Case {
+    const char* name;
+    const char* productId;
+    const char* ownedVerson;  // null: no record
+    int filesOnDisk;
+    std::string expected;
+  } cases[] = {
+      {"not downloaded", "org.vexlo.store.girls", nullptr, 0, "button Download"},
+      {"downloaded, same version", "org.vexlo.store.girls", "1.0", 3, "label Downloaded"},
+      {"downloaded, older version", "org.vexlo.store.couples", "0.9", 3, "button Update"},
+      {"owned but missing on disk", "org.vexlo.store.couples", "1.0", 0, "button Download"},
+      {"owned, half unpacked", "org.vexlo.store.girls", "1.0", 2, "button Download"},
+      {"rate to unlock", "org.vexlo.store.kids", nullptr, 0, "button Free"},
+      {"bundle", "org.vexlo.store.bundle", nullptr, 0, "label Downloaded"},
+  };
+  open();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(pose::VXStoreLayout::storeFolder() + "/girls");
+    fs::remove_all(pose::VXStoreLayout::storeFolder() + "/couples");
+    plat::UserDefaults::standard().removeObjectForKey(store::VXDownloadRecords::kDefaultsKey);
+    if (c.ownedVerson) own(c.productId, c.ownedVerson, c.filesOnDisk);
+    long index = catalogue->getPackIndexByProudctId(c.productId);
+    centre(index);
+    EXPECT_EQ(action(), c.expected);
+    EXPECT_EQ(screen->titleLabel().text(), entry(c.productId)->name().value_or(""));
+    EXPECT_EQ(screen->purchaseBt().packIndex(), index);
+  }
+}
+
+TEST_F(StoreScreenTest, ActionPulsesOnlyForAnotherEntry) {
+  open();
+  centre(0);
+  auto& bt = screen->purchaseBt();
+  bt.layer().removeAllAnimations();
+  screen->changePurchaseStatus(std::string("download"), 0);
+  EXPECT_TRUE(bt.layer().animationKeys().empty()) << "same entry: no pulse";
+  screen->changePurchaseStatus(std::string("update"), 1);
+  EXPECT_FALSE(bt.layer().animationKeys().empty()) << "another entry pulses";
+}
+
+TEST_F(StoreScreenTest, SelectionAndSwipesMoveTheCentredEntry) {
+  open();
+  centre(0);
+  auto& big = *screen->bigBoxView();
+  // A box chosen while the row is still: the row scrolls, then the texts follow.
+  big.scrollToItemAtIndex(1, true);
+  run(1.0);
+  EXPECT_EQ(screen->titleLabel().text(), "Couples");
+  EXPECT_EQ(screen->detailLabel().text(), *entry("org.vexlo.store.couples")->description());
+  screen->rightSwipeDetail();
+  run(1.0);
+  screen->rightSwipeDetail();
+  run(1.0);
+  EXPECT_EQ(big.currentItemIndex(), 0) << "a right swipe on the first entry stays";
+  for (int i = 0; i < 5; ++i) {
+    screen->leftSwipeDetail();
+    run(1.0);
+  }
+  EXPECT_EQ(big.currentItemIndex(), 3) << "a left swipe on the last entry stays";
+  // The centred box opens the pack; a box chosen while the row moves does not.
+  big.scrollToItemAtIndex(1, true);
+  run(0.1);
+  big.didSelectItemAtIndex(big, big.currentItemIndex());
+  run(1.0);
+  EXPECT_FALSE(screen->isPackOpen());
+  big.didSelectItemAtIndex(big, big.currentItemIndex());
+  run(1.0);
+  EXPECT_TRUE(screen->isPackOpen());
+  // Swipes do nothing while a pack is open.
+  screen->leftSwipeDetail();
+  run(1.0);
+  EXPECT_EQ(big.currentItemIndex(), 1);
+}
+
+TEST_F(StoreScreenTest, DownloadRecordsThePackAndHandsItsCardsOn) {
+  open();
+  centre(0);
+  tapAction();
+  ASSERT_TRUE(screen->packDownloadView());
+  EXPECT_EQ(screen->packDownloadView()->packIndex(), 0);
+  finishDownload();
+  EXPECT_EQ(action(), "label Downloaded");
+  auto records = store::VXDownloadRecords::all();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].asDictionary().at("productId").asString(), "org.vexlo.store.girls");
+  EXPECT_EQ(camera->received, (std::vector<size_t>{4}));
+  EXPECT_EQ(plat::UserDefaults::standard().stringForKey("cameraProductId"), "org.vexlo.store.girls");
+  const auto& cards = pose::VXMyPackObject::sharedInstance().localCardsArray();
+  ASSERT_TRUE(cards && !cards->empty());
+  EXPECT_EQ(cards->front()->productId(), "org.vexlo.store.girls");
+}
+
+TEST_F(StoreScreenTest, FailedOrCancelledDownloadLeavesTheScreenUsable) {
+  open();
+  centre(0);
+  stage.answer("/packs/girls.zip", vxtest::LoopbackResponse::text("gone", 404));
+  tapAction();
+  finishDownload();
+  EXPECT_EQ(action(), "button Download");
+  EXPECT_TRUE(screen->purchaseBt().isEnabled());
+  EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+
+  // Cancel while the archive is on its way.
+  vxtest::LoopbackResponse slow = vxtest::LoopbackResponse::text("late");
+  slow.delayBeforeHead = 5;
+  stage.answer("/packs/girls.zip", slow);
+  tapAction();
+  ASSERT_TRUE(screen->packDownloadView());
+  run(0.3);
+  screen->packDownloadView()->cancelButton().sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+  EXPECT_FALSE(screen->packDownloadView());
+  EXPECT_EQ(action(), "button Download");
+  // The button still acts.
+  tapAction();
+  EXPECT_TRUE(screen->packDownloadView());
+  screen->packDownloadView()->cancelButton().sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+}
+
+TEST_F(StoreScreenTest, EmptyCatalogueOffersNothingAndOpensNothing) {
+  catalogue->setStoreListArrays({});
+  open();
+  screen->parseStoreXmlFinished(std::nullopt);
+  run(0.5);
+  auto& big = *screen->bigBoxView();
+  EXPECT_EQ(big.numberOfItems(), 0);
+  EXPECT_EQ(action(), "nothing");
+  screen->leftSwipeDetail();
+  screen->rightSwipeDetail();
+  big.didSelectItemAtIndex(big, 0);
+  screen->switchPacklist(0);
+  run(1.0);
+  EXPECT_FALSE(screen->isPackOpen());
+  EXPECT_FALSE(screen->bigBoxView()->isHidden());
+  screen->purchaseProduct();
+  EXPECT_FALSE(screen->packDownloadView());
+  EXPECT_EQ(screen->titleLabel().text(), "");
+}
+
+TEST_F(StoreScreenTest, OpeningHandsTheEntryToTheCardCarouselAndClosingTakesItBack) {
+  open();
+  centre(1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    screen->switchPacklist(1);
+    run(1.0);
+    ASSERT_TRUE(screen->isPackOpen());
+    EXPECT_TRUE(screen->bigBoxView()->isHidden());
+    EXPECT_TRUE(screen->detailLabel().isHidden());
+    ASSERT_EQ(madeCards.size(), static_cast<size_t>(round + 1)) << "a new card carousel each opening";
+    auto cards = madeCards.back();
+    EXPECT_EQ(cards->packIndexes, (std::vector<long>{1}));
+    ASSERT_EQ(cards->moveOffsets.size(), 1u);
+    EXPECT_DOUBLE_EQ(cards->moveOffsets[0], screen->smallBoxView()->center().y - cards->center().y);
+    EXPECT_FALSE(cards->isHidden());
+    // The title sits above the back button; the counter shows.
+    const double gap = screen->backButton()->frame().minY() - screen->titleLabel().frame().minY();
+    EXPECT_EQ(gap, plat::Screen::main().bounds().height() >= 568 ? 50 : 30);
+    screen->changePackIndex(std::string("1 / 3"));
+    run(0.5);
+    EXPECT_EQ(screen->indexLabel().text(), "1 / 3");
+    // A chosen card acts as the action button does.
+    screen->selectPackCard();
+    ASSERT_TRUE(screen->packDownloadView());
+    screen->packDownloadView()->cancelButton().sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    // Closing: the cards fly, then the boxes grow back.
+    auto& small = *screen->smallBoxView();
+    small.didSelectItemAtIndex(small, small.currentItemIndex());
+    EXPECT_EQ(cards->flights, 1);
+    EXPECT_TRUE(screen->isPackOpen()) << "waits for the cards";
+    screen->flyToBoxFinishedAnimation();
+    run(1.0);
+    EXPECT_FALSE(screen->isPackOpen());
+    EXPECT_FALSE(screen->smallBoxView());
+    EXPECT_FALSE(screen->cardCarousel());
+    EXPECT_FALSE(screen->hasIndexLabel());
+    EXPECT_FALSE(screen->bigBoxView()->isHidden());
+    EXPECT_FALSE(screen->detailLabel().isHidden());
+    EXPECT_EQ(screen->bigBoxView()->currentItemIndex(), 1);
+  }
+  // Cards that cannot fly (none were read) do not keep the pack open.
+  screen->switchPacklist(1);
+  run(1.0);
+  madeCards.back()->flies = false;
+  screen->switchToBigPackList(1);
+  run(1.0);
+  EXPECT_FALSE(screen->isPackOpen());
+}
+
+TEST_F(StoreScreenTest, ClosingReturnsToTheEntryOfTheSmallRow) {
+  open();
+  centre(0);
+  screen->switchPacklist(0);
+  run(1.0);
+  ASSERT_TRUE(screen->isPackOpen());
+  auto& small = *screen->smallBoxView();
+  small.scrollToItemAtIndex(2, true);
+  run(1.0);
+  EXPECT_EQ(madeCards.back()->packIndexes, (std::vector<long>{0, 2}));
+  EXPECT_EQ(screen->titleLabel().text(), "Kids");
+  screen->switchToBigPackList(2);
+  screen->flyToBoxFinishedAnimation();
+  run(1.0);
+  EXPECT_EQ(screen->bigBoxView()->currentItemIndex(), 2);
+  EXPECT_EQ(screen->detailLabel().text(), *entry("org.vexlo.store.kids")->description());
+}
+
+}  // namespace storescreentest
