@@ -1,5 +1,6 @@
 #include "store/VXUnpackQueue.h"
 
+#include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SerialQueue.h"
 
@@ -12,14 +13,19 @@ VXUnpackQueue::VXUnpackQueue()
 // `done` parts go to the main loop and find their receivers gone.
 VXUnpackQueue::~VXUnpackQueue() = default;
 
+// Each job also counts as the process's pending work until its `done` part
+// has run (or is dropped with a loop that never runs it), so a headless
+// script's "settle" waits for unpacking as it waits for the network.
 void VXUnpackQueue::run(std::function<void()> work, std::function<void()> done) {
   ++*pending_;
   plat::RunLoop* loop = &plat::RunLoop::main();
-  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop]() mutable {
+  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop,
+                 token = plat::PendingWork::scope()]() mutable {
     work();
-    loop->post([done = std::move(done), pending] {
+    loop->post([done = std::move(done), pending, token = std::move(token)]() mutable {
       --*pending;
       if (done) done();
+      token.reset();
     });
   });
 }
