@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/net/LoopbackListener.h"
+
 namespace vxbench {
 namespace {
 
@@ -58,17 +60,10 @@ bool readRequestPath(int fd, SSL* ssl, std::string& path) {
 }  // namespace
 
 SendfileServer::SendfileServer(std::string filePath, SSL_CTX* tls) : filePath_(std::move(filePath)), tls_(tls) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
-    throw std::runtime_error("SendfileServer: cannot listen");
-  socklen_t len = sizeof addr;
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  uint16_t port = 0;
+  listenFd_ = plat::listenOnLoopback(0, 64, &port);
+  if (listenFd_ < 0) throw std::runtime_error("SendfileServer: cannot listen");
+  port_ = port;
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 

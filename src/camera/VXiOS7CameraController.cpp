@@ -487,17 +487,24 @@ void VXiOS7CameraController::chooseFilter(int index) {
   if (imageFromLibrary_ && stillImageSource_) stillImageSource_->processImage();
 }
 
+// A clear page over the whole screen; a tap on it moves to `next`.
+std::shared_ptr<plat::View> VXiOS7CameraController::newHelperPage(plat::View& root,
+                                                                  void (VXiOS7CameraController::*next)()) {
+  auto page = std::make_shared<plat::View>(root.bounds());
+  page->setBackgroundColor(plat::Color::clear());
+  auto tap = std::make_shared<plat::TapGestureRecognizer>();
+  tap->addTarget(this, [weak = weakSelf(), next](plat::GestureRecognizer& g) {
+    if (g.state() != plat::GestureState::Ended) return;
+    if (auto self = weak.lock()) (self.get()->*next)();
+  });
+  page->addGestureRecognizer(tap);
+  return page;
+}
+
 void VXiOS7CameraController::addNewCommerHelper() {
   if (plat::UserDefaults::standard().boolForKey(kShowNewerHelperKey) || helperView_) return;
   auto& root = *view();
-  helperView_ = std::make_shared<plat::View>(root.bounds());
-  helperView_->setBackgroundColor(plat::Color::clear());
-  auto tap = std::make_shared<plat::TapGestureRecognizer>();
-  tap->addTarget(this, [weak = weakSelf()](plat::GestureRecognizer& g) {
-    if (g.state() != plat::GestureState::Ended) return;
-    if (auto self = weak.lock()) self->clickFocus();
-  });
-  helperView_->addGestureRecognizer(tap);
+  helperView_ = newHelperPage(root, &VXiOS7CameraController::clickFocus);
   auto label = [](const char* key) {
     auto l = std::make_shared<plat::Label>(plat::Rect(0, 0, 300, 0));
     l->setText(cameraText(key));
@@ -527,14 +534,7 @@ void VXiOS7CameraController::addNewCommerHelper() {
 void VXiOS7CameraController::clickFocus() {
   if (helperView_) helperView_->removeFromSuperview();
   auto& root = *view();
-  helperView_ = std::make_shared<plat::View>(root.bounds());
-  helperView_->setBackgroundColor(plat::Color::clear());
-  auto tap = std::make_shared<plat::TapGestureRecognizer>();
-  tap->addTarget(this, [weak = weakSelf()](plat::GestureRecognizer& g) {
-    if (g.state() != plat::GestureState::Ended) return;
-    if (auto self = weak.lock()) self->clickPaege2Focus();
-  });
-  helperView_->addGestureRecognizer(tap);
+  helperView_ = newHelperPage(root, &VXiOS7CameraController::clickPaege2Focus);
   auto press = std::make_shared<plat::ImageView>(kit::VXBundleImage::named("camera_tip_press.png"));
   const plat::Size p = press->frame().size;
   const double top = root.bounds().height() - p.height + (kit::VXCommonClass::isTallScreen() ? 0 : 16);

@@ -97,6 +97,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void onVideoStart();
   void readyCameraDone();
   void addNewCommerHelper();
+  std::shared_ptr<plat::View> newHelperPage(plat::View& root, void (VXiOS7CameraController::*next)());
   void clickFocus();
   void clickPaege2Focus();
   void readCameraParameter();

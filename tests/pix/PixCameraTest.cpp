@@ -74,6 +74,21 @@ class PixCameraTest : public vxtest::GlTest {
                                smallCamera("front", CaptureDevicePosition::Front, source)});
   }
   std::shared_ptr<FixedFrameSource> source;
+
+  // A still camera feeding `target`, with frames pumped by hand; `prime`
+  // sends one live frame through first.
+  std::shared_ptr<PixStillCamera> stillCameraInto(const std::shared_ptr<PixFilter>& target, bool prime) {
+    auto camera = PixStillCamera::create();
+    if (!camera) return nullptr;
+    camera->addTarget(target);
+    camera->captureSession()->setDeliversFramesAutomatically(false);
+    camera->startCameraCapture();
+    if (prime) {
+      camera->captureSession()->pumpFrame();
+      dispatchSyncOnContextQueue([] {});
+    }
+    return camera;
+  }
 };
 
 // NV12 frames in both ranges and both matrices against the conversion
@@ -252,14 +267,9 @@ TEST_F(PixCameraTest, FrameRateAndBenchmarkAverage) {
 // The photo goes through the chain at the still size; live frames offered
 // meanwhile are dropped and cannot take its place.
 TEST_F(PixCameraTest, StillCaptureRunsThePhotoThroughTheChain) {
-  auto camera = PixStillCamera::create();
-  ASSERT_TRUE(camera);
   auto sepia = std::make_shared<PixSepiaFilter>();
-  camera->addTarget(sepia);
-  camera->captureSession()->setDeliversFramesAutomatically(false);
-  camera->startCameraCapture();
-  camera->captureSession()->pumpFrame();
-  dispatchSyncOnContextQueue([] {});
+  auto camera = stillCameraInto(sepia, true);
+  ASSERT_TRUE(camera);
   camera->photoOutput()->holdCaptures(true);
   plat::Semaphore done(0);
   std::shared_ptr<PixImage> photo;
@@ -298,14 +308,9 @@ TEST_F(PixCameraTest, StillCaptureRunsThePhotoThroughTheChain) {
 // another's handler keeps its metadata while its own handler runs, even after
 // the earlier capture has finished and cleared its own.
 TEST_F(PixCameraTest, AFinishedCaptureDoesNotClearTheMetadataOfTheNextOne) {
-  auto camera = PixStillCamera::create();
-  ASSERT_TRUE(camera);
   auto sepia = std::make_shared<PixSepiaFilter>();
-  camera->addTarget(sepia);
-  camera->captureSession()->setDeliversFramesAutomatically(false);
-  camera->startCameraCapture();
-  camera->captureSession()->pumpFrame();
-  dispatchSyncOnContextQueue([] {});
+  auto camera = stillCameraInto(sepia, true);
+  ASSERT_TRUE(camera);
   plat::Semaphore secondRunning(0), firstReturned(0), done(0);
   std::atomic<int> clearedWhileRunning{0};
   camera->capturePhotoAsImageProcessedUpToFilter(
@@ -333,12 +338,9 @@ TEST_F(PixCameraTest, AFinishedCaptureDoesNotClearTheMetadataOfTheNextOne) {
 // A live frame offered after the photo has gone through the chain but before
 // it is read back is dropped: the photo is what the handler gets.
 TEST_F(PixCameraTest, LiveFrameArrivingBeforeThePhotoIsReadIsDropped) {
-  auto camera = PixStillCamera::create();
-  ASSERT_TRUE(camera);
   auto sepia = std::make_shared<PixSepiaFilter>();
-  camera->addTarget(sepia);
-  camera->captureSession()->setDeliversFramesAutomatically(false);
-  camera->startCameraCapture();
+  auto camera = stillCameraInto(sepia, false);
+  ASSERT_TRUE(camera);
   source->bgra[0] = source->bgra[1] = source->bgra[2] = 0;  // a black photo
   auto live = std::make_shared<plat::SampleBuffer>();
   const std::vector<uint8_t> white(128 * 96 * 4, 255);
@@ -427,12 +429,9 @@ TEST_F(PixCameraTest, StillCaptureErrors) {
 // A bi-planar photo cannot be redrawn smaller: one wider than the largest
 // texture is refused rather than sent through the chain.
 TEST_F(PixCameraTest, OversizedBiPlanarPhotoIsTooLarge) {
-  auto camera = PixStillCamera::create();
-  ASSERT_TRUE(camera);
   auto filter = std::make_shared<PixFilter>();
-  camera->addTarget(filter);
-  camera->captureSession()->setDeliversFramesAutomatically(false);
-  camera->startCameraCapture();
+  auto camera = stillCameraInto(filter, false);
+  ASSERT_TRUE(camera);
   ASSERT_EQ(camera->photoOutput()->outputPixelFormat(), plat::kPixelFormat420YpCbCr8BiPlanarFullRange);
   const int wide = PixContext::maximumTextureSizeForThisDevice() + 2;
   source->planar = plat::PixelBuffer::createBiPlanar(plat::kPixelFormat420YpCbCr8BiPlanarFullRange, wide, 2);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/core/HttpDate.h"
+#include "platform/net/LoopbackListener.h"
 #include "storegen/ContentTree.h"
 
 namespace {
@@ -73,20 +74,13 @@ int main(int argc, char** argv) {
   }
   std::string root = argv[1];
   int port = argc == 3 ? std::atoi(argv[2]) : 0;
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  int on = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t len = sizeof addr;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+  uint16_t bound = 0;
+  int listener = plat::listenOnLoopback(static_cast<uint16_t>(port), 16, &bound);
+  if (listener < 0) {
     std::perror("contentserver");
     return 1;
   }
-  std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  std::string base = "http://127.0.0.1:" + std::to_string(bound);
   if (auto error = storegen::writeContentTree(root, base)) {
     std::fprintf(stderr, "contentserver: %s\n", error->c_str());
     return 1;

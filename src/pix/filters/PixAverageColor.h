@@ -31,6 +31,10 @@ class PixAverageColor : public PixFilter {
                                    GLuint sourceTexture) override;
   void recreateFilterFBO() override;
 
+  // Samples the four texels around each output texel; the colour packing
+  // filter draws with it too.
+  static const char* const kReductionVertexShader;
+
  protected:
   // For the luminosity filter: its own stage-0 shader.
   explicit PixAverageColor(const std::string& fragmentShader);
@@ -39,8 +43,6 @@ class PixAverageColor : public PixFilter {
   // Reads the last stage back and returns the four byte sums and the pixel
   // count; false when there is no stage. Context queue.
   bool sumLastStage(uint64_t sums[4], uint64_t& count);
-
-  static const char* const kReductionVertexShader;
 
  private:
   void initializeStagesIfNeeded();

@@ -1,28 +1,12 @@
 #include "pix/filters/PixColorPackingFilter.h"
 
 #include "pix/PixContext.h"
+#include "pix/filters/PixAverageColor.h"
 #include "pix/filters/PixUniformLookup.h"
 
 namespace pix {
 
 namespace {
-const char* const kColorPackingFilterVertexShader = R"(attribute vec4 position;
-attribute vec4 inputTextureCoordinate;
-uniform float texelWidth;
-uniform float texelHeight;
-varying vec2 upperLeftInputTextureCoordinate;
-varying vec2 upperRightInputTextureCoordinate;
-varying vec2 lowerLeftInputTextureCoordinate;
-varying vec2 lowerRightInputTextureCoordinate;
-void main() {
-  gl_Position = position;
-  upperLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, -texelHeight);
-  upperRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, -texelHeight);
-  lowerLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, texelHeight);
-  lowerRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, texelHeight);
-}
-)";
-
 const char* const kColorPackingFilterFragmentShader = R"(precision lowp float;
 uniform sampler2D inputImageTexture;
 varying highp vec2 upperLeftInputTextureCoordinate;
@@ -39,7 +23,7 @@ void main() {
 )";
 }  // namespace
 
-PixColorPackingFilter::PixColorPackingFilter() : PixFilter(kColorPackingFilterVertexShader, kColorPackingFilterFragmentShader) {
+PixColorPackingFilter::PixColorPackingFilter() : PixFilter(PixAverageColor::kReductionVertexShader, kColorPackingFilterFragmentShader) {
   texelWidthUniform_ = uniformLocation(filterProgram_, "texelWidth");
   texelHeightUniform_ = uniformLocation(filterProgram_, "texelHeight");
 }

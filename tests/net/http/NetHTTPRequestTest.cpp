@@ -13,6 +13,7 @@
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Clock.h"
 #include "platform/net/HttpCookie.h"
+#include "platform/net/LoopbackListener.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/TlsTestIdentity.h"
 #include "net/http/RequestHarness.h"
@@ -227,14 +228,13 @@ TEST_F(NetHTTPRequestTest, TimeOutOnStallButNotOnSlowTrickle) {
 
 TEST_F(NetHTTPRequestTest, PostToAConnectionThatNeverOpensTimesOut) {
   // A listener that never accepts, its backlog already full: connecting hangs.
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  uint16_t port = 0;
+  int listener = plat::listenOnLoopback(0, 0, &port);
+  ASSERT_GE(listener, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  addr.sin_port = htons(port);
   std::vector<int> fillers;
   for (int i = 0; i < 3; ++i) {
     int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -242,7 +242,7 @@ TEST_F(NetHTTPRequestTest, PostToAConnectionThatNeverOpensTimesOut) {
     fillers.push_back(f);
   }
   rec = std::make_shared<Recorder>();
-  auto req = nettest::makeRequest("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", rec);
+  auto req = nettest::makeRequest("http://127.0.0.1:" + std::to_string(port) + "/", rec);
   req->setClock(plat::SystemClock::shared());
   req->setTimeOutSeconds(0.5);
   req->appendPostData(std::string(1 << 20, 'p'));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/net/LoopbackListener.h"
 #include "support/net/TlsTestIdentity.h"
 
 namespace vxtest {
@@ -173,17 +174,10 @@ LoopbackResponse LoopbackResponse::digestChallenge(const std::string& realm, con
 
 LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* tls)
     : tls_(tls), fallback_(std::move(fallback)) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
-    throw std::runtime_error("LoopbackHttpServer: cannot listen");
-  socklen_t len = sizeof addr;
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  uint16_t port = 0;
+  listenFd_ = plat::listenOnLoopback(0, 64, &port);
+  if (listenFd_ < 0) throw std::runtime_error("LoopbackHttpServer: cannot listen");
+  port_ = port;
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
