@@ -13,17 +13,19 @@ VXUnpackQueue::VXUnpackQueue()
 // `done` parts go to the main loop and find their receivers gone.
 VXUnpackQueue::~VXUnpackQueue() = default;
 
+// Each job also counts as the process's pending work until its `done` part
+// has run (or is dropped with a loop that never runs it), so a headless
+// script's "settle" waits for unpacking as it waits for the network.
 void VXUnpackQueue::run(std::function<void()> work, std::function<void()> done) {
   ++*pending_;
   plat::RunLoop* loop = &plat::RunLoop::main();
-  // Counted as the program's pending work until `done` has run, so a script
-  // that settles waits for the unpack.
-  auto token = plat::PendingWork::scope();
-  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop, token]() mutable {
+  queue_->async([work = std::move(work), done = std::move(done), pending = pending_, loop,
+                 token = plat::PendingWork::scope()]() mutable {
     work();
-    loop->post([done = std::move(done), pending, token] {
+    loop->post([done = std::move(done), pending, token = std::move(token)]() mutable {
       --*pending;
       if (done) done();
+      token.reset();
     });
   });
 }

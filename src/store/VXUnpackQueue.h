@@ -1,8 +1,8 @@
 #pragma once
 // The store's one serial queue for unpacking archives and parsing
 // documents, off the main loop. Each job's `done` part runs on the main loop
-// after its work, in submission order; a job counts as the program's
-// pending work until then. Main thread submits.
+// after its work, in submission order; until then the job counts as the
+// process's pending work (`plat::PendingWork`). Main thread submits.
 
 #include <atomic>
 #include <functional>
