@@ -75,6 +75,8 @@ TEST_F(StoreButtonTest, HoldingThreeSecondsEntersTheReviewCatalogueInsteadOfTheS
     EXPECT_EQ(home->reviews, c.reviews);
     EXPECT_FALSE(button->isLongPress());
     EXPECT_FALSE(button->hasLongPressTimer());
+    EXPECT_FALSE(button->isHighlighted()) << "no pressed look is left behind";
+    EXPECT_FALSE(button->isTracking());
   }
 }
 
