@@ -74,7 +74,9 @@ size_t cardsListedFor(const vxtest::TempDir& home, const std::string& productId)
 const plat::Rect kBadge(238, 38, 44, 26);         // the settings' watermark badge
 const plat::Rect kBadgeText(243, 43, 34, 16);     // its text, inside the white rim
 const plat::Rect kSoundButton(254, 502, 60, 60);  // the settings' speaker
-const plat::Rect kHomeButtons(43, 246, 235, 230); // the home screen's three buttons
+// The home screen's photo buttons. The store button below them is left out:
+// it gains its "new" badge once the catalogue has arrived.
+const plat::Rect kHomeButtons(43, 246, 235, 140);
 
 // The pixels of `points`, row by row.
 std::string pixelsOf(const plat::Image& image, const plat::Rect& points) {
@@ -123,7 +125,7 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
 
   // Home: no badge; the same buttons when the demo comes back.
   EXPECT_LT(pixelsLike(home1, kBadge, badgeRed), badgeArea / 10);
-  EXPECT_TRUE(pixelsOf(home1, kHomeButtons) == pixelsOf(home2, kHomeButtons)) << "the home buttons changed";
+  EXPECT_TRUE(pixelsOf(home1, kHomeButtons) == pixelsOf(home2, kHomeButtons)) << "the photo buttons changed";
   // Settings: the red badge reads "On"; switched off it reads "Off", a wider
   // word, so more of its inside turns white. Nothing else that was tapped changes.
   EXPECT_GT(pixelsLike(settings, kBadge, badgeRed), badgeArea / 2);
