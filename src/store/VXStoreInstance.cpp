@@ -16,7 +16,6 @@
 #include "store/VXArchiveUnpack.h"
 #include "store/VXDownloadFile.h"
 #include "store/VXDownloadRecords.h"
-#include "store/VXPackDownload.h"
 #include "store/VXStoreHomeScreen.h"
 #include "store/VXStoreObject.h"
 #include "store/VXStoreSettings.h"
@@ -92,7 +91,6 @@ VXStoreInstance::VXStoreInstance(std::string contentServer, std::string curlang)
 
 VXStoreInstance::~VXStoreInstance() {
   loadCall_.cancel();
-  if (packDownload_) packDownload_->cancelDownload();
   finishedDownload();
   for (auto& r : reviewRequests_) {
     r->setDelegate({});
@@ -359,32 +357,6 @@ std::vector<pose::StoreCatalogueEntry> VXStoreInstance::storeListArrays() const 
   for (const auto& e : document_.storeList())
     out.push_back({e->pack().value_or(""), e->productId().value_or(""), e->name().value_or("")});
   return out;
-}
-
-void VXStoreInstance::downloadPack(long index, DownloadCompletion completion) {
-  auto finishWith = [completion](plat::Result<plat::Dictionary> result) {
-    if (completion) completion(std::move(result));
-  };
-  if (packDownload_ && packDownload_->isRunning()) {
-    plat::RunLoop::main().post([finishWith] {
-      finishWith(plat::Error::withDescription(pose::kStoreCatalogueErrorDomain, 2, "A download is already running."));
-    });
-    return;
-  }
-  packDownload_ = VXPackDownload::create(shared_from_this(), unpackQueue_);
-  packDownload_->setPackIndex(index);
-  if (auto entry = getStoreObjectIndex(index); entry && entry->isBundle())
-    packDownload_->setProductPacks(entry->packProductsIds());
-  packDownload_->setCompletion([finishWith](const VXPackDownload::Outcome& outcome) {
-    if (outcome.message) {
-      finishWith(plat::Error::withDescription(pose::kStoreCatalogueErrorDomain, 1, *outcome.message));
-    } else if (!outcome.records.empty()) {
-      finishWith(outcome.records.back());
-    } else {
-      finishWith(plat::Dictionary{});
-    }
-  });
-  packDownload_->startDownload();
 }
 
 std::shared_ptr<VXUnpackQueue> VXStoreInstance::unpackQueue() const { return unpackQueue_; }

@@ -92,7 +92,6 @@ class VXStoreInstance : public pose::StoreCatalogue,
 
   // The pose side's view of the catalogue.
   std::vector<pose::StoreCatalogueEntry> storeListArrays() const override;
-  void downloadPack(long index, DownloadCompletion completion) override;
 
   // Store folder paths.
   static std::string storeDocumentPath();
@@ -114,7 +113,6 @@ class VXStoreInstance : public pose::StoreCatalogue,
   std::shared_ptr<net::NetHTTPRequest> request_;
   std::vector<std::shared_ptr<net::NetHTTPRequest>> reviewRequests_;
   std::shared_ptr<VXUnpackQueue> unpackQueue_;
-  std::shared_ptr<VXPackDownload> packDownload_;
   std::vector<long> downloadIndexs_;
   plat::DelayedCall loadCall_;
   bool unpacking_ = false;

@@ -1,20 +1,16 @@
 #pragma once
 // What the pose picker and the card carousel need of the store catalogue:
-// its entries in display order and the download of one of them. The store
-// subsystem installs its catalogue here at start-up; until it does there is
-// none, and the screens show no catalogue entries and refuse downloads.
+// its entries in display order. The store subsystem installs its catalogue
+// here at start-up; until it does there is none, and the screens show no
+// catalogue entries.
 //
 // Main thread only.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/core/Result.h"
-#include "platform/core/Value.h"
 
 namespace pose {
 
@@ -28,24 +24,14 @@ struct StoreCatalogueEntry {
   std::string name;
 };
 
-inline constexpr const char* kStoreCatalogueErrorDomain = "VXStoreCatalogueErrorDomain";
-
 class StoreCatalogue {
  public:
-  // The download record of a finished pack ("pack", "productId", "verson",
-  // "count"), or the reason it failed.
-  using DownloadCompletion = std::function<void(plat::Result<plat::Dictionary>)>;
-
   virtual ~StoreCatalogue() = default;
 
   // The entries in display order; empty before the catalogue has been read.
   virtual std::vector<StoreCatalogueEntry> storeListArrays() const = 0;
   // The entry at `index`, unset when out of range.
   std::optional<StoreCatalogueEntry> getStoreObjectIndex(long index) const;
-
-  // Downloads, unpacks and records the pack at `index`; the completion runs
-  // once, on the main loop.
-  virtual void downloadPack(long index, DownloadCompletion completion) = 0;
 
   // The installed catalogue, or null before the store installs one.
   static StoreCatalogue* shared();

@@ -11,7 +11,6 @@ namespace {
 class StoreCatalogueTestCatalogue : public pose::StoreCatalogue {
  public:
   std::vector<pose::StoreCatalogueEntry> storeListArrays() const override { return {{"a.xml", "a", "A"}}; }
-  void downloadPack(long, DownloadCompletion) override {}
 };
 
 using StoreCatalogueTest = vxtest::VexloTest;
