@@ -401,6 +401,15 @@ void Carousel::stopScroll() {
   scrolling_ = false;
 }
 
+int Carousel::stopScrollOnTappedItem(plat::GestureRecognizer& recognizer) {
+  stopScroll();
+  plat::View* container = recognizer.view();
+  if (!container || container->subviews().empty()) return kNotFound;
+  const int index = indexOfItemView(container->subviews().front().get());
+  if (index != kNotFound) scrollToItemAtIndex(index, false);
+  return index;
+}
+
 void Carousel::startDecelerating() {
   CM::Momentum k{decelerationRate_, stopAtItemBoundary_, bounces_, bounceDistance_};
   startOffset_ = scrollOffset_;

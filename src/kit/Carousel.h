@@ -131,6 +131,9 @@ class Carousel : public plat::View, public plat::GestureRecognizerDelegate {
   void scrollToItemAtIndex(int index, double duration);
   void scrollToItemAtIndex(int index, bool animated);
   void stopScroll();
+  // A tap during a scroll: stops it and lands, unanimated, on the tapped
+  // item. Answers that item's index, or kNotFound when the tap hit none.
+  int stopScrollOnTappedItem(plat::GestureRecognizer& recognizer);
 
   // Item edits.
   void removeItemAtIndex(int index, bool animated);

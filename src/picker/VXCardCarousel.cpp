@@ -155,15 +155,8 @@ void VXCardCarousel::didTap(plat::GestureRecognizer& recognizer) {
     kit::Carousel::didTap(recognizer);
     return;
   }
-  stopScroll();
-  plat::View* container = recognizer.view();
-  if (container && !container->subviews().empty()) {
-    int index = indexOfItemView(container->subviews().front().get());
-    if (index != kNotFound) {
-      scrollToItemAtIndex(index, false);
-      changeCardIndex(index);
-    }
-  }
+  const int index = stopScrollOnTappedItem(recognizer);
+  if (index != kNotFound) changeCardIndex(index);
   isScrolling_ = false;
 }
 

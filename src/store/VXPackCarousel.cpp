@@ -83,15 +83,7 @@ void VXPackCarousel::didTap(plat::GestureRecognizer& recognizer) {
     kit::Carousel::didTap(recognizer);
     return;
   }
-  stopScroll();
-  plat::View* container = recognizer.view();
-  if (container && !container->subviews().empty()) {
-    int index = indexOfItemView(container->subviews().front().get());
-    if (index != kNotFound) {
-      scrollToItemAtIndex(index, false);
-      changeIndex();
-    }
-  }
+  if (stopScrollOnTappedItem(recognizer) != kNotFound) changeIndex();
   isScrolling_ = false;
 }
 
