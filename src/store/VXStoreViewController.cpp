@@ -24,9 +24,9 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "store/VXBigPackCarousel.h"
 #include "store/VXPackActionButton.h"
+#include "store/VXProgressAlterView.h"
 #include "store/VXSmallPackCarousel.h"
 #include "store/VXStoreCameraScreen.h"
-#include "store/VXStoreDownloadProgress.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
 #include "store/detail/StoreScreens.h"
@@ -267,22 +267,18 @@ void VXStoreViewController::startDownloadMultiPacks(const std::string& message,
 
 void VXStoreViewController::showDownloadBox(const std::string& message, long packIndex,
                                             const std::vector<std::string>& packs) {
+  // A dialog that has closed but was not yet removed makes way for a new one;
+  // one still up keeps its download.
+  if (packDownloadView_ && packDownloadView_->isDismissed()) {
+    packDownloadView_->removeFromSuperview();
+    packDownloadView_.reset();
+  }
   if (packDownloadView_) return;
-  packDownloadView_ = std::make_shared<VXStoreDownloadProgress>(view()->bounds());
+  packDownloadView_ = std::make_shared<VXProgressAlterView>(view()->bounds());
   view()->addSubview(packDownloadView_);
   packDownloadView_->setPackIndex(packIndex);
-  packDownloadView_->setPacksArray(packs);
+  if (!packs.empty()) packDownloadView_->setPacksArray(packs);
   packDownloadView_->setLoadingMessage(message);
-  // Every pack unpacked goes to the screens of the stack that take one (the
-  // store screens and the pose picker); the others ignore it.
-  packDownloadView_->setPackHandler([](const plat::Dictionary& record) {
-    for (const auto& screen : detail::screensInStack())
-      if (auto* vx = dynamic_cast<kit::VXViewController*>(screen.get())) vx->downloadPackFinished(plat::Value(record));
-  });
-  auto weak = weakSelf();
-  packDownloadView_->setFinished([weak](const std::optional<std::string>& message) {
-    if (auto self = weak.lock()) self->packDownloadFinished(message);
-  });
   packDownloadView_->showAnimation();
 }
 
@@ -292,9 +288,16 @@ void VXStoreViewController::packDownloadFinished(const std::optional<std::string
     packDownloadView_.reset();
   }
   // Whatever the outcome, the action shows what is left to do now.
-  const long index = getCurPackIndex();
-  auto entry = VXStoreInstance::sharedInstance()->getStoreObjectIndex(index);
-  changePurchaseStatus(entry ? entry->getItemStatus() : std::nullopt, entry ? index : -1);
+  refreshAction(getCurPackIndex());
+}
+
+void VXStoreViewController::changePurchaseStatus(const std::optional<plat::Dictionary>&, long packIndex) {
+  refreshAction(packIndex >= 0 ? packIndex : getCurPackIndex());
+}
+
+void VXStoreViewController::refreshAction(long packIndex) {
+  auto entry = VXStoreInstance::sharedInstance()->getStoreObjectIndex(packIndex);
+  changePurchaseStatus(entry ? entry->getItemStatus() : std::nullopt, entry ? packIndex : -1);
 }
 
 void VXStoreViewController::downloadPackFinished(const plat::Value& record) {

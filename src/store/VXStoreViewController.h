@@ -4,8 +4,8 @@
 // button for the centred entry (download, update, or unlock by rating).
 // Tapping the centred box opens the pack: the boxes shrink into a small row
 // at the bottom, the box opens and the pack's cards fill the middle; tapping
-// the small centred box closes it again. Downloads run in a download box
-// over the screen. The screen leaves through its back button.
+// the small centred box closes it again. Downloads run in the pack download
+// dialog over the screen. The screen leaves through its back button.
 //
 // The card carousel lives above the store; the screen makes it through the
 // factory the shell hands it (none: an open pack shows no cards). Main
@@ -20,6 +20,7 @@
 #include "kit/VXCustomAlterViewDelegate.h"
 #include "kit/VXViewController.h"
 #include "store/VXCardCarouselStoreScreen.h"
+#include "store/VXPackDownloadScreens.h"
 #include "store/VXStoreCardCarousel.h"
 #include "store/VXStoreHomeScreen.h"
 
@@ -44,10 +45,11 @@ namespace store {
 class VXBigPackCarousel;
 class VXPackActionButton;
 class VXSmallPackCarousel;
-class VXStoreDownloadProgress;
+class VXProgressAlterView;
 
 class VXStoreViewController : public kit::VXViewController,
                               public VXStoreScreenKind,
+                              public VXPackDownloadStoreScreen,
                               public VXCardCarouselStoreScreen,
                               public kit::RatePromptDelegate,
                               public kit::VXCustomAlterViewDelegate {
@@ -66,6 +68,9 @@ class VXStoreViewController : public kit::VXViewController,
   void changeTitle(const std::string& text);
   void changeDetail(const std::string& text);
   void changePurchaseStatus(const std::optional<std::string>& status, long packIndex);
+  // The download dialog's word that an entry may have changed: shows the
+  // action for its status now (a bundle's -1: the centred entry's).
+  void changePurchaseStatus(const std::optional<plat::Dictionary>& record, long packIndex) override;
 
   // Opening and closing a pack.
   void switchPacklist(long index);
@@ -76,12 +81,12 @@ class VXStoreViewController : public kit::VXViewController,
   // True while the open-pack state shows.
   bool isPackOpen() const;
 
-  // Reports from the catalogue, the card carousel and the download box.
+  // Reports from the catalogue, the card carousel and the download dialog.
   void parseStoreXmlFinished(const std::optional<std::string>& message) override;
   void changePackIndex(const std::optional<std::string>& counter) override;
   void selectPackCard() override;
   void flyToBoxFinishedAnimation() override;
-  void packDownloadFinished(const std::optional<std::string>& message);
+  void packDownloadFinished(const std::optional<std::string>& message) override;
   void downloadPackFinished(const plat::Value& record) override;
   void loadCardFinished(const std::optional<std::string>& message) override;
 
@@ -107,7 +112,7 @@ class VXStoreViewController : public kit::VXViewController,
   const std::shared_ptr<VXBigPackCarousel>& bigBoxView() const { return bigBoxView_; }
   const std::shared_ptr<VXSmallPackCarousel>& smallBoxView() const { return smallBoxView_; }
   const std::shared_ptr<VXStoreCardCarousel>& cardCarousel() const { return cardCarousel_; }
-  const std::shared_ptr<VXStoreDownloadProgress>& packDownloadView() const { return packDownloadView_; }
+  const std::shared_ptr<VXProgressAlterView>& packDownloadView() const { return packDownloadView_; }
   const std::shared_ptr<kit::VXZoomButton>& backButton() const { return backbt_; }
   bool hasIndexLabel() const { return indexLabel_ != nullptr; }
   const std::shared_ptr<kit::OutlineLabel>& downloadedLabelIfMade() const { return downloadedLabel_; }
@@ -117,6 +122,8 @@ class VXStoreViewController : public kit::VXViewController,
   void crossFade(plat::Label& label, const std::string& text);
   void closePack(long index);
   void showDownloadBox(const std::string& message, long packIndex, const std::vector<std::string>& packs);
+  // Shows the action for the entry at `packIndex` from its current status.
+  void refreshAction(long packIndex);
   std::shared_ptr<kit::OutlineLabel> makeOutlineLabel(const plat::Rect& frame, double fontSize);
   std::weak_ptr<VXStoreViewController> weakSelf();
 
@@ -131,7 +138,7 @@ class VXStoreViewController : public kit::VXViewController,
   std::shared_ptr<kit::OutlineLabel> indexLabel_;
   std::shared_ptr<kit::OutlineLabel> downloadedLabel_;
   std::shared_ptr<VXStoreCardCarousel> cardCarousel_;
-  std::shared_ptr<VXStoreDownloadProgress> packDownloadView_;
+  std::shared_ptr<VXProgressAlterView> packDownloadView_;
   std::shared_ptr<pose::VXPackObject> packObject_;
   std::shared_ptr<plat::SwipeGestureRecognizer> leftSwipeGesture_;
   std::shared_ptr<plat::SwipeGestureRecognizer> rightSwipeGesture_;

@@ -1,6 +1,6 @@
 // The store screen against the loopback content server: what the action
-// shows per entry status, selection and swipes, downloads (success, failure,
-// cancel), the empty catalogue, and the hand-off to the card carousel when a
+// shows per entry status, selection and swipes, downloads through the
+// download dialog (success, bundle, failure, cancel), the empty catalogue, and the hand-off to the card carousel when a
 // pack opens and closes.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "kit/OutlineLabel.h"
+#include "kit/VXBorderButton.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
@@ -19,11 +20,13 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreStage.h"
 #include "store/VXBigPackCarousel.h"
+#include "store/VXDownloadPackView.h"
 #include "store/VXDownloadRecords.h"
+#include "store/VXPackDownload.h"
 #include "store/VXPackActionButton.h"
+#include "store/VXProgressAlterView.h"
 #include "store/VXSmallPackCarousel.h"
 #include "store/VXStoreCameraScreen.h"
-#include "store/VXStoreDownloadProgress.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
 #include "store/VXStoreViewController.h"
@@ -111,11 +114,27 @@ class StoreScreenTest : public ::testing::Test {
     return "nothing";
   }
   void tapAction() { screen->purchaseBt().sendActionsForControlEvents(plat::kControlEventTouchUpInside); }
+  // Runs until the download has ended and the dialog armed its close.
+  void untilDownloadEnded() {
+    ASSERT_TRUE(screen->packDownloadView());
+    ASSERT_TRUE(stage.runUntil([&] {
+      stage.env.loop().advance(0.05);
+      return screen->packDownloadView()->hasTapGesture();
+    }));
+  }
+  // Runs until the dialog has closed itself and the screen removed it.
   void finishDownload() {
     ASSERT_TRUE(stage.runUntil([&] {
       stage.env.loop().advance(0.05);
       return screen->packDownloadView() == nullptr;
     }));
+  }
+  void cancelDownload() {
+    ASSERT_TRUE(screen->packDownloadView());
+    screen->packDownloadView()->downloadView()->cancelBt()->sendActionsForControlEvents(
+        plat::kControlEventTouchUpInside);
+    run(0.5);
+    EXPECT_FALSE(screen->packDownloadView()) << "the closed dialog is removed";
   }
   std::shared_ptr<store::VXStoreObject> entry(const std::string& productId) {
     return catalogue->getStoreObjectByProductId(productId);
@@ -213,9 +232,18 @@ TEST_F(StoreScreenTest, DownloadRecordsThePackAndHandsItsCardsOn) {
   open();
   centre(0);
   tapAction();
-  ASSERT_TRUE(screen->packDownloadView());
-  EXPECT_EQ(screen->packDownloadView()->packIndex(), 0);
+  auto dialog = screen->packDownloadView();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->superview(), screen->view().get());
+  EXPECT_EQ(dialog->packIndex(), 0);
+  EXPECT_EQ(dialog->downloadView()->waitingLabel()->text(), "Downloading, please wait...");
+  untilDownloadEnded();
+  EXPECT_EQ(action(), "label Downloaded") << "the action changes while the dialog shows the outcome";
+  run(store::VXProgressAlterView::kCloseDelay - 0.2);
+  EXPECT_EQ(screen->packDownloadView(), dialog) << "the outcome stays on show";
   finishDownload();
+  EXPECT_TRUE(dialog->isDismissed());
+  EXPECT_FALSE(dialog->superview());
   EXPECT_EQ(action(), "label Downloaded");
   auto records = store::VXDownloadRecords::all();
   ASSERT_EQ(records.size(), 1u);
@@ -225,6 +253,23 @@ TEST_F(StoreScreenTest, DownloadRecordsThePackAndHandsItsCardsOn) {
   const auto& cards = pose::VXMyPackObject::sharedInstance().localCardsArray();
   ASSERT_TRUE(cards && !cards->empty());
   EXPECT_EQ(cards->front()->productId(), "org.vexlo.store.girls");
+}
+
+TEST_F(StoreScreenTest, BundleDownloadRefreshesTheCentredEntry) {
+  open();
+  centre(0);
+  ASSERT_EQ(action(), "button Download");
+  auto ids = entry("org.vexlo.store.bundle")->packProductsIds();
+  screen->startDownloadMultiPacks("Downloading, please wait...", ids);
+  ASSERT_TRUE(screen->packDownloadView());
+  EXPECT_EQ(screen->packDownloadView()->packIndex(), -1);
+  EXPECT_EQ(screen->packDownloadView()->downloadView()->productPacks(), ids);
+  untilDownloadEnded();
+  // The bundle holds the centred pack: its action follows at once.
+  EXPECT_EQ(action(), "label Downloaded");
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), ids.size());
+  finishDownload();
+  EXPECT_EQ(action(), "label Downloaded");
 }
 
 TEST_F(StoreScreenTest, FailedOrCancelledDownloadLeavesTheScreenUsable) {
@@ -243,14 +288,18 @@ TEST_F(StoreScreenTest, FailedOrCancelledDownloadLeavesTheScreenUsable) {
   stage.answer("/packs/girls.zip", slow);
   tapAction();
   ASSERT_TRUE(screen->packDownloadView());
-  run(0.3);
-  screen->packDownloadView()->cancelButton().sendActionsForControlEvents(plat::kControlEventTouchUpInside);
-  EXPECT_FALSE(screen->packDownloadView());
+  run(0.4);
+  auto running = screen->packDownloadView()->downloadView()->download();
+  ASSERT_TRUE(running && running->isRunning());
+  cancelDownload();
+  EXPECT_FALSE(running->isRunning());
   EXPECT_EQ(action(), "button Download");
-  // The button still acts.
+  EXPECT_TRUE(screen->purchaseBt().isEnabled());
+  // The button still acts, with a new dialog.
   tapAction();
   EXPECT_TRUE(screen->packDownloadView());
-  screen->packDownloadView()->cancelButton().sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+  cancelDownload();
+  EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
 TEST_F(StoreScreenTest, EmptyCatalogueOffersNothingAndOpensNothing) {
@@ -297,8 +346,7 @@ TEST_F(StoreScreenTest, OpeningHandsTheEntryToTheCardCarouselAndClosingTakesItBa
     EXPECT_EQ(screen->indexLabel().text(), "1 / 3");
     // A chosen card acts as the action button does.
     screen->selectPackCard();
-    ASSERT_TRUE(screen->packDownloadView());
-    screen->packDownloadView()->cancelButton().sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    cancelDownload();
     // Closing: the cards fly, then the boxes grow back.
     auto& small = *screen->smallBoxView();
     small.didSelectItemAtIndex(small, small.currentItemIndex());
