@@ -4,6 +4,7 @@
 
 #include "KitFixture.h"
 #include "kit/Carousel.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 using kit::Carousel;
 
@@ -27,11 +28,23 @@ class Pages : public kit::CarouselDataSource, public kit::CarouselDelegate {
   std::vector<int> indexes, selected;
 };
 
+// Stops a moving carousel on the tapped item, as the store's and the
+// picker's carousels do.
+class StoppingCarousel : public Carousel {
+ public:
+  using Carousel::Carousel;
+  void didTap(plat::GestureRecognizer& recognizer) override {
+    if (!isDecelerating()) return Carousel::didTap(recognizer);
+    stoppedOn.push_back(stopScrollOnTappedItem(recognizer));
+  }
+  std::vector<int> stoppedOn;
+};
+
 class CarouselTest : public vxtest::KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    carousel = std::make_shared<Carousel>(plat::Rect(0, 100, 320, 200));
+    carousel = std::make_shared<StoppingCarousel>(plat::Rect(0, 100, 320, 200));
     window->addSubview(carousel);
     carousel->setDelegate(&pages);
     carousel->setDataSource(&pages);
@@ -53,7 +66,7 @@ class CarouselTest : public vxtest::KitTest {
   }
   double itemX(int index) { return carousel->itemViewAtIndex(index)->superview()->layer().transform().m41; }
   Pages pages;
-  std::shared_ptr<Carousel> carousel;
+  std::shared_ptr<StoppingCarousel> carousel;
 };
 
 TEST_F(CarouselTest, LoadsItemsAndPlacesThemAlongX) {
@@ -100,6 +113,24 @@ TEST_F(CarouselTest, FlingStopsExactlyOnAnItem) {
   EXPECT_DOUBLE_EQ(std::fmod(offset, 210.0), 0.0);
   EXPECT_GT(offset, 0);
   EXPECT_LE(offset, 420);
+}
+
+TEST_F(CarouselTest, TapDuringAFlingStopsAtOnceOnTheTappedItem) {
+  drag({300, 200}, {150, 200}, 5, 0.016);
+  loop().advance(0.05);
+  ASSERT_TRUE(carousel->isDecelerating());
+  tap({160, 200});
+  ASSERT_EQ(carousel->stoppedOn.size(), 1u);
+  const int index = carousel->stoppedOn.front();
+  ASSERT_NE(index, Carousel::kNotFound);
+  EXPECT_FALSE(carousel->isDecelerating());
+  EXPECT_DOUBLE_EQ(carousel->scrollOffset(), index * 210.0);  // no easing
+  EXPECT_TRUE(pages.selected.empty());
+  loop().advance(3);
+  EXPECT_DOUBLE_EQ(carousel->scrollOffset(), index * 210.0);
+
+  plat::TapGestureRecognizer unattached;  // a tap on no item
+  EXPECT_EQ(carousel->stopScrollOnTappedItem(unattached), Carousel::kNotFound);
 }
 
 TEST_F(CarouselTest, TapOnASideItemCentresAndSelectsIt) {
