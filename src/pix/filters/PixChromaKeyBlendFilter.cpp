@@ -3,7 +3,6 @@
 #include <string>
 
 #include "pix/filters/PixBlendShader.h"
-#include "pix/filters/PixUniformLookup.h"
 
 namespace pix {
 
@@ -18,28 +17,7 @@ const char* const kChromaKeyBlendFilterBody =
 }  // namespace
 
 PixChromaKeyBlendFilter::PixChromaKeyBlendFilter()
-    : PixTwoInputFilter(blendShader(kChromaKeyBlendFilterBody,
-                                    std::string(kChromaKeyBlendFilterUniforms) + kPixChromaDistanceFunction)) {
-  thresholdSensitivityUniform_ = uniformLocation(filterProgram_, "thresholdSensitivity");
-  smoothingUniform_ = uniformLocation(filterProgram_, "smoothing");
-  colorToReplaceUniform_ = uniformLocation(filterProgram_, "colorToReplace");
-  setThresholdSensitivity(0.4f);
-  setSmoothing(0.1f);
-  setColorToReplaceRed(0.0f, 1.0f, 0.0f);
-}
-
-void PixChromaKeyBlendFilter::setThresholdSensitivity(float value) {
-  thresholdSensitivity_ = value;
-  setFloat(value, thresholdSensitivityUniform_, filterProgram_);
-}
-
-void PixChromaKeyBlendFilter::setSmoothing(float value) {
-  smoothing_ = value;
-  setFloat(value, smoothingUniform_, filterProgram_);
-}
-
-void PixChromaKeyBlendFilter::setColorToReplaceRed(float red, float green, float blue) {
-  setVec3({red, green, blue}, colorToReplaceUniform_, filterProgram_);
-}
+    : PixChromaKeyed<PixTwoInputFilter>(
+          blendShader(kChromaKeyBlendFilterBody, std::string(kChromaKeyBlendFilterUniforms) + kPixChromaDistanceFunction)) {}
 
 }  // namespace pix

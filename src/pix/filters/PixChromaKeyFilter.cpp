@@ -3,7 +3,6 @@
 #include <string>
 
 #include "pix/filters/PixBlendShader.h"
-#include "pix/filters/PixUniformLookup.h"
 
 namespace pix {
 
@@ -28,27 +27,6 @@ uniform vec3 colorToReplace;
 }
 }  // namespace
 
-PixChromaKeyFilter::PixChromaKeyFilter() : PixFilter(chromaKeyFilterShader()) {
-  thresholdSensitivityUniform_ = uniformLocation(filterProgram_, "thresholdSensitivity");
-  smoothingUniform_ = uniformLocation(filterProgram_, "smoothing");
-  colorToReplaceUniform_ = uniformLocation(filterProgram_, "colorToReplace");
-  setThresholdSensitivity(0.4f);
-  setSmoothing(0.1f);
-  setColorToReplaceRed(0.0f, 1.0f, 0.0f);
-}
-
-void PixChromaKeyFilter::setThresholdSensitivity(float value) {
-  thresholdSensitivity_ = value;
-  setFloat(value, thresholdSensitivityUniform_, filterProgram_);
-}
-
-void PixChromaKeyFilter::setSmoothing(float value) {
-  smoothing_ = value;
-  setFloat(value, smoothingUniform_, filterProgram_);
-}
-
-void PixChromaKeyFilter::setColorToReplaceRed(float red, float green, float blue) {
-  setVec3({red, green, blue}, colorToReplaceUniform_, filterProgram_);
-}
+PixChromaKeyFilter::PixChromaKeyFilter() : PixChromaKeyed<PixFilter>(chromaKeyFilterShader()) {}
 
 }  // namespace pix
