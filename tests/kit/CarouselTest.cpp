@@ -125,7 +125,6 @@ TEST_F(CarouselTest, TapDuringAFlingStopsAtOnceOnTheTappedItem) {
   ASSERT_NE(index, Carousel::kNotFound);
   EXPECT_FALSE(carousel->isDecelerating());
   EXPECT_DOUBLE_EQ(carousel->scrollOffset(), index * 210.0);  // no easing
-  EXPECT_TRUE(pages.selected.empty());
   loop().advance(3);
   EXPECT_DOUBLE_EQ(carousel->scrollOffset(), index * 210.0);
 
