@@ -7,6 +7,7 @@
 #include "platform/store/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TimingFunction.h"
+#include "platform/ui/ViewController.h"
 #include "store/VXPackBoxView.h"
 #include "store/VXStoreHomeScreen.h"
 
