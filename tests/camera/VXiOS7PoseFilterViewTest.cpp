@@ -256,14 +256,17 @@ TEST_F(VXiOS7PoseFilterViewTest, ReloadRecreatesTheShownPoseAtOnceAndANeighbourW
   env.loop().advance(0.1);
   overlay->moveEnded({100, 300});
   ASSERT_FALSE(overlay->scrollFinished());
-  const plat::View* incoming = overlay->viewWithTag(1);
-  ASSERT_TRUE(incoming);
+  ASSERT_TRUE(overlay->viewWithTag(1));
+  // Held weakly: a recreated view may be given the old one's address, so
+  // only the old view's own lifetime tells the two apart.
+  const std::weak_ptr<plat::View> incoming = overlay->viewWithTag(1)->shared_from_this();
   overlay->reloadPose(1);
   env.loop().advance(0.5);
   ASSERT_TRUE(overlay->scrollFinished());
   EXPECT_EQ(overlay->poseIndex(), 1);
   ASSERT_TRUE(overlay->poseView());
-  EXPECT_NE(overlay->poseView().get(), incoming);
+  EXPECT_TRUE(incoming.expired()) << "the incoming view was recreated";
+  EXPECT_EQ(overlay->poseView()->superview(), overlay.get());
   EXPECT_EQ(overlay->poseView()->tag(), 1);
 }
 

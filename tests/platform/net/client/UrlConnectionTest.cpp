@@ -87,6 +87,9 @@ TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
   LoopbackHttpServer server;
   auto r = LoopbackResponse::text(std::string(100000, 'x'));
   r.framing = LoopbackResponse::Framing::Chunked;
+  // Held until the count is read: a load that finished first would have
+  // ended its count already.
+  r.hold = true;
   server.route("/file", r);
   // Connections that earlier tests cancelled count until their threads end;
   // wait for them, so this test sees only its own work.
@@ -98,6 +101,9 @@ TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
   ASSERT_EQ(idle, 0) << "network work of an earlier test never ended";
   run.start(requestFor(server.url("/file")));
   EXPECT_EQ(plat::NetworkActivity::shared().count(), idle + 1);  // counted from the start
+  ASSERT_TRUE(server.waitForHeld(1, 10));
+  EXPECT_EQ(plat::NetworkActivity::shared().count(), idle + 1) << "counted while the server holds the reply";
+  server.releaseHeld();
   ASSERT_TRUE(run.wait());
   EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "finish"}));
   EXPECT_TRUE(run.loop.runUntil([&] { return plat::NetworkActivity::shared().count() == idle; }, 5));
