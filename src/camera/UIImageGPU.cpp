@@ -7,6 +7,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
+#include "platform/store/ContainedPath.h"
 
 namespace camera {
 
@@ -17,7 +18,7 @@ const plat::Bundle& bundleOr(const plat::Bundle* bundle) { return bundle ? *bund
 // The file of `name` in the bundle's top folder; empty for a name with a
 // folder part, so no name reaches outside the bundle.
 std::string resourcePath(const std::string& name, const plat::Bundle* bundle) {
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+  if (!plat::isPlainFileName(name)) return {};
   return bundleOr(bundle).pathForResource(name);
 }
 

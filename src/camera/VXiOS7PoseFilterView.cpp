@@ -16,9 +16,10 @@
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/store/Bundle.h"
-#include "platform/store/Paths.h"
+#include "platform/store/ContainedPath.h"
 #include "pose/VXPoseParser.h"
 #include "pose/packs/VXCardObject.h"
+#include "pose/packs/VXStoreLayout.h"
 #include "pose/svg/SVGDocument.h"
 #include "pose/svg/views/SVGView.h"
 
@@ -29,19 +30,6 @@ namespace {
 // Placement is kept on the basis of a view this wide.
 constexpr double kBaseWidth = 320.0;
 constexpr const char* kBundlePrefix = "bundle://";
-
-// A card path that would climb out of its folder or name a root.
-bool escapes(const std::string& path) {
-  if (path.empty() || path.front() == '/') return true;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 plat::AffineTransform scaledAndTurned(double scale, double angle) {
   return plat::AffineTransform::scaling(scale, scale).concat(plat::AffineTransform::rotation(angle));
@@ -137,13 +125,12 @@ std::optional<std::string> VXiOS7PoseFilterView::getPoseFilePath(int index) cons
   // Card paths come from downloaded packs: none may leave its folder.
   if (path->rfind(kBundlePrefix, 0) == 0) {
     const std::string name = path->substr(std::string(kBundlePrefix).size());
-    if (escapes(name)) return std::nullopt;
+    if (!plat::isContainedRelativePath(name)) return std::nullopt;
     std::string resource = plat::Bundle::main().pathForResource(name);
     if (resource.empty()) return std::nullopt;
     return resource;
   }
-  if (escapes(*path)) return std::nullopt;
-  return plat::Paths::shared().caches() + "/store/" + *path;
+  return pose::VXStoreLayout::storeFilePath(*path);
 }
 
 void VXiOS7PoseFilterView::reloadPose(int index) {

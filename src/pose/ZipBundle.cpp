@@ -13,6 +13,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/ContainedPath.h"
 #include "pose/detail/BufferedZipFile.h"
 #include "pose/detail/ZipEntryCodec.h"
 
@@ -158,14 +159,13 @@ std::optional<std::string> ZipBundle::safeEntryPath(const std::string& rawName) 
   std::string name = rawName;
   for (char& c : name)
     if (c == '\\') c = '/';
-  if (name[0] == '/') return std::nullopt;
+  if (!plat::isContainedRelativePath(name)) return std::nullopt;
   size_t start = 0;
   bool first = true;
   while (start <= name.size()) {
     size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
     std::string_view part(name.data() + start, end - start);
-    if (part == "..") return std::nullopt;
     if (part.size() > 255) return std::nullopt;
     // "C:" and the like name another drive or a stream elsewhere.
     if (first && part.find(':') != std::string_view::npos) return std::nullopt;
@@ -270,7 +270,8 @@ bool ZipBundle::UnzipFileTo(const std::string& folder, bool overWrite) {
       return false;
     }
     auto rel = safeEntryPath(info.rawName);
-    if (!rel) {
+    // A link already in the target folder must not carry an entry out of it.
+    if (!rel || !plat::staysInsideFolder(folder, *rel)) {
       OutputErrorMessage("ZipBundle: entry escapes target folder");
       readFailed_ = true;
       return false;

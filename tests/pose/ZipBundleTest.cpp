@@ -124,6 +124,21 @@ TEST_F(ZipBundleTest, HostileArchivesFailAndWriteNothingOutsideTheFolder) {
   }
 }
 
+TEST_F(ZipBundleTest, ALinkInTheTargetFolderCarriesNoEntryOut) {
+  vxtest::TempDir dir;
+  ASSERT_TRUE(posegen::writeArchive(dir.file("a.zip"), {{"link/escaped.txt", "out"}}, "secret-password-1234"));
+  ASSERT_TRUE(plat::makeDirectories(dir.file("target")));
+  ASSERT_TRUE(plat::makeDirectories(dir.file("outside")));
+  fs::create_directory_symlink(dir.file("outside"), dir.file("target/link"));
+  pose::ZipBundle zip;
+  Recorder rec;
+  zip.setDelegate(&rec);
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("a.zip"), std::string("secret-password-1234")));
+  EXPECT_FALSE(zip.UnzipFileTo(dir.file("target"), true));
+  EXPECT_FALSE(zip.UnzipCloseFile());
+  EXPECT_FALSE(fs::exists(dir.file("outside/escaped.txt")));
+}
+
 TEST_F(ZipBundleTest, BrokenFilesDoNotOpen) {
   for (const char* name : {"truncated.pgp", "not-a-zip.pgp", "empty.pgp"}) {
     pose::ZipBundle zip;

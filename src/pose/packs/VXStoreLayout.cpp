@@ -1,6 +1,7 @@
 #include "pose/packs/VXStoreLayout.h"
 
 #include "platform/store/Bundle.h"
+#include "platform/store/ContainedPath.h"
 #include "platform/store/Paths.h"
 
 namespace pose {
@@ -20,21 +21,9 @@ std::string removeBundlePrefix(const std::string& address) {
   return out;
 }
 
-bool isContainedRelativePath(const std::string& path) {
-  if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool isContainedRelativePath(const std::string& path) { return plat::isContainedRelativePath(path); }
 
-bool isPlainFileName(const std::string& name) {
-  return isContainedRelativePath(name) && name.find('/') == std::string::npos && name != ".";
-}
+bool isPlainFileName(const std::string& name) { return plat::isPlainFileName(name); }
 
 std::string deletingPathExtension(const std::string& name) {
   size_t slash = name.rfind('/');
@@ -57,8 +46,9 @@ std::optional<std::string> packFolderPath(const std::string& pack) {
 }
 
 std::optional<std::string> storeFilePath(const std::string& relativePath) {
-  if (!isContainedRelativePath(relativePath)) return std::nullopt;
-  return storeFolder() + "/" + relativePath;
+  const std::string folder = storeFolder();
+  if (!plat::staysInsideFolder(folder, relativePath)) return std::nullopt;
+  return folder + "/" + relativePath;
 }
 
 std::optional<std::string> bundleResourcePath(const std::string& address) {

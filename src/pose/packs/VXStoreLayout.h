@@ -42,7 +42,7 @@ std::optional<std::string> packDocumentPath(const std::string& pack);
 // its extension; unset when `pack` is not a plain file name or that name is empty.
 std::optional<std::string> packFolderPath(const std::string& pack);
 // A store-relative path (a card's pose archive, say) inside the store
-// folder; unset when it would leave it.
+// folder; unset when it would leave it, by its text or through a link.
 std::optional<std::string> storeFilePath(const std::string& relativePath);
 // The bundle resource behind a "bundle://" address; unset when the name
 // would leave the bundle or the resource does not exist.
