@@ -9,6 +9,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gl/QuadDraw.h"
 #include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureUpload.h"
 
@@ -137,11 +138,8 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   glBindTexture(GL_TEXTURE_2D, sourceTexture);
   plat::ScopedNearestSampling nearest(sourceTexture, drawsOneToOne(vertices, textureCoordinates));
   glUniform1i(filterInputTextureUniform_, 2);
-  glVertexAttribPointer(static_cast<GLuint>(filterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
-  glVertexAttribPointer(static_cast<GLuint>(filterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        textureCoordinates);
   bindAdditionalInputs();
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
 }
 
 bool PixFilter::drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates) {

@@ -9,6 +9,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/gl/QuadDraw.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/movie/AssetWriter.h"
 #include "platform/media/movie/AssetWriterInputPixelBufferAdaptor.h"
@@ -436,13 +437,8 @@ void PixMovieWriter::renderAtInternalSize() {
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, inputTextureForMovieRendering_);
   glUniform1i(colorSwizzlingInputTextureUniform_, 4);
-  glVertexAttribPointer(static_cast<GLuint>(colorSwizzlingPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        PixFilter::kImageVertices);
-  glVertexAttribPointer(static_cast<GLuint>(colorSwizzlingTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        PixFilter::textureCoordinatesForRotation(inputRotation_));
-  glEnableVertexAttribArray(static_cast<GLuint>(colorSwizzlingPositionAttribute_));
-  glEnableVertexAttribArray(static_cast<GLuint>(colorSwizzlingTextureCoordinateAttribute_));
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  plat::drawQuad(colorSwizzlingPositionAttribute_, PixFilter::kImageVertices, colorSwizzlingTextureCoordinateAttribute_,
+                 PixFilter::textureCoordinatesForRotation(inputRotation_));
 }
 
 }  // namespace pix

@@ -7,6 +7,7 @@
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
 #include "platform/core/Log.h"
+#include "platform/gl/QuadDraw.h"
 
 namespace pix {
 
@@ -50,13 +51,8 @@ void PixRawDataOutput::renderAtInternalSize() {
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
   glUniform1i(dataInputTextureUniform_, 4);
-  glVertexAttribPointer(static_cast<GLuint>(dataPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        PixFilter::kImageVertices);
-  glVertexAttribPointer(static_cast<GLuint>(dataTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        PixFilter::textureCoordinatesForRotation(PixRotationNone));
-  glEnableVertexAttribArray(static_cast<GLuint>(dataPositionAttribute_));
-  glEnableVertexAttribArray(static_cast<GLuint>(dataTextureCoordinateAttribute_));
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  plat::drawQuad(dataPositionAttribute_, PixFilter::kImageVertices, dataTextureCoordinateAttribute_,
+                 PixFilter::textureCoordinatesForRotation(PixRotationNone));
 }
 
 const uint8_t* PixRawDataOutput::rawBytesForImage() {

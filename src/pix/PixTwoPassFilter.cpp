@@ -2,6 +2,7 @@
 
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
+#include "platform/gl/QuadDraw.h"
 
 namespace pix {
 
@@ -129,15 +130,12 @@ void PixTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, cons
     glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
     secondCoordinates = coordinatesForRotation(PixRotationNone);
   }
-  glVertexAttribPointer(static_cast<GLuint>(secondFilterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        secondCoordinates);
   glUniform1i(secondFilterInputTextureUniform_, 3);
-  glVertexAttribPointer(static_cast<GLuint>(secondFilterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
   if (!coversWholeFrame(vertices)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  plat::drawQuad(secondFilterPositionAttribute_, vertices, secondFilterTextureCoordinateAttribute_, secondCoordinates);
   if (shouldConserveMemoryForNextFrame_) {
     if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
     filterFramebuffer_.reset();

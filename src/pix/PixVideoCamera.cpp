@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/GlobalQueue.h"
 #include "platform/core/Log.h"
+#include "platform/gl/QuadDraw.h"
 #include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureUpload.h"
 
@@ -462,10 +463,8 @@ void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
     glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
   }
   glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
-  glVertexAttribPointer(static_cast<GLuint>(yuvConversionPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, kSquareVertices);
-  glVertexAttribPointer(static_cast<GLuint>(yuvConversionTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        coordinates);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  plat::drawQuad(yuvConversionPositionAttribute_, kSquareVertices, yuvConversionTextureCoordinateAttribute_,
+                 coordinates);
 }
 
 void PixVideoCamera::setYUVConversionFBO() {

@@ -8,6 +8,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gl/QuadDraw.h"
 #include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureReadback.h"
 
@@ -179,10 +180,8 @@ void PixView::newFrameReadyAtTime(const plat::MediaTime&, int) {
     const bool oneToOne = inputImageSize_ == sizeInPixels_ && PixFilter::coversWholeFrame(imageVertices_);
     plat::ScopedNearestSampling nearest(inputTextureForDisplay_, oneToOne);
     glUniform1i(displayInputTextureUniform_, 4);
-    glVertexAttribPointer(static_cast<GLuint>(displayPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, imageVertices_);
-    glVertexAttribPointer(static_cast<GLuint>(displayTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                          textureCoordinatesForRotation(inputRotation_));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    plat::drawQuad(displayPositionAttribute_, imageVertices_, displayTextureCoordinateAttribute_,
+                   textureCoordinatesForRotation(inputRotation_));
     presentFramebuffer();
   });
 }

@@ -6,6 +6,7 @@
 #include "pix/PixContext.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
+#include "platform/gl/QuadDraw.h"
 #include "platform/gl/TextureUpload.h"
 
 namespace pix {
@@ -120,14 +121,9 @@ void PixAverageColor::renderToTextureWithVertices(const GLfloat* vertices, const
     glUniform1i(program->uniformIndex("inputImageTexture"), 2);
     glUniform1f(program->uniformIndex("texelWidth"), 0.5f / stageSizes_[i].width);
     glUniform1f(program->uniformIndex("texelHeight"), 0.5f / stageSizes_[i].height);
-    const GLuint position = program->attributeIndex("position");
-    const GLuint coordinate = program->attributeIndex("inputTextureCoordinate");
-    glEnableVertexAttribArray(position);
-    glEnableVertexAttribArray(coordinate);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0,
-                          i == 0 ? textureCoordinates : coordinatesForRotation(PixRotationNone));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    plat::drawQuad(static_cast<GLint>(program->attributeIndex("position")), vertices,
+                   static_cast<GLint>(program->attributeIndex("inputTextureCoordinate")),
+                   i == 0 ? textureCoordinates : coordinatesForRotation(PixRotationNone));
   }
 }
 

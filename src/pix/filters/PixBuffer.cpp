@@ -1,6 +1,7 @@
 #include "pix/filters/PixBuffer.h"
 
 #include "pix/PixContext.h"
+#include "platform/gl/QuadDraw.h"
 #include "platform/gl/TextureUpload.h"
 
 namespace pix {
@@ -85,10 +86,7 @@ void PixBuffer::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, sourceTexture);
   glUniform1i(filterInputTextureUniform_, 2);
-  glVertexAttribPointer(static_cast<GLuint>(filterPositionAttribute_), 2, GL_FLOAT, GL_FALSE, 0, vertices);
-  glVertexAttribPointer(static_cast<GLuint>(filterTextureCoordinateAttribute_), 2, GL_FLOAT, GL_FALSE, 0,
-                        textureCoordinates);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
 }
 
 }  // namespace pix

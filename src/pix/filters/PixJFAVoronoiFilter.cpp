@@ -139,14 +139,14 @@ void PixJFAVoronoiFilter::renderToTextureWithVertices(const GLfloat* vertices, c
   // second look mends most of the pixels the halving steps got wrong.
   const GLfloat* plain = coordinatesForRotation(PixRotationNone);
   for (unsigned pass = 1; pass <= lastPass(); ++pass) {
-    const GLuint previous = pass % 2 == 1 ? outputTexture_.get() : second_.texture();
+    const GLuint previous = second_.textureOfPass(pass - 1, outputTexture_.get());
     drawPass(pass, std::ldexp(1.0f, -static_cast<int>(std::min(pass, numPasses_))), vertices, plain, previous);
   }
   currentPass_ = 0;
 }
 
 GLuint PixJFAVoronoiFilter::textureForOutput() {
-  return lastPass() % 2 == 1 ? second_.texture() : outputTexture_.get();
+  return second_.textureOfPass(lastPass(), outputTexture_.get());
 }
 
 void PixJFAVoronoiFilter::createFilterFBOofSize(PixSize size) {
@@ -184,14 +184,14 @@ void PixJFAVoronoiFilter::recreateFilterFBO() {
 
 void PixJFAVoronoiFilter::setFilterFBO() {
   PixFilter::setFilterFBO();
-  if (currentPass_ % 2 == 1) setSecondFilterFBO();
+  if (PixSecondFramebuffer::drawsPass(currentPass_)) setSecondFilterFBO();
 }
 
 void PixJFAVoronoiFilter::setSecondFilterFBO() { second_.bind(sizeOfFBO(), outputTextureOptions_); }
 
 void PixJFAVoronoiFilter::setOutputFBO() {
   PixFilter::setFilterFBO();
-  if (lastPass() % 2 == 1) setSecondFilterFBO();
+  if (PixSecondFramebuffer::drawsPass(lastPass())) setSecondFilterFBO();
 }
 
 }  // namespace pix

@@ -69,14 +69,14 @@ void PixPoissonBlendFilter::renderToTextureWithVertices(const GLfloat* vertices,
   // keeps its own rotation.
   const GLfloat* plain = coordinatesForRotation(PixRotationNone);
   for (unsigned pass = 1; pass < numIterations_; ++pass) {
-    const GLuint previous = pass % 2 == 1 ? outputTexture_.get() : second_.texture();
+    const GLuint previous = second_.textureOfPass(pass - 1, outputTexture_.get());
     currentPass_ = pass;
     PixTwoInputCrossTextureSamplingFilter::renderToTextureWithVertices(vertices, plain, previous);
   }
   currentPass_ = 0;
 }
 
-GLuint PixPoissonBlendFilter::textureForOutput() { return lastPassIsOdd() ? second_.texture() : outputTexture_.get(); }
+GLuint PixPoissonBlendFilter::textureForOutput() { return second_.textureOfPass(lastPass(), outputTexture_.get()); }
 
 void PixPoissonBlendFilter::createFilterFBOofSize(PixSize size) {
   dispatchSyncOnContextQueue([&] {
@@ -111,14 +111,14 @@ void PixPoissonBlendFilter::recreateFilterFBO() {
 
 void PixPoissonBlendFilter::setFilterFBO() {
   PixTwoInputCrossTextureSamplingFilter::setFilterFBO();
-  if (currentPass_ % 2 == 1) setSecondFilterFBO();
+  if (PixSecondFramebuffer::drawsPass(currentPass_)) setSecondFilterFBO();
 }
 
 void PixPoissonBlendFilter::setSecondFilterFBO() { second_.bind(sizeOfFBO(), outputTextureOptions_); }
 
 void PixPoissonBlendFilter::setOutputFBO() {
   PixTwoInputCrossTextureSamplingFilter::setFilterFBO();
-  if (lastPassIsOdd()) setSecondFilterFBO();
+  if (PixSecondFramebuffer::drawsPass(lastPass())) setSecondFilterFBO();
 }
 
 }  // namespace pix

@@ -36,7 +36,7 @@ class PixPoissonBlendFilter : public PixTwoInputCrossTextureSamplingFilter {
   void setOutputFBO() override;
 
  private:
-  bool lastPassIsOdd() const { return numIterations_ > 1 && (numIterations_ - 1) % 2 == 1; }
+  unsigned lastPass() const { return numIterations_ > 1 ? numIterations_ - 1 : 0; }
 
   float mix_ = 0.5f;
   unsigned numIterations_ = 10;

@@ -22,6 +22,13 @@ class PixSecondFramebuffer {
   bool hasFramebuffer() const { return static_cast<bool>(framebuffer_); }
   GLuint texture() const { return texture_.get(); }
 
+  // Passes alternate: pass 0 and every even pass draw into the owner's own
+  // framebuffer, odd passes into this one; each pass reads what the one
+  // before it drew, and the output is what the last pass drew.
+  static bool drawsPass(unsigned pass) { return pass % 2 == 1; }
+  // The texture pass `pass` drew into, given the owner's own texture.
+  GLuint textureOfPass(unsigned pass, GLuint own) const { return drawsPass(pass) ? texture() : own; }
+
  private:
   plat::GlFramebuffer framebuffer_;
   plat::GlTexture texture_;
