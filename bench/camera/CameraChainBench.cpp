@@ -28,6 +28,7 @@ extern "C" {
 
 #include "BenchEnvironment.h"
 #include "FFmpegFeed.h"
+#include "Goals.h"
 #include "InterleavedRounds.h"
 #include "Nv12Frames.h"
 #include "camera/VXFilterLookup.h"
@@ -272,6 +273,17 @@ int main(int argc, char** argv) {
     printf("  %-40s %7.2f ms wall  %7.2f ms CPU\n", contenders[c].name.c_str(), t[c].wallMs, t[c].cpuMs);
   printf("  ratio Pix / FFmpeg (speed): %.2fx; Pix / floor (time): %.2f\n", t[1].wallMs / t[0].wallMs,
          t[0].wallMs / t[2].wallMs);
+  const std::string at = ", " + std::to_string(threads) + " threads";
+  vxbench::printGoal("camera chain 720p" + at, "FFmpeg overlay x3 + lut3d" + at,
+                     vxbench::speedFigure(t[1].wallMs, t[0].wallMs), threads == 2 ? ">= 1.0x its speed" : "(report)",
+                     threads != 2 || t[1].wallMs / t[0].wallMs >= 1.0);
+  char cpu[64], floors[64];
+  snprintf(cpu, sizeof cpu, "%.2fx its CPU per frame", t[0].cpuMs / t[1].cpuMs);
+  vxbench::printGoal("camera chain 720p, CPU" + at, "FFmpeg overlay x3 + lut3d" + at, cpu, "<= 1.5x its CPU",
+                     t[0].cpuMs / t[1].cpuMs <= 1.5);
+  snprintf(floors, sizeof floors, "%.2f floors", t[0].wallMs / t[2].wallMs);
+  vxbench::printGoal("camera chain 720p, frame time" + at, "NV12 -> one copy pass -> view", floors,
+                     threads == 2 ? "<= 2 floors" : "(report)", threads != 2 || t[0].wallMs / t[2].wallMs <= 2.0);
   timeFaceDetector();
   return static_cast<int>((pixChain.checksum + ffmpeg.checksum + floorChain.checksum) & 0);
 }

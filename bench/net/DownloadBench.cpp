@@ -121,7 +121,10 @@ BENCHMARK(BM_Chunked_Curl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 
 int main(int argc, char** argv) {
   return vxbench::runWithRatios(argc, argv,
-                                {{"Download 100 MB over HTTP vs curl", "BM_Http_NetHTTPRequest", "BM_Http_Curl"},
-                                 {"Download 100 MB over HTTPS vs curl", "BM_Https_NetHTTPRequest", "BM_Https_Curl"},
-                                 {"Download 100 MB chunked vs curl", "BM_Chunked_NetHTTPRequest", "BM_Chunked_Curl"}});
+                                {{"Download 100 MB over HTTP vs curl", "BM_Http_NetHTTPRequest", "BM_Http_Curl", "1.2",
+                                  "download 100 MB, HTTP", "curl"},
+                                 {"Download 100 MB over HTTPS vs curl", "BM_Https_NetHTTPRequest", "BM_Https_Curl", "1.2",
+                                  "download 100 MB, HTTPS", "curl"},
+                                 {"Download 100 MB chunked vs curl", "BM_Chunked_NetHTTPRequest", "BM_Chunked_Curl",
+                                  "1.2", "download 100 MB, chunked", "curl"}});
 }

@@ -1,83 +1,76 @@
 // Parse and write of a 20 MB document of catalogue-like records against
-// nlohmann-json (parse and dump) and simdjson (parse to its DOM).
+// nlohmann-json (parse and dump) and simdjson (parse to its DOM). The sides
+// run in interleaved rounds, one document each in turn, so load elsewhere on
+// the machine falls on all of them alike; the medians of the rounds are
+// compared.
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "RatioReporter.h"
+#include "Goals.h"
+#include "InterleavedRounds.h"
 #include "net/JsonParser.h"
 #include "net/JsonWriter.h"
 
 namespace {
 
-const std::string& document() {
-  static std::string doc = [] {
-    std::string s = "{\"version\":3,\"packs\":[";
-    for (int i = 0; s.size() < 20u * 1000 * 1000; ++i) {
-      if (i) s += ",";
-      s += "{\"productId\":\"com.vexlo.pack" + std::to_string(i) + "\",\"name\":\"Pose pack n\\u00b0" +
-           std::to_string(i) + " \\\"caf\xC3\xA9\\\"\",\"price\":" + std::to_string(i % 5) +
-           ".99,\"free\":" + (i % 3 ? "false" : "true") + ",\"rate\":null,\"cards\":[";
-      for (int c = 0; c < 6; ++c) {
-        if (c) s += ",";
-        s += "{\"psId\":" + std::to_string(i * 10 + c) + ",\"front\":\"true\",\"image\":{\"url\":\"http://cdn.example.com/p/" +
-             std::to_string(i) + "/" + std::to_string(c) + ".png\",\"width\":240,\"height\":320}}";
-      }
-      s += "],\"description\":\"Six poses for the beach, the park and the city at night.\"}";
+std::string makeDocument() {
+  std::string s = "{\"version\":3,\"packs\":[";
+  for (int i = 0; s.size() < 20u * 1000 * 1000; ++i) {
+    if (i) s += ",";
+    s += "{\"productId\":\"com.vexlo.pack" + std::to_string(i) + "\",\"name\":\"Pose pack n\\u00b0" +
+         std::to_string(i) + " \\\"caf\xC3\xA9\\\"\",\"price\":" + std::to_string(i % 5) +
+         ".99,\"free\":" + (i % 3 ? "false" : "true") + ",\"rate\":null,\"cards\":[";
+    for (int c = 0; c < 6; ++c) {
+      if (c) s += ",";
+      s += "{\"psId\":" + std::to_string(i * 10 + c) + ",\"front\":\"true\",\"image\":{\"url\":\"http://cdn.example.com/p/" +
+           std::to_string(i) + "/" + std::to_string(c) + ".png\",\"width\":240,\"height\":320}}";
     }
-    s += "]}";
-    return s;
-  }();
-  return doc;
-}
-
-const plat::Value& parsed() {
-  static plat::Value v = *net::JsonParser().objectWithString(document());
-  return v;
-}
-
-void BM_Parse_Vexlo(benchmark::State& s) {
-  net::JsonParser p;
-  for (auto _ : s) benchmark::DoNotOptimize(p.objectWithString(document()));
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(document().size()));
-}
-void BM_Parse_Nlohmann(benchmark::State& s) {
-  for (auto _ : s) benchmark::DoNotOptimize(nlohmann::json::parse(document()));
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(document().size()));
-}
-void BM_Parse_Simdjson(benchmark::State& s) {
-  simdjson::dom::parser p;
-  simdjson::padded_string padded(document());
-  for (auto _ : s) {
-    auto r = p.parse(padded);
-    benchmark::DoNotOptimize(r.error());
+    s += "],\"description\":\"Six poses for the beach, the park and the city at night.\"}";
   }
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(document().size()));
+  s += "]}";
+  return s;
 }
-void BM_Write_Vexlo(benchmark::State& s) {
-  net::JsonWriter w;
-  const plat::Value& v = parsed();
-  for (auto _ : s) benchmark::DoNotOptimize(w.stringWithObject(v));
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(document().size()));
-}
-void BM_Write_Nlohmann(benchmark::State& s) {
-  static nlohmann::json j = nlohmann::json::parse(document());
-  for (auto _ : s) benchmark::DoNotOptimize(j.dump());
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(document().size()));
-}
-
-BENCHMARK(BM_Parse_Vexlo)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Parse_Nlohmann)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Parse_Simdjson)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Write_Vexlo)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Write_Nlohmann)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vxbench::runWithRatios(argc, argv,
-                                {{"JSON parse 20 MB vs nlohmann-json", "BM_Parse_Vexlo", "BM_Parse_Nlohmann"},
-                                 {"JSON parse 20 MB vs simdjson", "BM_Parse_Vexlo", "BM_Parse_Simdjson"},
-                                 {"JSON write 20 MB vs nlohmann-json", "BM_Write_Vexlo", "BM_Write_Nlohmann"}});
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  const std::string document = makeDocument();
+  const double megabytes = static_cast<double>(document.size()) / 1e6;
+
+  net::JsonParser parser;
+  net::JsonWriter writer;
+  const plat::Value parsed = *parser.objectWithString(document);
+  const nlohmann::json theirs = nlohmann::json::parse(document);
+  simdjson::dom::parser simd;
+  const simdjson::padded_string padded(document);
+  size_t sink = 0;
+
+  const std::vector<vxbench::Contender> contenders = {
+      {"parse, ours", [&](int) { sink += parser.objectWithString(document).has_value(); }},
+      {"parse, nlohmann-json", [&](int) { sink += nlohmann::json::parse(document).size(); }},
+      {"parse, simdjson", [&](int) { sink += simd.parse(padded).error() == simdjson::SUCCESS; }},
+      {"write, ours",
+       [&](int) {
+         const auto text = writer.stringWithObject(parsed);
+         sink += text ? text->size() : 0;
+       }},
+      {"write, nlohmann-json", [&](int) { sink += theirs.dump().size(); }},
+  };
+  const auto t = vxbench::timeInterleaved(contenders, rounds, 1);
+  std::printf("JSON, %.1f MB, median of %d interleaved rounds:\n", megabytes, rounds);
+  for (size_t c = 0; c < contenders.size(); ++c)
+    std::printf("  %-22s %8.2f ms  %7.1f MB/s\n", contenders[c].name.c_str(), t[c].wallMs,
+                megabytes / (t[c].wallMs / 1e3));
+  const double parseSpeed = t[1].wallMs / t[0].wallMs, writeSpeed = t[4].wallMs / t[3].wallMs;
+  vxbench::printGoal("JSON parse, 20 MB", "nlohmann-json", vxbench::speedFigure(t[1].wallMs, t[0].wallMs),
+                     ">= 1.5x its speed", parseSpeed >= 1.5);
+  vxbench::printGoal("JSON write, 20 MB", "nlohmann-json", vxbench::speedFigure(t[4].wallMs, t[3].wallMs),
+                     ">= 1.5x its speed", writeSpeed >= 1.5);
+  std::printf("  (simdjson parses at %.2fx our speed)\n", t[0].wallMs / t[2].wallMs);
+  return sink == 0 ? 1 : 0;
 }

@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Goals.h"
+
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& r : runs)
       if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
+  }
+  // The peer's time over ours, when both ran.
+  std::optional<double> speed(const std::string& ours, const std::string& peer) const {
+    auto a = times_.find(ours), b = times_.find(peer);
+    if (a == times_.end() || b == times_.end() || a->second <= 0) return std::nullopt;
+    return b->second / a->second;
   }
   // Prints "what: ours/peer time ratio" and the speed ratio (peer/ours).
   void printRatio(const std::string& what, const std::string& ours, const std::string& peer) const {
@@ -34,12 +43,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
-// Typical main: run everything, then print the given pairs.
+// Typical main: run everything, then print the given pairs: {what, ours,
+// peer} or {what, ours, peer, least speed against the peer, measure, peer
+// name}, the longer form also printed as a goal line for scripts/bench.
 inline int runWithRatios(int argc, char** argv, const std::vector<std::vector<std::string>>& pairs) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const auto& p : pairs) reporter.printRatio(p[0], p[1], p[2]);
+  for (const auto& p : pairs) {
+    reporter.printRatio(p[0], p[1], p[2]);
+    if (p.size() < 6) continue;
+    const double least = std::stod(p[3]);
+    if (auto speed = reporter.speed(p[1], p[2]))
+      printGoal(p[4], p[5], speedFigure(1.0, 1.0 / *speed), ">= " + p[3] + "x its speed", *speed >= least);
+    else
+      printGoal(p[4], p[5], "not measured", ">= " + p[3] + "x its speed", false);
+  }
   std::fflush(stdout);
   benchmark::Shutdown();
   return 0;

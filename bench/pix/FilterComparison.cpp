@@ -1,9 +1,10 @@
 #include "FilterComparison.h"
 
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ extern "C" {
 }
 
 #include "BenchEnvironment.h"
-#include "RatioReporter.h"
+#include "Goals.h"
+#include "InterleavedRounds.h"
 #include "pix/PixContext.h"
 #include "pix/PixRawDataInput.h"
 #include "pix/PixRawDataOutput.h"
@@ -123,48 +125,43 @@ struct AvPass {
   }
 };
 
-void registerAll(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    benchmark::RegisterBenchmark(("Pix/" + c.name).c_str(), [c](benchmark::State& state) {
-      PixPass pass(c.make(), c.outputSize);
-      for (int i = 0; i < kDistinctFrames; ++i) pass.run(frames()[static_cast<size_t>(i)]);
-      size_t n = 0;
-      for (auto _ : state) pass.run(frames()[n++ % kDistinctFrames]);
-      benchmark::DoNotOptimize(pass.checksum);
-      state.SetItemsProcessed(static_cast<int64_t>(n));
-    })->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-    if (c.ffmpeg.empty()) continue;
-    benchmark::RegisterBenchmark(("FFmpeg/" + c.name).c_str(), [c](benchmark::State& state) {
-      AvPass pass(c.ffmpeg);
-      int64_t pts = 0;
-      for (int i = 0; i < kDistinctFrames; ++i) pass.run(frames()[static_cast<size_t>(i)], pts++);
-      size_t n = 0;
-      for (auto _ : state) pass.run(frames()[n++ % kDistinctFrames], pts++);
-      benchmark::DoNotOptimize(pass.checksum);
-      state.SetItemsProcessed(static_cast<int64_t>(n));
-    })->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-  }
-}
-
 }  // namespace
 
 int runComparison(int argc, char** argv, const std::vector<Case>& cases) {
   vxbench::useHeadlessGl();
-  benchmark::Initialize(&argc, argv);
-  registerAll(cases);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  printf("\n1280x720, frames per second (ratio = ours / FFmpeg's):\n");
+  // Arguments: an optional part of a case's name to run only those, then
+  // the number of rounds.
+  const std::string only = argc > 1 ? argv[1] : "";
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  printf("1280x720, frames per second, median of %d interleaved rounds of %d frames (ratio = ours / FFmpeg's):\n",
+         rounds, kDistinctFrames);
+  size_t sink = 0;
   for (const auto& c : cases) {
-    const std::string suffix = "/min_time:2.000/real_time";
-    const double ours = reporter.fps["Pix/" + c.name + suffix], theirs = reporter.fps["FFmpeg/" + c.name + suffix];
-    if (ours > 0 && theirs > 0)
-      printf("  %-18s Pix %7.1f  FFmpeg %7.1f  ratio %.2fx\n", c.name.c_str(), ours, theirs, ours / theirs);
-    else if (ours > 0)
-      printf("  %-18s Pix %7.1f  (no FFmpeg equivalent)\n", c.name.c_str(), ours);
+    if (!only.empty() && c.name.find(only) == std::string::npos) continue;
+    PixPass ours(c.make(), c.outputSize);
+    std::unique_ptr<AvPass> theirs = c.ffmpeg.empty() ? nullptr : std::make_unique<AvPass>(c.ffmpeg);
+    int64_t pts = 0;
+    std::vector<vxbench::Contender> contenders = {
+        {"Pix", [&](int frame) { ours.run(frames()[static_cast<size_t>(frame) % kDistinctFrames]); }}};
+    if (theirs)
+      contenders.push_back(
+          {"FFmpeg", [&](int frame) { theirs->run(frames()[static_cast<size_t>(frame) % kDistinctFrames], pts++); }});
+    // One round first, untimed: programs compile and storage is made.
+    for (auto& contender : contenders)
+      for (int i = 0; i < kDistinctFrames; ++i) contender.runFrame(i);
+    const auto t = vxbench::timeInterleaved(contenders, rounds, kDistinctFrames);
+    sink += ours.checksum + (theirs ? theirs->checksum : 0);
+    const double pixFps = 1e3 / t[0].wallMs;
+    if (!theirs) {
+      printf("  %-18s Pix %7.1f  (no FFmpeg equivalent)\n", c.name.c_str(), pixFps);
+      continue;
+    }
+    const double ffmpegFps = 1e3 / t[1].wallMs;
+    printf("  %-18s Pix %7.1f  FFmpeg %7.1f  ratio %.2fx\n", c.name.c_str(), pixFps, ffmpegFps, pixFps / ffmpegFps);
+    vxbench::printGoal("filter " + c.name + ", 720p, 2 threads", "libavfilter, 2 threads",
+                       vxbench::speedFigure(t[1].wallMs, t[0].wallMs), ">= 0.5x its speed", pixFps / ffmpegFps >= 0.5);
   }
-  benchmark::Shutdown();
-  return 0;
+  return sink == 0 ? 1 : 0;
 }
 
 }  // namespace filterbench

@@ -29,6 +29,7 @@ extern "C" {
 
 #include "BenchEnvironment.h"
 #include "FFmpegFeed.h"
+#include "Goals.h"
 #include "InterleavedRounds.h"
 #include "Nv12Frames.h"
 #include "pix/PixContext.h"
@@ -209,6 +210,18 @@ int main(int argc, char** argv) {
            size.width, size.height, a.ffWall / a.oursWall, a.ffCpu / a.oursCpu, b.ffWall / b.oursWall,
            b.ffCpu / b.oursCpu, a.oursWall / a.copyWall, b.oursWall / b.copyWall);
   }
-  printf("Goals at 1280x720: >= 0.5x at 2 threads, >= 1.2x at 8, <= 2 copy passes.\n");
+  auto two = results.find({1280, 2}), eight = results.find({1280, 8});
+  if (two != results.end() && eight != results.end()) {
+    const Result& a = two->second;
+    const Result& b = eight->second;
+    vxbench::printGoal("live chain 720p, 2 llvmpipe threads", "FFmpeg, 2 threads",
+                       vxbench::speedFigure(a.ffWall, a.oursWall), ">= 0.8x its speed", a.ffWall / a.oursWall >= 0.8);
+    vxbench::printGoal("live chain 720p, 8 llvmpipe threads", "FFmpeg, 8 threads",
+                       vxbench::speedFigure(b.ffWall, b.oursWall), ">= 1.2x its speed", b.ffWall / b.oursWall >= 1.2);
+    char passes[64];
+    snprintf(passes, sizeof passes, "%.2f copy passes", a.oursWall / a.copyWall);
+    vxbench::printGoal("live chain 720p, frame time, 2 threads", "one copy pass", passes, "<= 1.5 copy passes",
+                       a.oursWall / a.copyWall <= 1.5);
+  }
   return 0;
 }

@@ -8,15 +8,17 @@
 // Debian minizip cannot decrypt) and librsvg renders the same SVG into a
 // 640 x 854 Cairo surface. The peers do less work than we do.
 
-#include <benchmark/benchmark.h>
 #include <librsvg/rsvg.h>
 #include <minizip/unzip.h>
 #include <stdlib.h>
 
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Goals.h"
+#include "InterleavedRounds.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "pose/PosePassword.h"
@@ -58,77 +60,56 @@ Inputs& inputs() {
   return in;
 }
 
-void BM_Ours_OpenAndRasterise(benchmark::State& s) {
-  const Inputs& in = inputs();
-  for (auto _ : s) {
-    pose::VXPoseParser parser;
-    if (parser.parseFileToData(in.archive) != pose::VXPoseParser::kConfigParsed) s.SkipWithError("parse failed");
-    auto picture = parser.getThumbnail({kWidth / 2.0, kHeight / 2.0}, plat::Color::clear());
-    if (!picture || picture->width() != kWidth) s.SkipWithError("no picture");
-    benchmark::DoNotOptimize(picture);
-  }
+// Ours: open the archive and compose the pose's picture.
+void runOurs(const Inputs& in, size_t& sink) {
+  pose::VXPoseParser parser;
+  if (parser.parseFileToData(in.archive) != pose::VXPoseParser::kConfigParsed) std::abort();
+  auto picture = parser.getThumbnail({kWidth / 2.0, kHeight / 2.0}, plat::Color::clear());
+  if (!picture || picture->width() != kWidth) std::abort();
+  sink += static_cast<size_t>(picture->width());
 }
 
-void BM_Peers_MinizipAndLibrsvg(benchmark::State& s) {
-  const Inputs& in = inputs();
-  for (auto _ : s) {
-    // minizip: every entry into memory.
-    unzFile uf = unzOpen64(in.plainArchive.c_str());
-    size_t total = 0;
-    std::vector<char> buf;
-    for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
-      unz_file_info64 fi;
-      unzGetCurrentFileInfo64(uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0);
-      buf.resize(fi.uncompressed_size);
-      unzOpenCurrentFile(uf);
-      total += static_cast<size_t>(unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size())));
-      unzCloseCurrentFile(uf);
-    }
-    unzClose(uf);
-    benchmark::DoNotOptimize(total);
-    // librsvg: the SVG at 640 x 854.
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(in.svg.data()), in.svg.size(),
-                                                   nullptr);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport{0, 0, double(kWidth), double(kHeight)};
-    rsvg_handle_render_document(handle, cr, &viewport, nullptr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    g_object_unref(handle);
+// Peers: minizip reads every entry into memory, librsvg renders the SVG at
+// 640 x 854.
+void runPeers(const Inputs& in, size_t& sink) {
+  unzFile uf = unzOpen64(in.plainArchive.c_str());
+  std::vector<char> buf;
+  for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
+    unz_file_info64 fi;
+    unzGetCurrentFileInfo64(uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0);
+    buf.resize(fi.uncompressed_size);
+    unzOpenCurrentFile(uf);
+    sink += static_cast<size_t>(unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size())));
+    unzCloseCurrentFile(uf);
   }
+  unzClose(uf);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(in.svg.data()), in.svg.size(), nullptr);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  RsvgRectangle viewport{0, 0, double(kWidth), double(kHeight)};
+  rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  g_object_unref(handle);
 }
-
-BENCHMARK(BM_Ours_OpenAndRasterise)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peers_MinizipAndLibrsvg)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) {
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        cpuTimes[r.benchmark_name()] = r.GetAdjustedCPUTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times, cpuTimes;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = reporter.times.find("BM_Ours_OpenAndRasterise");
-  auto peers = reporter.times.find("BM_Peers_MinizipAndLibrsvg");
-  if (ours != reporter.times.end() && peers != reporter.times.end() && peers->second > 0) {
-    const std::string o = ours->first, p = peers->first;
-    std::printf("ratio pose open+rasterise / (minizip + librsvg): %.2fx wall, %.2fx cpu (goal <= 1.0x)\n",
-                ours->second / peers->second, reporter.cpuTimes[o] / reporter.cpuTimes[p]);
-  }
-  benchmark::Shutdown();
-  return 0;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+  const Inputs& in = inputs();
+  size_t sink = 0;
+  const std::vector<vxbench::Contender> contenders = {
+      {"ours (open + rasterise)", [&](int) { runOurs(in, sink); }},
+      {"minizip + librsvg", [&](int) { runPeers(in, sink); }},
+  };
+  const auto t = vxbench::timeInterleaved(contenders, rounds, 3);
+  std::printf("pose archive, %d x %d, median of %d interleaved rounds of 3:\n", kWidth, kHeight, rounds);
+  for (size_t c = 0; c < contenders.size(); ++c)
+    std::printf("  %-26s %7.2f ms wall  %7.2f ms CPU\n", contenders[c].name.c_str(), t[c].wallMs, t[c].cpuMs);
+  const double ratio = t[0].wallMs / t[1].wallMs;
+  vxbench::printGoal("pose archive open + rasterise", "minizip + librsvg", vxbench::timeFigure(t[0].wallMs, t[1].wallMs),
+                     "<= 0.8x its time", ratio <= 0.8);
+  return sink == 0 ? 1 : 0;
 }

@@ -1,13 +1,16 @@
 // One 640 x 1136 frame of a screen with 50 animated layers (images moving,
 // scaling and fading on keyframe animations, over a full-screen background
 // image, with a few labels), against the floor of any frame: one full-frame
-// Cairo image paint, measured in the same run.
+// Cairo image paint, in interleaved rounds of the same run.
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
-#include "RatioReporter.h"
+#include "Goals.h"
+#include "InterleavedRounds.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -87,38 +90,40 @@ struct Scene {
   ~Scene() { RunLoop::setMain(previous); }
 };
 
-void BM_ComposeFrame_50AnimatedLayers(benchmark::State& s) {
-  Scene scene;
-  for (auto _ : s) {
-    scene.clock->advance(1.0 / 60.0);
-    benchmark::DoNotOptimize(scene.compositor.render(scene.window->layer(), scene.clock->now()).get());
-  }
-}
+}  // namespace
 
-void BM_FullFrameCairoPaint(benchmark::State& s) {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+  Scene scene;
   auto src = Image::create(640, 1136, 2);
   {
     GraphicsContext gc(src);
     gc.drawLinearGradient({{0, Color(0.1, 0.2, 0.4)}, {1, Color(0.9, 0.8, 0.6)}}, {0, 0}, {0, 568});
   }
   auto dst = Image::create(640, 1136, 2);
-  for (auto _ : s) {
-    cairo_t* cr = cairo_create(dst->surface());
-    cairo_set_source_surface(cr, src->surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(dst->surface());
-    benchmark::DoNotOptimize(dst->data());
-  }
-}
-
-BENCHMARK(BM_ComposeFrame_50AnimatedLayers)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullFrameCairoPaint)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  return vxbench::runWithRatios(
-      argc, argv, {{"Frame of 50 animated layers vs one full-frame paint", "BM_ComposeFrame_50AnimatedLayers",
-                    "BM_FullFrameCairoPaint"}});
+  size_t sink = 0;
+  const std::vector<vxbench::Contender> contenders = {
+      {"frame of 50 animated layers",
+       [&](int) {
+         scene.clock->advance(1.0 / 60.0);
+         sink += scene.compositor.render(scene.window->layer(), scene.clock->now()) != nullptr;
+       }},
+      {"one full-frame paint",
+       [&](int) {
+         cairo_t* cr = cairo_create(dst->surface());
+         cairo_set_source_surface(cr, src->surface(), 0, 0);
+         cairo_paint(cr);
+         cairo_destroy(cr);
+         cairo_surface_flush(dst->surface());
+         sink += dst->data() != nullptr;
+       }},
+  };
+  const auto t = vxbench::timeInterleaved(contenders, rounds, 30);
+  std::printf("640x1136, median of %d interleaved rounds of 30 frames:\n", rounds);
+  for (size_t c = 0; c < contenders.size(); ++c)
+    std::printf("  %-28s %8.1f us\n", contenders[c].name.c_str(), t[c].wallMs * 1e3);
+  const double ratio = t[0].wallMs / t[1].wallMs;
+  vxbench::printGoal("compositor, 50 animated layers", "one Cairo paint", vxbench::timeFigure(t[0].wallMs, t[1].wallMs),
+                     "<= 3x its time", ratio <= 3.0);
+  return sink == 0 ? 1 : 0;
 }
