@@ -82,6 +82,8 @@ class VXShareObject final : public plat::MailComposeDelegate, public std::enable
   static std::string instagramFilePath();
   // Opens the progress box with "Uploading".
   void showLoading();
+  // The progress box the upload roads finish or fail in.
+  ShareProgressService& progress() const { return *progress_; }
   // A local road that cannot start (its file cannot be written or handed
   // over): an alert tells why, and nothing of the road is left behind.
   void failRoad(const plat::Error& error);
