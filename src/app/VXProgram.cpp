@@ -22,7 +22,9 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/WindowHost.h"
 #include "pose/packs/VXPackListService.h"
+#include "share/VXShareObject.h"
 #include "share/VXShareProgressView.h"
+#include "share/VXSharingService.h"
 #include "store/VXImageCacheService.h"
 #include "store/VXReleaseNotesDownloadOperation.h"
 #include "store/VXStoreCatalogService.h"
@@ -75,7 +77,7 @@ VXAppServices wiredServices() {
   installSimulatedCameras();
   s.packList = std::make_shared<pose::VXPackListService>();
   s.progress = share::VXShareProgressView::sharedInstance();
-  s.sharing = std::make_shared<share::NullSharingService>();
+  s.sharing = std::make_shared<share::VXSharingService>(share::VXShareObject::sharedInstance());
   camera::VXCameraServices cameraServices;
   cameraServices.progress = s.progress;
   cameraServices.sharing = s.sharing;

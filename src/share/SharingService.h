@@ -59,8 +59,8 @@ class SharingService {
   virtual void showSharePanel(const SharePhoto& photo) = 0;
 };
 
-// Stands in while no sharing services are wired in: no session exists, no
-// callback is recognised.
+// The null object for tests and for shells built without sharing: no
+// session exists, no callback is recognised, no panel shows.
 class NullSharingService final : public SharingService {
  public:
   void installDropboxSession(const std::string&, const std::string&, const std::string&) override {}

@@ -81,6 +81,8 @@ std::string quoteFileName(const std::string& name) {
 
 }  // namespace
 
+bool MailComposeViewController::canSendMail() { return Settings::shared().boolValue("MailAccountSetUp", true); }
+
 std::string MailComposeViewController::outboxFolder() { return Paths::shared().root() + "/Outbox"; }
 
 void MailComposeViewController::addAttachmentData(const Data& data, const std::string& mimeType,

@@ -28,7 +28,8 @@ class MailComposeDelegate {
 
 class MailComposeViewController : public ViewController {
  public:
-  static bool canSendMail() { return true; }
+  // False when the setting "MailAccountSetUp" says no account is set up.
+  static bool canSendMail();
   static std::string outboxFolder();
 
   void setSubject(const std::string& s) { subject_ = s; }

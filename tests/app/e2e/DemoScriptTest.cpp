@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "net/Base64Codec.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
@@ -162,9 +165,39 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
 
   // The photo road: each step has its screenshot and the photo is in the album.
   for (const char* name : {"14-camera", "15-filters", "16-look", "17-self-timer", "18-result", "19-saving", "20-saved",
-                           "21-album", "22-edit"})
+                           "24-album", "25-edit"})
     EXPECT_TRUE(plat::Image::load(out + "/" + name + ".png")) << name;
   EXPECT_TRUE(plat::Image::load(home.file("Pictures/Vexlo/IMG_0001.png"))) << "the saved photo";
+
+  // Sharing by mail: the share panel and the composer each show something
+  // new, and the message in the outbox carries the photo as a JPEG.
+  auto saved = plat::Image::load(out + "/20-saved.png");
+  ASSERT_TRUE(saved);
+  previousShot = (*saved)->rgbaBytes();
+  for (const char* name : {"21-share", "22-mail", "23-mail-sent"}) {
+    auto image = plat::Image::load(out + "/" + name + ".png");
+    ASSERT_TRUE(image) << name;
+    EXPECT_TRUE((*image)->rgbaBytes() != previousShot) << name << " shows nothing new";
+    previousShot = (*image)->rgbaBytes();
+  }
+  std::vector<std::string> outbox;
+  for (const auto& entry : std::filesystem::directory_iterator(home.file("Outbox"))) outbox.push_back(entry.path());
+  ASSERT_EQ(outbox.size(), 1u) << "one message sent";
+  std::ifstream in(outbox[0], std::ios::binary);
+  const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t part = message.find("Content-Type: image/jpeg; name=\"Vexlo.jpg\"");
+  ASSERT_NE(part, std::string::npos) << "a JPEG attachment";
+  const size_t data = message.find("\r\n\r\n", part);
+  ASSERT_NE(data, std::string::npos);
+  const size_t end = message.find("\r\n--", data);
+  std::string base64;
+  for (char c : message.substr(data + 4, end - data - 4))
+    if (c != '\r' && c != '\n') base64 += c;
+  auto bytes = net::Base64Codec::decodeString(base64);
+  ASSERT_TRUE(bytes);
+  auto attached = plat::Image::decode(std::string(bytes->begin(), bytes->end()));
+  EXPECT_TRUE(attached) << "the attachment decodes";
+  EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 3), "\xFF\xD8\xFF") << "as a JPEG";
 }
 
 TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {

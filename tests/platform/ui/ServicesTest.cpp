@@ -10,12 +10,16 @@
 #include "UiFixture.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Paths.h"
+#include "platform/store/PropertyList.h"
 #include "platform/store/Settings.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DisplayLink.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SocialComposeViewController.h"
 
 using namespace plat;
 
@@ -127,6 +131,58 @@ TEST_F(ServicesTest, MailComposerWritesAnRfc5322MessageToTheOutbox) {
   EXPECT_NE(text->find("MIME-Version: 1.0"), std::string::npos);
   mail->cancel();
   EXPECT_EQ(rec->results.back(), MailComposeResult::Cancelled);
+}
+
+TEST_F(ServicesTest, MailComposerCanSendUnlessTheSettingSaysNoAccountIsSetUp) {
+  const struct {
+    const char* line;
+    bool canSend;
+  } cases[] = {{"", true}, {"\"MailAccountSetUp\" = \"NO\";", false}, {"\"MailAccountSetUp\" = \"YES\";", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(env.root() + "/settings") << c.line << "\n";
+    Settings::setShared(nullptr);
+    EXPECT_EQ(MailComposeViewController::canSendMail(), c.canSend);
+  }
+}
+
+TEST_F(ServicesTest, SocialSheetsAreUnavailableForEveryService) {
+  for (const char* type : {kServiceTypeFacebook, kServiceTypeTwitter, "com.example.other"}) {
+    EXPECT_FALSE(SocialComposeViewController::isAvailableForServiceType(type)) << type;
+    EXPECT_EQ(SocialComposeViewController::composeViewControllerForServiceType(type), nullptr) << type;
+  }
+}
+
+TEST_F(ServicesTest, DocumentHandOverCopiesTheFileWithItsTypeAndAnnotationBeside) {
+  const std::string source = Paths::shared().temporary() + "/photo.igo";
+  ASSERT_FALSE(writeFileAtomically(source, "\xFF\xD8\xFFjpeg"));
+  std::vector<std::string> copies;
+  for (int i = 0; i < 2; ++i) {
+    auto doc = DocumentInteractionController::interactionControllerWithURL(source);
+    doc->setUTI("com.instagram.exclusivegram");
+    doc->setAnnotation({{"InstagramCaption", Value("Vexlo")}});
+    ASSERT_TRUE(doc->presentOpenInMenu(Rect(), nullptr, true));
+    copies.push_back(doc->handedOverPath());
+  }
+  ASSERT_NE(copies[0], copies[1]) << "a second hand-over does not overwrite the first";
+  for (const auto& copy : copies) {
+    EXPECT_EQ(copy.rfind(DocumentInteractionController::handOverFolder() + "/", 0), 0u);
+    EXPECT_EQ(readFile(copy), std::string("\xFF\xD8\xFFjpeg"));
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto record = readPropertyListFile(copy + ".plist");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->asDictionary().at("UTI").asString(), "com.instagram.exclusivegram");
+    EXPECT_EQ(record->asDictionary().at("name").asString(), "photo.igo");
+    EXPECT_EQ(record->asDictionary().at("annotation").asDictionary().at("InstagramCaption").asString(), "Vexlo");
+  }
+  EXPECT_TRUE(fileExists(source)) << "the original stays where it was";
+
+  auto missing = DocumentInteractionController::interactionControllerWithURL(env.root() + "/tmp/none.jpg");
+  EXPECT_FALSE(missing->presentOpenInMenu(Rect(), nullptr, true));
+  EXPECT_TRUE(missing->lastError());
+  EXPECT_TRUE(missing->handedOverPath().empty());
 }
 
 TEST_F(ServicesTest, PersistentNamedPasteboardsSurviveAsFiles) {

@@ -4,6 +4,7 @@
 
 #include "CameraPictures.h"
 #include "FocusFramePicture.h"
+#include "SharePictures.h"
 #include "ShellPictures.h"
 #include "ShellSounds.h"
 #include "platform/store/AtomicFile.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   bool ok = artwork::drawShellPictures(argv[1]);
   ok = artwork::drawFocusFrame(argv[1]) && ok;
   ok = artwork::drawCameraPictures(argv[1]) && ok;
+  ok = artwork::drawSharePictures(argv[1]) && ok;
   ok = artwork::writeShellSounds(argv[1], argv[2]) && ok;
   return ok ? 0 : 1;
 }
