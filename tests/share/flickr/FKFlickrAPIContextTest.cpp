@@ -117,6 +117,18 @@ TEST_F(FKFlickrAPIContextTest, EndpointsComeFromTheHostSettings) {
                                          FKMD5HexDigest("secapi_keykey1frobf1permsread"));
 }
 
+TEST(FKFlickrAPIContextDefaults, EveryEndpointIsHttpsByDefault) {
+  vxtest::TestEnvironment env;  // no settings file: the bundle's defaults
+  FKFlickrAPIContext context("key1", "sec");
+  for (const std::string& endpoint :
+       {context.RESTAPIEndpoint(), context.uploadEndpoint(), context.authEndpoint(), context.photoSource(),
+        context.photoWebPageSource(), context.OAuthRequestTokenEndpoint(), context.OAuthAccessTokenEndpoint(),
+        context.userAuthorizationURLWithRequestToken("t", "write")->absoluteString()})
+    EXPECT_TRUE(endpoint.starts_with("https://")) << endpoint;
+  EXPECT_EQ(plat::Settings::shared().value("FlickrApiKey").size(), 32u);
+  EXPECT_EQ(plat::Settings::shared().value("FlickrSharedSecret").size(), 16u);
+}
+
 TEST_F(FKFlickrAPIContextTest, PhotoAddressesKeepTheSourceScheme) {
   plat::Dictionary photo{{"farm", "5"}, {"server", "12"}, {"id", "34"}, {"secret", "ab"}, {"owner", "u1"}};
   EXPECT_EQ(context->photoSourceURLFromDictionary(photo), "https://farm5.static.flickr.test/12/34_ab.jpg");
