@@ -66,11 +66,12 @@ class FakeFlickr {
     return LoopbackResponse::text("not found", 404);
   }
 
-  vxtest::LoopbackHttpServer server;
   std::string requestTokenReply = "oauth_callback_confirmed=true&oauth_token=REQ1&oauth_token_secret=REQSEC1";
   std::string accessTokenReply =
       "fullname=Jane%20Doe&oauth_token=ACC2&oauth_token_secret=ACCSEC2&user_nsid=12%40N00&username=jane";
   LoopbackResponse reply = LoopbackResponse::text("<rsp stat=\"ok\">\n<photoid>4242</photoid>\n</rsp>");
+  // Last, so it stops answering before the replies above go.
+  vxtest::LoopbackHttpServer server;
 };
 
 class CallRecorder : public FKFlickrAPIRequestDelegate {
