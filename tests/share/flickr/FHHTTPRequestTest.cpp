@@ -8,6 +8,7 @@
 #include "share/flickr/FHHTTPRequest.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/TlsTestIdentity.h"
 
 namespace {
 
@@ -216,6 +217,34 @@ TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
     EXPECT_FALSE(request->isRunning());
   }
   for (auto& r : server.requests()) EXPECT_NE(r.body.size(), 50u);
+}
+
+TEST_F(FHHTTPRequestTest, TlsPeerIsVerified) {
+  vxtest::TlsTestIdentity identity("localhost");
+  vxtest::LoopbackHttpServer tls([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("secure"); },
+                                 &identity);
+  struct Case {
+    const char* what;
+    std::string host;
+    bool trustTheCertificate;
+    bool completes;
+  } cases[] = {
+      {"untrusted certificate", "localhost", false, false},
+      {"host name mismatch", "127.0.0.1", true, false},
+      {"trusted and matching", "localhost", true, true},
+  };
+  for (auto& c : cases) {
+    recorder->events.clear();
+    plat::HttpStreamOptions options;
+    if (c.trustTheCertificate) options.trustedCertificatesFile = identity.certificateFile();
+    request->setStreamOptions(options);
+    ASSERT_TRUE(request->performMethod("GET", plat::Url::parse(tls.url("/", c.host))));
+    runToEnd();
+    EXPECT_EQ(recorder->events.back(), c.completes ? "complete" : "fail") << c.what;
+    if (c.completes) {
+      EXPECT_EQ(request->receivedData(), "secure");
+    }
+  }
 }
 
 TEST_F(FHHTTPRequestTest, RefusesWhatCannotStart) {

@@ -13,6 +13,7 @@
 #include "platform/store/Paths.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
 #include "share/flickr/FKUtilities.h"
+#include "share/flickr/FKXMLMapper.h"
 #include "share/flickr/FlickrTestSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
