@@ -198,6 +198,9 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
   std::weak_ptr<int> alive = alive_;
   uint64_t exchange = exchange_;
   auto ended = [&] { return alive.expired() || exchange_ != exchange || !isRunning(); };
+  // Held to the end: a delegate that owns this request and is let go of in
+  // a callback would otherwise take the request with it in mid-loop.
+  std::shared_ptr<FHHTTPRequestDelegate> keep = delegate_.lock();
   // The engine hands over what it has; it is read here in blocks of the
   // read buffer's size, as one read each.
   for (size_t at = 0; at < bytes.size(); at += readBufferSize_) {

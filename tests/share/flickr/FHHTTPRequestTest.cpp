@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/net/HttpBodySource.h"
@@ -245,6 +246,30 @@ TEST_F(FHHTTPRequestTest, TlsPeerIsVerified) {
       EXPECT_EQ(request->receivedData(), "secure");
     }
   }
+}
+
+// Owns its request; on the first bytes whoever holds it lets go, so it and
+// its request end as soon as the transport drops its own reference.
+class DroppingOwner final : public FHHTTPRequestDelegate {
+ public:
+  std::unique_ptr<FHHTTPRequest> owned;
+  std::shared_ptr<DroppingOwner>* holder = nullptr;
+  void receivedBytes(FHHTTPRequest&, uint64_t, uint64_t) override {
+    if (auto* h = std::exchange(holder, nullptr)) h->reset();
+  }
+};
+
+TEST_F(FHHTTPRequestTest, DelegateMayLetGoOfTheRequestInACallback) {
+  server.route("/many", LoopbackResponse::text(std::string(5000, 'm')));
+  auto owner = std::make_shared<DroppingOwner>();
+  std::weak_ptr<DroppingOwner> watch = owner;
+  owner->holder = &owner;
+  owner->owned = std::make_unique<FHHTTPRequest>(&loop());
+  owner->owned->setDelegate(owner);
+  owner->owned->setReadBufferSize(16);
+  ASSERT_TRUE(owner->owned->performMethod("GET", url("/many")));
+  ASSERT_TRUE(loop().runUntil([&] { return watch.expired(); }, 20));
+  loop().runUntil([] { return false; }, 0.2);
 }
 
 TEST_F(FHHTTPRequestTest, RefusesWhatCannotStart) {
