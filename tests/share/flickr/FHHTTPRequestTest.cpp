@@ -188,6 +188,21 @@ TEST_F(FHHTTPRequestTest, SilentServerTimesOutBetweenTAndTPlusOneSecondsAfterThe
   server.releaseHeld();
 }
 
+TEST_F(FHHTTPRequestTest, WatchdogsCountRealTimeNotTheLoopsClock) {
+  LoopbackResponse held = LoopbackResponse::text("late");
+  held.hold = true;
+  server.route("/held", held);
+  request->setTimeoutInterval(10);
+  ASSERT_TRUE(request->performMethod("GET", url("/held")));
+  ASSERT_TRUE(server.waitForHeld(1, 10));
+  loop().advance(60.0);  // a headless script's jump: the watchdogs tick, little real time passes
+  EXPECT_FALSE(recorder->ended());
+  server.releaseHeld();
+  runToEnd();
+  EXPECT_EQ(recorder->events.back(), "complete");
+  EXPECT_EQ(request->receivedData(), "late");
+}
+
 TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
   LoopbackResponse cut = LoopbackResponse::text(std::string(1000, 'c'));
   cut.closeAfterBodyBytes = 10;
