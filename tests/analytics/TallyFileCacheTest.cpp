@@ -10,6 +10,7 @@
 #include "analytics/TallyUtil.h"
 #include "analytics/TallyArchive.h"
 #include "platform/core/KeyedArchive.h"
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
@@ -83,7 +84,12 @@ TEST_F(TallyFileCacheTest, AValueTooDeepForTheArchiveIsNotSavedAndTheSaveSaysSo)
   ASSERT_TRUE(cache.save(kept, "state"));
   plat::Value deep = plat::Array{plat::Value(1)};
   for (size_t i = 0; i <= plat::KeyedArchive::kMaxDepth; ++i) deep = plat::Array{deep};
+  const int level = TallyUtil::logLevel();
+  TallyUtil::setLogLevel(2);
+  plat::LogCapture log;
   EXPECT_FALSE(cache.save(deep, "state"));
+  TallyUtil::setLogLevel(level);
+  EXPECT_TRUE(log.contains("TallyFileCache: object[state] cannot be saved to disk"));
   auto back = cache.get("state");
   ASSERT_TRUE(back.has_value()) << "the earlier record is still there";
   EXPECT_TRUE(*back == kept);
