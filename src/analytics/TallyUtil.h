@@ -93,6 +93,9 @@ class TallyUtil {
   static uint64_t activeMemory();
   static uint64_t inactiveMemory();
   static uint64_t freeMemory();
+  // The figure on the `key` line ("MemFree") of /proc/meminfo text, in bytes
+  // (the kernel counts kiB); none when the line is missing or unreadable.
+  static std::optional<uint64_t> meminfoFigure(const std::string& meminfo, const std::string& key);
   // The process's processor load in percent over its threads (above 100
   // with several busy threads); -1 when it cannot be read.
   struct ThreadUsage {

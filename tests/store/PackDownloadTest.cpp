@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
@@ -14,6 +15,7 @@
 #include "store/VXPackDownload.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
+#include "store/VXUnpackQueue.h"
 
 namespace {
 
@@ -162,6 +164,37 @@ TEST_F(PackDownloadTest, CancelRemovesThePartialArchive) {
   stage.env.loop().runUntil([] { return false; }, 0.3);
   EXPECT_FALSE(outcome);
   EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+  EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+}
+
+// Cancel after the archive has arrived, while its unpack waits its turn on the
+// store's unpack queue: the archive goes with the cancel, so the unpack finds
+// nothing to unpack; no pack folder, record or report follows.
+TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothing) {
+  // A job ahead of the download's unpack holds the queue until released,
+  // whatever way the test ends.
+  struct Gate {
+    std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
+    bool open = false;
+    void release() {
+      if (!open) semaphore->signal();
+      open = true;
+    }
+    ~Gate() { release(); }
+  } gate;
+  auto queue = catalogue->unpackQueue();
+  queue->run([semaphore = gate.semaphore] { semaphore->wait(); }, [] {});
+  start(0);
+  const std::string archive = *store::VXPackDownload::archivePathFor(*catalogue->getStoreObjectIndex(0));
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
+  ASSERT_TRUE(plat::fileExists(archive));
+  download->cancelDownload();
+  EXPECT_FALSE(plat::fileExists(archive)) << "the cancel removes the archive at once";
+  gate.release();
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 0; }));
+  stage.drain();
+  EXPECT_FALSE(outcome) << "a cancelled download reports nothing";
+  EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"}) << "no pack folder, no archive";
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
