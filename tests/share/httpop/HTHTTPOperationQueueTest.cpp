@@ -75,6 +75,7 @@ TEST_F(HTHTTPOperationQueueTest, TotalsCoverTheWholeBatchIncludingAFailedOperati
   server.route("/chunked", chunked);
   LoopbackResponse broken = LoopbackResponse::text(std::string(800, 'b'));
   broken.closeAfterBodyBytes = 300;
+  broken.stallAfterHead = 0.05;  // the head surely arrives before the cut
   server.route("/broken", broken);
 
   auto sized = HTHTTPOperation::withURLString(server.url("/sized"));
