@@ -107,19 +107,19 @@ std::string TBAPIClient::baseURL() { return plat::Settings::shared().value("Tumb
 // --- sign-in
 
 void TBAPIClient::authenticate(const std::string& urlScheme, TBSignInCallback callback) {
-  authenticator_.authenticate(urlScheme, [this, callback](const std::string& token, const std::string& secret,
+  authenticator_.authenticate(urlScheme, [callback](const std::string& token, const std::string& secret,
                                                           const std::optional<plat::Error>& error) {
-    setOAuthToken(error ? "" : token);
-    setOAuthTokenSecret(error ? "" : secret);
+    storeToken("OAuthToken", error ? "" : token);
+    storeToken("OAuthTokenSecret", error ? "" : secret);
     if (callback) callback(error);
   });
 }
 
 void TBAPIClient::xAuth(const std::string& userName, const std::string& password, TBSignInCallback callback) {
-  authenticator_.xAuth(userName, password, [this, callback](const std::string& token, const std::string& secret,
+  authenticator_.xAuth(userName, password, [callback](const std::string& token, const std::string& secret,
                                                             const std::optional<plat::Error>& error) {
-    setOAuthToken(error ? "" : token);
-    setOAuthTokenSecret(error ? "" : secret);
+    storeToken("OAuthToken", error ? "" : token);
+    storeToken("OAuthTokenSecret", error ? "" : secret);
     if (callback) callback(error);
   });
 }
@@ -214,11 +214,11 @@ void TBAPIClient::sendRequest(const TBRequest& op, plat::RunLoop* loop, TBAPICal
   if (callback) {
     auto slot = std::make_shared<CallbackSlot>();
     slot->callback = std::move(callback);
-    op->setDidFinishLoadingBlock([this, slot, loop](httpop::HTHTTPOperation& done) {
+    op->setDidFinishLoadingBlock([slot, loop](httpop::HTHTTPOperation& done) {
       auto json = done.responseJSON();
       deliver(loop, slot->take(), responseEntry(json), replyError(json));
     });
-    op->setDidFailBlock([this, slot, loop](httpop::HTHTTPOperation& done) {
+    op->setDidFailBlock([slot, loop](httpop::HTHTTPOperation& done) {
       deliver(loop, slot->take(), std::nullopt, done.error());
     });
   }
@@ -423,12 +423,12 @@ void TBAPIClient::avatar(const std::string& blogName, int size, plat::RunLoop* l
   }
   auto slot = std::make_shared<CallbackSlot>();
   slot->callback = std::move(callback);
-  op->setDidFinishLoadingBlock([this, slot, loop](httpop::HTHTTPOperation& done) {
+  op->setDidFinishLoadingBlock([slot, loop](httpop::HTHTTPOperation& done) {
     int status = done.responseStatusCode();
     if (status < 200 || status >= 300) return deliver(loop, slot->take(), std::nullopt, requestError(status));
     deliver(loop, slot->take(), plat::Value(plat::Data(done.responseData().value_or(""))), std::nullopt);
   });
-  op->setDidFailBlock([this, slot, loop](httpop::HTHTTPOperation& done) {
+  op->setDidFailBlock([slot, loop](httpop::HTHTTPOperation& done) {
     deliver(loop, slot->take(), std::nullopt, done.error());
   });
   queue_->addOperation(op);

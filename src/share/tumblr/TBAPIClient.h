@@ -164,8 +164,9 @@ class TBAPIClient {
  private:
   TBRequest blogGet(const std::string& blogName, const std::string& subPath, const plat::Dictionary& parameters);
   TBRequest blogPost(const std::string& blogName, const std::string& subPath, const plat::Dictionary& parameters);
-  void deliver(plat::RunLoop* loop, TBAPICallback callback, std::optional<plat::Value> response,
-               std::optional<plat::Error> error);
+  // Runs `callback` on `loop` (the main loop of the moment when null).
+  static void deliver(plat::RunLoop* loop, TBAPICallback callback, std::optional<plat::Value> response,
+                      std::optional<plat::Error> error);
 
   TBTumblrAuthenticator& authenticator_;
   std::shared_ptr<httpop::HTHTTPOperationQueue> queue_;

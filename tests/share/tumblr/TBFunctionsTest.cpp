@@ -7,7 +7,11 @@
 
 namespace {
 
-using namespace tumblr;
+using tumblr::TBBlogHostName;
+using tumblr::TBBlogPath;
+using tumblr::TBBuildQuery;
+using tumblr::TBEscapeValue;
+using tumblr::TBParseQuery;
 
 TEST(TBFunctions, EscapingKeepsOnlyUnreservedCharacters) {
   const struct {
