@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analytics/TallyDataSender.h"
+#include "analytics/TallyDataSenderIndex.h"
 #include "analytics/TallyGlobalVariableStorage.h"
 #include "analytics/TallyHttpAsyncTask.h"
 #include "analytics/TallyNetworkUtil.h"
