@@ -115,10 +115,12 @@ TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The phone's left and right halves are two buttons.
+  // The phone's left and right halves are two buttons, red and blue.
   int left = 0, right = 0;
   auto leftButton = std::make_shared<Button>(Rect(0, 0, 160, 568));
   auto rightButton = std::make_shared<Button>(Rect(160, 0, 160, 568));
+  leftButton->setBackgroundColor(Color::rgb(255, 0, 0));
+  rightButton->setBackgroundColor(Color::rgb(0, 0, 255));
   leftButton->addTarget(this, [&](Control&) { ++left; }, kControlEventTouchUpInside);
   rightButton->addTarget(this, [&](Control&) { ++right; }, kControlEventTouchUpInside);
   window->addSubview(leftButton);
@@ -136,6 +138,17 @@ TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
   SDL_GetWindowSize(shown, &w, &h);
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 568);
+  // What the window shows: a black bar, then the two halves.
+  auto shownAt = [&](int px, int py) {
+    Uint32 pixel = 0;
+    const SDL_Rect one{px, py, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(shown), &one, SDL_PIXELFORMAT_RGB888, &pixel, 4), 0);
+    return pixel & 0xffffff;
+  };
+  EXPECT_EQ(shownAt(80, 284), 0x000000u);
+  EXPECT_EQ(shownAt(240, 284), 0xff0000u);
+  EXPECT_EQ(shownAt(400, 284), 0x0000ffu);
+  EXPECT_EQ(shownAt(560, 284), 0x000000u);
   click(100, 284);  // on the left bar: no touch
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(left + right, 0);
