@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "analytics/crash/CrashReportingAnalyticsService.h"
@@ -110,6 +113,12 @@ std::shared_ptr<VXAppDelegate> launch() {
   return delegate;
 }
 
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  const auto path = std::filesystem::absolute(folder, ec);
+  return ec ? folder : path.lexically_normal().string();
+}
+
 int runHeadless(const VXProgramOptions& options) {
   // Headless time is virtual: waits take no real time and every run of a
   // script gives the same pictures.
@@ -133,7 +142,8 @@ int runWindow(const VXProgramOptions& options) {
   plat::WindowHost host;
   // The window is opened before the launch so the first frame shows the home screen.
   if (auto error = host.open("Vexlo")) {
-    std::fprintf(stderr, "vexlo: no window (%s); running headless\n", error->localizedDescription().c_str());
+    std::fprintf(stderr, "vexlo: no window (%s): running headless, screenshots in %s\n",
+                 error->localizedDescription().c_str(), absoluteFolder(options.outputFolder).c_str());
     return runHeadless(options);
   }
   auto delegate = launch();
@@ -147,7 +157,14 @@ int runWindow(const VXProgramOptions& options) {
 
 int runProgram(const VXProgramOptions& options) {
   VXProgramMode mode = options.mode;
-  if (mode == VXProgramMode::Automatic) mode = displayPresent() ? VXProgramMode::Window : VXProgramMode::Headless;
+  if (mode == VXProgramMode::Automatic) {
+    mode = displayPresent() ? VXProgramMode::Window : VXProgramMode::Headless;
+    // Asked for nothing in particular, the user expects a window: say in
+    // one line why there is none and where the pictures went instead.
+    if (mode == VXProgramMode::Headless)
+      std::fprintf(stderr, "vexlo: no display found: running headless, screenshots in %s\n",
+                   absoluteFolder(options.outputFolder).c_str());
+  }
   return mode == VXProgramMode::Window ? runWindow(options) : runHeadless(options);
 }
 
