@@ -52,6 +52,16 @@ std::shared_ptr<Image> Image::create(int width, int height, double scale) {
   return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), scale);
 }
 
+std::shared_ptr<Image> Image::tryCreate(int width, int height, double scale) {
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return adopt(surface, scale);
+}
+
 std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
   VX_ASSERT(cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS, "Image::adopt: surface in error");
   return std::shared_ptr<Image>(new Image(surface, scale));
