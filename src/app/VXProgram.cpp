@@ -11,6 +11,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/ImageFrameSource.h"
+#include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/face/DlibFaceDetector.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -30,18 +31,23 @@ namespace app {
 namespace {
 
 // With the setting "CameraImage" both simulated cameras show that picture,
-// made once at the largest frame a camera takes.
+// made once at the largest frame a camera takes. A picture that cannot be
+// shown leaves the test pattern, which carries the reason for the camera
+// screen to show once.
 void installSimulatedCameras() {
   const std::string path = plat::Settings::shared().value("CameraImage");
   if (path.empty()) return;
   const plat::CaptureDeviceFormat largest =
       plat::CaptureDevice::makeCamera("probe", plat::CaptureDevicePosition::Back, nullptr)->largestFormat();
+  std::shared_ptr<plat::FrameSource> source;
   auto picture = plat::ImageFrameSource::loadSensorPicture(path, largest.width, largest.height);
-  if (!picture) {
-    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), picture.error().localizedDescription().c_str());
-    return;
+  if (picture) {
+    source = *picture;
+  } else {
+    const std::string reason = picture.error().localizedDescription();
+    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), reason.c_str());
+    source = std::make_shared<plat::TestPatternFrameSource>(reason);
   }
-  std::shared_ptr<plat::FrameSource> source = *picture;
   plat::CaptureDevice::setDevices(
       {plat::CaptureDevice::makeCamera("back-camera", plat::CaptureDevicePosition::Back, source),
        plat::CaptureDevice::makeCamera("front-camera", plat::CaptureDevicePosition::Front, source),

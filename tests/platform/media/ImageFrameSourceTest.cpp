@@ -5,6 +5,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/media/ImageFrameSource.h"
 #include "platform/media/PixelBuffer.h"
+#include "platform/media/TestPatternFrameSource.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/TestEnvironment.h"
 
@@ -96,6 +97,14 @@ TEST(ImageFrameSource, LargePictureCostsItsDecodedSizePlusOneFrame) {
     auto source = plat::ImageFrameSource::loadSensorPicture(path, kFrameWidth, kFrameHeight);
     return bool(source);
   }));
+}
+
+TEST(TestPatternFrameSource, ItsProblemIsTakenOnce) {
+  plat::TestPatternFrameSource plain;
+  EXPECT_EQ(plain.takeProblem(), "");
+  plat::TestPatternFrameSource failed("the picture is too small");
+  EXPECT_EQ(failed.takeProblem(), "the picture is too small");
+  EXPECT_EQ(failed.takeProblem(), "");
 }
 
 }  // namespace
