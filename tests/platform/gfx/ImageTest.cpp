@@ -128,7 +128,7 @@ TEST(Image, HeadersClaimingMoreThanTheirDataAreRefusedBeforeAllocating) {
   for (const std::string& bytes : {pngClaiming(16384), jpegClaiming(16384)}) {
     EXPECT_TRUE(vxtest::runWithinAddressSpace(size_t{256} << 20, [&] {
       auto r = Image::decode(bytes);
-      return !r && r.error().domain() == plat::kImageErrorDomain;
+      return !r && r.error().localizedDescription().find("not enough image data") != std::string::npos;
     }));
   }
 }
