@@ -62,13 +62,14 @@ Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, int maxDimen
       blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * uint64_t(cinfo.comp_info[c].height_in_blocks);
     if (uint64_t(bytes.size()) * 8 < blocks) return refuse(2, "Image: not enough image data for the JPEG's size");
   }
-  // A progressive file keeps every coefficient until its last scan (two
-  // bytes a sample). That working memory may reach the decoded size, with a
-  // floor so that small pictures never meet the limit; beyond it the file is
-  // refused ("backing store not supported") instead of costing any amount.
+  // A progressive file keeps every coefficient until its last scan: two
+  // bytes a sample, up to 1.5 times the decoded size (no subsampling). The
+  // format needs that; it is allowed up to twice the decoded size (at least
+  // 32 MB), and a file that would need more is refused ("backing store not
+  // supported") instead of costing any amount.
   constexpr size_t kWorkingFloor = size_t{32} << 20;
   const size_t decodedSize = size_t(cinfo.image_width) * size_t(cinfo.image_height) * 4;
-  cinfo.mem->max_memory_to_use = static_cast<long>(std::max(decodedSize, kWorkingFloor));
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::max(2 * decodedSize, kWorkingFloor));
   cinfo.out_color_space = JCS_EXT_BGRA;  // Cairo's byte order; alpha is written 255
   jpeg_start_decompress(&cinfo);
   image = Image::tryCreate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), scale);

@@ -18,8 +18,8 @@ namespace plat::detail {
 // Decodes row by row straight into the returned image's pixels (opaque).
 // A header that claims more blocks than the data can carry is refused before
 // the picture is allocated, and the decoder's own working memory (a
-// progressive file's coefficients) is held to the picture's decoded size
-// (at least 32 MB).
+// progressive file's coefficients) is held to twice the picture's decoded
+// size (at least 32 MB).
 Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, int maxDimension, double scale);
 // Encodes straight RGBA (alpha ignored); empty on failure.
 std::string encodeJPEG(const std::string& rgba, int width, int height, double quality);
