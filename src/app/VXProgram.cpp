@@ -1,7 +1,6 @@
 #include "app/VXProgram.h"
 
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,9 +13,9 @@
 #include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gfx/Image.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/ImageFrameSource.h"
+#include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/face/DlibFaceDetector.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -37,25 +36,24 @@ namespace app {
 
 namespace {
 
-// With the setting "CameraImage" both simulated cameras show that picture.
+// With the setting "CameraImage" both simulated cameras show that picture,
+// made once at the largest frame a camera takes. A picture that cannot be
+// shown leaves the test pattern, which carries the reason for the camera
+// screen to show once.
 void installSimulatedCameras() {
   const std::string path = plat::Settings::shared().value("CameraImage");
   if (path.empty()) return;
-  auto image = plat::Image::load(path);
-  if (!image) {
-    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), image.error().localizedDescription().c_str());
-    return;
+  const plat::CaptureDeviceFormat largest =
+      plat::CaptureDevice::makeCamera("probe", plat::CaptureDevicePosition::Back, nullptr)->largestFormat();
+  std::shared_ptr<plat::FrameSource> source;
+  auto picture = plat::ImageFrameSource::loadSensorPicture(path, largest.width, largest.height);
+  if (picture) {
+    source = *picture;
+  } else {
+    const std::string reason = picture.error().localizedDescription();
+    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), reason.c_str());
+    source = std::make_shared<plat::TestPatternFrameSource>(reason);
   }
-  // A camera's sensor lies on its side: the portrait screen shows its frames
-  // turned a quarter clockwise, so the picture is fed turned the other way.
-  const std::string rgba = (*image)->rgbaBytes();
-  const int w = (*image)->width(), h = (*image)->height();
-  std::vector<uint8_t> turned(rgba.size());
-  for (int ny = 0; ny < w; ++ny)
-    for (int nx = 0; nx < h; ++nx)
-      std::copy_n(rgba.data() + (static_cast<size_t>(nx) * w + (w - 1 - ny)) * 4, 4,
-                  turned.data() + (static_cast<size_t>(ny) * h + nx) * 4);
-  auto source = std::make_shared<plat::ImageFrameSource>(std::move(turned), h, w);
   plat::CaptureDevice::setDevices(
       {plat::CaptureDevice::makeCamera("back-camera", plat::CaptureDevicePosition::Back, source),
        plat::CaptureDevice::makeCamera("front-camera", plat::CaptureDevicePosition::Front, source),

@@ -142,11 +142,12 @@ TEST_F(PackDownloadDialogTest, FailuresShowTheirReasonAndCloseWithoutARecord) {
     const char* what;
     std::optional<vxtest::LoopbackResponse> response;
     long index;
+    const char* message;
   };
   const Case cases[] = {
-      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0},
-      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0},
-      {"no entry", std::nullopt, -1},
+      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0, "File does not exist!"},
+      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0, "The pack could not be unpacked"},
+      {"no entry", std::nullopt, -1, "File does not exist!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +158,7 @@ TEST_F(PackDownloadDialogTest, FailuresShowTheirReasonAndCloseWithoutARecord) {
     untilEnded();
     auto box = dialog->downloadView();
     loop().advance(0.01);
-    EXPECT_EQ(box->messageLabel()->text(), "File does not exist!");
+    EXPECT_EQ(box->messageLabel()->text(), c.message);
     EXPECT_DOUBLE_EQ(box->messageLabel()->alpha(), 1);
     EXPECT_DOUBLE_EQ(box->cancelBt()->alpha(), 0);
     EXPECT_DOUBLE_EQ(box->waitingLabel()->alpha(), 0);
