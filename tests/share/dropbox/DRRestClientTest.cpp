@@ -11,6 +11,7 @@
 
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
+#include "share/dropbox/DRRequest.h"
 #include "share/dropbox/DRRestClient.h"
 #include "share/dropbox/DRSessionDelegate.h"
 #include "share/dropbox/DropboxTestService.h"
@@ -192,8 +193,8 @@ TEST_F(DRRestClientTest, DownloadsLandWholeOrNotAtAll) {
   EXPECT_EQ(temporaryFiles(), 0);
 }
 
-// A download given up half-way (the client let go of it) leaves no
-// temporary file behind and calls nobody back.
+// A download given up half-way leaves no temporary file behind and calls
+// nobody back, whether the client cancels it or a bare request is let go.
 TEST_F(DRRestClientTest, ReleasedDownloadRemovesItsTemporaryFile) {
   LoopbackResponse slow = LoopbackResponse::text(std::string(4000, 'z'));
   slow.trickleBytes = 100;
@@ -201,10 +202,19 @@ TEST_F(DRRestClientTest, ReleasedDownloadRemovesItsTemporaryFile) {
   service.server().route("/1/files/dropbox/slow.bin", slow);
   client->loadFile("/slow.bin", std::nullopt, env.root() + "/slow.bin");
   ASSERT_TRUE(loop().runUntil([&] { return temporaryFiles() == 1; }, 10));
+  const plat::UrlRequest again = client->requestWithHost(DRContentHost(), "/files/dropbox/slow.bin", {});
   client.reset();
+  EXPECT_EQ(temporaryFiles(), 0);
+
+  bool called = false;
+  auto bare = DRRequest::create(again, [&](DRRequest&) { called = true; }, session->connectionOptions());
+  bare->setResultFilename(env.root() + "/bare.bin");
+  ASSERT_TRUE(loop().runUntil([&] { return temporaryFiles() == 1; }, 10));
+  bare.reset();
   EXPECT_EQ(temporaryFiles(), 0);
   loop().runUntil([] { return false; }, 0.3);
   EXPECT_FALSE(recorder->done);
+  EXPECT_FALSE(called);
   EXPECT_FALSE(std::ifstream(env.root() + "/slow.bin").good());
 }
 
