@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 #include "platform/core/Format.h"
 #include "platform/core/GlobalQueue.h"
@@ -74,13 +76,17 @@ std::shared_ptr<oauth::OCOAuthCredentialConcreteStore> DRRestClient::credentialS
 void DRRestClient::cancelAllRequests() {
   for (auto& r : requests_) r->cancel();
   for (auto& [k, r] : loadRequests_) r->cancel();
+  for (auto& [k, r] : imageLoadRequests_) r->cancel();
   for (auto& [k, r] : uploadRequests_) r->cancel();
   requests_.clear();
   loadRequests_.clear();
+  imageLoadRequests_.clear();
   uploadRequests_.clear();
 }
 
-size_t DRRestClient::requestCount() const { return requests_.size() + loadRequests_.size() + uploadRequests_.size(); }
+size_t DRRestClient::requestCount() const {
+  return requests_.size() + loadRequests_.size() + imageLoadRequests_.size() + uploadRequests_.size();
+}
 
 std::string DRRestClient::escapePath(const std::string& path) {
   return plat::percentEscape(path, ":?=,!$&'()*+;[]@#~");
@@ -169,6 +175,24 @@ void DRRestClient::parseOffThread(std::function<std::optional<plat::Value>()> bu
   });
 }
 
+plat::UrlRequest DRRestClient::signedQueryRequest(const std::string& address, const plat::Dictionary& params) const {
+  auto store = credentialStore();
+  oauth::OCURLRequestParameters pairs = store->oauthParameters();
+  auto extra = requestPairs(params);
+  pairs.insert(pairs.end(), extra.begin(), extra.end());
+  std::stable_sort(pairs.begin(), pairs.end());
+  const std::string parameterString = oauth::OCURLRequestParameter::parameterStringForParameters(pairs);
+  oauth::OCOAuthURLRequest forSigning(address, pairs);
+  forSigning.setHTTPMethod("POST");
+  oauth::OCOAuthSignatureParameter signature(parameterString, store->signingKey(), forSigning,
+                                             store->signatureMethod());
+  auto url = plat::Url::parse(plat::format("%@?%@&%@", address, parameterString, signature.URLEncodedParameterString()));
+  plat::UrlRequest request(url.value_or(plat::Url()));
+  request.method = "POST";
+  request.headers.set("Content-Type", "application/octet-stream");
+  return request;
+}
+
 void DRRestClient::uploadFile(const std::string& filename, const std::string& folder,
                               const std::optional<std::string>& parentRev, const std::string& srcPath) {
   plat::Dictionary params{{"overwrite", "false"}};
@@ -196,21 +220,8 @@ void DRRestClient::uploadFile(const std::string& filename, const std::string& fo
 
   const std::string address = plat::format("%@://%@/%@/files_put/%@%@", kDRProtocol, DRContentHost(), kDRAPIVersion,
                                             root_, escapePath(destPath));
-  auto store = credentialStore();
-  oauth::OCURLRequestParameters pairs = store->oauthParameters();
-  auto extra = requestPairs(params);
-  pairs.insert(pairs.end(), extra.begin(), extra.end());
-  std::stable_sort(pairs.begin(), pairs.end());
-  const std::string parameterString = oauth::OCURLRequestParameter::parameterStringForParameters(pairs);
-  oauth::OCOAuthURLRequest forSigning(address, pairs);
-  forSigning.setHTTPMethod("POST");
-  oauth::OCOAuthSignatureParameter signature(parameterString, store->signingKey(), forSigning,
-                                             store->signatureMethod());
-  auto url = plat::Url::parse(plat::format("%@?%@&%@", address, parameterString, signature.URLEncodedParameterString()));
-  plat::UrlRequest request(url.value_or(plat::Url()));
-  request.method = "POST";
+  plat::UrlRequest request = signedQueryRequest(address, params);
   request.headers.set("Content-Length", plat::format("%llu", static_cast<unsigned long long>(st.st_size)));
-  request.headers.set("Content-Type", "application/octet-stream");
   // The body is read from the file afresh for every attempt.
   request.bodyStream = [srcPath] { return plat::HttpBodySource::fromFile(srcPath); };
 
@@ -470,6 +481,256 @@ void DRRestClient::loadSharableLinkForFile(const std::string& path, bool shortUr
           d->loadSharableLinkFailedWithError(client, *done.error());
       },
       &Delegate::loadSharableLinkFailedWithError);
+}
+
+void DRRestClient::loadThumbnail(const std::string& path, const std::optional<std::string>& size,
+                                 const std::string& destPath) {
+  // The name must be more than its extension: "/.png" asks for JPEG.
+  std::string upper = path.substr(path.find_last_of('/') + 1);
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool png = upper.size() > 4 && (upper.ends_with(".PNG") || upper.ends_with(".GIF"));
+  plat::Dictionary params{{"format", png ? "PNG" : "JPEG"}};
+  if (size) params["size"] = *size;
+  const std::string key = plat::format("%@##%@", path, size.value_or(""));
+  std::weak_ptr<DRRestClient> self = weak_from_this();
+  auto r = DRRequest::create(
+      requestWithHost(DRContentHost(), plat::format("/thumbnails/%@%@", root_, path), params),
+      [self, key, destPath](DRRequest& done) {
+        auto client = self.lock();
+        if (!client) return;
+        auto keep = done.shared_from_this();
+        auto d = client->delegate();
+        if (done.error()) {
+          client->checkAuthorizationFailure(done);
+          if (d) d->loadThumbnailFailedWithError(*client, *done.error());
+        } else if (d) {
+          std::optional<DRMetadata> metadata;
+          if (done.xDropboxMetadataJSON()) metadata = DRMetadata(*done.xDropboxMetadataJSON());
+          d->loadedThumbnail(*client, destPath, metadata);
+        }
+        auto it = client->imageLoadRequests_.find(key);
+        if (it != client->imageLoadRequests_.end() && it->second == keep) client->imageLoadRequests_.erase(it);
+      },
+      session_->connectionOptions(), loop_);
+  r->setResultFilename(destPath);
+  r->setUserInfo({{"root", root_}, {"path", path}, {"destinationPath", destPath}, {"size", size.value_or("")}});
+  if (auto old = imageLoadRequests_.find(key); old != imageLoadRequests_.end()) old->second->cancel();
+  imageLoadRequests_[key] = r;
+}
+
+void DRRestClient::cancelThumbnailLoad(const std::string& path, const std::optional<std::string>& size) {
+  auto it = imageLoadRequests_.find(plat::format("%@##%@", path, size.value_or("")));
+  if (it == imageLoadRequests_.end()) return;
+  it->second->cancel();
+  imageLoadRequests_.erase(it);
+}
+
+void DRRestClient::uploadFileChunk(const std::optional<std::string>& uploadId, uint64_t offset,
+                                   const std::string& fromPath) {
+  plat::Dictionary info{{"fromPath", fromPath}, {"offset", static_cast<long long>(offset)},
+                        {"upload_id", uploadId.value_or("")}};
+  std::FILE* f = std::fopen(fromPath.c_str(), "rb");
+  if (!f) {
+    if (auto d = delegate())
+      d->uploadFileChunkFailedWithError(*this, plat::Error(kDRErrorDomain, DRErrorFileNotFound, info));
+    else
+      oauth::DRLogWarningMessage(
+          "DropboxClient: unable to read file in -[DRRestClient uploadFileChunk:offset:fromPath:] (fromPath=%@)", fromPath);
+    return;
+  }
+  constexpr size_t kChunk = 2 * 1024 * 1024;
+  std::string bytes(kChunk, '\0');
+  size_t n = 0;
+  if (::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) n = std::fread(bytes.data(), 1, kChunk, f);
+  std::fclose(f);
+  bytes.resize(n);
+  if (n == 0) oauth::DRLogWarningMessage("DropboxClient: did not read any data from file (fromPath=%@)", fromPath);
+
+  plat::Dictionary params{{"offset", plat::format("%llu", static_cast<unsigned long long>(offset))}};
+  if (uploadId) params["upload_id"] = *uploadId;
+  plat::UrlRequest request = signedQueryRequest(
+      plat::format("%@://%@/%@/chunked_upload", kDRProtocol, DRContentHost(), kDRAPIVersion), params);
+  request.headers.set("Content-Length", plat::format("%lu", static_cast<unsigned long>(n)));
+  request.body = std::move(bytes);
+
+  std::weak_ptr<DRRestClient> self = weak_from_this();
+  auto r = DRRequest::create(
+      request,
+      [self, fromPath](DRRequest& done) {
+        auto client = self.lock();
+        if (!client) return;
+        auto keep = done.shared_from_this();
+        auto json = done.parseResponseAsType(false);
+        if (auto d = client->delegate()) {
+          if (json) {
+            const plat::Value& expires = (*json)["expires"];
+            d->uploadedFileChunk(*client, replyText(*json, "upload_id"), (*json)["offset"].asInt(), fromPath,
+                                 expires.isString() ? DRMetadata::parseDate(expires.asString()) : std::nullopt);
+          } else {
+            d->uploadFileChunkFailedWithError(*client, *done.error());
+          }
+        }
+        client->requests_.erase(keep);
+      },
+      session_->connectionOptions(), loop_);
+  r->setUploadProgressCallback([self, uploadId, offset, fromPath](DRRequest& q) {
+    auto client = self.lock();
+    if (!client) return;
+    if (auto d = client->delegate())
+      d->uploadFileChunkProgress(*client, q.uploadProgress(), uploadId.value_or(""), int64_t(offset), fromPath);
+  });
+  r->setUserInfo(info);
+  requests_.insert(r);
+}
+
+void DRRestClient::uploadFileFromUploadId(const std::string& filename, const std::string& folder,
+                                          const std::optional<std::string>& parentRev, const std::string& uploadId) {
+  std::string dest = folder;
+  if (dest.empty() || dest.back() != '/') dest += '/';
+  dest = plat::format("%@%@", dest, filename);
+  plat::Dictionary params{{"upload_id", uploadId}, {"overwrite", "false"}};
+  if (parentRev) params["parent_rev"] = *parentRev;
+  run(requestWithHost(DRContentHost(), plat::format("/commit_chunked_upload/%@%@", root_, dest), params, "POST"),
+      {{"uploadId", uploadId}, {"destPath", dest}, {"parentRev", parentRev.value_or("")}}, false,
+      [dest, uploadId](DRRestClient& client, DRRequest& done) {
+        auto json = done.parseResponseAsType(false);
+        auto d = client.delegate();
+        if (!d) return;
+        if (json)
+          d->uploadedFileFromUploadId(client, dest, uploadId, DRMetadata(json->asDictionary()));
+        else
+          d->uploadFromUploadIdFailedWithError(client, *done.error());
+      },
+      &Delegate::uploadFromUploadIdFailedWithError);
+}
+
+void DRRestClient::createCopyRef(const std::string& path) {
+  run(requestWithHost(DRApiHost(), plat::format("/copy_ref/%@%@", root_, path), {}, "POST"), {{"path", path}}, true,
+      [path](DRRestClient& client, DRRequest& done) {
+        auto json = done.parseResponseAsType(false);
+        auto d = client.delegate();
+        if (!d) return;
+        if (json)
+          d->createdCopyRef(client, replyText(*json, "copy_ref"), path);
+        else
+          d->createCopyRefFailedWithError(client, *done.error());
+      },
+      &Delegate::createCopyRefFailedWithError);
+}
+
+void DRRestClient::copyFromRef(const std::string& copyRef, const std::string& to) {
+  plat::Dictionary params{{"from_copy_ref", copyRef}, {"root", root_}, {"to_path", to}};
+  run(requestWithHost(DRApiHost(), "/fileops/copy/", params, "POST"), params, true,
+      [copyRef](DRRestClient& client, DRRequest& done) {
+        auto json = done.parseResponseAsType(false);
+        auto d = client.delegate();
+        if (!d) return;
+        if (json)
+          d->copiedRef(client, copyRef, DRMetadata(json->asDictionary()));
+        else
+          d->copyFromRefFailedWithError(client, *done.error());
+      },
+      &Delegate::copyFromRefFailedWithError);
+}
+
+void DRRestClient::loadStreamableURLForFile(const std::string& path) {
+  run(requestWithHost(DRApiHost(), plat::format("/media/%@%@", root_, path), {}), {{"path", path}}, true,
+      [path](DRRestClient& client, DRRequest& done) {
+        auto json = done.parseResponseAsType(false);
+        auto d = client.delegate();
+        if (!d) return;
+        if (json)
+          d->loadedStreamableURL(client, replyText(*json, "url"), path);
+        else
+          d->loadStreamableURLFailedWithError(client, *done.error());
+      },
+      &Delegate::loadStreamableURLFailedWithError);
+}
+
+bool DRRestClient::parse(const std::string& answer, std::string& token, std::string& secret, std::string* userId) {
+  size_t pos = 0;
+  while (pos <= answer.size()) {
+    size_t amp = answer.find('&', pos);
+    if (amp == std::string::npos) amp = answer.size();
+    const std::string piece = answer.substr(pos, amp - pos);
+    pos = amp + 1;
+    size_t eq = piece.find('=');
+    if (eq == std::string::npos || piece.find('=', eq + 1) != std::string::npos) {
+      oauth::DRLogErrorMessage("DRRestClient+OSX: error parsing oauth result");
+      return false;
+    }
+    const std::string key = piece.substr(0, eq), value = piece.substr(eq + 1);
+    if (key == "oauth_token")
+      token = value;
+    else if (key == "oauth_token_secret")
+      secret = value;
+    else if (key == "uid" && userId)
+      *userId = value;
+    else if (key != "uid")
+      oauth::DRLogErrorMessage("DRRestClient+Dropbox: unknown parameter received");
+  }
+  return true;
+}
+
+void DRRestClient::loadRequestToken() {
+  run(requestWithHost(DRApiHost(), "/oauth/request_token", {}), {}, false,
+      [](DRRestClient& client, DRRequest& done) {
+        std::string token, secret;
+        DRRestClient::parse(done.resultString(), token, secret, nullptr);
+        auto store = client.credentialStore();
+        store->setRequestToken(token);
+        store->setRequestTokenSecret(secret);
+        if (auto d = client.delegate()) d->restClientLoadedRequestToken(client);
+      },
+      &Delegate::loadRequestTokenFailedWithError);
+}
+
+bool DRRestClient::requestTokenLoaded() const { return credentialStore()->requestToken().has_value(); }
+
+std::optional<std::string> DRRestClient::authorizeURL() const {
+  auto store = credentialStore();
+  if (!store->requestToken()) {
+    oauth::DRLogErrorMessage("DRRestClient: You must get a request token before creating the authorize url");
+    return std::nullopt;
+  }
+  return plat::format("%@://%@/%@/oauth/authorize?oauth_token=%@&osx_protocol=%@&embedded=1", kDRProtocol, DRWebHost(),
+                      kDRAPIVersion, *store->requestToken(), plat::format("db-%@", store->consumerKey().value_or("")));
+}
+
+void DRRestClient::loadAccessToken() {
+  if (!requestTokenLoaded()) {
+    oauth::DRLogErrorMessage(
+        "DRRestClient: You must get a request token and authorize it before getting an access token");
+    return;
+  }
+  std::weak_ptr<DRRestClient> self = weak_from_this();
+  auto r = DRRequest::create(
+      requestWithHost(DRApiHost(), "/oauth/access_token", {}),
+      [self](DRRequest& done) {
+        auto client = self.lock();
+        if (!client) return;
+        auto keep = done.shared_from_this();
+        auto store = client->credentialStore();
+        auto d = client->delegate();
+        if (done.error()) {
+          if (done.statusCode() == 401 || done.statusCode() == 403) {
+            store->setRequestToken(std::nullopt);
+            store->setRequestTokenSecret(std::nullopt);
+          }
+          if (d) d->loadAccessTokenFailedWithError(*client, *done.error());
+        } else {
+          store->setRequestToken(std::nullopt);
+          store->setRequestTokenSecret(std::nullopt);
+          std::string token, secret, uid;
+          DRRestClient::parse(done.resultString(), token, secret, &uid);
+          client->session_->updateAccessToken(token, secret, uid);
+          if (!client->userId_) client->userId_ = uid;
+          if (d) d->restClientLoadedAccessToken(*client);
+        }
+        client->requests_.erase(keep);
+      },
+      session_->connectionOptions(), loop_);
+  requests_.insert(r);
 }
 
 }  // namespace share::dropbox

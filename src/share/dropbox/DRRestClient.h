@@ -5,6 +5,7 @@
 // as the body. Requests run on the client's run loop (the main loop unless
 // given); metadata and delta replies are read on a worker and handed back.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +68,28 @@ class DRRestClient : public std::enable_shared_from_this<DRRestClient> {
   void searchPath(const std::string& path, const std::string& keyword);
   void loadSharableLinkForFile(const std::string& path, bool shortUrl = true);
 
+  // A thumbnail ("PNG" for .png and .gif paths, else "JPEG") into `destPath`.
+  void loadThumbnail(const std::string& path, const std::optional<std::string>& size, const std::string& destPath);
+  void cancelThumbnailLoad(const std::string& path, const std::optional<std::string>& size);
+  // Up to 2 MiB of `fromPath` from `offset` as the next chunk of an upload.
+  void uploadFileChunk(const std::optional<std::string>& uploadId, uint64_t offset, const std::string& fromPath);
+  // Commits a chunked upload as `folder`/`filename`.
+  void uploadFileFromUploadId(const std::string& filename, const std::string& folder,
+                              const std::optional<std::string>& parentRev, const std::string& uploadId);
+  void createCopyRef(const std::string& path);
+  void copyFromRef(const std::string& copyRef, const std::string& to);
+  void loadStreamableURLForFile(const std::string& path);
+
+  // The token steps of a sign-in without the sign-in screen.
+  void loadRequestToken();
+  bool requestTokenLoaded() const;
+  // The web page that authorises the request token; nothing without one.
+  std::optional<std::string> authorizeURL() const;
+  void loadAccessToken();
+  // Reads "oauth_token", "oauth_token_secret" and "uid" of a token answer;
+  // false when a piece is not one "key=value".
+  static bool parse(const std::string& answer, std::string& token, std::string& secret, std::string* userId);
+
   // The signed request of an API or content call (GET unless given).
   plat::UrlRequest requestWithHost(const std::string& host, const std::string& path, const plat::Dictionary& params,
                                    const std::string& method = "GET") const;
@@ -80,6 +103,9 @@ class DRRestClient : public std::enable_shared_from_this<DRRestClient> {
            void (DRRestClientDelegate::*onError)(DRRestClient&, const plat::Error&));
   void checkAuthorizationFailure(const DRRequest& request);
   std::shared_ptr<DRRestClientDelegate> delegate() const { return delegate_.lock(); }
+  // A POST to `address` whose pairs and signature travel in the query, the
+  // body being the caller's (a file or a chunk).
+  plat::UrlRequest signedQueryRequest(const std::string& address, const plat::Dictionary& params) const;
   // Runs `build` on a worker and `deliver` with its result on this loop.
   void parseOffThread(std::function<std::optional<plat::Value>()> build,
                       std::function<void(DRRestClient&, const std::optional<plat::Value>&)> deliver);
@@ -90,7 +116,7 @@ class DRRestClient : public std::enable_shared_from_this<DRRestClient> {
   plat::RunLoop* loop_;
   std::weak_ptr<DRRestClientDelegate> delegate_;
   std::set<std::shared_ptr<DRRequest>> requests_;
-  std::map<std::string, std::shared_ptr<DRRequest>> loadRequests_, uploadRequests_;
+  std::map<std::string, std::shared_ptr<DRRequest>> loadRequests_, imageLoadRequests_, uploadRequests_;
 };
 
 }  // namespace share::dropbox

@@ -73,6 +73,42 @@ class DRRestClientDelegate {
     (void)link, (void)path;
   }
   virtual void loadSharableLinkFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+
+  virtual void loadedThumbnail(DRRestClient&, const std::string& destPath, const std::optional<DRMetadata>& metadata) {
+    (void)destPath, (void)metadata;
+  }
+  virtual void loadThumbnailFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+
+  virtual void uploadedFileChunk(DRRestClient&, const std::string& uploadId, int64_t newOffset,
+                                 const std::string& fromPath, const std::optional<double>& expires) {
+    (void)uploadId, (void)newOffset, (void)fromPath, (void)expires;
+  }
+  virtual void uploadFileChunkProgress(DRRestClient&, float progress, const std::string& uploadId, int64_t offset,
+                                       const std::string& fromPath) {
+    (void)progress, (void)uploadId, (void)offset, (void)fromPath;
+  }
+  virtual void uploadFileChunkFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+  virtual void uploadedFileFromUploadId(DRRestClient&, const std::string& destPath, const std::string& uploadId,
+                                        const DRMetadata& metadata) {
+    (void)destPath, (void)uploadId, (void)metadata;
+  }
+  virtual void uploadFromUploadIdFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+
+  virtual void createdCopyRef(DRRestClient&, const std::string& copyRef, const std::string& path) {
+    (void)copyRef, (void)path;
+  }
+  virtual void createCopyRefFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+  virtual void copiedRef(DRRestClient&, const std::string& copyRef, const DRMetadata& to) { (void)copyRef, (void)to; }
+  virtual void copyFromRefFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+  virtual void loadedStreamableURL(DRRestClient&, const std::string& url, const std::string& path) {
+    (void)url, (void)path;
+  }
+  virtual void loadStreamableURLFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+
+  virtual void restClientLoadedRequestToken(DRRestClient&) {}
+  virtual void loadRequestTokenFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
+  virtual void restClientLoadedAccessToken(DRRestClient&) {}
+  virtual void loadAccessTokenFailedWithError(DRRestClient&, const plat::Error& error) { (void)error; }
 };
 
 }  // namespace share::dropbox

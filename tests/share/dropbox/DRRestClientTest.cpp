@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Format.h"
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRRequest.h"
@@ -47,6 +48,35 @@ struct Recorder : DRRestClientDelegate, DRSessionDelegate {
   }
   void loadFileFailedWithError(DRRestClient&, const plat::Error& e) override { fail(e); }
   void sessionDidReceiveAuthorizationFailure(DRSession&, const std::string&) override { ++authorizationFailures; }
+  void loadedMetadata(DRRestClient&, const DRMetadata& m) override { finished("metadata " + m.path()); }
+  void metadataUnchangedAtPath(DRRestClient&, const std::string& path) override { finished("unchanged " + path); }
+  void loadMetadataFailedWithError(DRRestClient&, const plat::Error& e) override { fail(e); }
+  void loadedDeltaEntries(DRRestClient&, const std::vector<DRDeltaEntry>& entries, bool reset,
+                          const std::string& cursor, bool more) override {
+    finished(plat::format("delta %d %d %@ %d", int(entries.size()), reset, cursor, more));
+  }
+  void loadDeltaFailedWithError(DRRestClient&, const plat::Error& e) override { fail(e); }
+  void loadedThumbnail(DRRestClient&, const std::string& dest, const std::optional<DRMetadata>&) override {
+    finished("thumbnail " + dest);
+  }
+  void loadThumbnailFailedWithError(DRRestClient&, const plat::Error& e) override { fail(e); }
+  void uploadedFileChunk(DRRestClient&, const std::string& id, int64_t offset, const std::string&,
+                         const std::optional<double>& expires) override {
+    finished(plat::format("chunk %@ %lld %d", id, static_cast<long long>(offset), expires.has_value()));
+  }
+  void uploadFileChunkFailedWithError(DRRestClient&, const plat::Error& e) override { fail(e); }
+  void uploadedFileFromUploadId(DRRestClient&, const std::string& dest, const std::string& id,
+                                const DRMetadata&) override {
+    finished("commit " + dest + " " + id);
+  }
+  void restClientLoadedRequestToken(DRRestClient&) override { finished("request token"); }
+  void restClientLoadedAccessToken(DRRestClient&) override { finished("access token"); }
+  void loadAccessTokenFailedWithError(DRRestClient&, const plat::Error& e) override { fail(e); }
+  void finished(const std::string& what) {
+    outcome = what;
+    done = true;
+  }
+  std::string outcome;
   void fail(const plat::Error& e) {
     error = e;
     done = true;
@@ -216,6 +246,92 @@ TEST_F(DRRestClientTest, ReleasedDownloadRemovesItsTemporaryFile) {
   EXPECT_FALSE(recorder->done);
   EXPECT_FALSE(called);
   EXPECT_FALSE(std::ifstream(env.root() + "/slow.bin").good());
+}
+
+TEST_F(DRRestClientTest, CallsReachTheirAddressesAndReport) {
+  auto& server = service.server();
+  server.route("/1/metadata/dropbox/Photos", LoopbackResponse::text(R"({"path": "/Photos", "is_dir": true})"));
+  server.route("/1/metadata/dropbox/Same", LoopbackResponse::text("", 304));
+  server.route("/1/metadata/dropbox/Odd", LoopbackResponse::text("[1]"));
+  server.route("/1/delta", LoopbackResponse::text(
+      R"({"entries": [["/a", {"path": "/A"}], ["/b", null]], "reset": true, "cursor": "c2", "has_more": false})"));
+  server.route("/1/thumbnails/dropbox/a.gif", LoopbackResponse::text("GIF"));
+  server.route("/1/chunked_upload", LoopbackResponse::text(
+      R"({"upload_id": "u1", "offset": 300000, "expires": "Tue, 19 Jul 2011 21:55:38 +0000"})"));
+  server.route("/1/commit_chunked_upload/dropbox/Photos/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Photos/Vexlo.jpg"})"));
+  struct Case {
+    std::function<void()> call;
+    std::string outcome;  // or "error <code>"
+    std::string target;   // the start of what the service saw
+  } cases[] = {
+      {[&] { client->loadMetadata("/Photos"); }, "metadata /Photos", "GET /1/metadata/dropbox/Photos?"},
+      {[&] { client->loadMetadata("/Same", {{"hash", "h"}}); }, "unchanged /Same", "GET /1/metadata/dropbox/Same?"},
+      {[&] { client->loadMetadata("/Odd"); }, "error 1004", "GET /1/metadata/dropbox/Odd?"},
+      {[&] { client->loadDelta(std::string("c1")); }, "delta 2 1 c2 0", "POST /1/delta"},
+      {[&] { client->loadThumbnail("/a.gif", std::nullopt, env.root() + "/t"); }, "thumbnail " + env.root() + "/t",
+       "GET /1/thumbnails/dropbox/a.gif?format=PNG&"},
+      {[&] { client->uploadFileChunk(std::nullopt, 0, photo); }, "chunk u1 300000 1", "POST /1/chunked_upload?"},
+      {[&] { client->uploadFileFromUploadId("Vexlo.jpg", "/Photos", std::nullopt, "u1"); },
+       "commit /Photos/Vexlo.jpg u1", "POST /1/commit_chunked_upload/dropbox/Photos/Vexlo.jpg"},
+  };
+  for (auto& c : cases) {
+    *recorder = Recorder();
+    size_t before = server.requestCount();
+    c.call();
+    ASSERT_TRUE(finish()) << c.outcome;
+    EXPECT_EQ(recorder->error ? plat::format("error %ld", recorder->error->code()) : recorder->outcome, c.outcome);
+    ASSERT_EQ(server.requestCount(), before + 1);
+    auto sent = server.requests().back();
+    EXPECT_EQ((sent.method + " " + sent.target).substr(0, c.target.size()), c.target);
+  }
+  EXPECT_EQ(server.requests().back().body.find("upload_id=u1"), server.requests().back().body.find("upload_id"));
+  EXPECT_EQ(client->requestCount(), 0u);
+}
+
+TEST_F(DRRestClientTest, ThumbnailFormatFollowsTheExtension) {
+  struct Case {
+    const char* path;
+    const char* format;
+  } cases[] = {{"/a.gif", "PNG"}, {"/B.PNG", "PNG"}, {"/a.jpg", "JPEG"}, {"/.png", "JPEG"}};
+  service.server().setFallback([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("img"); });
+  for (const auto& c : cases) {
+    *recorder = Recorder();
+    client->loadThumbnail(c.path, std::string("small"), env.root() + "/thumb");
+    ASSERT_TRUE(finish());
+    const std::string target = service.server().requests().back().target;
+    EXPECT_NE(target.find(std::string("format=") + c.format + "&"), std::string::npos) << c.path << " " << target;
+  }
+}
+
+TEST_F(DRRestClientTest, TokenStepsLinkTheUser) {
+  auto fresh = service.session();
+  auto anonymous = DRRestClient::create(fresh, std::nullopt);
+  anonymous->setDelegate(recorder);
+  EXPECT_FALSE(anonymous->authorizeURL());
+  anonymous->loadAccessToken();  // no request token: nothing is sent
+  EXPECT_EQ(service.server().requestCount(), 0u);
+
+  service.server().route("/1/oauth/request_token", LoopbackResponse::text("oauth_token_secret=rs&oauth_token=rt"));
+  service.server().route("/1/oauth/access_token", LoopbackResponse::text("oauth_token=at&oauth_token_secret=as&uid=5"));
+  anonymous->loadRequestToken();
+  ASSERT_TRUE(finish());
+  EXPECT_TRUE(anonymous->requestTokenLoaded());
+  EXPECT_EQ(anonymous->authorizeURL(),
+            service.url("/1/oauth/authorize").replace(0, 5, "https") + "?oauth_token=rt&osx_protocol=db-testkey&embedded=1");
+  *recorder = Recorder();
+  anonymous->loadAccessToken();
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(recorder->outcome, "access token");
+  EXPECT_FALSE(anonymous->requestTokenLoaded());
+  EXPECT_EQ(fresh->credentialStoreForUserId(std::string("5"))->accessToken(), "at");
+  // The access step was signed with the request token's secret.
+  EXPECT_NE(service.server().requests().back().target.find("oauth_signature=testsecret%26rs"), std::string::npos)
+      << service.server().requests().back().target;
+
+  std::string token, secret, uid;
+  EXPECT_TRUE(DRRestClient::parse("oauth_token=a&other=x&uid=3", token, secret, &uid));
+  EXPECT_EQ(uid, "3");
+  EXPECT_FALSE(DRRestClient::parse("oauth_token=a&broken", token, secret, &uid));
 }
 
 }  // namespace
