@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "share/dropbox/DRConstants.h"
+#include "share/dropbox/DRNetworkRequestDelegate.h"
 #include "share/dropbox/DRSession.h"
 #include "share/oauth/DRLog.h"
 #include "share/oauth/DRQueryString.h"
@@ -106,13 +107,23 @@ bool DRConnectController::shouldStartLoadWithRequest(plat::WebView&, const plat:
   return false;
 }
 
+void DRConnectController::webViewDidStartLoad(plat::WebView&) { DRNetworkRequestDelegate::started(); }
+
 void DRConnectController::webViewDidFinishLoad(plat::WebView&) {
   webView_->setFrame(view()->bounds());
-  webView_->setHidden(false);
+  // The first page fades in.
+  if (webView_->isHidden()) {
+    webView_->setAlpha(0);
+    webView_->setHidden(false);
+    auto shown = webView_;
+    plat::View::animate(0.25, [shown] { shown->setAlpha(1); });
+  }
   hasLoaded_ = true;
+  DRNetworkRequestDelegate::stopped();
 }
 
 void DRConnectController::didFailLoadWithError(plat::WebView&, const plat::Error& error) {
+  DRNetworkRequestDelegate::stopped();
   if ((error.domain() == plat::kWebKitErrorDomain && error.code() == plat::kWebKitErrorFrameLoadInterrupted) ||
       (error.domain() == plat::kUrlErrorDomain && error.code() == plat::UrlErrorCancelled))
     return;

@@ -41,6 +41,7 @@ class DRConnectController : public plat::ViewController,
 
   // plat::WebViewDelegate
   bool shouldStartLoadWithRequest(plat::WebView& view, const plat::UrlRequest& request) override;
+  void webViewDidStartLoad(plat::WebView& view) override;
   void webViewDidFinishLoad(plat::WebView& view) override;
   void didFailLoadWithError(plat::WebView& view, const plat::Error& error) override;
   // plat::AlertViewDelegate

@@ -11,6 +11,7 @@
 #include "platform/net/UrlConnection.h"
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
+#include "share/dropbox/DRNetworkRequestDelegate.h"
 #include "share/oauth/DRJsonParser.h"
 #include "share/oauth/DRLog.h"
 
@@ -49,6 +50,7 @@ std::shared_ptr<DRRequest> DRRequest::create(plat::UrlRequest request, Callback 
   std::shared_ptr<DRRequest> r(new DRRequest(std::move(request), std::move(completion)));
   r->connection_ = plat::UrlConnection::create(r->request_, std::make_shared<Delegate>(r), loop, options);
   r->connection_->start();
+  DRNetworkRequestDelegate::started();
   return r;
 }
 
@@ -79,6 +81,7 @@ void DRRequest::removeTemporaryFile() {
 }
 
 void DRRequest::cancel() {
+  if (!done_) DRNetworkRequestDelegate::stopped();
   done_ = true;
   if (auto c = std::move(connection_)) c->cancel();
   completion_ = failure_ = downloadProgress_ = uploadProgress_ = nullptr;
@@ -227,6 +230,7 @@ void DRRequest::complete() {
   Callback callback = error_ && failure_ ? failure_ : completion_;
   completion_ = failure_ = downloadProgress_ = uploadProgress_ = nullptr;
   if (callback) callback(*this);
+  DRNetworkRequestDelegate::stopped();
 }
 
 }  // namespace share::dropbox

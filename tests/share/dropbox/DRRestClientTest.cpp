@@ -12,6 +12,7 @@
 #include "platform/core/Format.h"
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
+#include "share/dropbox/DRNetworkRequestDelegate.h"
 #include "share/dropbox/DRRequest.h"
 #include "share/dropbox/DRRestClient.h"
 #include "share/dropbox/DRSessionDelegate.h"
@@ -141,6 +142,31 @@ TEST_F(DRRestClientTest, UploadStreamsTheFileSignedWithProgress) {
   // PLAINTEXT: the signing key, encoded once more, as the last pair.
   const std::string signature = "&oauth_signature=testsecret%26usersecret";
   EXPECT_EQ(query.substr(query.size() - signature.size()), signature);
+}
+
+struct ActivityCount : DRNetworkRequestDelegate {
+  int running = 0, started = 0;
+  void networkRequestStarted() override { ++running, ++started; }
+  void networkRequestStopped() override { --running; }
+};
+
+// A body asked for again (a 307 resends it) is read from the file afresh.
+TEST_F(DRRestClientTest, ResentUploadRestartsTheFile) {
+  auto activity = std::make_shared<ActivityCount>();
+  DRNetworkRequestDelegate::setShared(activity);
+  service.server().route("/1/files_put/dropbox/Again.jpg",
+                         LoopbackResponse::redirect(307, service.url("/1/files_put/dropbox/Vexlo.jpg")));
+  service.server().route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"));
+  client->uploadFile("Again.jpg", "/", std::nullopt, photo);
+  ASSERT_TRUE(finish());
+  DRNetworkRequestDelegate::setShared({});
+  ASSERT_FALSE(recorder->error);
+  auto sent = service.server().requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body.size(), 300000u);
+  EXPECT_EQ(sent[1].body.size(), 300000u);
+  EXPECT_EQ(activity->started, 1);
+  EXPECT_EQ(activity->running, 0);
 }
 
 TEST_F(DRRestClientTest, FailedUploadsReportTheirCause) {
