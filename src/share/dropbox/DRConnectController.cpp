@@ -166,12 +166,15 @@ void DRConnectController::alertViewClickedButtonAtIndex(plat::AlertView& alert, 
 }
 
 bool DRConnectController::openUrl(const std::string& url) {
-  if (!plat::Application::shared().handleOpenURL(url, kDropboxAppIdentifier)) {
-    // The shell answers for the URLs it takes; one it refused is logged.
+  auto& app = plat::Application::shared();
+  if (!app.delegate()) {
     oauth::DRLogErrorMessage(
         "DropboxClient: app delegate does not implement application:openURL:sourceApplication:annotation:");
     return false;
   }
+  // The shell decides what the URL does; the session refuses callbacks it
+  // did not ask for, and the flow closes either way.
+  (void)app.handleOpenURL(url, kDropboxAppIdentifier);
   return true;
 }
 
