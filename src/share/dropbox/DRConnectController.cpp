@@ -41,12 +41,13 @@ std::vector<std::string> pathComponents(const plat::Url& url) {
 
 std::shared_ptr<DRConnectController> DRConnectController::create(const std::string& url,
                                                                  plat::ViewController& rootController,
-                                                                 DRSession& session) {
-  return std::shared_ptr<DRConnectController>(new DRConnectController(url, rootController, session));
+                                                                 std::shared_ptr<DRSession> session) {
+  return std::shared_ptr<DRConnectController>(new DRConnectController(url, rootController, std::move(session)));
 }
 
-DRConnectController::DRConnectController(std::string url, plat::ViewController& rootController, DRSession& session)
-    : url_(std::move(url)), rootController_(&rootController), session_(session) {
+DRConnectController::DRConnectController(std::string url, plat::ViewController& rootController,
+                                         std::shared_ptr<DRSession> session)
+    : url_(std::move(url)), rootController_(&rootController), session_(std::move(session)) {
   setTitle("Dropbox");
 }
 
@@ -72,14 +73,14 @@ void DRConnectController::loadRequest() {
   if (!parsed) return;
   plat::UrlRequest request(*parsed);
   request.timeoutInterval = 20.0;
-  webView_->setConnectionOptions(session_.connectionOptions());
+  webView_->setConnectionOptions(session_->connectionOptions());
   webView_->loadRequest(request);
 }
 
 bool DRConnectController::shouldStartLoadWithRequest(plat::WebView&, const plat::UrlRequest& request) {
   const plat::Url& url = request.url;
-  if (url.scheme() == session_.appScheme()) {
-    if (openUrl(url.absoluteString()) && !session_.isLinked())
+  if (url.scheme() == session_->appScheme()) {
+    if (openUrl(url.absoluteString()) && !session_->isLinked())
       oauth::DRLogErrorMessage(
           "DropboxClient: credentials not saved. Make sure you call -[DRSession handleOpenUrl:] in your app "
           "delegate's application:openURL:sourceApplication:annotation: method");
@@ -181,7 +182,7 @@ bool DRConnectController::openUrl(const std::string& url) {
 void DRConnectController::cancelAnimated(bool animated) {
   auto keep = shared_from_this();
   dismissAnimated(animated);
-  openUrl(plat::format("%@://%@/cancel", session_.appScheme(), kDRAPIVersion));
+  openUrl(plat::format("%@://%@/cancel", session_->appScheme(), kDRAPIVersion));
 }
 
 void DRConnectController::dismissAnimated(bool animated) {

@@ -21,7 +21,7 @@ class DRConnectController : public plat::ViewController,
                             public plat::AlertViewDelegate {
  public:
   static std::shared_ptr<DRConnectController> create(const std::string& url, plat::ViewController& rootController,
-                                                     DRSession& session);
+                                                     std::shared_ptr<DRSession> session);
   ~DRConnectController() override;
 
   void viewDidLoad() override;
@@ -48,12 +48,12 @@ class DRConnectController : public plat::ViewController,
   void alertViewClickedButtonAtIndex(plat::AlertView& alert, int index) override;
 
  private:
-  DRConnectController(std::string url, plat::ViewController& rootController, DRSession& session);
+  DRConnectController(std::string url, plat::ViewController& rootController, std::shared_ptr<DRSession> session);
   void setAlertView(std::shared_ptr<plat::AlertView> alert);
 
   std::string url_;
   plat::ViewController* rootController_;  // presented this flow; outlives it
-  DRSession& session_;
+  std::shared_ptr<DRSession> session_;
   std::shared_ptr<plat::WebView> webView_;
   std::shared_ptr<plat::AlertView> alertView_;
   bool hasLoaded_ = false;

@@ -189,7 +189,7 @@ void DRSession::linkUserId(const std::optional<std::string>& userId, plat::ViewC
   }
   const std::string page = plat::format("%@://%@/%@/connect_login?k=%@&s=%@&state=%@&easl=1%@", kDRProtocol,
                                         DRWebHost(), kDRAPIVersion, appKey_, keyCheck(), nonce, user);
-  auto screen = DRConnectController::create(page, controller, *this);
+  auto screen = DRConnectController::create(page, controller, shared_from_this());
   auto navigation = std::make_shared<plat::NavigationController>(screen);
   controller.presentViewController(navigation, true);
 }

@@ -26,7 +26,8 @@ namespace share::dropbox {
 
 class DRSessionDelegate;
 
-class DRSession {
+// Made with std::make_shared: the sign-in screen keeps its session.
+class DRSession : public std::enable_shared_from_this<DRSession> {
  public:
   // Loads the stored tokens, migrating older records (defaults, keychain
   // versions 1 and 2) to the keychain record of version 3.

@@ -33,7 +33,7 @@ class DRSessionTest : public vxtest::VexloTest {
     plat::Application::setShared(previousApp_);
   }
 
-  std::unique_ptr<DRSession> session() { return std::make_unique<DRSession>("key", "secret", "dropbox", keychain); }
+  std::shared_ptr<DRSession> session() { return std::make_shared<DRSession>("key", "secret", "dropbox", keychain); }
   // The stored record, read back the way a later run would.
   plat::Value record() {
     auto item = keychain->find({plat::KeychainClass::GenericPassword, {{plat::keychain::kService, DRKeychain::serviceName()}}});
@@ -145,7 +145,7 @@ TEST_F(DRSessionTest, CallbacksAreTakenOnlyForThisProcesssLink) {
 
 TEST_F(DRSessionTest, LinkRoutes) {
   // Without the configured key the scheme cannot reach the session: no screen.
-  auto other = std::make_unique<DRSession>("unconfigured", "secret", "dropbox", keychain);
+  auto other = std::make_shared<DRSession>("unconfigured", "secret", "dropbox", keychain);
   auto root = std::make_shared<plat::ViewController>();
   other->linkFromController(*root);
   EXPECT_FALSE(root->presentedViewController());
