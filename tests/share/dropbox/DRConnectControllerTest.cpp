@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/UiFixture.h"
+#include "support/TestEnvironment.h"
 #include "share/dropbox/DRConnectController.h"
 #include "share/dropbox/DRSession.h"
 #include "share/dropbox/DropboxTestService.h"
@@ -42,6 +43,8 @@ class DRConnectControllerTest : public vxtest::UiTest {
   }
   void TearDown() override {
     plat::AlertView::visibleAlerts();
+    // Loads the screen refused or cancelled end on their own threads.
+    EXPECT_TRUE(vxtest::waitForNetworkWorkToEnd());
     UiTest::TearDown();
   }
   DRConnectController* screen() {
