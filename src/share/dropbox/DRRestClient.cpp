@@ -163,6 +163,22 @@ void DRRestClient::run(const plat::UrlRequest& request, plat::Dictionary userInf
   requests_.insert(r);
 }
 
+void DRRestClient::runForJson(const plat::UrlRequest& request, plat::Dictionary userInfo, bool check401,
+                              std::function<void(Delegate&, DRRestClient&, const plat::Value&)> onJson,
+                              void (Delegate::*onError)(DRRestClient&, const plat::Error&), bool expectArray) {
+  run(request, std::move(userInfo), check401,
+      [onJson = std::move(onJson), onError, expectArray](DRRestClient& client, DRRequest& done) {
+        auto json = done.parseResponseAsType(expectArray);
+        auto d = client.delegate();
+        if (!d) return;
+        if (json)
+          onJson(*d, client, *json);
+        else
+          ((*d).*onError)(client, *done.error());
+      },
+      onError);
+}
+
 void DRRestClient::parseOffThread(std::function<std::optional<plat::Value>()> build,
                                   std::function<void(DRRestClient&, const std::optional<plat::Value>&)> deliver) {
   std::weak_ptr<DRRestClient> self = weak_from_this();
@@ -358,17 +374,11 @@ void DRRestClient::cancelFileLoad(const std::string& path) {
 
 void DRRestClient::createFolder(const std::string& path) {
   plat::Dictionary params{{"root", root_}, {"path", path}};
-  run(requestWithHost(DRApiHost(), "/fileops/create_folder", params, "POST"), params, true,
-      [](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->createdFolder(client, DRMetadata(json->asDictionary()));
-        else
-          d->createFolderFailedWithError(client, *done.error());
-      },
-      &Delegate::createFolderFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), "/fileops/create_folder", params, "POST"), params, true,
+             [](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.createdFolder(client, DRMetadata(json.asDictionary()));
+             },
+             &Delegate::createFolderFailedWithError);
 }
 
 void DRRestClient::deletePath(const std::string& path) {
@@ -382,77 +392,47 @@ void DRRestClient::deletePath(const std::string& path) {
 
 void DRRestClient::moveFrom(const std::string& from, const std::string& to) {
   plat::Dictionary params{{"root", root_}, {"from_path", from}, {"to_path", to}};
-  run(requestWithHost(DRApiHost(), "/fileops/move", params, "POST"), params, true,
-      [from](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->movedPath(client, from, DRMetadata(json->asDictionary()));
-        else
-          d->movePathFailedWithError(client, *done.error());
-      },
-      &Delegate::movePathFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), "/fileops/move", params, "POST"), params, true,
+             [from](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.movedPath(client, from, DRMetadata(json.asDictionary()));
+             },
+             &Delegate::movePathFailedWithError);
 }
 
 void DRRestClient::copyFrom(const std::string& from, const std::string& to) {
   plat::Dictionary params{{"root", root_}, {"from_path", from}, {"to_path", to}};
-  run(requestWithHost(DRApiHost(), "/fileops/copy", params, "POST"), params, true,
-      [from](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->copiedPath(client, from, DRMetadata(json->asDictionary()));
-        else
-          d->copyPathFailedWithError(client, *done.error());
-      },
-      &Delegate::copyPathFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), "/fileops/copy", params, "POST"), params, true,
+             [from](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.copiedPath(client, from, DRMetadata(json.asDictionary()));
+             },
+             &Delegate::copyPathFailedWithError);
 }
 
 void DRRestClient::loadAccountInfo() {
-  run(requestWithHost(DRApiHost(), "/account/info", {}), {{"root", root_}}, true,
-      [](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->loadedAccountInfo(client, DRAccountInfo(json->asDictionary()));
-        else
-          d->loadAccountInfoFailedWithError(client, *done.error());
-      },
-      &Delegate::loadAccountInfoFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), "/account/info", {}), {{"root", root_}}, true,
+             [](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.loadedAccountInfo(client, DRAccountInfo(json.asDictionary()));
+             },
+             &Delegate::loadAccountInfoFailedWithError);
 }
 
 void DRRestClient::loadRevisionsForFile(const std::string& path, long limit) {
   plat::Dictionary params{{"rev_limit", plat::format("%ld", limit)}};
-  run(requestWithHost(DRApiHost(), plat::format("/revisions/%@%@", root_, path), params),
-      {{"path", path}, {"limit", static_cast<long long>(limit)}}, false,
-      [path](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(true);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->loadedRevisions(client, metadataList(*json), path);
-        else
-          d->loadRevisionsFailedWithError(client, *done.error());
-      },
-      &Delegate::loadRevisionsFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), plat::format("/revisions/%@%@", root_, path), params),
+             {{"path", path}, {"limit", static_cast<long long>(limit)}}, false,
+             [path](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.loadedRevisions(client, metadataList(json), path);
+             },
+             &Delegate::loadRevisionsFailedWithError, true);
 }
 
 void DRRestClient::restoreFile(const std::string& path, const std::string& rev) {
-  run(requestWithHost(DRApiHost(), plat::format("/restore/%@%@", root_, path), {{"rev", rev}}),
-      {{"path", path}, {"rev", rev}}, false,
-      [](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->restoredFile(client, DRMetadata(json->asDictionary()));
-        else
-          d->restoreFileFailedWithError(client, *done.error());
-      },
-      &Delegate::restoreFileFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), plat::format("/restore/%@%@", root_, path), {{"rev", rev}}),
+             {{"path", path}, {"rev", rev}}, false,
+             [](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.restoredFile(client, DRMetadata(json.asDictionary()));
+             },
+             &Delegate::restoreFileFailedWithError);
 }
 
 void DRRestClient::searchPath(const std::string& path, const std::string& keyword) {
@@ -468,19 +448,13 @@ void DRRestClient::searchPath(const std::string& path, const std::string& keywor
 }
 
 void DRRestClient::loadSharableLinkForFile(const std::string& path, bool shortUrl) {
-  run(requestWithHost(DRApiHost(), plat::format("/shares/%@%@", root_, path),
-                      {{"short_url", shortUrl ? "true" : "false"}}),
-      {{"path", path}}, true,
-      [path](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->loadedSharableLink(client, replyText(*json, "url"), path);
-        else
-          d->loadSharableLinkFailedWithError(client, *done.error());
-      },
-      &Delegate::loadSharableLinkFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), plat::format("/shares/%@%@", root_, path),
+                             {{"short_url", shortUrl ? "true" : "false"}}),
+             {{"path", path}}, true,
+             [path](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.loadedSharableLink(client, replyText(json, "url"), path);
+             },
+             &Delegate::loadSharableLinkFailedWithError);
 }
 
 void DRRestClient::loadThumbnail(const std::string& path, const std::optional<std::string>& size,
@@ -590,61 +564,37 @@ void DRRestClient::uploadFileFromUploadId(const std::string& filename, const std
   dest = plat::format("%@%@", dest, filename);
   plat::Dictionary params{{"upload_id", uploadId}, {"overwrite", "false"}};
   if (parentRev) params["parent_rev"] = *parentRev;
-  run(requestWithHost(DRContentHost(), plat::format("/commit_chunked_upload/%@%@", root_, dest), params, "POST"),
-      {{"uploadId", uploadId}, {"destPath", dest}, {"parentRev", parentRev.value_or("")}}, false,
-      [dest, uploadId](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->uploadedFileFromUploadId(client, dest, uploadId, DRMetadata(json->asDictionary()));
-        else
-          d->uploadFromUploadIdFailedWithError(client, *done.error());
-      },
-      &Delegate::uploadFromUploadIdFailedWithError);
+  runForJson(requestWithHost(DRContentHost(), plat::format("/commit_chunked_upload/%@%@", root_, dest), params, "POST"),
+             {{"uploadId", uploadId}, {"destPath", dest}, {"parentRev", parentRev.value_or("")}}, false,
+             [dest, uploadId](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.uploadedFileFromUploadId(client, dest, uploadId, DRMetadata(json.asDictionary()));
+             },
+             &Delegate::uploadFromUploadIdFailedWithError);
 }
 
 void DRRestClient::createCopyRef(const std::string& path) {
-  run(requestWithHost(DRApiHost(), plat::format("/copy_ref/%@%@", root_, path), {}, "POST"), {{"path", path}}, true,
-      [path](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->createdCopyRef(client, replyText(*json, "copy_ref"), path);
-        else
-          d->createCopyRefFailedWithError(client, *done.error());
-      },
-      &Delegate::createCopyRefFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), plat::format("/copy_ref/%@%@", root_, path), {}, "POST"), {{"path", path}}, true,
+             [path](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.createdCopyRef(client, replyText(json, "copy_ref"), path);
+             },
+             &Delegate::createCopyRefFailedWithError);
 }
 
 void DRRestClient::copyFromRef(const std::string& copyRef, const std::string& to) {
   plat::Dictionary params{{"from_copy_ref", copyRef}, {"root", root_}, {"to_path", to}};
-  run(requestWithHost(DRApiHost(), "/fileops/copy/", params, "POST"), params, true,
-      [copyRef](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->copiedRef(client, copyRef, DRMetadata(json->asDictionary()));
-        else
-          d->copyFromRefFailedWithError(client, *done.error());
-      },
-      &Delegate::copyFromRefFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), "/fileops/copy/", params, "POST"), params, true,
+             [copyRef](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.copiedRef(client, copyRef, DRMetadata(json.asDictionary()));
+             },
+             &Delegate::copyFromRefFailedWithError);
 }
 
 void DRRestClient::loadStreamableURLForFile(const std::string& path) {
-  run(requestWithHost(DRApiHost(), plat::format("/media/%@%@", root_, path), {}), {{"path", path}}, true,
-      [path](DRRestClient& client, DRRequest& done) {
-        auto json = done.parseResponseAsType(false);
-        auto d = client.delegate();
-        if (!d) return;
-        if (json)
-          d->loadedStreamableURL(client, replyText(*json, "url"), path);
-        else
-          d->loadStreamableURLFailedWithError(client, *done.error());
-      },
-      &Delegate::loadStreamableURLFailedWithError);
+  runForJson(requestWithHost(DRApiHost(), plat::format("/media/%@%@", root_, path), {}), {{"path", path}}, true,
+             [path](Delegate& d, DRRestClient& client, const plat::Value& json) {
+               d.loadedStreamableURL(client, replyText(json, "url"), path);
+             },
+             &Delegate::loadStreamableURLFailedWithError);
 }
 
 bool DRRestClient::parse(const std::string& answer, std::string& token, std::string& secret, std::string* userId) {

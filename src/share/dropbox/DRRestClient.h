@@ -101,6 +101,12 @@ class DRRestClient : public std::enable_shared_from_this<DRRestClient> {
   void run(const plat::UrlRequest& request, plat::Dictionary userInfo, bool check401,
            std::function<void(DRRestClient&, DRRequest&)> onDone,
            void (DRRestClientDelegate::*onError)(DRRestClient&, const plat::Error&));
+  // `run` for a reply that must be JSON, a list when `expectArray`: the
+  // delegate, while there is one, gets `onJson` with the reply, or `onError`
+  // when the reply is not what was asked for.
+  void runForJson(const plat::UrlRequest& request, plat::Dictionary userInfo, bool check401,
+                  std::function<void(DRRestClientDelegate&, DRRestClient&, const plat::Value&)> onJson,
+                  void (DRRestClientDelegate::*onError)(DRRestClient&, const plat::Error&), bool expectArray = false);
   void checkAuthorizationFailure(const DRRequest& request);
   std::shared_ptr<DRRestClientDelegate> delegate() const { return delegate_.lock(); }
   // A POST to `address` whose pairs and signature travel in the query, the
