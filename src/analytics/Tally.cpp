@@ -14,6 +14,7 @@
 #include "analytics/TallyImpl.h"
 #include "analytics/TallyLimits.h"
 #include "analytics/TallyNetworkUtil.h"
+#include "analytics/TallyPageViewDelegate.h"
 #include "analytics/TallySession.h"
 #include "analytics/TallyUtil.h"
 #include "analytics/crash/TallyCrashReporter.h"
@@ -276,6 +277,10 @@ void Tally::logError(const std::string& errorId, const std::string& message, con
     if (!impl) return;
     impl->recordError(errorId, message, error ? std::optional(*error) : std::nullopt, liveReport());
   });
+}
+
+void Tally::logAllPageViews(plat::ViewController& controller) {
+  TallyUtil::guard([&] { TallyPageViewDelegate::createDelegateOnTarget(controller); });
 }
 
 void Tally::logPageView() {

@@ -13,7 +13,8 @@
 
 namespace plat {
 class Error;
-}
+class ViewController;
+}  // namespace plat
 
 namespace analytics {
 
@@ -51,6 +52,9 @@ class Tally {
   static void endTimedEvent(const std::string& name, const std::optional<plat::Dictionary>& parameters);
   static void logError(const std::string& errorId, const std::string& message, const plat::Exception* exception);
   static void logError(const std::string& errorId, const std::string& message, const plat::Error* error);
+  // Counts the page views of a navigation controller (Tally's proxy goes in
+  // front of its delegate); other screens are left alone.
+  static void logAllPageViews(plat::ViewController& controller);
   static void logPageView();
 
   static void setLatitude(double latitude, double longitude, float horizontalAccuracy, float verticalAccuracy);

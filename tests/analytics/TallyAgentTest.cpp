@@ -14,6 +14,7 @@
 #include "analytics/TallyDataSender.h"
 #include "analytics/TallyDataSenderBlockInfo.h"
 #include "analytics/TallyDataSenderIndex.h"
+#include "analytics/TallyEvent.h"
 #include "analytics/TallyGlobalVariableStorage.h"
 #include "analytics/TallyImpl.h"
 #include "analytics/TallyLimits.h"
@@ -25,6 +26,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "support/TestEnvironment.h"
 #include "TallyCollector.h"
 
@@ -151,6 +153,43 @@ TEST_F(TallyAgentTest, BackgroundSessionsRunOn) {
   settle();
   EXPECT_FALSE(live()->isPaused());
   EXPECT_FALSE(TallyGlobalVariableStorage::sharedInstance().pauseTime());
+}
+
+// A delegate that records what it is told, to see the proxy pass it on.
+class RecordingNavigationDelegate final : public plat::NavigationControllerDelegate {
+ public:
+  void willShowViewController(plat::NavigationController&, plat::ViewController&, bool) override { ++willShow; }
+  void didShowViewController(plat::NavigationController&, plat::ViewController&, bool) override { ++didShow; }
+  int willShow = 0, didShow = 0;
+};
+
+// Shown screens of a navigation controller count as page views, more than
+// 0.3 s apart; the controller's own delegate still hears everything, and a
+// screen that is no navigation controller gets no proxy.
+TEST_F(TallyAgentTest, NavigationPageViews) {
+  Tally::startSession(kKey);
+  auto navigation = std::make_shared<plat::NavigationController>(std::make_shared<plat::ViewController>());
+  navigation->view();
+  auto own = std::make_shared<RecordingNavigationDelegate>();
+  navigation->setDelegate(own);
+  plat::ViewController plain;
+  Tally::logAllPageViews(plain);
+  Tally::logAllPageViews(*navigation);
+  Tally::logAllPageViews(*navigation);  // two proxies: one shown screen still counts once
+  EXPECT_NE(navigation->delegate(), own);
+
+  // The agent counts on its queue, at the time it gets there.
+  navigation->pushViewController(std::make_shared<plat::ViewController>(), false);
+  settle();
+  loop().advance(0.31);
+  navigation->pushViewController(std::make_shared<plat::ViewController>(), false);
+  settle();
+  loop().advance(0.1);
+  navigation->popViewController(false);
+  settle();
+  EXPECT_EQ(own->willShow, 3);
+  EXPECT_EQ(own->didShow, 3);
+  EXPECT_EQ(TallyImpl::instance()->pageViewCount(), 2);
 }
 
 // --- The previous run's crash ----------------------------------------------
