@@ -161,16 +161,25 @@ void TallyImpl::endSession() {
   });
 }
 
-int64_t TallyImpl::pageViewCount() {
-  int64_t count = 0;
-  queue_->sync([&] { count = session_ ? session_->pageViewCount() : 0; });
-  return count;
+template <typename T, typename Fn>
+T TallyImpl::read(T fallback, Fn fn) {
+  T value = fallback;
+  queue_->sync([&] {
+    if (session_) value = fn(*session_);
+  });
+  return value;
 }
 
+double TallyImpl::latitude() { return read(0.0, [](TallySession& s) { return s.latitude(); }); }
+double TallyImpl::longitude() { return read(0.0, [](TallySession& s) { return s.longitude(); }); }
+double TallyImpl::accuracy() { return read(0.0, [](TallySession& s) { return double(s.accuracy()); }); }
+int TallyImpl::gender() { return read(-1, [](TallySession& s) { return s.gender(); }); }
+std::optional<plat::Date> TallyImpl::age() {
+  return read(std::optional<plat::Date>(), [](TallySession& s) { return s.age(); });
+}
+int64_t TallyImpl::pageViewCount() { return read(int64_t(0), [](TallySession& s) { return s.pageViewCount(); }); }
 std::optional<plat::Date> TallyImpl::pauseTime() {
-  std::optional<plat::Date> time;
-  queue_->sync([&] { time = session_ ? session_->pauseTime() : std::nullopt; });
-  return time;
+  return read(std::optional<plat::Date>(), [](TallySession& s) { return s.pauseTime(); });
 }
 
 }  // namespace analytics

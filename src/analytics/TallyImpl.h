@@ -5,6 +5,7 @@
 // except `endSession` and the value getters, which wait for the queue (never
 // call them from it).
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,12 @@ class TallyImpl {
   void endSession();
   void sendSessionsToServerForCreateSession();
 
+  // The live record's values, read on the queue (0 or none without one).
+  double latitude();
+  double longitude();
+  double accuracy();
+  int gender();
+  std::optional<plat::Date> age();
   int64_t pageViewCount();
   std::optional<plat::Date> pauseTime();
   // The live record, for inspection on the queue.
@@ -74,6 +81,9 @@ class TallyImpl {
  private:
   // Runs `fn` with the live record on the queue (nothing without one).
   void forward(std::function<void(TallySession&)> fn);
+  // Waits for `fn` on the queue; `fallback` without a live record.
+  template <typename T, typename Fn>
+  T read(T fallback, Fn fn);
 
   std::unique_ptr<plat::SerialQueue> queue_;
   mutable std::mutex mutex_;
