@@ -67,8 +67,8 @@ void TallyDataSender::cleanup() {
 std::optional<std::string> TallyDataSender::dataKey() {
   auto key = TallyGlobalVariableStorage::sharedInstance().apiKey();
   if (!key || key->empty()) return std::nullopt;
-  uint32_t hash = TallyUtil::dataChecksum(reinterpret_cast<const uint8_t*>(key->data()), key->size());
-  return plat::format("Data_%lu_%d", static_cast<unsigned long>(hash), int(TallyReportHeader::kAgentVersion));
+  return plat::format("Data_%lu_%d", static_cast<unsigned long>(TallyUtil::stringHash(*key)),
+                      int(TallyReportHeader::kAgentVersion));
 }
 
 TallyDataSender::TallyDataSender(plat::SerialQueue& queue)
@@ -81,9 +81,10 @@ void TallyDataSender::setup() {
   retransmitNotSentBlocks();
 }
 
-void TallyDataSender::sendSessionsData(const Bytes& report) {
+bool TallyDataSender::sendSessionsData(const Bytes& report) {
+  std::optional<std::string> identifier;
   try {
-    auto identifier = storeData(report);
+    identifier = storeData(report);
     if (identifier && hasOngoingTasksWindow()) sendData(report, *identifier);
     // Nothing in flight (no address, or every upload ended already): the
     // trim that follows the last upload happens now, so blocks never pile
@@ -92,6 +93,7 @@ void TallyDataSender::sendSessionsData(const Bytes& report) {
   } catch (...) {
     TallyUtil::handleException(std::current_exception());
   }
+  return identifier.has_value();
 }
 
 std::optional<std::string> TallyDataSender::storeData(const Bytes& report) {

@@ -36,7 +36,9 @@ class TallyDataSender final : public TallyDataSenderBase {
 
   // Drops other keys' blocks and resends the current key's.
   void setup();
-  void sendSessionsData(const Bytes& report);
+  // Stores the report as a block and sends it when the window is open; true
+  // once the block is stored, which is when the caller may forget the report.
+  bool sendSessionsData(const Bytes& report);
   // The block identifier, or none when nothing could be stored.
   std::optional<std::string> storeData(const Bytes& report);
   void sendData(const Bytes& report, const std::string& identifier);

@@ -39,15 +39,6 @@ NetworkState& state() {
 // The sender of "TallyNetworkStatusChangedNotification": the class.
 const char kNetworkUtilClass = 0;
 
-template <typename Fn>
-void guarded(Fn fn) {
-  try {
-    fn();
-  } catch (...) {
-    TallyUtil::handleException(std::current_exception());
-  }
-}
-
 std::string configuredReportUrl() { return plat::Settings::shared().value(TallyNetworkUtil::kReportUrlSetting); }
 
 }  // namespace
@@ -133,7 +124,7 @@ std::string TallyNetworkUtil::serverURL() {
 }
 
 void TallyNetworkUtil::setServerURL(const std::string& url) {
-  guarded([&] {
+  TallyUtil::guard([&] {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().serverUrl = url;
   });
@@ -145,7 +136,7 @@ std::string TallyNetworkUtil::adServerUrl() {
 }
 
 void TallyNetworkUtil::setAdServerUrl(const std::string& url) {
-  guarded([&] {
+  TallyUtil::guard([&] {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().adServerUrl = url;
   });
@@ -157,14 +148,14 @@ std::string TallyNetworkUtil::adLogServerUrl() {
 }
 
 void TallyNetworkUtil::setAdLogServerUrl(const std::string& url) {
-  guarded([&] {
+  TallyUtil::guard([&] {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().adLogServerUrl = url;
   });
 }
 
 void TallyNetworkUtil::setSecureTransportEnabled(bool enabled) {
-  guarded([&] {
+  TallyUtil::guard([&] {
     TallyUtil::log(3, "Tally: secure transport [%d]; reports go over https only", int(enabled));
     std::lock_guard<std::mutex> lock(state().mutex);
     state().serverUrl = configuredReportUrl();

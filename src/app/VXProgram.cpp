@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "analytics/crash/CrashReportingAnalyticsService.h"
+#include "analytics/TallyAnalyticsService.h"
 #include "app/VXAppDelegate.h"
 #include "camera/VXCameraScreens.h"
 #include "picker/VXCardCarousel.h"
@@ -88,10 +88,7 @@ VXAppServices wiredServices() {
   s.storeScreens = std::make_shared<store::VXStoreScreens>(
       [](const plat::Rect& frame) -> std::shared_ptr<store::VXStoreCardCarousel> { return VXCardCarousel::create(frame); });
   s.releaseNotes = store::releaseNotesLookupFactory();
-  auto& bundle = plat::Bundle::main();
-  s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(
-      bundle.objectForInfoDictionaryKey("CFBundleIdentifier").asString(),
-      bundle.objectForInfoDictionaryKey("CFBundleVersion").asString(), plat::Paths::shared().caches());
+  s.analytics = std::make_shared<analytics::TallyAnalyticsService>();
   return s.completed();
 }
 

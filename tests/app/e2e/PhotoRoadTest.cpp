@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace photo_road_test {
 // The program headless on a fresh data root, the simulated camera showing
 // the astronaut; returns the exit status.
 int playPhotoRoad(const vxtest::TempDir& home, const std::string& script,
-                  const std::string& cameraPicture = vxtest::testDataPath("astronaut.png")) {
+                  const std::string& cameraPicture = vxtest::testDataPath("astronaut.png"),
+                  const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -31,6 +33,7 @@ int playPhotoRoad(const vxtest::TempDir& home, const std::string& script,
   env.push_back("VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources");
   env.push_back("VEXLO_AUDIO=off");
   env.push_back("VEXLO_SETTING_CameraImage=" + cameraPicture);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   const std::string scriptPath = home.file("road.script");
   std::ofstream(scriptPath) << script;
   std::vector<std::string> argv{VX_VEXLO_PATH, "--headless", "--script", scriptPath, "--output", home.file("shots")};
@@ -115,6 +118,31 @@ TEST(PhotoRoad, UnreadableCameraPictureIsToldOnTheCameraScreen) {
   EXPECT_GT(box.r, 220);
   EXPECT_GT(box.g, 200);
   EXPECT_GT(box.b, 150);
+}
+
+// With an analytics key (and no report address) the photo's event reaches a
+// report stored on the program's own data root when it terminates; nothing
+// is sent anywhere.
+TEST(PhotoRoad, TakePhotoEventReachesAStoredReport) {
+  vxtest::TempDir home;
+  ASSERT_EQ(playPhotoRoad(home, std::string("wait 1.5\n") + kTakeAndSave, vxtest::testDataPath("astronaut.png"),
+                          {"VEXLO_SETTING_AnalyticsApiKey=PHOTOROADTEST0000000", "VEXLO_SETTING_AnalyticsReportURL="}),
+            0);
+  const std::string folder = home.file("Application Support/TallyFiles");
+  int withEvent = 0, blocks = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() != 36 || name[0] == '.') continue;
+      ++blocks;
+      std::ifstream in(folder + "/" + name, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes.find("Take Photo") != std::string::npos) ++withEvent;
+    }
+    closedir(dir);
+  }
+  EXPECT_GE(blocks, 1);
+  EXPECT_EQ(withEvent, 1);
 }
 
 }  // namespace photo_road_test
