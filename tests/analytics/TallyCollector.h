@@ -67,6 +67,14 @@ class TallyCollector {
   plat::HttpStreamOptions previousOptions_;
 };
 
+// Report block number `n`, `size` bytes: its number first, then a letter of
+// its own, so a torn or mixed-up block shows.
+inline std::string numberedBlock(int n, size_t size) {
+  std::string body = "block " + std::to_string(n) + ";";
+  body.resize(size, char('A' + n % 26));
+  return body;
+}
+
 // The agent queue with the upload queue set up on it, as the agent makes it.
 class TallyAgentQueue {
  public:

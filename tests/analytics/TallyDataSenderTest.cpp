@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,36 +311,31 @@ TEST_F(TallyDataSenderTest, LostIndexAndVanishedFiles) {
 TEST_F(TallyDataSenderTest, KilledWhileStoringThenRestartSendsBlocksWhole) {
   constexpr int kBlocks = 30;
   constexpr size_t kSize = 256 * 1024;
-  auto blockOf = [&](int n) {
-    std::string body = "block " + std::to_string(n) + ";";
-    body.resize(kSize, char('A' + n % 26));
-    return body;
-  };
   TallyNetworkUtil::setServerURL(collector.url());
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
+    // The writer is a program of its own, started with the data root in
+    // VEXLO_HOME; it reports each stored block with a byte on the pipe.
     int progress[2];
     ASSERT_EQ(pipe2(progress, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(progress[0]);
-      TallyNetworkUtil::setServerURL("");
-      TallyAgentQueue child;
-      child.start();
-      for (int n = 0; n < kBlocks; ++n) {
-        child.send(blockOf(round * 100 + n));
-        char one = 1;
-        ssize_t ignored = write(progress[1], &one, 1);
-        (void)ignored;
-      }
-      for (;;) pause();
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, progress[1], STDOUT_FILENO);
+    const std::string first = std::to_string(round * 100), count = std::to_string(kBlocks),
+                      size = std::to_string(kSize);
+    char* const args[] = {const_cast<char*>(VX_TALLY_BLOCK_WRITER), const_cast<char*>(first.c_str()),
+                          const_cast<char*>(count.c_str()), const_cast<char*>(size.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, VX_TALLY_BLOCK_WRITER, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     close(progress[1]);
     int stored = 0;
     char buffer[64];
+    // Each stored block is flushed to disk; a machine busy writing can take
+    // seconds for one, so the wait is generous (it ends at the first news).
     pollfd p{progress[0], POLLIN, 0};
-    while (stored < 3 + round * 5 && poll(&p, 1, 10000) == 1) {
+    while (stored < 3 + round * 5 && poll(&p, 1, 60000) == 1) {
       ssize_t n = read(progress[0], buffer, sizeof buffer);
       if (n <= 0) break;
       stored += int(n);
@@ -366,7 +362,7 @@ TEST_F(TallyDataSenderTest, KilledWhileStoringThenRestartSendsBlocksWhole) {
     EXPECT_EQ(distinct.size(), got.size());
     for (const auto& body : got) {
       int n = std::atoi(body.c_str() + 6);
-      EXPECT_EQ(body, blockOf(n));
+      EXPECT_EQ(body, tallytest::numberedBlock(n, kSize));
     }
     EXPECT_TRUE(blockFiles().empty());
     for (auto& e : std::filesystem::directory_iterator(TallyUtil::filePathDirectory()))
