@@ -1,0 +1,234 @@
+#include "pose/detail/LayerBlender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/core/Assert.h"
+
+namespace pose::detail {
+
+namespace {
+
+// Where one target column (or row) samples the texture: the two texels
+// either side of the sample point, the weight of the second in 1/256
+// steps (7 bits of fraction, as the drawing library keeps), and how much of
+// the target pixel the layer rectangle covers (0..256).
+struct Tap {
+  int first, second;
+  int weight;
+  int coverage;
+};
+
+// Fixed point with 16 bits of fraction, rounded.
+int64_t toFixed(double v) { return std::llround(v * 65536.0); }
+
+// Taps for target pixels [from, to) of a rectangle [start, start + length)
+// that stretches `texels` texels. Edges are padded: samples past the ends
+// take the end texel. `stepped`: the sample point of the first pixel is
+// mapped, the later ones add the (rounded) step, as the drawing library
+// walks a row; otherwise each is mapped on its own, as it starts each row.
+std::vector<Tap> taps(int from, int to, double start, double length, int texels, bool stepped) {
+  std::vector<Tap> out;
+  out.reserve(static_cast<size_t>(to - from));
+  const double scale = texels / length;
+  const int64_t step = toFixed(scale);  // texels per target pixel
+  // Fixed-point steps drift from the exact mapping with the distance from
+  // where it was anchored; like the drawing library, make the mapping
+  // exact at the middle of the drawn span, so the drift is least.
+  const double middle = (from + to) / 2.0;
+  int64_t offset = toFixed(-start * scale);
+  for (int round = 0; round < 5; ++round) {
+    const int64_t mapped = ((step * toFixed(middle) + 0x8000) >> 16) + offset;
+    const int64_t error = toFixed(mapped / 65536.0 - (middle - start) * scale);
+    if (error == 0) break;
+    offset -= error;
+  }
+  // Rectangle edges in 1/256 pixel, as the path is kept.
+  const int64_t edge0 = std::llround(start * 256), edge1 = std::llround((start + length) * 256);
+  // Sample at the pixel's centre.
+  auto map = [&](int i) { return ((step * ((int64_t(i) << 16) + 0x8000) + 0x8000) >> 16) + offset; };
+  int64_t walked = map(from);
+  for (int i = from; i < to; ++i, walked += step) {
+    // In texel-centre space.
+    int64_t pos = (stepped ? walked : map(i)) - 0x8000;
+    int64_t floorPos = pos >> 16;  // arithmetic shift: floor
+    int first = static_cast<int>(std::clamp<int64_t>(floorPos, 0, texels - 1));
+    int second = static_cast<int>(std::clamp<int64_t>(floorPos + 1, 0, texels - 1));
+    int weight = static_cast<int>((pos >> 9) & 0x7f) << 1;
+    int64_t cover = std::min<int64_t>(edge1, (int64_t(i) + 1) * 256) - std::max<int64_t>(edge0, int64_t(i) * 256);
+    out.push_back({first, second, weight, static_cast<int>(std::clamp<int64_t>(cover, 0, 256))});
+  }
+  return out;
+}
+
+inline uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xff; }
+
+// x * a / 255, rounded, for bytes.
+inline uint32_t mulByte(uint32_t x, uint32_t a) {
+  uint32_t t = x * a + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// x / 255 for x in 0..255 * 255, rounded.
+inline uint32_t divOne(int32_t x) {
+  uint32_t t = static_cast<uint32_t>(std::clamp(x, 0, 255 * 255)) + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// The separable blend functions (multiply has its own road below) on premultiplied values (colour and alpha
+// of the destination d, da and the source s, sa), in units of 255 * 255.
+template <plat::BlendMode Mode>
+inline int32_t blend(int32_t d, int32_t da, int32_t s, int32_t sa) {
+  if constexpr (Mode == plat::BlendMode::Screen) {
+    return s * da + d * sa - s * d;
+  } else if constexpr (Mode == plat::BlendMode::Overlay) {
+    return 2 * d < da ? 2 * s * d : sa * da - 2 * (da - d) * (sa - s);
+  } else if constexpr (Mode == plat::BlendMode::Darken) {
+    return std::min(s * da, d * sa);
+  } else if constexpr (Mode == plat::BlendMode::Lighten) {
+    return std::max(s * da, d * sa);
+  } else {
+    static_assert(Mode == plat::BlendMode::HardLight);
+    return 2 * s < sa ? 2 * s * d : sa * da - 2 * (da - d) * (sa - s);
+  }
+}
+
+// A texel mixed between two texture rows, each channel times 256 (16
+// bits), alpha and green in one word and red and blue in the other, 32
+// bits apart, so a further mix by a weight of 256 cannot carry over.
+struct Mixed {
+  uint64_t alphaGreen, redBlue;
+};
+
+inline Mixed mixRows(uint32_t top, uint32_t bottom, uint64_t wy) {
+  auto alphaGreen = [](uint32_t p) { return (uint64_t(p >> 24) << 32) | ((p >> 8) & 0xff); };
+  auto redBlue = [](uint32_t p) { return (uint64_t((p >> 16) & 0xff) << 32) | (p & 0xff); };
+  return {alphaGreen(top) * (256 - wy) + alphaGreen(bottom) * wy, redBlue(top) * (256 - wy) + redBlue(bottom) * wy};
+}
+
+// The bilinear sample between two row-mixed texels, truncated, as the
+// drawing library computes it in one step from the four texels (the sum
+// is the same).
+inline uint32_t mixColumns(const Mixed& left, const Mixed& right, uint64_t wx) {
+  const uint64_t ag = ((left.alphaGreen * (256 - wx) + right.alphaGreen * wx) >> 16) & 0x000000ff000000ffull;
+  const uint64_t rb = ((left.redBlue * (256 - wx) + right.redBlue * wx) >> 16) & 0x000000ff000000ffull;
+  return uint32_t((ag >> 32) << 24) | uint32_t((rb >> 32) << 16) | uint32_t((ag & 0xff) << 8) | uint32_t(rb & 0xff);
+}
+
+// Source pixel times coverage m (0..255), per channel.
+inline uint32_t covered(uint32_t s, uint32_t m) {
+  return (mulByte(channel(s, 24), m) << 24) | (mulByte(channel(s, 16), m) << 16) | (mulByte(channel(s, 8), m) << 8) |
+         mulByte(channel(s, 0), m);
+}
+
+template <plat::BlendMode Mode>
+inline uint32_t blendPixel(uint32_t s, uint32_t d) {
+  if constexpr (Mode == plat::BlendMode::Multiply) {
+    // s (1 - da) + d (1 - sa) + s d, each term rounded on its own and the
+    // sums saturated, alpha alike, as the drawing library does.
+    const uint32_t isa = 255 - channel(s, 24), ida = 255 - channel(d, 24);
+    auto term = [&](int shift) {
+      const uint32_t sc = channel(s, shift), dc = channel(d, shift);
+      const uint32_t sum = std::min(255u, mulByte(sc, ida) + mulByte(dc, isa));
+      return std::min(255u, sum + mulByte(dc, sc)) << shift;
+    };
+    return term(24) | term(16) | term(8) | term(0);
+  } else if constexpr (Mode == plat::BlendMode::Screen) {
+    // The general form below reduces to s + d - s d for every channel.
+    auto term = [&](int shift) {
+      const int32_t sc = int32_t(channel(s, shift)), dc = int32_t(channel(d, shift));
+      return divOne(255 * (sc + dc) - sc * dc) << shift;
+    };
+    return term(24) | term(16) | term(8) | term(0);
+  } else {
+    const int32_t sa = int32_t(channel(s, 24)), da = int32_t(channel(d, 24));
+    auto term = [&](int shift) {
+      const int32_t sc = int32_t(channel(s, shift)), dc = int32_t(channel(d, shift));
+      return divOne((255 - sa) * dc + (255 - da) * sc + blend<Mode>(dc, da, sc, sa)) << shift;
+    };
+    return (divOne(da * 255 + sa * 255 - sa * da) << 24) | term(16) | term(8) | term(0);
+  }
+}
+
+// Row by row: the two texture rows are mixed once per target row over the
+// texels the columns use, then each target pixel mixes two of those and
+// blends. Coverage below full only on the rectangle's border pixels.
+template <plat::BlendMode Mode>
+void blendRows(uint8_t* target, size_t targetStride, const uint8_t* texture, size_t textureStride, int texels,
+               int x0, const std::vector<Tap>& columns, int y0, const std::vector<Tap>& rows) {
+  const int firstTexel = columns.front().first, lastTexel = columns.back().second;
+  std::vector<Mixed> mixed(static_cast<size_t>(texels));
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const Tap& ty = rows[r];
+    const auto* top = reinterpret_cast<const uint32_t*>(texture + size_t(ty.first) * textureStride);
+    const auto* bottom = reinterpret_cast<const uint32_t*>(texture + size_t(ty.second) * textureStride);
+    for (int t = firstTexel; t <= lastTexel; ++t) mixed[size_t(t)] = mixRows(top[t], bottom[t], uint64_t(ty.weight));
+    auto* out = reinterpret_cast<uint32_t*>(target + (size_t(y0) + r) * targetStride) + x0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const Tap& tx = columns[c];
+      uint32_t s = mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], uint64_t(tx.weight));
+      const int cover = tx.coverage * ty.coverage;  // 0..65536
+      if (cover < 65536) s = covered(s, uint32_t((int64_t(cover) * 255 + 32768) >> 16));
+      // A clear source leaves the destination as it is in every mode here.
+      if (s != 0) out[c] = blendPixel<Mode>(s, out[c]);
+    }
+  }
+}
+
+}  // namespace
+
+bool layerBlenderHandles(plat::BlendMode mode) {
+  switch (mode) {
+    case plat::BlendMode::Multiply:
+    case plat::BlendMode::Screen:
+    case plat::BlendMode::Overlay:
+    case plat::BlendMode::Darken:
+    case plat::BlendMode::Lighten:
+    case plat::BlendMode::HardLight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void blendLayer(plat::Image& target, const plat::Image& texture, const plat::Rect& rect, plat::BlendMode mode) {
+  VX_ASSERT(layerBlenderHandles(mode), "blendLayer: a blend mode it does not draw");
+  if (!(rect.width() > 0 && rect.height() > 0)) return;
+  const int x0 = std::max(0, static_cast<int>(std::floor(rect.x())));
+  const int y0 = std::max(0, static_cast<int>(std::floor(rect.y())));
+  const int x1 = std::min(target.width(), static_cast<int>(std::ceil(rect.x() + rect.width())));
+  const int y1 = std::min(target.height(), static_cast<int>(std::ceil(rect.y() + rect.height())));
+  if (x0 >= x1 || y0 >= y1) return;
+  const auto columns = taps(x0, x1, rect.x(), rect.width(), texture.width(), true);
+  const auto rows = taps(y0, y1, rect.y(), rect.height(), texture.height(), false);
+  const uint8_t* src = texture.data();
+  const size_t srcStride = static_cast<size_t>(texture.stride());
+  uint8_t* dst = target.mutableData();
+  const size_t dstStride = static_cast<size_t>(target.stride());
+  switch (mode) {
+    case plat::BlendMode::Multiply:
+      blendRows<plat::BlendMode::Multiply>(dst, dstStride, src, srcStride, texture.width(), x0, columns, y0, rows);
+      break;
+    case plat::BlendMode::Screen:
+      blendRows<plat::BlendMode::Screen>(dst, dstStride, src, srcStride, texture.width(), x0, columns, y0, rows);
+      break;
+    case plat::BlendMode::Overlay:
+      blendRows<plat::BlendMode::Overlay>(dst, dstStride, src, srcStride, texture.width(), x0, columns, y0, rows);
+      break;
+    case plat::BlendMode::Darken:
+      blendRows<plat::BlendMode::Darken>(dst, dstStride, src, srcStride, texture.width(), x0, columns, y0, rows);
+      break;
+    case plat::BlendMode::Lighten:
+      blendRows<plat::BlendMode::Lighten>(dst, dstStride, src, srcStride, texture.width(), x0, columns, y0, rows);
+      break;
+    default:
+      blendRows<plat::BlendMode::HardLight>(dst, dstStride, src, srcStride, texture.width(), x0, columns, y0, rows);
+      break;
+  }
+  target.markDirty();
+}
+
+}  // namespace pose::detail
