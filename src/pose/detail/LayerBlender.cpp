@@ -153,28 +153,86 @@ inline uint32_t blendPixel(uint32_t s, uint32_t d) {
   }
 }
 
+// Two pixels at a time, a 16-bit lane per channel: the products of two
+// bytes (at most 255 * 255 plus rounding) fit a lane.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes = uint8_t __attribute__((vector_size(8)));
+
+inline Lanes loadPair(const uint32_t* p) {
+  Bytes b;
+  std::memcpy(&b, p, sizeof b);
+  return __builtin_convertvector(b, Lanes);
+}
+
+inline void storePair(uint32_t* p, Lanes v) {
+  Bytes b = __builtin_convertvector(v, Bytes);
+  std::memcpy(p, &b, sizeof b);
+}
+
+inline Lanes mulBytes(Lanes x, Lanes a) {
+  Lanes t = x * a + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline Lanes smaller(Lanes a, Lanes b) {
+  Lanes greater = (Lanes)(a > b);
+  return (b & greater) | (a & ~greater);
+}
+
+// Each pixel's alpha in all four of its lanes.
+inline Lanes alphas(uint32_t first, uint32_t second) {
+  const uint16_t a = uint16_t(first >> 24), b = uint16_t(second >> 24);
+  return Lanes{a, a, a, a, b, b, b, b};
+}
+
+// Blends the span `src` onto `out`. Screen and multiply, the modes poses
+// use most, two pixels at a time; the others pixel by pixel.
+template <plat::BlendMode Mode>
+void blendSpan(uint32_t* out, const uint32_t* src, size_t n) {
+  size_t i = 0;
+  if constexpr (Mode == plat::BlendMode::Screen || Mode == plat::BlendMode::Multiply) {
+    for (; i + 2 <= n; i += 2) {
+      if ((src[i] | src[i + 1]) == 0) continue;  // clear: the destination stays
+      const Lanes s = loadPair(src + i), d = loadPair(out + i);
+      if constexpr (Mode == plat::BlendMode::Screen) {
+        // s + d - s d: the general form reduces to it, rounded the same.
+        storePair(out + i, s + d - mulBytes(s, d));
+      } else {
+        const Lanes full = Lanes{} + 255;
+        const Lanes isa = full - alphas(src[i], src[i + 1]), ida = full - alphas(out[i], out[i + 1]);
+        const Lanes sum = smaller(full, mulBytes(s, ida) + mulBytes(d, isa));
+        storePair(out + i, smaller(full, sum + mulBytes(d, s)));
+      }
+    }
+  }
+  for (; i < n; ++i)
+    if (src[i] != 0) out[i] = blendPixel<Mode>(src[i], out[i]);
+}
+
 // Row by row: the two texture rows are mixed once per target row over the
-// texels the columns use, then each target pixel mixes two of those and
-// blends. Coverage below full only on the rectangle's border pixels.
+// texels the columns use, then each target pixel mixes two of those, and
+// the row is blended. Coverage below full only on the rectangle's border
+// pixels.
 template <plat::BlendMode Mode>
 void blendRows(uint8_t* target, size_t targetStride, const uint8_t* texture, size_t textureStride, int texels,
                int x0, const std::vector<Tap>& columns, int y0, const std::vector<Tap>& rows) {
   const int firstTexel = columns.front().first, lastTexel = columns.back().second;
   std::vector<Mixed> mixed(static_cast<size_t>(texels));
+  std::vector<uint32_t> source(columns.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     const Tap& ty = rows[r];
     const auto* top = reinterpret_cast<const uint32_t*>(texture + size_t(ty.first) * textureStride);
     const auto* bottom = reinterpret_cast<const uint32_t*>(texture + size_t(ty.second) * textureStride);
     for (int t = firstTexel; t <= lastTexel; ++t) mixed[size_t(t)] = mixRows(top[t], bottom[t], uint64_t(ty.weight));
-    auto* out = reinterpret_cast<uint32_t*>(target + (size_t(y0) + r) * targetStride) + x0;
     for (size_t c = 0; c < columns.size(); ++c) {
       const Tap& tx = columns[c];
       uint32_t s = mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], uint64_t(tx.weight));
       const int cover = tx.coverage * ty.coverage;  // 0..65536
       if (cover < 65536) s = covered(s, uint32_t((int64_t(cover) * 255 + 32768) >> 16));
-      // A clear source leaves the destination as it is in every mode here.
-      if (s != 0) out[c] = blendPixel<Mode>(s, out[c]);
+      source[c] = s;
     }
+    auto* out = reinterpret_cast<uint32_t*>(target + (size_t(y0) + r) * targetStride) + x0;
+    blendSpan<Mode>(out, source.data(), source.size());
   }
 }
 
