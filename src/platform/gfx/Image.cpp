@@ -29,34 +29,15 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale)
     png_image_free(&img);
     return imageError(3, "Image: PNG size out of range");
   }
-  // Straight into the surface, in its own byte order (the 32-bit word
-  // A R G B), then premultiplied in place: no second picture-sized buffer.
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  img.format = PNG_FORMAT_BGRA;
-#else
-  img.format = PNG_FORMAT_ARGB;
-#endif
-  auto image = Image::create(static_cast<int>(img.width), static_cast<int>(img.height), scale);
-  uint8_t* pixels = image->mutableData();
-  if (!png_image_finish_read(&img, nullptr, pixels, image->stride(), nullptr)) {
+  img.format = PNG_FORMAT_RGBA;
+  std::string rgba(PNG_IMAGE_SIZE(img), '\0');
+  if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
     std::string msg = img.message;
     png_image_free(&img);
     return imageError(2, "Image: cannot decode PNG: " + msg);
   }
-  for (int y = 0; y < image->height(); ++y) {
-    uint8_t* row = pixels + size_t(y) * size_t(image->stride());
-    for (int x = 0; x < image->width(); ++x) {
-      uint32_t p;
-      std::memcpy(&p, row + x * 4, 4);
-      const uint8_t a = p >> 24;
-      if (a == 255) continue;  // opaque: already premultiplied
-      p = (uint32_t(a) << 24) | (uint32_t(premultiply((p >> 16) & 0xff, a)) << 16) |
-          (uint32_t(premultiply((p >> 8) & 0xff, a)) << 8) | premultiply(p & 0xff, a);
-      std::memcpy(row + x * 4, &p, 4);
-    }
-  }
-  image->markDirty();
-  return image;
+  return Image::fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), static_cast<int>(img.width),
+                         static_cast<int>(img.height), scale);
 }
 
 }  // namespace
@@ -149,9 +130,8 @@ std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int heigh
     for (int x = 0; x < width; ++x) {
       const uint8_t* s = rgba + (size_t(y) * width + x) * 4;
       uint8_t a = s[3];
-      uint32_t p = a == 255 ? (0xff000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2])
-                            : (uint32_t(a) << 24) | (uint32_t(premultiply(s[0], a)) << 16) |
-                                  (uint32_t(premultiply(s[1], a)) << 8) | premultiply(s[2], a);
+      uint32_t p = (uint32_t(a) << 24) | (uint32_t(premultiply(s[0], a)) << 16) |
+                   (uint32_t(premultiply(s[1], a)) << 8) | premultiply(s[2], a);
       std::memcpy(row + x * 4, &p, 4);
     }
   }
