@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Assert.h"
 
 namespace pose::detail {
@@ -18,7 +22,7 @@ namespace {
 // the target pixel the layer rectangle covers (0..256).
 struct Tap {
   int first, second;
-  int weight;
+  float weight;  // a whole number 0..254, kept as the float it is used as
   int coverage;
 };
 
@@ -57,7 +61,7 @@ std::vector<Tap> taps(int from, int to, double start, double length, int texels,
     int64_t floorPos = pos >> 16;  // arithmetic shift: floor
     int first = static_cast<int>(std::clamp<int64_t>(floorPos, 0, texels - 1));
     int second = static_cast<int>(std::clamp<int64_t>(floorPos + 1, 0, texels - 1));
-    int weight = static_cast<int>((pos >> 9) & 0x7f) << 1;
+    float weight = static_cast<float>(((pos >> 9) & 0x7f) << 1);
     int64_t cover = std::min<int64_t>(edge1, (int64_t(i) + 1) * 256) - std::max<int64_t>(edge0, int64_t(i) * 256);
     out.push_back({first, second, weight, static_cast<int>(std::clamp<int64_t>(cover, 0, 256))});
   }
@@ -96,26 +100,48 @@ inline int32_t blend(int32_t d, int32_t da, int32_t s, int32_t sa) {
   }
 }
 
-// A texel mixed between two texture rows, each channel times 256 (16
-// bits), alpha and green in one word and red and blue in the other, 32
-// bits apart, so a further mix by a weight of 256 cannot carry over.
-struct Mixed {
-  uint64_t alphaGreen, redBlue;
-};
+// Channels as float lanes, in memory order. Every value met below is an
+// integer under 2^24 (a byte times at most 256 times 256), which floats
+// hold exactly, so the sums and the final truncation are the same as in
+// integers.
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
+using Quad = uint8_t __attribute__((vector_size(4)));
 
-inline Mixed mixRows(uint32_t top, uint32_t bottom, uint64_t wy) {
-  auto alphaGreen = [](uint32_t p) { return (uint64_t(p >> 24) << 32) | ((p >> 8) & 0xff); };
-  auto redBlue = [](uint32_t p) { return (uint64_t((p >> 16) & 0xff) << 32) | (p & 0xff); };
-  return {alphaGreen(top) * (256 - wy) + alphaGreen(bottom) * wy, redBlue(top) * (256 - wy) + redBlue(bottom) * wy};
+inline Floats lanesOf(uint32_t p) {
+#if defined(__SSE2__)
+  // Widened by unpacking; the generic conversion converts lane by lane.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(p));
+  return reinterpret_cast<Floats>(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
+  Quad q;
+  std::memcpy(&q, &p, sizeof q);
+  return __builtin_convertvector(q, Floats);
+#endif
+}
+
+// A texel mixed between two texture rows: each channel times 256.
+inline Floats mixRows(uint32_t top, uint32_t bottom, float wy) {
+  return lanesOf(top) * (256 - wy) + lanesOf(bottom) * wy;
 }
 
 // The bilinear sample between two row-mixed texels, truncated, as the
 // drawing library computes it in one step from the four texels (the sum
 // is the same).
-inline uint32_t mixColumns(const Mixed& left, const Mixed& right, uint64_t wx) {
-  const uint64_t ag = ((left.alphaGreen * (256 - wx) + right.alphaGreen * wx) >> 16) & 0x000000ff000000ffull;
-  const uint64_t rb = ((left.redBlue * (256 - wx) + right.redBlue * wx) >> 16) & 0x000000ff000000ffull;
-  return uint32_t((ag >> 32) << 24) | uint32_t((rb >> 32) << 16) | uint32_t((ag & 0xff) << 8) | uint32_t(rb & 0xff);
+inline uint32_t mixColumns(Floats left, Floats right, float wx) {
+  const Floats v = (left * (256 - wx) + right * wx) * (1.0f / 65536);
+  const Ints whole = __builtin_convertvector(v, Ints);
+#if defined(__SSE2__)
+  // Two packing steps; the generic conversion below takes each lane out alone.
+  const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(whole), reinterpret_cast<__m128i>(whole));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+  const Quad q = __builtin_convertvector(whole, Quad);
+  uint32_t p;
+  std::memcpy(&p, &q, sizeof p);
+  return p;
+#endif
 }
 
 // Source pixel times coverage m (0..255), per channel.
@@ -159,14 +185,24 @@ using Lanes = uint16_t __attribute__((vector_size(16)));
 using Bytes = uint8_t __attribute__((vector_size(8)));
 
 inline Lanes loadPair(const uint32_t* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return reinterpret_cast<Lanes>(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
   Bytes b;
   std::memcpy(&b, p, sizeof b);
   return __builtin_convertvector(b, Lanes);
+#endif
 }
 
 inline void storePair(uint32_t* p, Lanes v) {
+#if defined(__SSE2__)
+  const __m128i words = reinterpret_cast<__m128i>(v);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+#else
   Bytes b = __builtin_convertvector(v, Bytes);
   std::memcpy(p, &b, sizeof b);
+#endif
 }
 
 inline Lanes mulBytes(Lanes x, Lanes a) {
@@ -217,16 +253,16 @@ template <plat::BlendMode Mode>
 void blendRows(uint8_t* target, size_t targetStride, const uint8_t* texture, size_t textureStride, int texels,
                int x0, const std::vector<Tap>& columns, int y0, const std::vector<Tap>& rows) {
   const int firstTexel = columns.front().first, lastTexel = columns.back().second;
-  std::vector<Mixed> mixed(static_cast<size_t>(texels));
+  std::vector<Floats> mixed(static_cast<size_t>(texels));
   std::vector<uint32_t> source(columns.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     const Tap& ty = rows[r];
     const auto* top = reinterpret_cast<const uint32_t*>(texture + size_t(ty.first) * textureStride);
     const auto* bottom = reinterpret_cast<const uint32_t*>(texture + size_t(ty.second) * textureStride);
-    for (int t = firstTexel; t <= lastTexel; ++t) mixed[size_t(t)] = mixRows(top[t], bottom[t], uint64_t(ty.weight));
+    for (int t = firstTexel; t <= lastTexel; ++t) mixed[size_t(t)] = mixRows(top[t], bottom[t], ty.weight);
     for (size_t c = 0; c < columns.size(); ++c) {
       const Tap& tx = columns[c];
-      uint32_t s = mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], uint64_t(tx.weight));
+      uint32_t s = mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], tx.weight);
       const int cover = tx.coverage * ty.coverage;  // 0..65536
       if (cover < 65536) s = covered(s, uint32_t((int64_t(cover) * 255 + 32768) >> 16));
       source[c] = s;
