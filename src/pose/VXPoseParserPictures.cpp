@@ -13,6 +13,7 @@
 #include "pose/VXPoseParser.h"
 #include "pose/VXSimpleSVG.h"
 #include "pose/detail/LayerBlender.h"
+#include "pose/detail/MaskedLayer.h"
 
 namespace pose {
 
@@ -155,9 +156,12 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
       auto mask = loadEntryImage(layer.alphaFile(), true);
       if (mask && !endsWith(layer.alphaFile(), "png")) mask = getAlphaBitmap(mask);
       auto color = loadEntryImage(layer.rgbFile(), true);
-      if (color && mask)
-        layer.setTexture(masked(*color, *mask, std::floor(color->width() * 0.5), std::floor(color->height() * 0.5),
-                                plat::InterpolationQuality::None));
+      if (color && mask) {
+        const int halfWidth = color->width() / 2, halfHeight = color->height() / 2;
+        layer.setTexture(detail::maskedLayerHandles(*color, *mask, halfWidth, halfHeight)
+                             ? detail::maskedLayer(*color, *mask, halfWidth, halfHeight)
+                             : masked(*color, *mask, halfWidth, halfHeight, plat::InterpolationQuality::None));
+      }
     } else if (!layer.rgbFile().empty()) {
       layer.setTexture(loadEntryImage(layer.rgbFile(), true));
     }

@@ -2,47 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "platform/gfx/GraphicsContext.h"
-#include "support/TestEnvironment.h"
+#include "pose/TestPictures.h"
 
-namespace {
-
-std::shared_ptr<plat::Image> photoAt(const std::string& name, int width, int height, bool fade) {
-  auto loaded = plat::Image::load(vxtest::testDataPath(name));
-  if (!loaded) return nullptr;
-  plat::GraphicsContext ctx(plat::Size{double(width), double(height)}, 1.0);
-  ctx.setInterpolationQuality(plat::InterpolationQuality::Low);
-  ctx.drawImage(plat::Rect(0, 0, width, height), **loaded);
-  if (fade) {
-    // Alpha from opaque (left) to nearly clear (right), so every blend
-    // sees partial alpha on both sides.
-    ctx.setBlendMode(plat::BlendMode::DestinationIn);
-    ctx.drawLinearGradient({{0, plat::Color(0, 0, 0, 1)}, {1, plat::Color(0, 0, 0, 0.1)}}, {0, 0},
-                           {double(width), 0});
-  }
-  return ctx.makeImage();
-}
-
-int largestDifference(const plat::Image& a, const plat::Image& b) {
-  int most = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int i = 0; i < a.width() * 4; ++i)
-      most = std::max(most, std::abs(int(a.data()[y * a.stride() + i]) - int(b.data()[y * b.stride() + i])));
-  return most;
-}
-
-}  // namespace
+using posetest::faded;
+using posetest::photoAt;
 
 // Each mode the blender draws, over rectangles that stretch, shrink, sit
 // off the pixel grid and reach past the picture, against the drawing
 // context drawing the same layer with the same mode.
 TEST(LayerBlender, DrawsAsTheDrawingContextDoes) {
-  auto base = photoAt("coffee.png", 120, 90, true);
-  auto layer = photoAt("astronaut.png", 40, 30, true);
-  ASSERT_TRUE(base && layer);
+  // Alpha from opaque (left) to nearly clear (right), so every blend sees
+  // partial alpha on both sides.
+  auto basePhoto = photoAt("coffee.png", 120, 90), layerPhoto = photoAt("astronaut.png", 40, 30);
+  ASSERT_TRUE(basePhoto && layerPhoto);
+  auto base = faded(*basePhoto, 0.1), layer = faded(*layerPhoto, 0.1);
   const plat::BlendMode modes[] = {plat::BlendMode::Multiply, plat::BlendMode::Screen,  plat::BlendMode::Overlay,
                                    plat::BlendMode::Darken,   plat::BlendMode::Lighten, plat::BlendMode::HardLight};
   const plat::Rect rects[] = {
@@ -64,7 +38,7 @@ TEST(LayerBlender, DrawsAsTheDrawingContextDoes) {
       }
       auto drawn = base->copy();
       pose::detail::blendLayer(*drawn, *layer, rect, mode);
-      EXPECT_LE(largestDifference(*drawn, *expected), 2);
+      EXPECT_LE(posetest::difference(*drawn, *expected).most, 2);
     }
   }
   EXPECT_FALSE(pose::detail::layerBlenderHandles(plat::BlendMode::Normal));

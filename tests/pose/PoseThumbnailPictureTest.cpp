@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "platform/gfx/GraphicsContext.h"
@@ -17,43 +15,15 @@
 #include "pose/VXPoseParser.h"
 #include "posegen/PoseBuilder.h"
 #include "support/TestEnvironment.h"
+#include "pose/TestPictures.h"
+
+using posetest::faded;
+using posetest::photoAt;
+using posetest::spot;
 
 namespace {
 
 class PoseThumbnailPictureTest : public vxtest::VexloTest {};
-
-std::shared_ptr<plat::Image> photo(const std::string& name) {
-  auto loaded = plat::Image::load(vxtest::testDataPath(name));
-  return loaded ? *loaded : nullptr;
-}
-
-// `source` scaled into width x height pixels.
-std::shared_ptr<plat::Image> scaled(const plat::Image& source, int width, int height) {
-  plat::GraphicsContext ctx(plat::Size{double(width), double(height)}, 1.0);
-  ctx.setInterpolationQuality(plat::InterpolationQuality::Low);
-  ctx.drawImage(plat::Rect(0, 0, width, height), source);
-  return ctx.makeImage();
-}
-
-// `source` scaled, fading from opaque at the top to clear at the bottom.
-std::shared_ptr<plat::Image> faded(const plat::Image& source, int width, int height) {
-  plat::GraphicsContext ctx(plat::Size{double(width), double(height)}, 1.0);
-  ctx.setInterpolationQuality(plat::InterpolationQuality::Low);
-  ctx.drawImage(plat::Rect(0, 0, width, height), source);
-  ctx.setBlendMode(plat::BlendMode::DestinationIn);
-  ctx.drawLinearGradient({{0, plat::Color(0, 0, 0, 1)}, {1, plat::Color(0, 0, 0, 0)}}, {0, 0},
-                         {0, double(height)});
-  return ctx.makeImage();
-}
-
-// A soft round spot: opaque in the middle, clear at the corners.
-std::shared_ptr<plat::Image> spot(int width, int height) {
-  plat::GraphicsContext ctx(plat::Size{double(width), double(height)}, 1.0);
-  ctx.drawRadialGradient({{0, plat::Color(1, 1, 1, 1)}, {1, plat::Color(1, 1, 1, 0)}},
-                         {width / 2.0, height / 2.0}, 0, {width / 2.0, height / 2.0}, width / 2.0,
-                         plat::kGradientDrawsAfterEndLocation);
-  return ctx.makeImage();
-}
 
 // Every layer form and the blend modes that take different roads: a PNG
 // with its own alpha (normal), colour with a JPEG alpha (screen, the mask
@@ -62,36 +32,18 @@ std::shared_ptr<plat::Image> spot(int width, int height) {
 // the outline on top. The bitmaps are scaled up by 2 to 4 and placed off
 // the pixel grid; the outline lands at its own pixel size.
 std::string writePhotoPose(const std::string& path) {
-  auto coffee = photo("coffee.png");
-  auto astronaut = photo("astronaut.png");
-  if (!coffee || !astronaut) return "";
+  auto coffee = photoAt("coffee.png", 320, 427), astronaut = photoAt("astronaut.png", 256, 256),
+       tint = photoAt("coffee.png", 150, 100), hue = photoAt("astronaut.png", 200, 200);
+  if (!coffee || !astronaut || !tint || !hue) return "";
   posegen::PoseBuilder b("2.0", 640, 854);
-  b.bitmapRGBA("frame.png", faded(*coffee, 320, 427)->encodePNG(), {"0 0 640 854", "normal", ""});
-  b.bitmapRGBWithAlpha("face.jpg", scaled(*astronaut, 256, 256)->encodeJPEG(0.9), "face_a.jpg",
-                       scaled(*astronaut, 256, 256)->encodeJPEG(0.9), {"64 100 512 600", "screen", ""});
-  b.bitmapRGB("tint.jpg", scaled(*coffee, 150, 100)->encodeJPEG(0.9), {"101 503 300 201", "Multiply", ""});
-  b.bitmapRGBWithAlpha("hue.png", scaled(*astronaut, 200, 200)->encodePNG(), "hue_a.png", spot(200, 200)->encodePNG(),
+  b.bitmapRGBA("frame.png", faded(*coffee, 0, true)->encodePNG(), {"0 0 640 854", "normal", ""});
+  b.bitmapRGBWithAlpha("face.jpg", astronaut->encodeJPEG(0.9), "face_a.jpg", astronaut->encodeJPEG(0.9),
+                       {"64 100 512 600", "screen", ""});
+  b.bitmapRGB("tint.jpg", tint->encodeJPEG(0.9), {"101 503 300 201", "Multiply", ""});
+  b.bitmapRGBWithAlpha("hue.png", hue->encodePNG(), "hue_a.png", spot(200, 200, plat::Color(1, 1, 1, 1))->encodePNG(),
                        {"380 40 220 220", "color", ""});
   b.svgLayer("outline.svg", posegen::manyPathsSVG(640, 854, 300), {"0 0 640 854", "", ""});
   return b.write(path, pose::posePassword()) ? path : "";
-}
-
-// Largest difference of any byte (premultiplied), with where it is.
-struct Difference {
-  int most = 0, x = 0, y = 0, channel = 0;
-};
-
-Difference compare(const plat::Image& a, const plat::Image& b) {
-  Difference d;
-  for (int y = 0; y < a.height(); ++y) {
-    const uint8_t* ra = a.data() + size_t(y) * a.stride();
-    const uint8_t* rb = b.data() + size_t(y) * b.stride();
-    for (int i = 0; i < a.width() * 4; ++i) {
-      int diff = std::abs(int(ra[i]) - int(rb[i]));
-      if (diff > d.most) d = {diff, i / 4, y, i % 4};
-    }
-  }
-  return d;
 }
 
 }  // namespace
@@ -113,15 +65,16 @@ TEST_F(PoseThumbnailPictureTest, ComposedThumbnailKeepsItsPicture) {
     ASSERT_EQ(parser.parseFileToData(path), pose::VXPoseParser::kConfigParsed);
     auto thumb = parser.getThumbnail(c.size, plat::Color::clear());
     ASSERT_TRUE(thumb);
-    auto kept = photo(c.kept);
-    ASSERT_TRUE(kept);
+    auto loaded = plat::Image::load(vxtest::testDataPath(c.kept));
+    ASSERT_TRUE(loaded);
+    const auto& kept = *loaded;
     ASSERT_EQ(thumb->width(), kept->width());
     ASSERT_EQ(thumb->height(), kept->height());
-    Difference d = compare(*thumb, *kept);
+    const posetest::Difference d = posetest::difference(*thumb, *kept);
     EXPECT_LE(d.most, 2) << "at pixel (" << d.x << ", " << d.y << "), byte " << d.channel;
     // A second picture from the same reader reuses the layers' textures.
     auto again = parser.getThumbnail(c.size, plat::Color::clear());
     ASSERT_TRUE(again);
-    EXPECT_EQ(compare(*again, *thumb).most, 0);
+    EXPECT_EQ(posetest::difference(*again, *thumb).most, 0);
   }
 }

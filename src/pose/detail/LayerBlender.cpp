@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/core/Assert.h"
+#include "pose/detail/SamplePoints.h"
 
 namespace pose::detail {
 
@@ -26,43 +27,24 @@ struct Tap {
   int coverage;
 };
 
-// Fixed point with 16 bits of fraction, rounded.
-int64_t toFixed(double v) { return std::llround(v * 65536.0); }
-
 // Taps for target pixels [from, to) of a rectangle [start, start + length)
 // that stretches `texels` texels. Edges are padded: samples past the ends
-// take the end texel. `stepped`: the sample point of the first pixel is
-// mapped, the later ones add the (rounded) step, as the drawing library
-// walks a row; otherwise each is mapped on its own, as it starts each row.
+// take the end texel.
 std::vector<Tap> taps(int from, int to, double start, double length, int texels, bool stepped) {
   std::vector<Tap> out;
   out.reserve(static_cast<size_t>(to - from));
-  const double scale = texels / length;
-  const int64_t step = toFixed(scale);  // texels per target pixel
-  // Fixed-point steps drift from the exact mapping with the distance from
-  // where it was anchored; like the drawing library, make the mapping
-  // exact at the middle of the drawn span, so the drift is least.
-  const double middle = (from + to) / 2.0;
-  int64_t offset = toFixed(-start * scale);
-  for (int round = 0; round < 5; ++round) {
-    const int64_t mapped = ((step * toFixed(middle) + 0x8000) >> 16) + offset;
-    const int64_t error = toFixed(mapped / 65536.0 - (middle - start) * scale);
-    if (error == 0) break;
-    offset -= error;
-  }
+  const auto points = samplePoints(from, to, start, length, texels, stepped);
   // Rectangle edges in 1/256 pixel, as the path is kept.
   const int64_t edge0 = std::llround(start * 256), edge1 = std::llround((start + length) * 256);
-  // Sample at the pixel's centre.
-  auto map = [&](int i) { return ((step * ((int64_t(i) << 16) + 0x8000) + 0x8000) >> 16) + offset; };
-  int64_t walked = map(from);
-  for (int i = from; i < to; ++i, walked += step) {
+  for (int i = from; i < to; ++i) {
     // In texel-centre space.
-    int64_t pos = (stepped ? walked : map(i)) - 0x8000;
-    int64_t floorPos = pos >> 16;  // arithmetic shift: floor
-    int first = static_cast<int>(std::clamp<int64_t>(floorPos, 0, texels - 1));
-    int second = static_cast<int>(std::clamp<int64_t>(floorPos + 1, 0, texels - 1));
-    float weight = static_cast<float>(((pos >> 9) & 0x7f) << 1);
-    int64_t cover = std::min<int64_t>(edge1, (int64_t(i) + 1) * 256) - std::max<int64_t>(edge0, int64_t(i) * 256);
+    const int64_t pos = points[size_t(i - from)] - 0x8000;
+    const int64_t floorPos = pos >> 16;  // arithmetic shift: floor
+    const int first = static_cast<int>(std::clamp<int64_t>(floorPos, 0, texels - 1));
+    const int second = static_cast<int>(std::clamp<int64_t>(floorPos + 1, 0, texels - 1));
+    const float weight = static_cast<float>(((pos >> 9) & 0x7f) << 1);
+    const int64_t cover =
+        std::min<int64_t>(edge1, (int64_t(i) + 1) * 256) - std::max<int64_t>(edge0, int64_t(i) * 256);
     out.push_back({first, second, weight, static_cast<int>(std::clamp<int64_t>(cover, 0, 256))});
   }
   return out;
