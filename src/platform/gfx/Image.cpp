@@ -19,6 +19,22 @@ inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
   return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
 }
 
+// Straight RGBA bytes to premultiplied ARGB32 words, row by row. `src` may
+// be `dst`: each pixel is read before it is written.
+void premultiplyRows(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = src + y * srcStride;
+    uint8_t* row = dst + y * dstStride;
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* s = in + size_t(x) * 4;
+      uint8_t a = s[3];
+      uint32_t p = (uint32_t(a) << 24) | (uint32_t(premultiply(s[0], a)) << 16) |
+                   (uint32_t(premultiply(s[1], a)) << 8) | premultiply(s[2], a);
+      std::memcpy(row + x * 4, &p, 4);
+    }
+  }
+}
+
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale) {
   png_image img;
   std::memset(&img, 0, sizeof img);
@@ -30,14 +46,19 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale)
     return imageError(3, "Image: PNG size out of range");
   }
   img.format = PNG_FORMAT_RGBA;
-  std::string rgba(PNG_IMAGE_SIZE(img), '\0');
-  if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+  // Straight into the surface (a pixel is four bytes either way), then
+  // converted in place: no second picture-sized buffer to allocate and fill.
+  auto image = Image::create(static_cast<int>(img.width), static_cast<int>(img.height), scale);
+  uint8_t* pixels = image->mutableData();
+  if (!png_image_finish_read(&img, nullptr, pixels, image->stride(), nullptr)) {
     std::string msg = img.message;
     png_image_free(&img);
     return imageError(2, "Image: cannot decode PNG: " + msg);
   }
-  return Image::fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), static_cast<int>(img.width),
-                         static_cast<int>(img.height), scale);
+  premultiplyRows(pixels, static_cast<size_t>(image->stride()), pixels, static_cast<size_t>(image->stride()),
+                  image->width(), image->height());
+  image->markDirty();
+  return image;
 }
 
 }  // namespace
@@ -124,17 +145,7 @@ std::string Image::rgbaBytes() const {
 
 std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int height, double scale) {
   auto img = create(width, height, scale);
-  uint8_t* dst = img->mutableData();
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = dst + y * img->stride();
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* s = rgba + (size_t(y) * width + x) * 4;
-      uint8_t a = s[3];
-      uint32_t p = (uint32_t(a) << 24) | (uint32_t(premultiply(s[0], a)) << 16) |
-                   (uint32_t(premultiply(s[1], a)) << 8) | premultiply(s[2], a);
-      std::memcpy(row + x * 4, &p, 4);
-    }
-  }
+  premultiplyRows(rgba, size_t(width) * 4, img->mutableData(), static_cast<size_t>(img->stride()), width, height);
   img->markDirty();
   return img;
 }
