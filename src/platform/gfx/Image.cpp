@@ -153,10 +153,15 @@ std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int heigh
 Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double scale) {
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return decodePNG(bytes, scale);
   if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0) {
-    int w = 0, h = 0;
-    std::string rgba;
-    if (auto err = detail::decodeJPEG(bytes, kMaxDimension, w, h, rgba)) return *err;
-    return fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), w, h, scale);
+    std::shared_ptr<Image> image;
+    auto target = [&](int w, int h, size_t& stride) {
+      image = create(w, h, scale);
+      stride = static_cast<size_t>(image->stride());
+      return image->mutableData();
+    };
+    if (auto err = detail::decodeJPEG(bytes, kMaxDimension, target)) return *err;
+    image->markDirty();
+    return image;
   }
   return imageError(1, bytes.empty() ? "Image: no data" : "Image: unknown image format");
 }

@@ -29,13 +29,12 @@ void onMessage(j_common_ptr, int) {}
 
 }  // namespace
 
-std::optional<Error> decodeJPEG(const std::string& bytes, int maxDimension, int& width, int& height, std::string& rgba) {
+std::optional<Error> decodeJPEG(const std::string& bytes, int maxDimension, const JpegTarget& target) {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = onError;
   err.pub.emit_message = onMessage;
-  std::vector<uint8_t> row;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return Error::withDescription(kImageErrorDomain, 2, std::string("Image: cannot decode JPEG: ") + err.message);
@@ -48,22 +47,18 @@ std::optional<Error> decodeJPEG(const std::string& bytes, int maxDimension, int&
     jpeg_destroy_decompress(&cinfo);
     return Error::withDescription(kImageErrorDomain, 3, "Image: JPEG size out of range");
   }
-  cinfo.out_color_space = JCS_RGB;
+  // The 32-bit word A R G B in memory order, alpha filled with 255.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  cinfo.out_color_space = JCS_EXT_BGRA;
+#else
+  cinfo.out_color_space = JCS_EXT_ARGB;
+#endif
   jpeg_start_decompress(&cinfo);
-  width = static_cast<int>(cinfo.output_width);
-  height = static_cast<int>(cinfo.output_height);
-  rgba.assign(size_t(width) * height * 4, '\xff');
-  row.resize(size_t(width) * 3);
+  size_t stride = 0;
+  uint8_t* pixels = target(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), stride);
   while (cinfo.output_scanline < cinfo.output_height) {
-    unsigned char* rows[1] = {row.data()};
-    int y = static_cast<int>(cinfo.output_scanline);
+    unsigned char* rows[1] = {pixels + size_t(cinfo.output_scanline) * stride};
     jpeg_read_scanlines(&cinfo, rows, 1);
-    char* out = &rgba[size_t(y) * width * 4];
-    for (int x = 0; x < width; ++x) {
-      out[x * 4 + 0] = static_cast<char>(row[size_t(x) * 3 + 0]);
-      out[x * 4 + 1] = static_cast<char>(row[size_t(x) * 3 + 1]);
-      out[x * 4 + 2] = static_cast<char>(row[size_t(x) * 3 + 2]);
-    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
