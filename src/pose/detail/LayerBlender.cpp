@@ -236,14 +236,24 @@ void blendRows(uint8_t* target, size_t targetStride, const uint8_t* texture, siz
                int x0, const std::vector<Tap>& columns, int y0, const std::vector<Tap>& rows) {
   const int firstTexel = columns.front().first, lastTexel = columns.back().second;
   std::vector<Floats> mixed(static_cast<size_t>(texels));
+  // Texels clear in both rows: pose overlays are mostly clear, and a
+  // sample between two of them is clear without mixing.
+  std::vector<uint8_t> clear(static_cast<size_t>(texels));
   std::vector<uint32_t> source(columns.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     const Tap& ty = rows[r];
     const auto* top = reinterpret_cast<const uint32_t*>(texture + size_t(ty.first) * textureStride);
     const auto* bottom = reinterpret_cast<const uint32_t*>(texture + size_t(ty.second) * textureStride);
-    for (int t = firstTexel; t <= lastTexel; ++t) mixed[size_t(t)] = mixRows(top[t], bottom[t], ty.weight);
+    for (int t = firstTexel; t <= lastTexel; ++t) {
+      clear[size_t(t)] = (top[t] | bottom[t]) == 0;
+      mixed[size_t(t)] = mixRows(top[t], bottom[t], ty.weight);
+    }
     for (size_t c = 0; c < columns.size(); ++c) {
       const Tap& tx = columns[c];
+      if (clear[size_t(tx.first)] & clear[size_t(tx.second)]) {
+        source[c] = 0;
+        continue;
+      }
       uint32_t s = mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], tx.weight);
       const int cover = tx.coverage * ty.coverage;  // 0..65536
       if (cover < 65536) s = covered(s, uint32_t((int64_t(cover) * 255 + 32768) >> 16));
