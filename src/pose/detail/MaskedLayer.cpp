@@ -95,9 +95,16 @@ class Coverage {
     }
   }
 
-  int at(int x, int y) const {
-    return luminance_.empty() ? int(rowAt(y)[x] >> 24) : luminance_[size_t(y) * size_t(width_) + size_t(x)];
+  // The coverage bytes of row y, `step()` bytes apart.
+  const uint8_t* row(int y) const {
+    if (!luminance_.empty()) return &luminance_[size_t(y) * size_t(width_)];
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return data_ + size_t(y) * stride_ + 3;  // the alpha byte of the first word
+#else
+    return data_ + size_t(y) * stride_;
+#endif
   }
+  size_t step() const { return luminance_.empty() ? 4 : 1; }
 
  private:
   const uint32_t* rowAt(int y) const { return reinterpret_cast<const uint32_t*>(data_ + size_t(y) * stride_); }
@@ -147,6 +154,8 @@ std::shared_ptr<plat::Image> maskedLayer(const plat::Image& color, const plat::I
   const auto cx = nearest(samplePoints(0, width, 0, width, color.width(), true), color.width());
   const auto cy = nearest(samplePoints(0, height, 0, height, color.height(), false), color.height());
 
+  const size_t step = coverage.step();
+  std::vector<const uint8_t*> maskRows(static_cast<size_t>(ky.taps));
   auto out = plat::Image::create(width, height);
   uint8_t* dst = out->mutableData();
   const uint8_t* src = color.data();
@@ -155,18 +164,17 @@ std::shared_ptr<plat::Image> maskedLayer(const plat::Image& color, const plat::I
     const auto* colorRow = reinterpret_cast<const uint32_t*>(src + size_t(cy[size_t(y)]) * srcStride);
     auto* outRow = reinterpret_cast<uint32_t*>(dst + size_t(y) * dstStride);
     const Footprint& vy = fy[size_t(y)];
+    for (int i = 0; i < ky.taps; ++i) maskRows[size_t(i)] = coverage.row(ty[size_t(y) * size_t(ky.taps) + size_t(i)]);
     for (int x = 0; x < width; ++x) {
       const Footprint& vx = fx[size_t(x)];
       int64_t total = 0;
+      const int* columns = &tx[size_t(x) * size_t(kx.taps)];
       for (int i = 0; i < ky.taps; ++i) {
         const int64_t wy = vy.weights[i];
         if (wy == 0) continue;
-        const int row = ty[size_t(y) * size_t(ky.taps) + size_t(i)];
-        const int* columns = &tx[size_t(x) * size_t(kx.taps)];
-        for (int j = 0; j < kx.taps; ++j) {
-          const int64_t wx = vx.weights[j];
-          if (wx != 0) total += int64_t(coverage.at(columns[j], row)) * ((wy * wx + 0x8000) >> 16);
-        }
+        const uint8_t* cells = maskRows[size_t(i)];
+        for (int j = 0; j < kx.taps; ++j)
+          total += int64_t(cells[size_t(columns[j]) * step]) * ((wy * vx.weights[j] + 0x8000) >> 16);
       }
       const uint32_t m = static_cast<uint32_t>(std::clamp<int64_t>((total + 0x8000) >> 16, 0, 255));
       // The colour times the mask, each channel rounded.
