@@ -179,10 +179,9 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
     if (!texture) continue;
     const plat::BlendMode mode = poseBlendModeForIndex(poseBlendModeIndex(p.layer->blendMode()));
     const plat::Rect rect((p.frame.x() - ox) * s, (p.frame.y() - oy) * s, p.frame.width() * s, p.frame.height() * s);
-    if (detail::layerBlenderHandles(mode)) {
-      detail::blendLayer(*ctx.target(), *texture,
-                         plat::Rect(rect.x() * pixels, rect.y() * pixels, rect.width() * pixels, rect.height() * pixels),
-                         mode);
+    const plat::Rect inPixels(rect.x() * pixels, rect.y() * pixels, rect.width() * pixels, rect.height() * pixels);
+    if (detail::layerBlenderHandles(mode, *texture, inPixels)) {
+      detail::blendLayer(*ctx.target(), *texture, inPixels, mode);
       continue;
     }
     ctx.setBlendMode(mode);

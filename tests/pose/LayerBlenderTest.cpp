@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gfx/GraphicsContext.h"
 #include "pose/TestPictures.h"
 
@@ -26,8 +28,8 @@ TEST(LayerBlender, DrawsAsTheDrawingContextDoes) {
       {-15.5, 60.5, 90, 45},     // past the left and bottom edges
   };
   for (auto mode : modes) {
-    ASSERT_TRUE(pose::detail::layerBlenderHandles(mode));
     for (const auto& rect : rects) {
+      ASSERT_TRUE(pose::detail::layerBlenderHandles(mode, *layer, rect));
       SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " rect " << rect.x() << "," << rect.y());
       auto expected = base->copy();
       {
@@ -41,7 +43,23 @@ TEST(LayerBlender, DrawsAsTheDrawingContextDoes) {
       EXPECT_LE(posetest::difference(*drawn, *expected).most, 2);
     }
   }
-  EXPECT_FALSE(pose::detail::layerBlenderHandles(plat::BlendMode::Normal));
-  EXPECT_FALSE(pose::detail::layerBlenderHandles(plat::BlendMode::Color));
-  EXPECT_FALSE(pose::detail::layerBlenderHandles(plat::BlendMode::SoftLight));
+}
+
+// What it leaves to the drawing context: other modes, and rectangles from
+// a pose's boxes that are far off, empty, not numbers, or stretch a
+// texture beyond what its fixed-point sums hold.
+TEST(LayerBlender, LeavesTheRestToTheDrawingContext) {
+  auto layer = photoAt("astronaut.png", 40, 30);
+  ASSERT_TRUE(layer);
+  const plat::Rect fine(0, 0, 120, 90);
+  EXPECT_TRUE(pose::detail::layerBlenderHandles(plat::BlendMode::Screen, *layer, fine));
+  for (auto mode : {plat::BlendMode::Normal, plat::BlendMode::Color, plat::BlendMode::SoftLight,
+                    plat::BlendMode::ColorDodge, plat::BlendMode::ColorBurn})
+    EXPECT_FALSE(pose::detail::layerBlenderHandles(mode, *layer, fine)) << int(mode);
+  const double nan = std::nan("");
+  const plat::Rect odd[] = {{1e30, 0, 120, 90}, {0, -5e6, 120, 90}, {0, 0, 1e12, 90},  {0, 0, 0, 90},
+                            {0, 0, 120, -3},    {nan, 0, 120, 90},  {0, 0, 0.01, 90}, {0, 0, 120, 1e6}};
+  for (const auto& rect : odd)
+    EXPECT_FALSE(pose::detail::layerBlenderHandles(plat::BlendMode::Screen, *layer, rect))
+        << rect.x() << " " << rect.y() << " " << rect.width() << " " << rect.height();
 }

@@ -266,7 +266,7 @@ void blendRows(uint8_t* target, size_t targetStride, const uint8_t* texture, siz
 
 }  // namespace
 
-bool layerBlenderHandles(plat::BlendMode mode) {
+bool layerBlenderHandles(plat::BlendMode mode, const plat::Image& texture, const plat::Rect& rect) {
   switch (mode) {
     case plat::BlendMode::Multiply:
     case plat::BlendMode::Screen:
@@ -274,15 +274,20 @@ bool layerBlenderHandles(plat::BlendMode mode) {
     case plat::BlendMode::Darken:
     case plat::BlendMode::Lighten:
     case plat::BlendMode::HardLight:
-      return true;
+      break;
     default:
       return false;
   }
+  constexpr double kFar = 1 << 20;
+  for (double v : {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()})
+    if (!(std::abs(v) <= kFar)) return false;  // NaN too
+  if (!(rect.width() > 0 && rect.height() > 0)) return false;
+  const double sx = texture.width() / rect.width(), sy = texture.height() / rect.height();
+  return sx <= 256 && sy <= 256 && sx >= 1.0 / 4096 && sy >= 1.0 / 4096;
 }
 
 void blendLayer(plat::Image& target, const plat::Image& texture, const plat::Rect& rect, plat::BlendMode mode) {
-  VX_ASSERT(layerBlenderHandles(mode), "blendLayer: a blend mode it does not draw");
-  if (!(rect.width() > 0 && rect.height() > 0)) return;
+  VX_ASSERT(layerBlenderHandles(mode, texture, rect), "blendLayer: a mode or rectangle it does not draw");
   const int x0 = std::max(0, static_cast<int>(std::floor(rect.x())));
   const int y0 = std::max(0, static_cast<int>(std::floor(rect.y())));
   const int x1 = std::min(target.width(), static_cast<int>(std::ceil(rect.x() + rect.width())));

@@ -13,14 +13,17 @@
 
 namespace pose::detail {
 
-// True for the modes blendLayer draws: multiply, screen, overlay, darken,
-// lighten and hard light. Normal goes through the drawing library's own
-// fast road; the others (dodge, burn, soft light, colour) through its
-// general one.
-bool layerBlenderHandles(plat::BlendMode mode);
+// True for what blendLayer draws: the modes multiply, screen, overlay,
+// darken, lighten and hard light, over a rectangle within a million pixels
+// of the origin that stretches the texture between 1/256 and 4096 times
+// (its fixed-point sums cannot overflow there). Normal goes through the
+// drawing library's own fast road; the other modes (dodge, burn, soft
+// light, colour) and far-off or degenerate rectangles (from a pose's
+// boxes, which come from outside) through its general one.
+bool layerBlenderHandles(plat::BlendMode mode, const plat::Image& texture, const plat::Rect& rect);
 
 // Draws `texture` stretched over `rect` (device pixels of `target`) with
-// `mode`, which layerBlenderHandles must accept.
+// `mode`; layerBlenderHandles must accept them.
 void blendLayer(plat::Image& target, const plat::Image& texture, const plat::Rect& rect, plat::BlendMode mode);
 
 }  // namespace pose::detail
