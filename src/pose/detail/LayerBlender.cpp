@@ -64,13 +64,12 @@ inline uint32_t divOne(int32_t x) {
   return (t + (t >> 8)) >> 8;
 }
 
-// The separable blend functions (multiply has its own road below) on premultiplied values (colour and alpha
+// The separable blend functions on premultiplied values (colour and alpha
 // of the destination d, da and the source s, sa), in units of 255 * 255.
+// Multiply and screen take shorter roads below.
 template <plat::BlendMode Mode>
 inline int32_t blend(int32_t d, int32_t da, int32_t s, int32_t sa) {
-  if constexpr (Mode == plat::BlendMode::Screen) {
-    return s * da + d * sa - s * d;
-  } else if constexpr (Mode == plat::BlendMode::Overlay) {
+  if constexpr (Mode == plat::BlendMode::Overlay) {
     return 2 * d < da ? 2 * s * d : sa * da - 2 * (da - d) * (sa - s);
   } else if constexpr (Mode == plat::BlendMode::Darken) {
     return std::min(s * da, d * sa);
@@ -145,7 +144,8 @@ inline uint32_t blendPixel(uint32_t s, uint32_t d) {
     };
     return term(24) | term(16) | term(8) | term(0);
   } else if constexpr (Mode == plat::BlendMode::Screen) {
-    // The general form below reduces to s + d - s d for every channel.
+    // The general form, (1 - sa) d + (1 - da) s + (s da + d sa - s d),
+    // reduces to s + d - s d, alpha alike.
     auto term = [&](int shift) {
       const int32_t sc = int32_t(channel(s, shift)), dc = int32_t(channel(d, shift));
       return divOne(255 * (sc + dc) - sc * dc) << shift;
