@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/store/AtomicFile.h"
@@ -10,6 +12,8 @@
 #include "pose/PoseBlendMode.h"
 #include "pose/VXPoseParser.h"
 #include "pose/VXSimpleSVG.h"
+#include "pose/detail/LayerBlender.h"
+#include "pose/detail/MaskedLayer.h"
 
 namespace pose {
 
@@ -45,9 +49,26 @@ std::shared_ptr<plat::Image> VXPoseParser::rasterizeImage(const std::shared_ptr<
 std::shared_ptr<plat::Image> VXPoseParser::getAlphaBitmap(const std::shared_ptr<plat::Image>& image) {
   if (!image) return image;
   // Black whose alpha is the source's blue byte (grey pictures: any channel).
-  auto out = plat::Image::create(image->width(), image->height(), image->scale());
-  for (int y = 0; y < image->height(); ++y)
-    for (int x = 0; x < image->width(); ++x) out->setPixel(x, y, {0, 0, 0, image->pixelAt(x, y).b});
+  // One pass over the rows: the masks come from JPEG pictures, which are
+  // opaque, so the premultiplied byte is the colour itself; the rare pixel
+  // with alpha goes through pixelAt for its straight colour.
+  const int width = image->width(), height = image->height();
+  auto out = plat::Image::create(width, height, image->scale());
+  const uint8_t* src = image->data();
+  uint8_t* dst = out->mutableData();
+  const size_t srcStride = static_cast<size_t>(image->stride()), dstStride = static_cast<size_t>(out->stride());
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* s = src + y * srcStride;
+    uint8_t* d = dst + y * dstStride;
+    for (int x = 0; x < width; ++x, s += 4, d += 4) {
+      uint32_t p;  // premultiplied ARGB32 word
+      std::memcpy(&p, s, 4);
+      uint32_t alpha = (p >> 24) == 255 ? (p & 0xff) : image->pixelAt(x, y).b;
+      p = alpha << 24;
+      std::memcpy(d, &p, 4);
+    }
+  }
+  out->markDirty();
   return out;
 }
 
@@ -135,9 +156,12 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
       auto mask = loadEntryImage(layer.alphaFile(), true);
       if (mask && !endsWith(layer.alphaFile(), "png")) mask = getAlphaBitmap(mask);
       auto color = loadEntryImage(layer.rgbFile(), true);
-      if (color && mask)
-        layer.setTexture(masked(*color, *mask, std::floor(color->width() * 0.5), std::floor(color->height() * 0.5),
-                                plat::InterpolationQuality::None));
+      if (color && mask) {
+        const int halfWidth = color->width() / 2, halfHeight = color->height() / 2;
+        layer.setTexture(detail::maskedLayerHandles(*color, *mask, halfWidth, halfHeight)
+                             ? detail::maskedLayer(*color, *mask, halfWidth, halfHeight)
+                             : masked(*color, *mask, halfWidth, halfHeight, plat::InterpolationQuality::None));
+      }
     } else if (!layer.rgbFile().empty()) {
       layer.setTexture(loadEntryImage(layer.rgbFile(), true));
     }
@@ -149,16 +173,23 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
   double s = std::min(w / (maxX - minX), h / (maxY - minY));
   double windowW = w / s, windowH = h / s;
   double ox = (minX + maxX) / 2 - windowW / 2, oy = (minY + maxY) / 2 - windowH / 2;
+  const double pixels = ctx.target()->scale();
   for (const auto& p : placed) {
     const auto& texture = p.layer->texture();
     if (!texture) continue;
-    ctx.setBlendMode(poseBlendModeForIndex(poseBlendModeIndex(p.layer->blendMode())));
+    const plat::BlendMode mode = poseBlendModeForIndex(poseBlendModeIndex(p.layer->blendMode()));
+    const plat::Rect rect((p.frame.x() - ox) * s, (p.frame.y() - oy) * s, p.frame.width() * s, p.frame.height() * s);
+    const plat::Rect inPixels(rect.x() * pixels, rect.y() * pixels, rect.width() * pixels, rect.height() * pixels);
+    if (detail::layerBlenderHandles(mode, *texture, inPixels)) {
+      detail::blendLayer(*ctx.target(), *texture, inPixels, mode);
+      continue;
+    }
+    ctx.setBlendMode(mode);
     ctx.setInterpolationQuality(plat::InterpolationQuality::Low);
-    ctx.drawImage(plat::Rect((p.frame.x() - ox) * s, (p.frame.y() - oy) * s, p.frame.width() * s,
-                             p.frame.height() * s),
-                  *texture);
+    ctx.drawImage(rect, *texture);
   }
-  return ctx.makeImage();
+  // The context's own picture: nobody else draws into it, so no copy.
+  return ctx.target();
 }
 
 std::shared_ptr<plat::Image> VXPoseParser::getShapeImage(double scale, plat::Rect* returnBounds, double, double) {

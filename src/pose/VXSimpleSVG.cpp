@@ -34,7 +34,7 @@ std::shared_ptr<plat::Image> VXSimpleSVG::draw(double w, double h, double s, dou
   ctx.translate(dx, dy);
   parser_->setScale(static_cast<float>(s));
   parser_->parsePath(ctx);
-  return ctx.makeImage();
+  return ctx.target();  // drawn for the caller alone: no copy
 }
 
 std::shared_ptr<plat::Image> VXSimpleSVG::renderToImage(plat::Size size, plat::Size margin,

@@ -254,3 +254,26 @@ TEST(VXSimpleSVG, DensityFollowsTheScreenScale) {
     EXPECT_EQ(img->height(), c.height);
   }
 }
+
+// Boxes come from the archive: far off, tiny, huge or not numbers, next to
+// an ordinary layer, blended with a mode the thumbnail draws itself. Each
+// gives a picture (or none) without undefined arithmetic.
+TEST_F(PosePicturesTest, ThumbnailOfOddBoxes) {
+  const char* boxes[] = {"1e30 0 640 960", "0 -1e30 640 960", "0 0 1e-30 960", "0 0 1e30 1e30", "nan 0 640 960",
+                         "-3e9 5 7e9 1"};
+  for (const char* box : boxes) {
+    SCOPED_TRACE(box);
+    vxtest::TempDir dir;
+    const std::string path = dir.file("odd.pgp");
+    ASSERT_TRUE(posegen::PoseBuilder("2.0", 640, 960)
+                    .bitmapRGB("base.png", posegen::solidPNG(64, 96, {128, 128, 128, 255}), {"0 0 640 960", "", ""})
+                    .bitmapRGB("odd.png", posegen::solidPNG(64, 96, {200, 100, 50, 255}), {box, "screen", ""})
+                    .write(path, pose::posePassword()));
+    pose::VXPoseParser p;
+    ASSERT_EQ(p.parseFileToData(path), -2);
+    auto thumb = p.getThumbnail({160, 160}, plat::Color::white());
+    if (thumb) {
+      EXPECT_EQ(thumb->width(), 320);
+    }
+  }
+}
