@@ -4,13 +4,50 @@
 #include "platform/core/Assert.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "share/VXFlickrShareRoad.h"
+#include "share/VXFlickrSignIn.h"
 #include "share/VXShareObject.h"
+#include "share/flickr/FKFlickrAPIContext.h"
 #include "share/VXSocialView.h"
 
 namespace share {
 
 VXSharingService::VXSharingService(std::shared_ptr<VXShareObject> shareObject) : shareObject_(std::move(shareObject)) {
   VX_ASSERT(shareObject_ != nullptr, "VXSharingService: a share object is required");
+  std::weak_ptr<VXShareObject> weakObject = shareObject_;
+  flickrSignIn_ = VXFlickrSignIn::create([weakObject] {
+    if (auto object = weakObject.lock()) object->shareToFlickr();
+  });
+  flickrRoad_ = VXFlickrShareRoad::create(flickrSignIn_);
+  shareObject_->setUploadRoad(VXShareTarget::Flickr, flickrRoad_);
+}
+
+VXSharingService::~VXSharingService() {
+  flickrRoad_->cancel();
+  shareObject_->setUploadRoad(VXShareTarget::Flickr, nullptr);
+}
+
+std::string VXSharingService::flickrOAuthToken() { return flickrSignIn_->flickrContext()->OAuthToken(); }
+
+std::string VXSharingService::flickrSessionInfo() { return flickrSignIn_->sessionInfo(); }
+
+void VXSharingService::setFlickrSessionInfo(const std::string& step) { flickrSignIn_->setSessionInfo(step); }
+
+bool VXSharingService::flickrCallAPIMethodWithGET(const std::string& method) {
+  return flickrSignIn_->callAPIMethodWithGET(method);
+}
+
+bool VXSharingService::flickrExtractOAuthCallback(const std::string& url, const std::string& callbackBase,
+                                                  std::string& token, std::string& verifier) {
+  return flickrSignIn_->extractOAuthCallback(url, callbackBase, token, verifier);
+}
+
+bool VXSharingService::flickrFetchOAuthAccessToken(const std::string& token, const std::string& verifier) {
+  return flickrSignIn_->fetchOAuthAccessToken(token, verifier);
+}
+
+void VXSharingService::setCameraOnTop(std::function<bool()> cameraOnTop) {
+  flickrSignIn_->setCameraOnTop(std::move(cameraOnTop));
 }
 
 void VXSharingService::shareToDropbox() { shareObject_->shareToDropbox(); }
