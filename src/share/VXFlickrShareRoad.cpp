@@ -50,7 +50,7 @@ void VXFlickrShareRoad::share(VXShareObject& object) {
     plat::Log::write("VXFlickrShareRoad: a Flickr call is already running");
     return;
   }
-  if (!signIn_->flickrContext()->OAuthToken().empty())
+  if (signIn_->hasAccessToken())
     startUpload(object);
   else
     authorizeAction();

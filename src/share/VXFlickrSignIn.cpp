@@ -66,6 +66,12 @@ void VXFlickrSignIn::beginSignIn(const std::string& requestToken, const std::str
   context->setOAuthToken(requestToken);
   context->setOAuthTokenSecret(secret);
   pendingRequestToken_ = requestToken;
+  issuedRequestToken_ = requestToken;
+}
+
+bool VXFlickrSignIn::hasAccessToken() {
+  const std::string& token = flickrContext()->OAuthToken();
+  return !token.empty() && token != issuedRequestToken_;
 }
 
 const std::string& VXFlickrSignIn::sessionInfo() { return flickrRequest()->sessionInfo(); }
@@ -110,6 +116,7 @@ bool VXFlickrSignIn::fetchOAuthAccessToken(const std::string& token, const std::
 void VXFlickrSignIn::didObtainOAuthAccessToken(flickr::FKFlickrAPIRequest& request, const std::string& token,
                                                const std::string& secret, const std::string&, const std::string&,
                                                const std::string&) {
+  issuedRequestToken_.clear();
   setAndStoreFlickrAuthToken(token, secret);
   request.setSessionInfo("");
   if (cameraOnTop_ && cameraOnTop_() && resumeShare_) resumeShare_();

@@ -47,6 +47,10 @@ class VXFlickrSignIn final : public flickr::FKFlickrAPIRequestDelegate,
 
   // The share road got `requestToken` and sends the user to the sign-in page.
   void beginSignIn(const std::string& requestToken, const std::string& secret);
+  // Whether the context holds an access token, not the request token of a
+  // sign-in that never completed (abandoned in the browser, or its exchange
+  // failed): such a sign-in is started again, never uploaded with.
+  bool hasAccessToken();
   // The tag of the application's request ("" when idle).
   const std::string& sessionInfo();
   void setSessionInfo(const std::string& step);
@@ -73,6 +77,8 @@ class VXFlickrSignIn final : public flickr::FKFlickrAPIRequestDelegate,
   std::shared_ptr<flickr::FKFlickrAPIRequest> request_;
   // The request token of the sign-in this process started; empty when none waits.
   std::string pendingRequestToken_;
+  // The request token of the last sign-in until an access token replaces it.
+  std::string issuedRequestToken_;
 };
 
 }  // namespace share
