@@ -1,6 +1,7 @@
 #include "share/VXFlickrShareRoad.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Log.h"
