@@ -55,10 +55,13 @@ function(vx_library name)
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# vx_test(NAME LABEL label SOURCES ... DEPS ...)
+# vx_test(NAME LABEL label [BUNDLE] SOURCES ... DEPS ...)
 # One GoogleTest program per folder of tests/; every case is a CTest test.
+# BUNDLE: the program reads resources drawn at build time (the built bundle's
+# artwork and lookup images, the filter images), so building the program
+# alone draws them too.
 function(vx_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "BUNDLE" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -68,6 +71,9 @@ function(vx_test name)
   target_compile_definitions(${name} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(A_BUNDLE)
+    add_dependencies(${name} vx_shell_artwork_bundle vx_lookup_images vx_filter_images)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}

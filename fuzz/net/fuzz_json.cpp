@@ -1,5 +1,5 @@
-// Parses arbitrary bytes as JSON; whatever parses must write back and parse
-// again to the same value.
+// Parses arbitrary bytes as JSON in both dialects; whatever parses must
+// write back in its dialect and parse again to the same value.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -33,18 +33,29 @@ bool same(const plat::Value& a, const plat::Value& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void roundTrip(const uint8_t* data, size_t size, net::JsonDialect dialect) {
   net::JsonParser parser;
+  parser.setDialect(dialect);
   auto v = parser.fragmentWithString(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!v) {
     if (parser.errorTrace().empty()) abort();
-    return 0;
+    return;
   }
   net::JsonWriter writer;
+  writer.setDialect(dialect);
   auto text = writer.stringWithFragment(*v);
   if (!text) abort();
   auto again = parser.fragmentWithString(*text);
   if (!again) abort();
   if (!same(*again, *v)) abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  roundTrip(data, size, net::JsonDialect::Strict);
+  roundTrip(data, size, net::JsonDialect::Dropbox);
   return 0;
 }

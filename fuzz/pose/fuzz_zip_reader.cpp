@@ -1,10 +1,12 @@
 // The zip reader on arbitrary archive bytes: into memory, one entry, and
-// into a private folder that is emptied after each input.
+// into a private folder that is emptied after each input and removed when
+// the run ends.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "QuietLog.h"
@@ -12,13 +14,27 @@
 #include "pose/ZipBundle.h"
 
 namespace {
+
 std::string gDir;
+
+// libFuzzer ends a run that reached its time or run limit with exit(), so
+// the private folder goes then; a crash keeps it beside the crash input.
+void removePrivateFolder() {
+  if (!gDir.empty()) plat::removeTree(gDir);
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   silenceLog();
   char tmpl[] = "/tmp/fuzz_zip_reader-XXXXXX";
-  gDir = mkdtemp(tmpl);
+  const char* dir = mkdtemp(tmpl);
+  if (!dir) {
+    std::perror("fuzz_zip_reader: mkdtemp");
+    std::exit(1);
+  }
+  gDir = dir;
+  std::atexit(removePrivateFolder);
   return 0;
 }
 

@@ -47,6 +47,16 @@ class TallyUtil {
   static void handleException(const std::exception& e);
   // Whatever is in flight; for use inside `catch (...)`.
   static void handleException(std::exception_ptr e);
+  // Runs `fn` inside the guard: whatever it throws is handed to
+  // `handleException` and the call returns normally.
+  template <typename Fn>
+  static void guard(Fn&& fn) {
+    try {
+      fn();
+    } catch (...) {
+      handleException(std::current_exception());
+    }
+  }
   // A checkpoint at the top of agent operations; checks nothing.
   static void assertThreadIsNotMain() {}
 
@@ -93,6 +103,9 @@ class TallyUtil {
   static uint64_t activeMemory();
   static uint64_t inactiveMemory();
   static uint64_t freeMemory();
+  // The figure on the `key` line ("MemFree") of /proc/meminfo text, in bytes
+  // (the kernel counts kiB); none when the line is missing or unreadable.
+  static std::optional<uint64_t> meminfoFigure(const std::string& meminfo, const std::string& key);
   // The process's processor load in percent over its threads (above 100
   // with several busy threads); -1 when it cannot be read.
   struct ThreadUsage {
@@ -126,6 +139,11 @@ class TallyUtil {
   // CRC-32 (ISO-HDLC, zlib's).
   static uint32_t dataChecksum(const uint8_t* bytes, size_t size);
   static uint32_t dataChecksum(const Bytes& bytes) { return dataChecksum(bytes.data(), bytes.size()); }
+  // The stable hash of a text that the client's file names and data keys
+  // carry in place of the API key (its CRC-32).
+  static uint32_t stringHash(const std::string& text) {
+    return dataChecksum(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
 
   // --- Helpers --------------------------------------------------------
   // 1 "portrait", 2 "portraitUpsideDown", 3 "landscapeRight", 4 "landscapeLeft".

@@ -45,22 +45,11 @@ std::optional<std::string> batteryFolder() {
   return found;
 }
 
-// A /proc/meminfo figure in bytes; none when the file or the line is missing.
-std::optional<uint64_t> meminfo(const std::string& key) {
-  std::ifstream in("/proc/meminfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, key.size() + 1, key + ":") != 0) continue;
-    std::istringstream fields(line.substr(key.size() + 1));
-    uint64_t kib = 0;
-    if (fields >> kib) return kib * 1024;
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 uint64_t memoryFigure(const std::string& key) {
-  auto v = meminfo(key);
+  std::ifstream in("/proc/meminfo");
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto v = TallyUtil::meminfoFigure(text.str(), key);
   if (!v) {
     TallyUtil::log(2, "Failed to fetch vm statistics");
     return 0;
@@ -172,6 +161,19 @@ int64_t TallyUtil::lastBootTime() {
   }
   log(2, "Failed to get last boot time");
   return 0;
+}
+
+std::optional<uint64_t> TallyUtil::meminfoFigure(const std::string& meminfo, const std::string& key) {
+  std::istringstream in(meminfo);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size() + 1, key + ":") != 0) continue;
+    std::istringstream fields(line.substr(key.size() + 1));
+    uint64_t kib = 0;
+    if (fields >> kib) return kib * 1024;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 uint64_t TallyUtil::wiredMemory() { return memoryFigure("Unevictable"); }

@@ -1,19 +1,21 @@
 #include "app/VXProgram.h"
 
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
-#include "analytics/crash/CrashReportingAnalyticsService.h"
+#include "analytics/TallyAnalyticsService.h"
 #include "app/VXAppDelegate.h"
 #include "camera/VXCameraScreens.h"
 #include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gfx/Image.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/ImageFrameSource.h"
+#include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/face/DlibFaceDetector.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -34,25 +36,24 @@ namespace app {
 
 namespace {
 
-// With the setting "CameraImage" both simulated cameras show that picture.
+// With the setting "CameraImage" both simulated cameras show that picture,
+// made once at the largest frame a camera takes. A picture that cannot be
+// shown leaves the test pattern, which carries the reason for the camera
+// screen to show once.
 void installSimulatedCameras() {
   const std::string path = plat::Settings::shared().value("CameraImage");
   if (path.empty()) return;
-  auto image = plat::Image::load(path);
-  if (!image) {
-    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), image.error().localizedDescription().c_str());
-    return;
+  const plat::CaptureDeviceFormat largest =
+      plat::CaptureDevice::makeCamera("probe", plat::CaptureDevicePosition::Back, nullptr)->largestFormat();
+  std::shared_ptr<plat::FrameSource> source;
+  auto picture = plat::ImageFrameSource::loadSensorPicture(path, largest.width, largest.height);
+  if (picture) {
+    source = *picture;
+  } else {
+    const std::string reason = picture.error().localizedDescription();
+    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), reason.c_str());
+    source = std::make_shared<plat::TestPatternFrameSource>(reason);
   }
-  // A camera's sensor lies on its side: the portrait screen shows its frames
-  // turned a quarter clockwise, so the picture is fed turned the other way.
-  const std::string rgba = (*image)->rgbaBytes();
-  const int w = (*image)->width(), h = (*image)->height();
-  std::vector<uint8_t> turned(rgba.size());
-  for (int ny = 0; ny < w; ++ny)
-    for (int nx = 0; nx < h; ++nx)
-      std::copy_n(rgba.data() + (static_cast<size_t>(nx) * w + (w - 1 - ny)) * 4, 4,
-                  turned.data() + (static_cast<size_t>(ny) * h + nx) * 4);
-  auto source = std::make_shared<plat::ImageFrameSource>(std::move(turned), h, w);
   plat::CaptureDevice::setDevices(
       {plat::CaptureDevice::makeCamera("back-camera", plat::CaptureDevicePosition::Back, source),
        plat::CaptureDevice::makeCamera("front-camera", plat::CaptureDevicePosition::Front, source),
@@ -87,10 +88,7 @@ VXAppServices wiredServices() {
   s.storeScreens = std::make_shared<store::VXStoreScreens>(
       [](const plat::Rect& frame) -> std::shared_ptr<store::VXStoreCardCarousel> { return VXCardCarousel::create(frame); });
   s.releaseNotes = store::releaseNotesLookupFactory();
-  auto& bundle = plat::Bundle::main();
-  s.analytics = std::make_shared<analytics::crash::CrashReportingAnalyticsService>(
-      bundle.objectForInfoDictionaryKey("CFBundleIdentifier").asString(),
-      bundle.objectForInfoDictionaryKey("CFBundleVersion").asString(), plat::Paths::shared().caches());
+  s.analytics = std::make_shared<analytics::TallyAnalyticsService>();
   return s.completed();
 }
 
@@ -108,6 +106,12 @@ std::shared_ptr<VXAppDelegate> launch() {
   application.setDelegate(delegate);
   application.launch();
   return delegate;
+}
+
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  const auto path = std::filesystem::absolute(folder, ec);
+  return ec ? folder : path.lexically_normal().string();
 }
 
 int runHeadless(const VXProgramOptions& options) {
@@ -133,7 +137,8 @@ int runWindow(const VXProgramOptions& options) {
   plat::WindowHost host;
   // The window is opened before the launch so the first frame shows the home screen.
   if (auto error = host.open("Vexlo")) {
-    std::fprintf(stderr, "vexlo: no window (%s); running headless\n", error->localizedDescription().c_str());
+    std::fprintf(stderr, "vexlo: no window (%s): running headless, screenshots in %s\n",
+                 error->localizedDescription().c_str(), absoluteFolder(options.outputFolder).c_str());
     return runHeadless(options);
   }
   auto delegate = launch();
@@ -147,7 +152,14 @@ int runWindow(const VXProgramOptions& options) {
 
 int runProgram(const VXProgramOptions& options) {
   VXProgramMode mode = options.mode;
-  if (mode == VXProgramMode::Automatic) mode = displayPresent() ? VXProgramMode::Window : VXProgramMode::Headless;
+  if (mode == VXProgramMode::Automatic) {
+    mode = displayPresent() ? VXProgramMode::Window : VXProgramMode::Headless;
+    // Asked for nothing in particular, the user expects a window: say in
+    // one line why there is none and where the pictures went instead.
+    if (mode == VXProgramMode::Headless)
+      std::fprintf(stderr, "vexlo: no display found: running headless, screenshots in %s\n",
+                   absoluteFolder(options.outputFolder).c_str());
+  }
   return mode == VXProgramMode::Window ? runWindow(options) : runHeadless(options);
 }
 

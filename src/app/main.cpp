@@ -9,7 +9,9 @@
 
 #include "app/VXAppDelegate.h"
 #include "app/VXProgram.h"
+#include "platform/core/LogFile.h"
 #include "platform/core/Value.h"
+#include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 #include "platform/store/Settings.h"
@@ -18,18 +20,27 @@ namespace {
 
 void printUsage() {
   std::printf(
-      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--version] [--help]\n"
+      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help]\n"
       "\n"
       "Vexlo, the pose-guide camera. With a display it opens a window (the\n"
-      "mouse is the finger); without one, or with --headless, it runs headless:\n"
+      "mouse is the finger, a right-button drag tilts the phone; the window\n"
+      "can be resized). Without one, or with --headless, it runs headless:\n"
       "the script's taps, drags, waits and screenshots (see scripts/demo.script)\n"
       "drive it, screenshots going to the output folder (default ./vexlo-output).\n"
       "Headless without a script it launches, waits a second and takes\n"
       "\"home.png\".\n"
       "\n"
+      "Diagnostics go to vexlo.log under the data root; --verbose shows them\n"
+      "on the terminal instead.\n"
+      "\n"
       "Environment:\n"
-      "  VEXLO_HOME       data root (defaults, secrets, caches, analytics)\n"
-      "  VEXLO_RESOURCES  the application bundle folder\n");
+      "  VEXLO_HOME             data root (defaults, secrets, caches, analytics, log)\n"
+      "  VEXLO_RESOURCES        the application bundle folder\n"
+      "  VEXLO_SETTING_<key>    overrides a setting of Settings.strings, e.g.\n"
+      "    VEXLO_SETTING_CameraImage=PHOTO        the simulated camera shows PHOTO\n"
+      "    VEXLO_SETTING_StoreContentServer=URL   where the store's catalogue and packs come from\n"
+      "  VEXLO_AUDIO=off        no sound device is opened\n"
+      "  VEXLO_ALBUM            the photo album folder\n");
 }
 
 void printVersion() {
@@ -42,14 +53,26 @@ void printVersion() {
   std::printf("data root: %s\n", paths.root().c_str());
   std::printf("defaults:  %s\n", paths.defaultsFile().c_str());
   std::printf("secrets:   %s\n", paths.secretsFile().c_str());
+  std::printf("log:       %s\n", paths.logFile().c_str());
   std::printf("settings:  %s (defaults in %s/Settings.strings)\n", paths.settingsFile().c_str(),
               bundle.resourcePath().c_str());
+}
+
+// Diagnostics and the libraries' warnings go to the data root's log file, so
+// the terminal shows only what the user must act on. If the file cannot be
+// made they stay on the terminal.
+void keepLogOffTerminal() {
+  auto& paths = plat::Paths::shared();
+  (void)plat::makeDirectories(paths.root(), 0700);
+  if (auto error = plat::LogFile::redirectLog(paths.logFile()))
+    std::fprintf(stderr, "vexlo: %s; diagnostics stay on the terminal\n", error->localizedDescription().c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   app::VXProgramOptions options;
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
@@ -64,6 +87,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--version")) {
       printVersion();
       return 0;
+    } else if (!std::strcmp(argv[i], "--verbose")) {
+      verbose = true;
     } else if (!std::strcmp(argv[i], "--headless")) {
       options.mode = app::VXProgramMode::Headless;
     } else if (!std::strcmp(argv[i], "--script")) {
@@ -77,5 +102,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!verbose) keepLogOffTerminal();
   return app::runProgram(options);
 }

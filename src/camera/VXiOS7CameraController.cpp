@@ -339,6 +339,17 @@ void VXiOS7CameraController::readyCameraDone() {
     kit::VXCommonClass::alertWithMessage(
         plat::format(cameraText("Make sure you've allowed %@ to use Camera in iOS Settings > Privacy > Camera."), bundleName()),
         "");
+  showCameraProblem();
+}
+
+// A simulated camera whose picture could not be shown (the setting
+// "CameraImage") shows a test pattern; the user is told why, once.
+void VXiOS7CameraController::showCameraProblem() {
+  if (!stillCamera_ || !stillCamera_->inputCamera() || !stillCamera_->inputCamera()->frameSource()) return;
+  const std::string problem = stillCamera_->inputCamera()->frameSource()->takeProblem();
+  if (problem.empty()) return;
+  kit::VXCommonClass::alertWithMessage(
+      plat::format(plat::Bundle::main().localizedString("The camera picture could not be shown: %@", ""), problem), "");
 }
 
 void VXiOS7CameraController::switchFlashMode(int mode, int prevmode) {

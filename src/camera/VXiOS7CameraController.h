@@ -98,6 +98,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void onOrientationChanged(int deviceOrientation);
   void onVideoStart();
   void readyCameraDone();
+  void showCameraProblem();
   void addNewCommerHelper();
   std::shared_ptr<plat::View> newHelperPage(plat::View& root, void (VXiOS7CameraController::*next)());
   void clickFocus();

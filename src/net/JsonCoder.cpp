@@ -2,7 +2,17 @@
 
 namespace net {
 
-JsonCoder::JsonCoder() { parser_.setMaxDepth(JsonParser::kDefaultMaxDepth); }
+JsonCoder::JsonCoder(JsonDialect dialect) {
+  setDialect(dialect);
+  parser_.setDialect(dialect);
+  writer_.setDialect(dialect);
+  setMaxDepth(JsonParser::kDefaultMaxDepth);
+}
+
+void JsonCoder::setMaxDepth(unsigned d) {
+  parser_.setMaxDepth(d);
+  if (dialect() == JsonDialect::Dropbox) writer_.setMaxDepth(d);
+}
 
 plat::Error JsonCoder::takeTrace(const JsonBase& worker) {
   setErrorTrace(worker.errorTrace());

@@ -1,7 +1,8 @@
 #pragma once
 // Facade over one reader and one writer. On failure the facade's trace
 // becomes a copy of the worker's, and the result carries the trace's last
-// error. The reader's depth limit starts at 512.
+// error. The reader's depth limit starts at 512; in the Dropbox dialect the
+// limit binds the writer as well.
 
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ namespace net {
 
 class JsonCoder : public JsonBase {
  public:
-  JsonCoder();
+  explicit JsonCoder(JsonDialect dialect = JsonDialect::Strict);
 
   plat::Result<plat::Value> objectWithString(std::optional<std::string_view> text);
   plat::Result<plat::Value> fragmentWithString(std::optional<std::string_view> text);
@@ -26,7 +27,7 @@ class JsonCoder : public JsonBase {
   plat::Result<std::string> stringWithObject(const plat::Value& value, bool allowScalar);
 
   unsigned maxDepth() const { return parser_.maxDepth(); }
-  void setMaxDepth(unsigned d) { parser_.setMaxDepth(d); }
+  void setMaxDepth(unsigned d);
   bool humanReadable() const { return writer_.humanReadable(); }
   void setHumanReadable(bool on) { writer_.setHumanReadable(on); }
   bool sortKeys() const { return writer_.sortKeys(); }

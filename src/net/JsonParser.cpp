@@ -7,7 +7,9 @@
 #include "net/JsonParser.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/Format.h"
@@ -83,6 +85,7 @@ class Reader {
  public:
   Reader(JsonBase& errors, std::string_view text, unsigned maxDepth)
       : errors_(errors),
+        lenient_(errors.dialect() == JsonDialect::Dropbox),
         p_(reinterpret_cast<const unsigned char*>(text.data())),
         end_(p_ + text.size()),
         maxDepth_(maxDepth) {}
@@ -233,6 +236,14 @@ class Reader {
           value = closeTop();
           continue;
         }
+        if (p_ != end_ && lenient_) {
+          // The comma is optional: whatever follows is the next element.
+          if (top.object && !readKey()) {
+            unwind(false);
+            return std::nullopt;
+          }
+          break;
+        }
         if (p_ == end_) {
           fail(JsonCode::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
         } else {
@@ -288,12 +299,15 @@ class Reader {
 
   std::optional<plat::Value> readNumber() {
     const unsigned char* start = p_;
+    const unsigned char *intBegin = nullptr, *intEnd = nullptr, *fracBegin = nullptr, *fracEnd = nullptr;
+    const unsigned char* expBegin = nullptr;
     bool integral = true;
     if (*p_ == '-') ++p_;
     if (p_ == end_ || !isDigit(*p_)) {
       fail(JsonCode::BadNumber, "No digits after initial minus");
       return std::nullopt;
     }
+    intBegin = p_;
     if (*p_ == '0') {
       ++p_;
       if (p_ != end_ && isDigit(*p_)) {
@@ -303,6 +317,7 @@ class Reader {
     } else {
       while (p_ != end_ && isDigit(*p_)) ++p_;
     }
+    intEnd = p_;
     if (p_ != end_ && *p_ == '.') {
       integral = false;
       ++p_;
@@ -310,11 +325,14 @@ class Reader {
         fail(JsonCode::BadNumber, "No digits after decimal point");
         return std::nullopt;
       }
+      fracBegin = p_;
       while (p_ != end_ && isDigit(*p_)) ++p_;
+      fracEnd = p_;
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       integral = false;
       ++p_;
+      expBegin = p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || !isDigit(*p_)) {
         fail(JsonCode::BadNumber, "No digits after exponent");
@@ -324,7 +342,10 @@ class Reader {
     }
     const char* b = reinterpret_cast<const char*>(start);
     const char* e = reinterpret_cast<const char*>(p_);
-    if (integral) {
+    if (lenient_) {
+      if (auto exact = exactInteger(*start == '-', intBegin, intEnd, fracBegin, fracEnd, expBegin, p_))
+        return plat::Value(static_cast<long long>(*exact));
+    } else if (integral) {
       int64_t i = 0;
       auto r = std::from_chars(b, e, i);
       if (r.ec == std::errc() && r.ptr == e) return plat::Value(static_cast<long long>(i));
@@ -338,14 +359,58 @@ class Reader {
     return plat::Value(d);
   }
 
+  // The value of a number whose decimal value is an integer within 64 bits
+  // (whatever its spelling: 100, 1E+2, 1.0e2); nothing for any other.
+  static std::optional<int64_t> exactInteger(bool negative, const unsigned char* intBegin,
+                                             const unsigned char* intEnd, const unsigned char* fracBegin,
+                                             const unsigned char* fracEnd, const unsigned char* expBegin,
+                                             const unsigned char* numberEnd) {
+    std::string digits(intBegin, intEnd);
+    if (fracBegin) digits.append(fracBegin, fracEnd);
+    int64_t exponent = 0;
+    if (expBegin) {
+      bool expNegative = *expBegin == '-';
+      const unsigned char* d = expBegin + ((*expBegin == '-' || *expBegin == '+') ? 1 : 0);
+      for (; d != numberEnd; ++d) {
+        exponent = exponent * 10 + (*d - '0');
+        if (exponent > 100000) return std::nullopt;  // far beyond 64 bits either way
+      }
+      if (expNegative) exponent = -exponent;
+    }
+    exponent -= fracBegin ? int64_t(fracEnd - fracBegin) : 0;
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    digits.erase(0, first);
+    while (digits.back() == '0') {
+      digits.pop_back();
+      ++exponent;
+    }
+    if (exponent < 0 || int64_t(digits.size()) + exponent > 19) return std::nullopt;
+    digits.append(size_t(exponent), '0');
+    uint64_t magnitude = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (r.ec != std::errc()) return std::nullopt;
+    const uint64_t limit = uint64_t(INT64_MAX) + (negative ? 1 : 0);
+    if (magnitude > limit) return std::nullopt;
+    if (negative) return magnitude == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(magnitude);
+    return int64_t(magnitude);
+  }
+
   // Reads the rest of a string after its opening quote.
   bool readString(std::string& out) {
+    bool afterEscape = false;
     for (;;) {
       const unsigned char* run = p_;
       while (p_ != end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\' && *p_ < 0x80) ++p_;
       out.append(reinterpret_cast<const char*>(run), size_t(p_ - run));
+      if (p_ != run) afterEscape = false;
       if (p_ == end_) {
-        fail(JsonCode::PrematureEnd, "Unexpected EOF while parsing string");
+        // The lenient dialect reads the text as zero-terminated: the end is
+        // a raw NUL, unless it comes straight after an escape.
+        if (lenient_ && !afterEscape)
+          fail(JsonCode::ControlCharacter, "Unescaped control character '0x0'");
+        else
+          fail(JsonCode::PrematureEnd, "Unexpected EOF while parsing string");
         return false;
       }
       unsigned char c = *p_;
@@ -361,6 +426,7 @@ class Reader {
         }
         out.append(reinterpret_cast<const char*>(p_), n);
         p_ += n;
+        afterEscape = false;
         continue;
       }
       if (c < 0x20) {
@@ -370,9 +436,13 @@ class Reader {
       // A backslash.
       ++p_;
       if (p_ == end_) {
-        fail(JsonCode::PrematureEnd, "Unexpected EOF while parsing string");
+        if (lenient_)
+          fail(JsonCode::BadEscape, "Illegal escape sequence '0x0'");
+        else
+          fail(JsonCode::PrematureEnd, "Unexpected EOF while parsing string");
         return false;
       }
+      afterEscape = true;
       unsigned char e = *p_++;
       switch (e) {
         case '"': case '\\': case '/': out.push_back(char(e)); break;
@@ -383,7 +453,10 @@ class Reader {
         case 't': out.push_back('\t'); break;
         case 'u': {
           uint32_t cp;
-          if (!readUnicodeEscape(cp)) return false;
+          if (!readUnicodeEscape(cp)) {
+            if (lenient_) fail(JsonCode::BadUnicode, "Broken unicode character");
+            return false;
+          }
           appendUtf8(out, cp);
           break;
         }
@@ -397,11 +470,11 @@ class Reader {
   bool readHexQuad(uint32_t& v) {
     v = 0;
     for (int i = 0; i < 4; ++i) {
-      if (p_ == end_) {
+      if (p_ == end_ && !lenient_) {
         fail(JsonCode::BadUnicode, "Missing hex quad");
         return false;
       }
-      int d = hexValue(*p_);
+      int d = p_ == end_ ? -1 : hexValue(*p_);
       if (d < 0) {
         fail(JsonCode::BadUnicode, "Missing hex digit in quad");
         return false;
@@ -415,7 +488,10 @@ class Reader {
   // After "\u": one character, or a surrogate pair joined into one.
   bool readUnicodeEscape(uint32_t& cp) {
     uint32_t hi;
-    if (!readHexQuad(hi)) return false;
+    if (!readHexQuad(hi)) {
+      if (lenient_) fail(JsonCode::BadUnicode, "Missing hex quad");
+      return false;
+    }
     if (hi < 0xD800 || hi > 0xDFFF) {
       cp = hi;
       return true;
@@ -430,7 +506,10 @@ class Reader {
     }
     p_ += 2;
     uint32_t lo;
-    if (!readHexQuad(lo)) return false;
+    if (!readHexQuad(lo)) {
+      if (lenient_) fail(JsonCode::BadUnicode, "Missing low character in surrogate pair");
+      return false;
+    }
     if (lo < 0xDC00 || lo > 0xDFFF) {
       fail(JsonCode::BadUnicode, "Invalid low surrogate char");
       return false;
@@ -440,6 +519,7 @@ class Reader {
   }
 
   JsonBase& errors_;
+  bool lenient_;
   const unsigned char* p_;
   const unsigned char* end_;
   unsigned maxDepth_;

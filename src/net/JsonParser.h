@@ -6,7 +6,8 @@
 // The reader keeps its own stack of open containers instead of recursing, so
 // deep input costs heap, never the thread's stack; nesting beyond `maxDepth`
 // (512 unless changed; 0 = no limit) fails with "Nested too deep". Pure: no
-// I/O, any thread, one parse at a time per instance.
+// I/O, any thread, one parse at a time per instance. `setDialect` picks the
+// dialect (JsonBase.h); the default is strict.
 
 #include <cstdint>
 #include <optional>

@@ -28,6 +28,18 @@ bool needsEscaping(const std::string& s) {
 std::optional<std::string> JsonWriter::stringWithObject(const plat::Value& value) { return write(value, false); }
 std::optional<std::string> JsonWriter::stringWithFragment(const plat::Value& value) { return write(value, true); }
 
+std::optional<std::string> JsonWriter::stringWithObject(const JsonProxy& proxy) {
+  auto text = write(proxy.proxyForJson(), false);
+  if (text) return text;
+  clearErrorTrace();
+  addErrorWithCode(JsonErrorCode::FragmentNotContainer, "Not valid type for JSON");
+  return std::nullopt;
+}
+
+std::optional<std::string> JsonWriter::stringWithFragment(const JsonProxy& proxy) {
+  return write(proxy.proxyForJson(), true);
+}
+
 std::optional<std::string> JsonWriter::write(const plat::Value& value, bool allowScalar) {
   clearErrorTrace();
   if (!allowScalar && !value.isArray() && !value.isDictionary()) {
@@ -86,13 +98,20 @@ bool JsonWriter::appendValue(const plat::Value& root, std::string& out) {
     if (next) {
       const plat::Value& v = *next;
       next = nullptr;
-      if (v.isArray()) {
+      bool failed = false;
+      if ((v.isArray() || v.isDictionary()) && maxDepth_ != 0 && open.size() + 1 > maxDepth_) {
+        addErrorWithCode(JsonErrorCode::TooDeep, "Nested too deep");
+        failed = true;
+      } else if (v.isArray()) {
         out.push_back('[');
         open.push_back({&v, v.asArray().begin(), {}});
       } else if (v.isDictionary()) {
         out.push_back('{');
         open.push_back({&v, {}, v.asDictionary().begin()});
       } else if (!appendScalar(v, out)) {
+        failed = true;
+      }
+      if (failed) {
         // Each object on the way down names the member that failed.
         for (auto it = open.rbegin(); it != open.rend(); ++it)
           if (it->key)
@@ -148,8 +167,11 @@ bool JsonWriter::appendScalar(const plat::Value& v, std::string& out) {
     case plat::Value::Type::Real: {
       double d = v.asDouble();
       if (!std::isfinite(d)) break;  // no JSON form
-      char buf[32];
-      auto r = std::to_chars(buf, buf + sizeof buf, d);
+      // The Dropbox dialect writes plain decimals, never an exponent; the
+      // longest (about 1e308) still fits the buffer.
+      char buf[400];
+      auto r = dialect() == JsonDialect::Dropbox ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                                                 : std::to_chars(buf, buf + sizeof buf, d);
       out.append(buf, r.ptr);
       return true;
     }

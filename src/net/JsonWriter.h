@@ -1,12 +1,15 @@
 #pragma once
 // JSON writer for dictionaries, arrays, strings, numbers, booleans and null.
 // Dates and data are not JSON and fail with code 1. Nesting costs heap, not
-// stack: any depth the parser accepts can be written back. Pure, any thread.
+// stack: any depth the parser accepts can be written back, unless a depth
+// limit is set (none unless set), beyond which it fails with "Nested too
+// deep". Pure, any thread.
 
 #include <optional>
 #include <string>
 
 #include "net/JsonBase.h"
+#include "net/JsonProxy.h"
 #include "platform/core/Value.h"
 
 namespace net {
@@ -17,6 +20,15 @@ class JsonWriter : public JsonBase {
   std::optional<std::string> stringWithObject(const plat::Value& value);
   // Any supported value.
   std::optional<std::string> stringWithFragment(const plat::Value& value);
+  // The proxy's value in its place; for `stringWithObject` a proxy whose
+  // value is no dictionary or array, or fails to write, fails with "Not
+  // valid type for JSON".
+  std::optional<std::string> stringWithObject(const JsonProxy& proxy);
+  std::optional<std::string> stringWithFragment(const JsonProxy& proxy);
+
+  // 0 (the default) is no limit.
+  unsigned maxDepth() const { return maxDepth_; }
+  void setMaxDepth(unsigned depth) { maxDepth_ = depth; }
 
   bool humanReadable() const { return humanReadable_; }
   void setHumanReadable(bool on) { humanReadable_ = on; }
@@ -32,6 +44,7 @@ class JsonWriter : public JsonBase {
   void appendString(const std::string& s, std::string& out);
   void appendIndent(std::string& out, unsigned depth);
 
+  unsigned maxDepth_ = 0;
   bool humanReadable_ = false;
   bool sortKeys_ = false;
 };

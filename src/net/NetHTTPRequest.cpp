@@ -8,6 +8,7 @@
 #include "net/NetBandwidthThrottle.h"
 #include "net/detail/NetHTTPRequestImpl.h"
 #include "platform/core/Exception.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/ProxySettings.h"
 
@@ -215,6 +216,10 @@ void NetHTTPRequest::requestFinished() {
 // ---- life cycle ------------------------------------------------------------
 
 void NetHTTPRequest::startAsynchronous() {
+  {
+    std::lock_guard<std::mutex> lock(d_->queuedWorkMutex);
+    d_->queuedWork = plat::PendingWork::scope();
+  }
   sharedRequestQueue().addOperation(shared_from_this());
 }
 
@@ -233,9 +238,13 @@ void NetHTTPRequest::main() {
                                {plat::kLocalizedFailureReasonKey, e.what()}},
                               inner));
   }
-  Lock lock(cancelledLock_);
-  if (d_->error) cancelLoad();
-  d_->stream.reset();
+  {
+    Lock lock(cancelledLock_);
+    if (d_->error) cancelLoad();
+    d_->stream.reset();
+  }
+  // Its callbacks are on the main loop by now; the script's settle sees them.
+  d_->releaseQueuedWork();
 }
 
 void NetHTTPRequest::run() {
@@ -451,6 +460,8 @@ void NetHTTPRequest::cancel() {
     d_->authCondition = 2;
   }
   d_->authCv.notify_all();
+  // Still queued: no worker will run it, so nothing else lets its count go.
+  if (!isExecuting()) d_->releaseQueuedWork();
 }
 
 void NetHTTPRequest::cancelLoad(bool keepPostBody) {

@@ -23,13 +23,23 @@ std::optional<std::string> unpackArchive(const std::string& archive, const std::
   } cleanup{staging};
   if (!fs::create_directories(staging, ec)) return "cannot make the unpack folder";
 
+  // The zip reader's own words say why an archive does not unpack (a limit,
+  // an entry that would leave the folder, a damaged entry).
+  struct Reasons : pose::ZipBundleDelegate {
+    std::string text;
+    void ErrorMessage(const std::string& message) override {
+      if (text.find(message) == std::string::npos) text += (text.empty() ? "" : "; ") + message;
+    }
+    std::string with(const std::string& what) const { return text.empty() ? what : what + " (" + text + ")"; }
+  } reasons;
   pose::ZipBundle zip;
+  zip.setDelegate(&reasons);
   zip.setMaxEntrySize(limits.maxEntrySize);
   zip.setMaxTotalSize(limits.maxTotalSize);
   zip.setMaxEntryCount(limits.maxEntryCount);
-  if (!zip.UnzipOpenFile(archive, std::nullopt)) return "not a zip archive";
+  if (!zip.UnzipOpenFile(archive, std::nullopt)) return reasons.with("not a zip archive");
   bool extracted = zip.UnzipFileTo(staging.string(), true);
-  if (!zip.UnzipCloseFile() || !extracted) return "the archive does not unpack";
+  if (!zip.UnzipCloseFile() || !extracted) return reasons.with("the archive does not unpack");
 
   for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path destination = fs::path(target) / it->path().filename();

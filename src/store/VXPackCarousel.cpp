@@ -1,5 +1,6 @@
 #include "store/VXPackCarousel.h"
 
+#include "pose/packs/VXImageObject.h"
 #include "store/VXImageView.h"
 #include "store/VXSmallBoxView.h"
 #include "store/VXStoreInstance.h"
@@ -9,14 +10,7 @@
 
 namespace store {
 
-double boxLength(const std::optional<std::string>& text) {
-  if (!text) return 0;
-  try {
-    return std::stod(*text);
-  } catch (...) {
-    return 0;
-  }
-}
+double boxLength(const std::optional<std::string>& text) { return pose::VXImageObject::lengthOf(text); }
 
 VXPackCarousel::VXPackCarousel(const plat::Rect& frame) : kit::Carousel(frame) {
   setBackgroundColor(plat::Color::clear());

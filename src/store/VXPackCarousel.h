@@ -58,7 +58,8 @@ class VXPackCarousel : public kit::Carousel,
   bool isScrolling_ = false;
 };
 
-// A box picture's width or height as the catalogue writes it; 0 when absent.
+// A box picture's width or height as the catalogue writes it, bounded as
+// every picture size from outside is (pose::VXImageObject::lengthOf).
 double boxLength(const std::optional<std::string>& text);
 
 }  // namespace store

@@ -9,6 +9,7 @@
 #include "store/VXArchiveUnpack.h"
 #include "store/VXDownloadFile.h"
 #include "store/VXDownloadRecords.h"
+#include "store/VXStoreFailure.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
 #include "store/VXUnpackQueue.h"
@@ -54,8 +55,12 @@ void VXPackDownload::startDownload() {
 void VXPackDownload::startDownloadProduct() {
   if (packRequest_) return;
   auto entry = catalogue_->getStoreObjectIndex(packIndex_);
-  if (!entry || !entry->downloadurl() || entry->downloadurl()->empty() || !archivePathFor(*entry)) {
+  if (!entry || !entry->downloadurl() || entry->downloadurl()->empty()) {
     finish(std::string(kFileDoesNotExist));
+    return;
+  }
+  if (!archivePathFor(*entry)) {
+    finish(unsafePackName(*entry));
     return;
   }
   fetch(entry, kPackTimeOut);
@@ -79,12 +84,18 @@ void VXPackDownload::startDownloadPacks() {
     return;
   }
   if (!archivePathFor(*entry)) {
-    lastError_ = kFileDoesNotExist;
+    lastError_ = unsafePackName(*entry);
     outcome_.failedItems.push_back(id);
     startDownloadNext();
     return;
   }
   fetch(entry, kBundleItemTimeOut);
+}
+
+std::string VXPackDownload::unsafePackName(const VXStoreObject& entry) {
+  plat::logf("VXPackDownload: refused the pack name \"%@\" (it would not stay in the store folder)",
+             entry.pack().value_or(""));
+  return storeFailureText(VXStoreFailure::Unpack);
 }
 
 void VXPackDownload::fetch(std::shared_ptr<VXStoreObject> entry, double timeOut) {
@@ -121,9 +132,12 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   packRequest_.reset();
   // The file on disk decides, not the declared length: a chunked answer
   // declares none.
-  if (!isSuccessStatus(request.responseStatusCode()) || downloadedFileSize(archive_) <= 0) {
+  const int status = request.responseStatusCode();
+  if (!isSuccessStatus(status) || downloadedFileSize(archive_) <= 0) {
+    const auto url = request.url();
+    plat::logf("VXPackDownload: %@ answered %d with no pack", url ? url->absoluteStringWithoutUserInfo() : "", status);
     ::unlink(archive_.c_str());
-    itemDone(std::string(kFileDoesNotExist));
+    itemDone(storeFailureText(answerFailure(status)));
     return;
   }
   auto failure = std::make_shared<std::optional<std::string>>();
@@ -138,7 +152,7 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
         if (!self || self->cancelled_ || !self->running_) return;
         if (*failure) {
           plat::logf("VXDownloadPackView unpack failed: %@", **failure);
-          self->itemDone(std::string(kFileDoesNotExist));
+          self->itemDone(storeFailureText(VXStoreFailure::Unpack));
           return;
         }
         plat::Dictionary record = VXDownloadRecords::add(*self->entry_);
@@ -153,11 +167,11 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
 }
 
 void VXPackDownload::didFailDownload(net::NetHTTPRequest& request) {
-  plat::logf("VXDownloadPackView didFailDownload");
+  auto error = request.error();
+  plat::logf("VXDownloadPackView didFailDownload: %@", error ? error->localizedDescription() : std::string("no error"));
   packRequest_.reset();
   ::unlink(archive_.c_str());
-  auto error = request.error();
-  itemDone(error ? error->localizedDescription() : std::string(kFileDoesNotExist));
+  itemDone(requestFailureText(error ? &*error : nullptr));
 }
 
 void VXPackDownload::itemDone(const std::optional<std::string>& failure) {

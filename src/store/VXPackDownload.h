@@ -87,6 +87,8 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   void startDownloadNext();
   void delayDownloadNext();
   void fetch(std::shared_ptr<VXStoreObject> entry, double timeOut);
+  // Logs why the entry's pack name is refused; returns what the user is told.
+  static std::string unsafePackName(const VXStoreObject& entry);
   void didFinishDownload(net::NetHTTPRequest& request);
   void didFailDownload(net::NetHTTPRequest& request);
   void itemDone(const std::optional<std::string>& failure);

@@ -16,6 +16,7 @@
 #include "store/VXArchiveUnpack.h"
 #include "store/VXDownloadFile.h"
 #include "store/VXDownloadRecords.h"
+#include "store/VXStoreFailure.h"
 #include "store/VXStoreHomeScreen.h"
 #include "store/VXStoreObject.h"
 #include "store/VXStoreSettings.h"
@@ -137,26 +138,31 @@ void VXStoreInstance::resortPacks() {
 void VXStoreInstance::parseStoreList(const std::string& path) {
   auto state = std::make_shared<VXStoreDocument>(document_);
   auto error = std::make_shared<std::optional<std::string>>();
+  auto failure = std::make_shared<VXStoreFailure>(VXStoreFailure::Unreadable);
   std::weak_ptr<VXStoreInstance> weak = weak_from_this();
   unpackQueue_->run(
-      [state, error, path] {
+      [state, error, failure, path] {
         auto bytes = plat::readFile(path);
         if (!bytes) {
-          *error = bytes.error().localizedDescription();
+          *error = "cannot read " + path + ": " + bytes.error().localizedDescription();
+          if (!plat::fileExists(path)) *failure = VXStoreFailure::Missing;
           return;
         }
         *error = state->parse(*bytes);
       },
-      [weak, state, error] {
-        if (auto self = weak.lock()) self->parsed(std::move(state->storeList()), state->langContent(), *error);
+      [weak, state, error, failure] {
+        if (auto self = weak.lock())
+          self->parsed(std::move(state->storeList()), state->langContent(), *error, *failure);
       });
 }
 
-void VXStoreInstance::parsed(VXStoreList list, std::string langContent, std::optional<std::string> error) {
+void VXStoreInstance::parsed(VXStoreList list, std::string langContent, std::optional<std::string> error,
+                             VXStoreFailure failure) {
   document_.setStoreList(std::move(list));
   document_.setLangContent(std::move(langContent));
   if (error && !error->empty()) {
-    parseStoreXmlFinised(std::string(kFileDoesNotExist));
+    plat::logf("VXStoreInstance: the catalogue document was not read: %@", *error);
+    parseStoreXmlFinised(storeFailureText(failure));
     return;
   }
   moveOwnedToEnd(storeList(), VXDownloadRecords::all());
@@ -271,8 +277,10 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
     if (!review) finishedDownload();
   };
   // The file decides, not the declared length: a chunked answer declares none.
-  if (!isSuccessStatus(request.responseStatusCode()) || downloadedFileSize(path) <= 0) {
-    parseStoreXmlFinised(std::string(kFileDoesNotExist));
+  const int status = request.responseStatusCode();
+  if (!isSuccessStatus(status) || downloadedFileSize(path) <= 0) {
+    plat::logf("VXStoreInstance: the catalogue request answered %d with no archive", status);
+    parseStoreXmlFinised(storeFailureText(answerFailure(status)));
     ::unlink(path.c_str());
     if (!review && storeList().empty()) parserLocalStoreXml();
     done();
@@ -302,7 +310,7 @@ void VXStoreInstance::unpacked(Catalogue which, const std::optional<std::string>
   const bool review = which == Catalogue::Review;
   if (failure) {
     plat::logf("VXStoreInstance unpack failed: %@", *failure);
-    parseStoreXmlFinised(std::string(kFileDoesNotExist));
+    parseStoreXmlFinised(storeFailureText(VXStoreFailure::Unreadable));
     if (!review && storeList().empty()) parserLocalStoreXml();
     if (!review) finishedDownload();
     return;
@@ -329,7 +337,7 @@ void VXStoreInstance::didFailDownload(net::NetHTTPRequest& request) {
   ::unlink(request.downloadDestinationPath().c_str());
   if (storeList().empty()) parserLocalStoreXml();
   if (&request == request_.get()) finishedDownload();
-  if (error) parseStoreXmlFinised(error->localizedDescription());
+  if (error) parseStoreXmlFinised(requestFailureText(&*error));
 }
 
 void VXStoreInstance::finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request) {

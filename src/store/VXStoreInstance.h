@@ -22,6 +22,7 @@
 #include "platform/core/RunLoop.h"
 #include "pose/packs/StoreCatalogue.h"
 #include "store/VXStoreDocument.h"
+#include "store/VXStoreFailure.h"
 
 namespace net {
 class NetHTTPRequest;
@@ -106,7 +107,7 @@ class VXStoreInstance : public pose::StoreCatalogue,
   void didFailDownload(net::NetHTTPRequest& request);
   void unpacked(Catalogue which, const std::optional<std::string>& failure);
   void finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request);
-  void parsed(VXStoreList list, std::string langContent, std::optional<std::string> error);
+  void parsed(VXStoreList list, std::string langContent, std::optional<std::string> error, VXStoreFailure failure);
 
   std::string contentServer_;
   VXStoreDocument document_;

@@ -9,6 +9,8 @@
 #include "analytics/TallyEvent.h"
 #include "analytics/TallyUtil.h"
 #include "analytics/TallyArchive.h"
+#include "platform/core/KeyedArchive.h"
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
@@ -71,6 +73,28 @@ TEST_F(TallyFileCacheTest, RecordsRoundTripThroughTheArchiveFiles) {
   EXPECT_TRUE(cache.remove("records"));
   EXPECT_FALSE(cache.remove("records"));
   EXPECT_FALSE(cache.get("records").has_value());
+}
+
+// A value nested deeper than the archive reads back is refused: the save
+// says so (no path) and writes nothing, so what was saved before under the
+// name is still there to read.
+TEST_F(TallyFileCacheTest, AValueTooDeepForTheArchiveIsNotSavedAndTheSaveSaysSo) {
+  TallyFileCache cache("KEY", "123");
+  const plat::Value kept = plat::Dictionary{{"generation", 1}};
+  ASSERT_TRUE(cache.save(kept, "state"));
+  plat::Value deep = plat::Array{plat::Value(1)};
+  for (size_t i = 0; i <= plat::KeyedArchive::kMaxDepth; ++i) deep = plat::Array{deep};
+  const int level = TallyUtil::logLevel();
+  TallyUtil::setLogLevel(2);
+  plat::LogCapture log;
+  EXPECT_FALSE(cache.save(deep, "state"));
+  TallyUtil::setLogLevel(level);
+  EXPECT_TRUE(log.contains("TallyFileCache: object[state] cannot be saved to disk"));
+  auto back = cache.get("state");
+  ASSERT_TRUE(back.has_value()) << "the earlier record is still there";
+  EXPECT_TRUE(*back == kept);
+  EXPECT_FALSE(cache.save(deep, "fresh"));
+  EXPECT_FALSE(plat::fileExists(cache.createFilePath("fresh")));
 }
 
 TEST_F(TallyFileCacheTest, DamagedFilesAreRemovedNotHalfRead) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "analytics/TallyGlobalVariableStorage.h"
 #include "analytics/TallyLimits.h"
@@ -129,8 +130,8 @@ TEST_F(TallyUtilTest, DeviceFactsComeFromThisMachine) {
   }
 }
 
-// On a machine with more than 4 GiB a 32-bit product would wrap; the figures
-// must equal what the kernel says, in 64 bits.
+// The figures are this machine's, as the kernel gives them; the next test
+// checks figures past 4 GiB on any machine.
 TEST_F(TallyUtilTest, MemoryAndDiskFiguresAreSixtyFourBit) {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;
@@ -148,7 +149,31 @@ TEST_F(TallyUtilTest, MemoryAndDiskFiguresAreSixtyFourBit) {
   struct statvfs st {};
   ASSERT_EQ(statvfs(plat::Paths::shared().documents().c_str(), &st), 0);
   EXPECT_EQ(TallyUtil::getDiskSize(), uint64_t(st.f_blocks) * uint64_t(st.f_frsize));
-  if (kernel["MemTotal:"] <= (uint64_t(1) << 32)) GTEST_SKIP() << "this machine has no more than 4 GiB";
+}
+
+// The kernel counts memory in kiB; in bytes a figure of 4 GiB or more must
+// keep every byte, whatever memory this machine has.
+TEST_F(TallyUtilTest, MeminfoFiguresOfFourGibibytesAndMoreKeepEveryByte) {
+  const std::string meminfo =
+      "MemTotal:       33554432 kB\n"
+      "MemFree:         4194304 kB\n"
+      "Active(anon):          7 kB\n"
+      "Active:          6291457 kB\n"
+      "Inactive:            512 kB\n"
+      "Unevictable:     garbage kB\n";
+  const struct Case {
+    const char* key;
+    std::optional<uint64_t> bytes;
+  } cases[] = {
+      {"MemTotal", uint64_t(32) << 30},
+      {"MemFree", uint64_t(4) << 30},
+      {"Active", (uint64_t(6) << 30) + 1024},
+      {"Active(anon)", 7 * 1024},
+      {"Inactive", 512 * 1024},
+      {"Unevictable", std::nullopt},
+      {"SwapFree", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TallyUtil::meminfoFigure(meminfo, c.key), c.bytes) << c.key;
 }
 
 TEST_F(TallyUtilTest, MacTextAndTheMacSwitch) {

@@ -57,6 +57,23 @@ TEST_F(UIImageGPUTest, MissingShortEscapingOrWrongFormatNamesGiveNull) {
   EXPECT_FALSE(UIImageGPU::resizeImage(nullptr, 0.7f));
 }
 
+// A name reaches only the bundle's top folder: with real images one folder
+// up and in a subfolder, names with a folder part still give null.
+TEST_F(UIImageGPUTest, NamesWithAFolderPartGiveNullWhereverTheyPoint) {
+  ASSERT_TRUE(plat::makeDirectories(dir.file("bundle/sub")));
+  const plat::Bundle inner{dir.file("bundle")};
+  store("outside.jpg", *gradient(4, 4));
+  store("bundle/sub/below.jpg", *gradient(4, 4));
+  store("bundle/top.jpg", *gradient(4, 4));
+  ASSERT_FALSE(plat::writeFileAtomically(dir.file("plain.png"), gradient(4, 4)->encodePNG()));
+  ASSERT_TRUE(UIImageGPU::decodePngNamed("top.jpg", &inner)) << "the bundle's own image decodes";
+  for (const char* name : {"../outside.jpg", "sub/below.jpg", "../bundle/top.jpg"}) {
+    EXPECT_FALSE(UIImageGPU::decodePngNamed(name, &inner)) << name;
+    EXPECT_FALSE(UIImageGPU::gpuDecodePngNamed(name, 0.5f, &inner)) << name;
+  }
+  EXPECT_FALSE(UIImageGPU::pixImageNamed("../plain.png", 2.0, &inner));
+}
+
 TEST_F(UIImageGPUTest, RedrawSizes) {
   store("big.jpg", *gradient(40, 20));
   store("thin.jpg", *gradient(8, 300));

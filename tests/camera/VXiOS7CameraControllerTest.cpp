@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "analytics/AnalyticsEvents.h"
 #include "camera/VXCameraGeometry.h"
@@ -17,6 +18,7 @@
 #include "platform/media/CaptureStillImageOutput.h"
 #include "platform/media/ImageFrameSource.h"
 #include "platform/media/PhotoAlbum.h"
+#include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/face/ScriptedFaceDetector.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScriptRunner.h"
@@ -421,6 +424,27 @@ TEST_F(CameraScreenTest, WithoutACameraTheControlsComeBackSoTheUserCanLeave) {
   EXPECT_TRUE(alertShown());
   screen->takePicture();
   EXPECT_FALSE(screen->photoPending());
+}
+
+// A simulated camera whose picture file could not be shown runs the test
+// pattern; the screen tells the user why, once, not at every camera start.
+TEST_F(CameraScreenTest, CameraPictureThatCouldNotBeShownIsToldOnce) {
+  auto pattern = std::make_shared<plat::TestPatternFrameSource>("Image: cannot read PNG: bad signature");
+  plat::CaptureDevice::setDevices({plat::CaptureDevice::makeCamera("back", plat::CaptureDevicePosition::Back, pattern)});
+  open();
+  EXPECT_TRUE(screen->cameraReady());
+  ASSERT_TRUE(alertShown());
+  bool told = false;
+  std::function<void(const plat::View&)> find = [&](const plat::View& v) {
+    if (auto* label = dynamic_cast<const plat::Label*>(&v))
+      told = told || label->text() == "The camera picture could not be shown: Image: cannot read PNG: bad signature";
+    for (const auto& sub : v.subviews()) find(*sub);
+  };
+  find(*window);
+  EXPECT_TRUE(told);
+  window->viewWithTag(kit::VXCustomAlterView::kAlphaViewTag)->removeFromSuperview();
+  screen->readyCameraDone();
+  EXPECT_FALSE(alertShown());
 }
 
 TEST_F(CameraScreenTest, DeniedCameraAccessShowsTheAlertWithControlsOn) {

@@ -150,6 +150,28 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, ANewTapBeforeTheResetCancelsIt) {
   EXPECT_EQ(back->focusPointOfInterest(), (plat::Point{400.0 / 568, 0.875})) << "the first reset did not fire";
 }
 
+// A view without a size (not laid out yet, or squeezed to nothing) has no
+// point to aim at: a tap leaves the camera as it was rather than give it a
+// point of interest that is not a number.
+TEST_F(VXiOS7PoseFilterViewCameraTest, ATapOnAViewWithoutASizeLeavesTheCameraAsItWas) {
+  attachCamera(plat::CaptureDevicePosition::Back, 1);
+  const plat::Point focus = back->focusPointOfInterest(), exposure = back->exposurePointOfInterest();
+  const plat::CaptureFocusMode focusMode = back->focusMode();
+  const plat::CaptureExposureMode exposureMode = back->exposureMode();
+  for (const plat::Rect& frame : {plat::Rect{0, 0, 0, 568}, plat::Rect{0, 0, 320, 0}, plat::Rect{0, 0, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << frame.width() << " x " << frame.height());
+    overlay->setFrame(frame);
+    for (const plat::Point& tap : {plat::Point{0, 0}, plat::Point{80, 142}}) overlay->manualFocus(tap);
+    env.loop().advance(1);
+    const plat::Point nowFocus = back->focusPointOfInterest(), nowExposure = back->exposurePointOfInterest();
+    EXPECT_TRUE(nowFocus == focus) << "focus point (" << nowFocus.x << ", " << nowFocus.y << ")";
+    EXPECT_TRUE(nowExposure == exposure) << "exposure point (" << nowExposure.x << ", " << nowExposure.y << ")";
+    EXPECT_EQ(back->focusMode(), focusMode);
+    EXPECT_EQ(back->exposureMode(), exposureMode);
+    EXPECT_TRUE(overlay->focusView()->isHidden()) << "no focus frame shows";
+  }
+}
+
 TEST_F(VXiOS7PoseFilterViewCameraTest, AFixedFocusCameraMetersWhereTappedWithoutAFrame) {
   attachCamera(plat::CaptureDevicePosition::Front, 2);
   overlay->manualFocus({80, 142});

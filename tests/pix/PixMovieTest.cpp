@@ -20,7 +20,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Semaphore.h"
 #include "platform/media/TestPatternFrameSource.h"
+#include "support/FileSizeLimit.h"
 #include "support/GlTestHarness.h"
+#include "support/HangGuard.h"
 #include "support/MovieFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -172,6 +174,53 @@ TEST_F(PixMovieTest, WriterReportsWhatItCouldNotWrite) {
   EXPECT_EQ(writer->assetWriter()->status(), plat::AssetWriterStatus::Failed);
 }
 
+// Hears a writer's outcome as its delegate.
+struct WriterDelegate : pix::PixMovieWriterDelegate {
+  std::atomic<int> completed{0};
+  std::mutex mutex;
+  std::vector<plat::Error> errors;
+  void movieRecordingCompleted() override { ++completed; }
+  void movieRecordingFailedWithError(const plat::Error& error) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    errors.push_back(error);
+  }
+};
+
+// Finishing writes the rest of the file; when the disk refuses it (here a
+// file-size cap at what is already written) the movie is incomplete: the
+// failure is reported, to the failure block or else the delegate, nothing
+// is reported as completed, and no unplayable file is left.
+TEST_F(PixMovieTest, AMovieThatCannotBeCompletedIsReportedAsAFailure) {
+  for (const bool block : {true, false}) {
+    SCOPED_TRACE(block ? "failure block" : "delegate");
+    const std::string path = dir.file(block ? "capped-block.mov" : "capped-delegate.mov");
+    auto writer = std::make_shared<PixMovieWriter>(path, PixSize{kWidth, kHeight});
+    auto heard = std::make_shared<WriterDelegate>();
+    writer->setDelegate(heard);
+    if (block) {
+      writer->setFailureBlock([heard](const plat::Error& error) { heard->movieRecordingFailedWithError(error); });
+      writer->setCompletionBlock([heard] { heard->movieRecordingCompleted(); });
+    }
+    FrameFeeder feeder;
+    writer->startRecording();
+    for (int i = 0; i < kFrames; ++i) feeder.send(*writer, i, plat::MediaTime::make(i, 30));
+    writer->movieWritingQueue().sync([] {});  // every append is done
+    {
+      vxtest::FileSizeLimit cap(std::filesystem::file_size(path));
+      std::atomic<bool> handled{false};
+      writer->finishRecordingWithCompletionHandler([&] { handled = true; });
+      pix::dispatchSyncOnContextQueue([] {});
+      EXPECT_TRUE(handled) << "the caller's handler runs either way";
+    }
+    std::lock_guard<std::mutex> lock(heard->mutex);
+    ASSERT_EQ(heard->errors.size(), 1u) << "the failure is reported once";
+    EXPECT_EQ(heard->errors[0].domain(), plat::kMovieErrorDomain);
+    EXPECT_EQ(heard->completed, 0);
+    EXPECT_EQ(writer->assetWriter()->status(), plat::AssetWriterStatus::Failed);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 TEST_F(PixMovieTest, MovieReadsThroughAFilter) {
   const std::string path = dir.file("source.mov");
   vxtest::writeTestMovie(path, kFrames, kWidth, kHeight, false);
@@ -317,7 +366,11 @@ TEST_F(PixMovieTest, SoundOnlyMovieWithoutAudioTargetEnds) {
   auto movie = PixMovie::createWithAsset(*asset);
   auto delegate = std::make_shared<MovieDelegate>();
   movie->setDelegate(delegate);
-  movie->startProcessing();
+  {
+    // The fault this catches is a read loop that never ends.
+    vxtest::HangGuard guard(5, "a sound-only movie without an audio target is still being read");
+    movie->startProcessing();
+  }
   EXPECT_EQ(delegate->completed, 1);
   EXPECT_EQ(delegate->failed, 0);
 }

@@ -142,11 +142,12 @@ TEST_F(PackDownloadDialogTest, FailuresShowTheirReasonAndCloseWithoutARecord) {
     const char* what;
     std::optional<vxtest::LoopbackResponse> response;
     long index;
+    const char* message;
   };
   const Case cases[] = {
-      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0},
-      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0},
-      {"no entry", std::nullopt, -1},
+      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0, "File does not exist!"},
+      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0, "The pack could not be unpacked"},
+      {"no entry", std::nullopt, -1, "File does not exist!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +158,7 @@ TEST_F(PackDownloadDialogTest, FailuresShowTheirReasonAndCloseWithoutARecord) {
     untilEnded();
     auto box = dialog->downloadView();
     loop().advance(0.01);
-    EXPECT_EQ(box->messageLabel()->text(), "File does not exist!");
+    EXPECT_EQ(box->messageLabel()->text(), c.message);
     EXPECT_DOUBLE_EQ(box->messageLabel()->alpha(), 1);
     EXPECT_DOUBLE_EQ(box->cancelBt()->alpha(), 0);
     EXPECT_DOUBLE_EQ(box->waitingLabel()->alpha(), 0);
@@ -208,6 +209,46 @@ TEST_F(PackDownloadDialogTest, OnlyATapOutsideTheBoxClosesTheEndedDialog) {
   EXPECT_EQ(storeScreen->calls, std::vector<std::string>{"packDownloadFinished <nil>"});
   loop().advance(store::VXProgressAlterView::kCloseDelay);
   EXPECT_EQ(storeScreen->calls.size(), 1u) << "the pending close does not run again";
+}
+
+// While the box falls out, the close may be asked again: the Cancel button
+// (a touch begun before the close), the tap handler, the close timer. The
+// fall-out goes on undisturbed and the dialog closes, and tells the screen,
+// once; a close asked after that does nothing.
+TEST_F(PackDownloadDialogTest, AskingAgainWhileTheBoxFallsOutClosesOnce) {
+  struct Case {
+    const char* what;
+    void (*askAgain)(store::VXProgressAlterView&);
+  };
+  const Case cases[] = {
+      {"Cancel", [](store::VXProgressAlterView& d) {
+         if (auto box = d.downloadView()) box->cancelBt()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+         else d.cancelDownloadPack();
+       }},
+      {"another close", [](store::VXProgressAlterView& d) { d.dismissAnimation(); }},
+  };
+  stage.nav->setViewControllers({stage.home, storeScreen}, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    storeScreen->calls.clear();
+    show(-1);
+    untilEnded();
+    const plat::Rect box = dialog->downloadView()->frame();
+    tap({box.midX(), box.maxY() + 10});
+    const auto fall = dialog->downloadView()->layer().animationForKey("Move Messagebox");
+    ASSERT_TRUE(fall) << "the tap outside started the fall-out";
+    loop().advance(0.1);
+    c.askAgain(*dialog);
+    EXPECT_EQ(dialog->downloadView()->layer().animationForKey("Move Messagebox").get(), fall.get())
+        << "the box does not start falling again";
+    loop().advance(0.25);
+    EXPECT_TRUE(dialog->isDismissed()) << "closed when the first fall-out ended";
+    loop().advance(1.0);
+    ASSERT_TRUE(dialog->isDismissed());
+    c.askAgain(*dialog);
+    loop().advance(store::VXProgressAlterView::kCloseDelay + 0.5);
+    EXPECT_EQ(storeScreen->calls, std::vector<std::string>{"packDownloadFinished <nil>"});
+  }
 }
 
 TEST_F(PackDownloadDialogTest, BundleTellsEachPackAndEndsWithTheDoneMark) {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "platform/core/Log.h"
+#include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
@@ -14,6 +16,7 @@
 #include "store/VXPackDownload.h"
 #include "store/VXStoreInstance.h"
 #include "store/VXStoreObject.h"
+#include "store/VXUnpackQueue.h"
 
 namespace {
 
@@ -81,29 +84,42 @@ TEST_F(PackDownloadTest, SinglePackUnpacksRecordsAndRemovesItsArchive) {
 }
 
 TEST_F(PackDownloadTest, FailedDownloadsWriteNoRecordAndLeaveNoArchive) {
+  // "File does not exist!" only where the pack truly is not there; the
+  // rest in words a user understands, with the technical reason in the log.
   struct Case {
     const char* what;
     std::optional<vxtest::LoopbackResponse> response;
     long index;
+    const char* message;
+    const char* logged;
   };
   vxtest::LoopbackResponse empty;
   vxtest::LoopbackResponse chunkedEmpty;
   chunkedEmpty.framing = vxtest::LoopbackResponse::Framing::Chunked;
+  vxtest::LoopbackResponse cut = vxtest::LoopbackResponse::text(std::string(50000, 'c'));
+  cut.closeAfterBodyBytes = 1000;
+  vxtest::LoopbackResponse cutUnframed = cut;  // ends as if complete: a torn archive
+  cutUnframed.framing = vxtest::LoopbackResponse::Framing::Close;
   const Case cases[] = {
-      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0},
-      {"server error", vxtest::LoopbackResponse::text("down", 503), 0},
-      {"empty", empty, 0},
-      {"empty chunked", chunkedEmpty, 0},
-      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0},
-      {"no such entry", std::nullopt, 9},
+      {"not found", vxtest::LoopbackResponse::text("missing", 404), 0, "File does not exist!", "answered 404"},
+      {"server error", vxtest::LoopbackResponse::text("down", 503), 0, "The store could not be read", "answered 503"},
+      {"empty", empty, 0, "File does not exist!", "answered 200"},
+      {"empty chunked", chunkedEmpty, 0, "File does not exist!", "answered 200"},
+      {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0, "The pack could not be unpacked",
+       "not a zip archive"},
+      {"cut connection", cut, 0, "No connection", "A connection failure occurred"},
+      {"cut without a length", cutUnframed, 0, "The pack could not be unpacked", "not a zip archive"},
+      {"no such entry", std::nullopt, 9, "File does not exist!", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.response) stage.answer("/packs/girls.zip", *c.response);
     outcome.reset();
+    plat::LogCapture log;
     start(c.index);
     finish();
-    EXPECT_EQ(outcome->message, "File does not exist!");
+    EXPECT_EQ(outcome->message, c.message);
+    EXPECT_TRUE(!*c.logged || log.contains(c.logged)) << c.logged;
     EXPECT_TRUE(outcome->records.empty());
     EXPECT_TRUE(store::VXDownloadRecords::all().empty());
     EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
@@ -165,18 +181,52 @@ TEST_F(PackDownloadTest, CancelRemovesThePartialArchive) {
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
+// Cancel after the archive has arrived, while its unpack waits its turn on the
+// store's unpack queue: the archive goes with the cancel, so the unpack finds
+// nothing to unpack; no pack folder, record or report follows.
+TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothing) {
+  // A job ahead of the download's unpack holds the queue until released,
+  // whatever way the test ends.
+  struct Gate {
+    std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
+    bool open = false;
+    void release() {
+      if (!open) semaphore->signal();
+      open = true;
+    }
+    ~Gate() { release(); }
+  } gate;
+  auto queue = catalogue->unpackQueue();
+  queue->run([semaphore = gate.semaphore] { semaphore->wait(); }, [] {});
+  start(0);
+  const std::string archive = *store::VXPackDownload::archivePathFor(*catalogue->getStoreObjectIndex(0));
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
+  ASSERT_TRUE(plat::fileExists(archive));
+  download->cancelDownload();
+  EXPECT_FALSE(plat::fileExists(archive)) << "the cancel removes the archive at once";
+  gate.release();
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 0; }));
+  stage.drain();
+  EXPECT_FALSE(outcome) << "a cancelled download reports nothing";
+  EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"}) << "no pack folder, no archive";
+  EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+}
+
 TEST_F(PackDownloadTest, HostileArchivesWriteNothingOutsideTheStoreFolder) {
   const std::string girl = posegen::solidPNG(4, 4, plat::RGBA8{1, 2, 3, 255});
   struct Case {
     const char* what;
     std::string archive;
+    const char* reason;
   };
   std::string bomb = storegen::zipArchive({{"girls/a.txt", "a"}, {"girls/b.txt", std::string(1 << 16, 'z')}});
   bomb = posegen::patchDeclaredSize(bomb, 1, 0xFFFFFFF0u);
   const Case cases[] = {
-      {"dot-dot", storegen::zipArchive({{"girls/a.txt", "a"}, {"../../outside.txt", "evil"}})},
-      {"absolute", storegen::zipArchive({{"girls/a.txt", "a"}, {"/tmp/vexlo-store-absolute.txt", "evil"}})},
-      {"zip bomb", bomb},
+      {"dot-dot", storegen::zipArchive({{"girls/a.txt", "a"}, {"../../outside.txt", "evil"}}),
+       "entry escapes target folder"},
+      {"absolute", storegen::zipArchive({{"girls/a.txt", "a"}, {"/tmp/vexlo-store-absolute.txt", "evil"}}),
+       "entry escapes target folder"},
+      {"zip bomb", bomb, "ZipBundle:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,9 +234,11 @@ TEST_F(PackDownloadTest, HostileArchivesWriteNothingOutsideTheStoreFolder) {
     r.body = c.archive;
     stage.answer("/packs/girls.zip", r);
     outcome.reset();
+    plat::LogCapture log;
     start(0);
     finish();
-    EXPECT_EQ(outcome->message, "File does not exist!");
+    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_TRUE(log.contains(c.reason)) << "the zip reader's reason reaches the log";
     EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
     EXPECT_FALSE(fs::exists(store("/../../outside.txt")));
     EXPECT_FALSE(fs::exists(store("/../outside.txt")));
@@ -200,9 +252,11 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
     SCOPED_TRACE(pack);
     entry->setPack(std::string(pack));
     outcome.reset();
+    plat::LogCapture log;
     start(0);
     finish();
-    EXPECT_EQ(outcome->message, "File does not exist!");
+    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_TRUE(log.contains("refused the pack name"));
     EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
   }
   EXPECT_EQ(stage.requestsFor("/packs/girls.zip"), 0u);

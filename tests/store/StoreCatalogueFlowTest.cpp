@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
@@ -157,9 +158,12 @@ TEST_F(StoreCatalogueFlowTest, LastModifiedSameDifferentOrAbsent) {
 }
 
 TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
+  // Each failure says what happened; the log keeps the technical reason.
   struct Case {
     const char* what;
     vxtest::LoopbackResponse response;
+    const char* report;
+    const char* logged;
   };
   vxtest::LoopbackResponse empty;
   empty.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
@@ -170,10 +174,17 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
   escaping.body = storegen::zipArchive(
       {{"vexlo_pro_store/store.html", "<Products><Product id='evil'/></Products>"}, {"../../outside.txt", "evil"}});
   escaping.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
-  for (const Case& c : {Case{"not found", vxtest::LoopbackResponse::text("no such file", 404)},
-                        Case{"server error", vxtest::LoopbackResponse::text("oops", 500)}, Case{"empty", empty},
-                        Case{"not a zip", garbage}, Case{"escaping entry", escaping}}) {
+  vxtest::LoopbackResponse cut = vxtest::LoopbackResponse::text(std::string(50000, 'c'));
+  cut.closeAfterBodyBytes = 1000;
+  for (const Case& c :
+       {Case{"not found", vxtest::LoopbackResponse::text("no such file", 404), "File does not exist!", "answered 404"},
+        Case{"server error", vxtest::LoopbackResponse::text("oops", 500), "The store could not be read", "answered 500"},
+        Case{"empty", empty, "File does not exist!", "answered 200"},
+        Case{"not a zip", garbage, "The store could not be read", "not a zip archive"},
+        Case{"escaping entry", escaping, "The store could not be read", "entry escapes target folder"},
+        Case{"cut connection", cut, "No connection", "A connection failure occurred"}}) {
     SCOPED_TRACE(c.what);
+    plat::LogCapture log;
     storetest::StoreStage local;
     local.answer(kCatalogue, c.response);
     unpackedAgo(2 * 86400);
@@ -185,8 +196,8 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
     ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
     EXPECT_EQ(document(), kOldDocument);
     EXPECT_EQ(defaults().dateForKey("xmlDownloadDate")->secondsSince1970, before);
-    EXPECT_NE(std::find(local.home->reports.begin(), local.home->reports.end(), "File does not exist!"),
-              local.home->reports.end());
+    EXPECT_NE(std::find(local.home->reports.begin(), local.home->reports.end(), c.report), local.home->reports.end());
+    EXPECT_TRUE(log.contains(c.logged));
     ASSERT_EQ(catalogue->storeList().size(), 1u);
     EXPECT_EQ(catalogue->storeList()[0]->productId(), "old.pack");
     std::error_code ec;
@@ -196,6 +207,26 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
     EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../outside.txt"));
     catalogue.reset();
   }
+}
+
+// A catalogue document the parser refuses is "could not be read", with the
+// parser's own error in the log; only a document that is not there is a
+// missing file. Entries read before the error stay.
+TEST_F(StoreCatalogueFlowTest, UnreadableDocumentSaysSoAndLogsTheParsersError) {
+  unpackedAgo(3600);
+  make();
+  const std::string broken = store::VXStoreInstance::storeDocumentPath() + ".broken";
+  ASSERT_FALSE(plat::writeFileAtomically(broken, "<Products><Product id='a'></Product><Product id='b'></Products>"));
+  plat::LogCapture log;
+  catalogue->parseStoreList(broken);
+  settle();
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"The store could not be read"});
+  EXPECT_EQ(ids(), std::vector<std::string>{"a"});
+  ASSERT_TRUE(log.contains("VXStoreInstance: the catalogue document was not read: "));
+  stage.home->reports.clear();
+  catalogue->parseStoreList(broken + ".gone");
+  settle();
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"File does not exist!"});
 }
 
 TEST_F(StoreCatalogueFlowTest, ChunkedCatalogueIsUnpacked) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pose/packs/VXImageObject.h"
+#include "store/VXPackCarousel.h"
 #include "store/VXStoreDocument.h"
 #include "store/VXStoreObject.h"
 
@@ -111,6 +113,28 @@ TEST(StoreDocumentTest, KeyValueFillingIgnoresWhatIsNoField) {
   EXPECT_EQ(e.bigbox().imageUrl(), "bundle://box.png");
   EXPECT_EQ(e.bigbox().width(), "120");
   EXPECT_EQ(e.pack(), "girls.xml");
+}
+
+// Picture sizes come from the content server: whatever their text, the
+// carousels size boxes and cards within what a surface can hold.
+TEST(StoreDocumentTest, PictureSizesAreReadWithinBounds) {
+  const double most = pose::VXImageObject::kMaxLength;
+  const struct {
+    std::optional<std::string> text;
+    double length;
+  } cases[] = {
+      {std::nullopt, 0}, {"", 0},      {"120", 120},   {"120.5px", 120.5}, {"9999999", most}, {"1e300", most},
+      {"1e400", 0},      {"inf", 0},   {"nan", 0},     {"-40", 0},         {"abc", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.value_or("(none)"));
+    EXPECT_EQ(store::boxLength(c.text), c.length);
+    pose::VXImageObject image;
+    image.setWidth(c.text);
+    image.setHeight(c.text);
+    EXPECT_EQ(image.widthValue(), c.length);
+    EXPECT_EQ(image.heightValue(), c.length);
+  }
 }
 
 }  // namespace

@@ -302,6 +302,40 @@ TEST_F(StoreScreenTest, FailedOrCancelledDownloadLeavesTheScreenUsable) {
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
+// When the dialog goes, the action is read afresh whatever the outcome. Here
+// an update is attempted and the pack's folder is lost meanwhile: failed or
+// cancelled, the entry must now be downloaded whole.
+TEST_F(StoreScreenTest, AfterAFailedOrCancelledUpdateTheActionShowsWhatIsLeftToDo) {
+  const std::string couples = "org.vexlo.store.couples";
+  const std::string folder = pose::VXStoreLayout::storeFolder() + "/couples";
+  vxtest::LoopbackResponse late = vxtest::LoopbackResponse::text("late");
+  late.delayBeforeHead = 5;
+  const struct Case {
+    const char* what;
+    vxtest::LoopbackResponse answer;
+    bool cancel;
+  } cases[] = {
+      {"failed", vxtest::LoopbackResponse::text("gone", 404), false},
+      {"cancelled", late, true},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    own(couples, "0.9", 3);
+    centre(catalogue->getPackIndexByProudctId(couples));
+    ASSERT_EQ(action(), "button Update");
+    stage.answer("/packs/couples.zip", c.answer);
+    tapAction();
+    ASSERT_TRUE(screen->packDownloadView());
+    run(0.4);
+    fs::remove_all(folder);
+    if (c.cancel) cancelDownload();
+    else finishDownload();
+    EXPECT_EQ(action(), "button Download");
+    EXPECT_TRUE(screen->purchaseBt().isEnabled());
+  }
+}
+
 TEST_F(StoreScreenTest, EmptyCatalogueOffersNothingAndOpensNothing) {
   catalogue->setStoreListArrays({});
   open();

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "platform/core/NetworkActivity.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 #include "platform/store/SecretStore.h"
@@ -55,6 +58,15 @@ std::string testDataPath(const std::string& name) {
   std::string path = std::string(VX_SOURCE_DIR) + "/tests/data/" + name;
   if (access(path.c_str(), R_OK) != 0) ADD_FAILURE() << "test data file missing: " << path;
   return path;
+}
+
+bool waitForNetworkWorkToEnd(double seconds) {
+  const auto by = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (plat::NetworkActivity::shared().count() != 0) {
+    if (std::chrono::steady_clock::now() >= by) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 }  // namespace vxtest

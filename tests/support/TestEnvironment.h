@@ -49,6 +49,12 @@ class VexloTest : public ::testing::Test {
   plat::RunLoop& loop() { return env.loop(); }
 };
 
+// Waits, in real time, until the network work a test started (connections
+// run on threads of their own, counted by plat::NetworkActivity) has ended,
+// so that no connection thread is still using its TLS state when the test
+// program ends. False when some is still running after `seconds`.
+bool waitForNetworkWorkToEnd(double seconds = 10);
+
 // Path of a photo in the repository's tests/data ("astronaut.png",
 // "coffee.png"). A missing file fails the running test, naming it.
 std::string testDataPath(const std::string& name);

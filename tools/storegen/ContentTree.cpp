@@ -4,7 +4,6 @@
 
 #include "platform/core/Format.h"
 #include "platform/store/AtomicFile.h"
-#include "pose/PosePassword.h"
 #include "pose/ZipBundle.h"
 #include "posegen/PoseBuilder.h"
 
@@ -15,8 +14,15 @@ namespace {
 // The built-in packs whose artwork the store packs show.
 const char* artworkPack(size_t i) { return i % 2 == 0 ? "everyday" : "party"; }
 
+std::string builtInPackFile(size_t packIndex, const std::string& file) {
+  return std::string(VX_SOURCE_DIR) + "/resources/packs/" + artworkPack(packIndex) + "/" + file;
+}
+
+// The built-in card whose picture and pose a store pack's card n shows.
+int builtInCard(int n) { return (n - 1) % 5 + 1; }
+
 std::string artworkFile(size_t packIndex, const std::string& file) {
-  auto bytes = plat::readFile(std::string(VX_SOURCE_DIR) + "/resources/packs/" + artworkPack(packIndex) + "/" + file);
+  auto bytes = plat::readFile(builtInPackFile(packIndex, file));
   return bytes ? *bytes : posegen::solidPNG(8, 8, plat::RGBA8{200, 120, 60, 255});
 }
 
@@ -115,22 +121,13 @@ std::string catalogueArchive(const CatalogueSpec& spec, const std::string& baseU
   return zipArchive(entries);
 }
 
-std::string packArchive(const PackSpec& pack) {
+std::string packArchive(const PackSpec& pack, size_t packIndex) {
   std::string stem = packStem(pack.pack);
   std::vector<std::pair<std::string, std::string>> entries;
   for (int i = 1; i <= pack.poses; ++i) {
-    posegen::PoseBuilder pose("2.0", 640, 960);
-    pose.svgLayer("figure.svg", posegen::silhouetteSVG(640, 960, "#ffffff"), {"0 0 640 960", "normal", ""});
-    pose.shape("shape.svg", posegen::silhouetteSVG(640, 960, "#000000"));
-    pose.thumb("thumb.png", posegen::solidPNG(60, 90, plat::RGBA8{90, 140, 200, 255}));
-    char archive[] = "/tmp/vexlo-storegen-pose-XXXXXX";
-    int fd = ::mkstemp(archive);
-    if (fd < 0) return {};
-    ::close(fd);
-    bool ok = pose.write(archive, pose::posePassword());
-    auto bytes = plat::readFile(archive);
-    ::unlink(archive);
-    if (!ok || !bytes) return {};
+    // The pose the card's picture shows, as the built-in pack draws it.
+    auto bytes = plat::readFile(builtInPackFile(packIndex, plat::format("pose%02d.pgp", builtInCard(i))));
+    if (!bytes) return {};
     entries.push_back({plat::format("%@/pose%02d.pgp", stem, i), *bytes});
   }
   entries.push_back({stem + "/pack.txt", pack.name + " " + pack.verson + "\n"});
@@ -152,11 +149,11 @@ std::optional<std::string> writeContentTree(const std::string& root, const std::
   for (size_t i = 0; i < spec.packs.size(); ++i) {
     const auto& p = spec.packs[i];
     std::string stem = packStem(p.pack);
-    if (auto e = write("packs/" + stem + ".zip", packArchive(p))) return e;
+    if (auto e = write("packs/" + stem + ".zip", packArchive(p, i))) return e;
     for (const char* box : {"smallbox", "bigbox", "openbox"})
       if (auto e = write(plat::format("img/%@/%@.png", stem, box), artworkFile(i, "box@2x.png"))) return e;
     for (int n = 1; n <= p.poses; ++n) {
-      std::string picture = artworkFile(i, plat::format("pose%02d@2x.png", (n - 1) % 5 + 1));
+      std::string picture = artworkFile(i, plat::format("pose%02d@2x.png", builtInCard(n)));
       if (auto e = write(plat::format("img/%@/pose%02d.png", stem, n), picture)) return e;
     }
   }

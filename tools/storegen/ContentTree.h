@@ -51,8 +51,11 @@ std::string packStem(const std::string& pack);
 std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries);
 // The catalogue archive: "vexlo_pro_store/" + store.html, card documents, pack lists.
 std::string catalogueArchive(const CatalogueSpec& spec, const std::string& baseUrl);
-// A pack's archive: "<stem>/poseNN.pgp" and "<stem>/poseNN.png" entries.
-std::string packArchive(const PackSpec& pack);
+// A pack's archive: "<stem>/poseNN.pgp" entries and "<stem>/pack.txt". The
+// poses are the built-in packs' own (the everyday pack's for the first pack,
+// the party pack's for the second, and so on in turn), matching the card
+// pictures; empty on failure.
+std::string packArchive(const PackSpec& pack, size_t packIndex);
 
 // Writes the whole tree below `root`; the reason on failure.
 std::optional<std::string> writeContentTree(const std::string& root, const std::string& baseUrl,

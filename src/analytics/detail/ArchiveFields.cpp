@@ -71,6 +71,15 @@ int32_t ArchiveFields::int32(const std::string& key) {
   return static_cast<int32_t>(v->asInt());
 }
 
+int64_t ArchiveFields::int64(const std::string& key) {
+  const plat::Value* v = field(key);
+  if (!v || v->type() != plat::Value::Type::Integer) {
+    fail(key, "is not an integer");
+    return 0;
+  }
+  return v->asInt();
+}
+
 plat::Data ArchiveFields::data(const std::string& key) {
   const plat::Value* v = field(key);
   if (!v || !v->isData()) {

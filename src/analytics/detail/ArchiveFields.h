@@ -28,6 +28,7 @@ class ArchiveFields {
   bool boolean(const std::string& key);
   // A whole number inside the 32-bit range.
   int32_t int32(const std::string& key);
+  int64_t int64(const std::string& key);
   plat::Data data(const std::string& key);
   std::optional<plat::Dictionary> optionalDictionary(const std::string& key);
 

@@ -93,6 +93,17 @@ struct NetHTTPRequest::Impl {
   plat::HttpRequestMessage message;
   std::unique_ptr<plat::HttpClientStream> stream;
   std::vector<uint8_t> readBuffer;
+
+  // Held from `startAsynchronous` until the worker is done with the request
+  // (or it is cancelled before a worker took it): a headless script's
+  // `settle` waits for a request still queued behind four others (own mutex).
+  std::mutex queuedWorkMutex;
+  std::shared_ptr<void> queuedWork;
+  void releaseQueuedWork() {
+    std::shared_ptr<void> work;
+    std::lock_guard<std::mutex> lock(queuedWorkMutex);
+    work.swap(queuedWork);
+  }
 };
 
 // Errors of the request library.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace plat {
 
@@ -25,13 +26,19 @@ void Log::write(const std::string& line) {
     currentSink()(line);
     return;
   }
+  std::fprintf(stderr, "%s\n", stamped(line).c_str());
+}
+
+std::string Log::stamped(const std::string& line) {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   std::tm tm{};
   localtime_r(&tv.tv_sec, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-  std::fprintf(stderr, "%s.%03d vexlo: %s\n", stamp, static_cast<int>(tv.tv_usec / 1000), line.c_str());
+  char millis[8];
+  std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>(tv.tv_usec / 1000));
+  return std::string(stamp) + millis + " vexlo: " + line;
 }
 
 Log::Sink Log::setSink(Sink sink) {

@@ -16,6 +16,9 @@ class Log {
   static void write(const std::string& line);
   // Installs a sink; returns the previous one. An empty sink means stderr.
   static Sink setSink(Sink sink);
+  // The line as stderr shows it: local time to the millisecond, then
+  // "vexlo: " and the text.
+  static std::string stamped(const std::string& line);
 };
 
 // printf-style logging with the house formatter ("%@" takes a string).

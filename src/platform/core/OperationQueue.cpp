@@ -59,10 +59,15 @@ void OperationQueue::addOperation(Operation::Block block) {
 
 void OperationQueue::addOperation(std::shared_ptr<Operation> op) {
   if (!op || op->isFinished()) return;
+  std::unique_lock<std::recursive_mutex> change(changeMutex_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     waiting_.push_back(op);
   }
+  notifyChange(Change::Added, op);
+  change.unlock();
+  // Registered after the announcement, so an operation cancelled meanwhile
+  // is announced as finished only after it was announced as added.
   std::weak_ptr<Operation> weak = op;
   op->whenFinished([this, weak] {
     if (auto o = weak.lock()) onFinished(o);
@@ -74,7 +79,6 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> op) {
     for (auto& d : op->dependencies_)
       if (auto s = d.lock()) deps.push_back(s);
   }
-  notifyCount();
   for (auto& d : deps) {
     d->whenFinished([token = std::weak_ptr<Token>(token_)] {
       if (auto t = token.lock()) {
@@ -131,25 +135,34 @@ void OperationQueue::onFinished(const std::shared_ptr<Operation>& op) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++busy_;
-    running_.erase(std::remove(running_.begin(), running_.end(), op), running_.end());
-    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), op), waiting_.end());
   }
-  notifyCount();
+  {
+    std::lock_guard<std::recursive_mutex> change(changeMutex_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_.erase(std::remove(running_.begin(), running_.end(), op), running_.end());
+      waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), op), waiting_.end());
+    }
+    notifyChange(Change::Finished, op);
+  }
   schedule();
   std::lock_guard<std::mutex> lock(mutex_);
   --busy_;
   idle_.notify_all();
 }
 
-void OperationQueue::notifyCount() {
+void OperationQueue::notifyChange(Change change, const std::shared_ptr<Operation>& op) {
   CountObserver observer;
+  OperationObserver operationObserver;
   size_t count;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     observer = observer_;
+    operationObserver = operationObserver_;
     count = waiting_.size() + running_.size();
   }
   if (observer) observer(count);
+  if (operationObserver) operationObserver(change, op, count);
 }
 
 size_t OperationQueue::operationCount() const {
@@ -177,6 +190,12 @@ void OperationQueue::waitUntilAllOperationsAreFinished() {
 void OperationQueue::setOperationCountObserver(CountObserver observer) {
   std::lock_guard<std::mutex> lock(mutex_);
   observer_ = std::move(observer);
+}
+
+void OperationQueue::setOperationObserver(OperationObserver observer) {
+  std::lock_guard<std::recursive_mutex> change(changeMutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  operationObserver_ = std::move(observer);
 }
 
 }  // namespace plat

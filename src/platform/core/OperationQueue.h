@@ -1,7 +1,8 @@
 #pragma once
 // Runs operations on worker threads, at most `maxConcurrentOperationCount`
 // at a time (unlimited when negative), in the order they were added among
-// those that are ready. Observers learn every change of the operation count.
+// those that are ready. Observers learn every change of the operation count,
+// and which operation came or went.
 
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,9 @@ namespace plat {
 class OperationQueue {
  public:
   using CountObserver = std::function<void(size_t count)>;
+  enum class Change : unsigned char { Added, Finished };
+  // `count` is the number of operations right after the change.
+  using OperationObserver = std::function<void(Change change, const std::shared_ptr<Operation>& op, size_t count)>;
 
   explicit OperationQueue(std::string name = "OperationQueue");
   // Cancels nothing: waits for every operation, then stops the workers.
@@ -43,11 +47,18 @@ class OperationQueue {
   // Called with the new count after every add and finish, on the thread that
   // caused the change, outside the queue's lock.
   void setOperationCountObserver(CountObserver observer);
+  // Called after every add and every finish with the operation concerned,
+  // on the thread that caused the change, outside the queue's lock. Calls
+  // come one at a time and in the order the changes were made, so an
+  // observer sees the queue go from empty to busy and back in order. Once
+  // this returns, no call to a previous observer is still running.
+  void setOperationObserver(OperationObserver observer);
 
  private:
   void schedule();
   void onFinished(const std::shared_ptr<Operation>& op);
-  void notifyCount();
+  // With `changeMutex_` held: the count after the change, to the observers.
+  void notifyChange(Change change, const std::shared_ptr<Operation>& op);
   void workerLoop();
 
   std::string name_;
@@ -64,6 +75,10 @@ class OperationQueue {
   bool suspended_ = false;
   bool stopping_ = false;
   CountObserver observer_;
+  OperationObserver operationObserver_;
+  // Orders changes with their notifications; recursive so that an observer
+  // may add an operation to this queue.
+  std::recursive_mutex changeMutex_;
   // Lets a dependency in another queue wake this one while it exists.
   struct Token {
     std::mutex mutex;

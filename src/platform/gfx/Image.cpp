@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <png.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/gfx/detail/JpegCodec.h"
@@ -19,7 +21,56 @@ inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
   return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
 }
 
+// Straight BGRA rows (PNG_FORMAT_BGRA, the byte order of Cairo's pixels on
+// a little-endian machine) made premultiplied in place, as Cairo wants them.
+void premultiplyRowsInPlace(Image& image) {
+  uint8_t* data = image.mutableData();
+  for (int y = 0; y < image.height(); ++y) {
+    uint8_t* row = data + size_t(y) * size_t(image.stride());
+    for (int x = 0; x < image.width(); ++x) {
+      uint8_t* px = row + size_t(x) * 4;
+      const uint8_t b = px[0], g = px[1], r = px[2], a = px[3];
+      const uint32_t p = (uint32_t(a) << 24) | (uint32_t(premultiply(r, a)) << 16) |
+                         (uint32_t(premultiply(g, a)) << 8) | premultiply(b, a);
+      std::memcpy(px, &p, 4);
+    }
+  }
+  image.markDirty();
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+  auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+  return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// Whether the compressed image data of a PNG can hold the picture its header
+// claims. Deflate expands at most 1032 times (258-byte matches at two bits
+// each), so the IDAT chunks bound the rows they can inflate to; a header that
+// claims more is refused before a pixel is allocated. Reads only the bytes.
+bool pngDataCanHold(const std::string& bytes) {
+  constexpr uint64_t kMaxInflation = 1032;
+  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return true;  // libpng says what is wrong
+  const uint64_t width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
+  if (width > uint64_t(Image::kMaxDimension) || height > uint64_t(Image::kMaxDimension)) return true;  // refused below
+  const unsigned depth = static_cast<unsigned char>(bytes[24]), colourType = static_cast<unsigned char>(bytes[25]);
+  const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  // Filter bytes and interlacing only add to the rows: this is a lower bound.
+  const uint64_t rows = height * ((width * channels * depth + 7) / 8);
+  uint64_t data = 0;
+  for (size_t pos = 8; pos + 8 <= bytes.size();) {
+    const uint64_t length = bigEndian32(bytes, pos);
+    const uint64_t available = bytes.size() - pos - 8;
+    if (bytes.compare(pos + 4, 4, "IDAT") == 0) data += std::min(length, available);
+    if (length + 4 > available) break;
+    pos += 12 + length;
+  }
+  return (data + 1) * kMaxInflation >= rows;
+}
+
+// Decoded row by row straight into the image's own pixels: the picture costs
+// its decoded size once, with no second copy.
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale) {
+  if (!pngDataCanHold(bytes)) return imageError(2, "Image: not enough image data for the PNG's size");
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -29,15 +80,20 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale)
     png_image_free(&img);
     return imageError(3, "Image: PNG size out of range");
   }
-  img.format = PNG_FORMAT_RGBA;
-  std::string rgba(PNG_IMAGE_SIZE(img), '\0');
-  if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+  auto image = Image::tryCreate(static_cast<int>(img.width), static_cast<int>(img.height), scale);
+  if (!image) {
+    png_image_free(&img);
+    return imageError(5, "Image: no memory for the picture");
+  }
+  static_assert(std::endian::native == std::endian::little, "Image: PNG rows are decoded in little-endian pixel order");
+  img.format = PNG_FORMAT_BGRA;
+  if (!png_image_finish_read(&img, nullptr, image->mutableData(), image->stride(), nullptr)) {
     std::string msg = img.message;
     png_image_free(&img);
     return imageError(2, "Image: cannot decode PNG: " + msg);
   }
-  return Image::fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), static_cast<int>(img.width),
-                         static_cast<int>(img.height), scale);
+  premultiplyRowsInPlace(*image);
+  return image;
 }
 
 }  // namespace
@@ -50,6 +106,16 @@ Image::~Image() { cairo_surface_destroy(surface_); }
 std::shared_ptr<Image> Image::create(int width, int height, double scale) {
   VX_ASSERT(width > 0 && height > 0, "Image::create: empty size");
   return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), scale);
+}
+
+std::shared_ptr<Image> Image::tryCreate(int width, int height, double scale) {
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return adopt(surface, scale);
 }
 
 std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
@@ -141,12 +207,8 @@ std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int heigh
 
 Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double scale) {
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return decodePNG(bytes, scale);
-  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0) {
-    int w = 0, h = 0;
-    std::string rgba;
-    if (auto err = detail::decodeJPEG(bytes, kMaxDimension, w, h, rgba)) return *err;
-    return fromRGBA(reinterpret_cast<const uint8_t*>(rgba.data()), w, h, scale);
-  }
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0)
+    return detail::decodeJPEG(bytes, kMaxDimension, scale);
   return imageError(1, bytes.empty() ? "Image: no data" : "Image: unknown image format");
 }
 

@@ -33,6 +33,9 @@ class Image {
 
   // A transparent image of `width` x `height` pixels.
   static std::shared_ptr<Image> create(int width, int height, double scale = 1.0);
+  // The same for a size that comes from outside: null when Cairo cannot make
+  // the surface (a side beyond its limit, or no memory for the pixels).
+  static std::shared_ptr<Image> tryCreate(int width, int height, double scale = 1.0);
   // Takes ownership of an ARGB32 Cairo image surface.
   static std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale = 1.0);
   // PNG or JPEG, told apart by their first bytes.

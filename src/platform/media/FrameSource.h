@@ -3,6 +3,7 @@
 // image file, or a webcam. Called on the capture thread.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/media/PixelBuffer.h"
 
@@ -17,6 +18,10 @@ class FrameSource {
   // The frame that would come now is dropped unmade; a source fed by a device
   // takes it off the device so that the next frame is a fresh one.
   virtual void skipFrame() {}
+  // Why the source does not show what it was set up to show (a picture file
+  // that could not be read, say), for the screen to tell the user once: the
+  // first call returns it, later calls return "". Any thread.
+  virtual std::string takeProblem() { return {}; }
 };
 
 }  // namespace plat

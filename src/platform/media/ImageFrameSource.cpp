@@ -1,7 +1,9 @@
 #include "platform/media/ImageFrameSource.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "platform/core/Assert.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/PixelBufferConversion.h"
 
@@ -13,6 +15,38 @@ Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::load(const std::stri
   std::string rgba = (*image)->rgbaBytes();
   return std::make_shared<ImageFrameSource>(std::vector<uint8_t>(rgba.begin(), rgba.end()), (*image)->width(),
                                             (*image)->height());
+}
+
+Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::loadSensorPicture(const std::string& path, int width,
+                                                                              int height) {
+  VX_ASSERT(width > 0 && height > 0, "ImageFrameSource::loadSensorPicture: empty frame size");
+  std::vector<uint8_t> frame;
+  {
+    auto image = Image::load(path);
+    if (!image.ok()) return image.error();
+    const Image& picture = **image;
+    const int w = picture.width(), h = picture.height();
+    if (w < kMinPictureSide || h < kMinPictureSide)
+      return Error::withDescription(kImageErrorDomain, 6,
+                                    "Image: a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                                        " pixels is too small to show");
+    // Frame pixel (x, y) is the turned picture's pixel (x * h / width,
+    // y * w / height), which is the picture's (w - 1 - that y, that x).
+    // Nearest pixels, as frames of other sizes are made from this one.
+    frame.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+      const int column = w - 1 - std::min(w - 1, int(int64_t(y) * w / height));
+      for (int x = 0; x < width; ++x) {
+        const RGBA8 p = picture.pixelAt(column, std::min(h - 1, int(int64_t(x) * h / width)));
+        uint8_t* d = frame.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+        d[0] = p.r;
+        d[1] = p.g;
+        d[2] = p.b;
+        d[3] = p.a;
+      }
+    }
+  }
+  return std::make_shared<ImageFrameSource>(std::move(frame), width, height);
 }
 
 ImageFrameSource::ImageFrameSource(std::vector<uint8_t> rgba, int width, int height)

@@ -17,6 +17,15 @@ class ImageFrameSource : public FrameSource {
  public:
   // Loads a PNG or JPEG file.
   static Result<std::shared_ptr<ImageFrameSource>> load(const std::string& path);
+  // A picture file as a camera's sensor sees it: the portrait screen shows
+  // sensor frames turned a quarter clockwise, so the picture is turned a
+  // quarter the other way, and it is scaled once, on load, to `width` x
+  // `height` (the largest frame the camera makes). The decoded file is
+  // dropped at once, so the picture costs its decoded size plus one frame,
+  // and then one frame. A picture under 16 pixels a side would show a flat
+  // frame and is refused.
+  static Result<std::shared_ptr<ImageFrameSource>> loadSensorPicture(const std::string& path, int width, int height);
+  static constexpr int kMinPictureSide = 16;
   // From straight-alpha RGBA rows.
   ImageFrameSource(std::vector<uint8_t> rgba, int width, int height);
 

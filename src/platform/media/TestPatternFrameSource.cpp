@@ -52,6 +52,13 @@ void paste(const PixelBuffer& patch, PixelBuffer& frame, int x, int y) {
 
 }  // namespace
 
+std::string TestPatternFrameSource::takeProblem() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string problem;
+  problem.swap(problem_);
+  return problem;
+}
+
 std::shared_ptr<PixelBuffer> TestPatternFrameSource::nextFrame(uint32_t pixelFormat, int width, int height) {
   uint64_t index;
   std::shared_ptr<PixelBuffer> base;

@@ -24,6 +24,10 @@ enum ReachabilityFlag : uint32_t {
   kReachabilityTransientConnection = 1u << 0,
   kReachabilityReachable = 1u << 1,
   kReachabilityConnectionRequired = 1u << 2,
+  kReachabilityConnectionOnTraffic = 1u << 3,
+  kReachabilityInterventionRequired = 1u << 4,
+  kReachabilityConnectionOnDemand = 1u << 5,
+  kReachabilityIsLocalAddress = 1u << 16,
   kReachabilityIsDirect = 1u << 17,
   kReachabilityIsWWAN = 1u << 18,
 };

@@ -29,6 +29,10 @@ Bundle::Bundle(std::string resourcePath) : path_(std::move(resourcePath)) {}
 std::string Bundle::findResources() {
   if (const char* v = std::getenv("VEXLO_RESOURCES"); v && *v) return v;
   std::string dir = exeDir();
+  // Installed: PREFIX/bin/vexlo with its bundle in PREFIX/share/vexlo/resources.
+  if (const std::string installed = dir.substr(0, dir.find_last_of('/')) + "/share/vexlo/resources";
+      fileExists(installed + "/Info.plist"))
+    return installed;
   for (int up = 0; up <= 3; ++up) {
     if (fileExists(dir + "/resources/Info.plist")) return dir + "/resources";
     auto slash = dir.find_last_of('/');

@@ -17,8 +17,9 @@ class Bundle {
  public:
   explicit Bundle(std::string resourcePath);
 
-  // `$VEXLO_RESOURCES`, else a "resources" folder beside the program or up to
-  // three levels above it, else the source tree's.
+  // `$VEXLO_RESOURCES`, else the installed bundle ("../share/vexlo/resources"
+  // from the program's folder), else a "resources" folder beside the program
+  // or up to three levels above it, else the source tree's.
   static std::string findResources();
   static Bundle& main();
   static std::shared_ptr<Bundle> setMain(std::shared_ptr<Bundle> b);

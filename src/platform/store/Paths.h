@@ -32,6 +32,9 @@ class Paths {
   std::string defaultsFile() const { return root_ + "/defaults"; }
   std::string secretsFile() const { return root_ + "/secrets"; }
   std::string settingsFile() const { return root_ + "/settings"; }
+  // The console log of the last run, unless the program was asked to keep
+  // it on the terminal.
+  std::string logFile() const { return root_ + "/vexlo.log"; }
 
   // A new, empty private folder (mode 0700) under temporary(), named
   // prefix + random suffix. Empty string on failure.

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/core/RunLoop.h"
@@ -69,7 +70,10 @@ Rect placeContents(ContentsGravity g, Size size, const Rect& b) {
 // bilinear resampling per frame. Anything turned is sampled bilinearly (the
 // "good" filter's box convolution costs several times more per frame).
 void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& dst, double alpha = 1.0) {
-  if (!image || dst.width() <= 0 || dst.height() <= 0 || image->width() <= 0 || image->height() <= 0) return;
+  // Written so that a NaN anywhere leaves the picture out: a NaN scale would
+  // put the whole frame's drawing context in error.
+  const bool drawable = dst.width() > 0 && dst.height() > 0 && std::isfinite(dst.x() + dst.y() + dst.width() + dst.height());
+  if (!image || !drawable || image->width() <= 0 || image->height() <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, dst.x(), dst.y());
   cairo_scale(cr, dst.width() / image->width(), dst.height() / image->height());
@@ -79,8 +83,10 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
   const bool upright = std::fabs(m.xy) < 1e-9 && std::fabs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
   const bool aligned = upright && std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && whole(m.x0) && whole(m.y0);
   if (upright && !aligned) {
-    const int width = static_cast<int>(std::lround(image->width() * m.xx));
-    const int height = static_cast<int>(std::lround(image->height() * m.yy));
+    // A size beyond an int is beyond any surface: the cache refuses it.
+    auto pixels = [](double v) { return static_cast<int>(std::min(std::round(v), double(INT_MAX))); };
+    const int width = pixels(image->width() * m.xx);
+    const int height = pixels(image->height() * m.yy);
     if (width <= 0 || height <= 0) {
       cairo_restore(cr);
       return;
@@ -88,6 +94,10 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
     auto source = (width == image->width() && height == image->height())
                       ? image
                       : ScaledImageCache::shared().scaled(image, width, height);
+    if (!source) {  // no surface of that size: the picture is left out
+      cairo_restore(cr);
+      return;
+    }
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, source->surface(), std::round(m.x0), std::round(m.y0));
   } else {

@@ -1,11 +1,13 @@
 #include "platform/ui/Layer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <cairo.h>
 
 #include "platform/core/Assert.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Compositor.h"
@@ -122,16 +124,22 @@ const std::shared_ptr<Image>& Layer::displayIfNeeded() {
     backing_.reset();
     return backing_;
   }
-  int w = static_cast<int>(std::ceil(model_.bounds.size.width * contentsScale_));
-  int h = static_cast<int>(std::ceil(model_.bounds.size.height * contentsScale_));
+  // Sides beyond an int (or NaN) are beyond any surface; they fail below.
+  auto pixels = [](double v) { return v > 0 ? static_cast<int>(std::min(std::ceil(v), double(INT_MAX))) : 0; };
+  int w = pixels(model_.bounds.size.width * contentsScale_);
+  int h = pixels(model_.bounds.size.height * contentsScale_);
   if (backing_ && (backing_->width() != w || backing_->height() != h)) needsDisplay_ = true;
   if (!needsDisplay_) return backing_;
   needsDisplay_ = false;
-  if (w <= 0 || h <= 0) {
-    backing_.reset();
+  backing_.reset();
+  if (w <= 0 || h <= 0) return backing_;
+  auto target = Image::tryCreate(w, h, contentsScale_);
+  if (!target) {
+    // Not redrawn until the size changes or the layer asks again, so this is said once.
+    logf("Layer: no backing store of %d x %d can be made; the layer's drawing is left out", w, h);
     return backing_;
   }
-  GraphicsContext gc(Size{model_.bounds.size.width, model_.bounds.size.height}, contentsScale_);
+  GraphicsContext gc(target);
   gc.translate(-model_.bounds.origin.x, -model_.bounds.origin.y);
   drawInContext(gc);
   backing_ = gc.target();

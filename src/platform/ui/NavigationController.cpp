@@ -38,6 +38,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
   const auto& host = view();
   bool visible = isVisible();
   Rect b = host->bounds();
+  if (auto d = delegate(); d && to) d->willShowViewController(*this, *to, animated);
   if (visible && from) from->beginAppearanceTransition(false, animated);
   if (visible && to) to->beginAppearanceTransition(true, animated);
   std::shared_ptr<View> toView = to ? to->view() : nullptr;
@@ -45,7 +46,9 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     toView->setFrame(animated ? b.offsetBy(forward ? b.width() : -b.width(), 0) : b);
     host->addSubview(toView);
   }
-  auto finish = [from, to, visible](bool) {
+  std::weak_ptr<NavigationControllerDelegate> weakDelegate = delegate_;
+  auto* self = this;
+  auto finish = [from, to, visible, animated, weakDelegate, self](bool) {
     if (from && from->isViewLoaded()) {
       auto* nav = from->navigationController();
       // A screen still on the stack keeps its view loaded but off screen.
@@ -53,6 +56,10 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     }
     if (visible && from) from->endAppearanceTransition();
     if (visible && to) to->endAppearanceTransition();
+    // The controller outlives its own transition only while its screen is
+    // in it; without a delegate nothing here touches it.
+    if (auto d = weakDelegate.lock(); d && to && to->navigationController() == self)
+      d->didShowViewController(*self, *to, animated);
   };
   if (!animated) {
     finish(true);

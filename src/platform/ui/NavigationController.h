@@ -12,6 +12,17 @@
 
 namespace plat {
 
+class NavigationController;
+
+// Told before a screen becomes the top one and after its transition ends.
+// Every method has a default that does nothing.
+class NavigationControllerDelegate {
+ public:
+  virtual ~NavigationControllerDelegate() = default;
+  virtual void willShowViewController(NavigationController&, ViewController&, bool animated) { (void)animated; }
+  virtual void didShowViewController(NavigationController&, ViewController&, bool animated) { (void)animated; }
+};
+
 class NavigationController : public ViewController {
  public:
   static constexpr double kTransitionDuration = 0.35;
@@ -30,6 +41,10 @@ class NavigationController : public ViewController {
   std::vector<std::shared_ptr<ViewController>> popToViewController(const ViewController* vc, bool animated);
   std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
 
+  // Held weakly: the controller does not keep its delegate alive.
+  std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& delegate) { delegate_ = delegate; }
+
   bool isNavigationBarHidden() const { return barHidden_; }
   void setNavigationBarHidden(bool hidden, bool animated = false) {
     (void)animated;
@@ -47,6 +62,7 @@ class NavigationController : public ViewController {
                   bool forward);
   std::vector<std::shared_ptr<ViewController>> stack_;
   bool barHidden_ = false;
+  std::weak_ptr<NavigationControllerDelegate> delegate_;
 };
 
 }  // namespace plat

@@ -2,7 +2,19 @@
 
 #include <cairo.h>
 
+#include "platform/core/Log.h"
+
 namespace plat {
+
+namespace {
+
+// What an entry holds against the budget; a copy that could not be made holds nothing.
+template <typename EntryT>
+size_t pixelsOf(const EntryT& e) {
+  return e.copy ? static_cast<size_t>(e.width) * static_cast<size_t>(e.height) : 0;
+}
+
+}  // namespace
 
 ScaledImageCache::ScaledImageCache(size_t pixelBudget) : budget_(pixelBudget) {}
 
@@ -15,7 +27,7 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->source.expired()) {  // its image is gone (the address may come back)
-      pixels_ -= static_cast<size_t>(it->width) * static_cast<size_t>(it->height);
+      pixels_ -= pixelsOf(*it);
       it = entries_.erase(it);
       continue;
     }
@@ -25,7 +37,13 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
     }
     ++it;
   }
-  auto copy = Image::create(width, height, image->scale());
+  auto copy = Image::tryCreate(width, height, image->scale());
+  if (!copy) {
+    logf("ScaledImageCache: a picture of %d x %d cannot be drawn at %d x %d; it is left out", image->width(),
+         image->height(), width, height);
+    entries_.push_front({image.get(), image, width, height, nullptr});
+    return nullptr;
+  }
   cairo_t* cr = cairo_create(copy->surface());
   cairo_scale(cr, double(width) / image->width(), double(height) / image->height());
   cairo_set_source_surface(cr, image->surface(), 0, 0);
@@ -36,9 +54,9 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
   cairo_destroy(cr);
   cairo_surface_flush(copy->surface());
   entries_.push_front({image.get(), image, width, height, copy});
-  pixels_ += static_cast<size_t>(width) * static_cast<size_t>(height);
+  pixels_ += pixelsOf(entries_.front());
   while (pixels_ > budget_ && entries_.size() > 1) {
-    pixels_ -= static_cast<size_t>(entries_.back().width) * static_cast<size_t>(entries_.back().height);
+    pixels_ -= pixelsOf(entries_.back());
     entries_.pop_back();
   }
   return copy;

@@ -20,7 +20,10 @@ class ScaledImageCache {
  public:
   explicit ScaledImageCache(size_t pixelBudget = size_t{4} << 20);
 
-  // `image` at `width` x `height` pixels (both positive).
+  // `image` at `width` x `height` pixels (both positive); null when no
+  // surface of that size can be made (the size came from outside and is
+  // beyond Cairo's limit or memory). Such a failure is logged once and
+  // remembered with the image, so later frames neither retry nor log it.
   std::shared_ptr<Image> scaled(const std::shared_ptr<Image>& image, int width, int height);
 
   // The process's cache, used by the compositor.
@@ -31,7 +34,7 @@ class ScaledImageCache {
     const Image* key;
     std::weak_ptr<Image> source;
     int width, height;
-    std::shared_ptr<Image> copy;
+    std::shared_ptr<Image> copy;  // null: the copy could not be made
   };
   std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first

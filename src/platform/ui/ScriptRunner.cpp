@@ -25,6 +25,18 @@ Error scriptError(int line, const std::string& what) {
   return Error(kScriptErrorDomain, line, {{kLocalizedDescriptionKey, "line " + std::to_string(line) + ": " + what}});
 }
 
+// Bounds of a sane script: longer than a day, or farther than a few screens
+// off, is a mistake or an attack, and would run for ever or overflow a step
+// count (a second less than 1e20 seconds is still 1e20 seconds).
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxPoints = 4 * 568;
+
+// A word of the script as an error message shows it: at most 40 characters.
+std::string shown(const std::string& word) {
+  constexpr size_t kShown = 40;
+  return word.size() <= kShown ? word : word.substr(0, kShown) + "... (" + std::to_string(word.size()) + " characters)";
+}
+
 // Screenshot names become file names: plain characters only.
 bool safeName(const std::string& n) {
   if (n.empty() || n.size() > 100 || n[0] == '.') return false;
@@ -69,7 +81,7 @@ Result<std::vector<ScriptCommand>> ScriptRunner::parse(const std::string& text) 
     const Shape* shape = nullptr;
     for (const auto& s : kShapes)
       if (c.name == s.name) shape = &s;
-    if (!shape) return scriptError(line, "unknown command \"" + c.name + "\"");
+    if (!shape) return scriptError(line, "unknown command \"" + shown(c.name) + "\"");
     if (shape->text) {
       if (!(words >> c.text)) return scriptError(line, c.name + " needs an argument");
       std::string extra;
@@ -80,13 +92,22 @@ Result<std::vector<ScriptCommand>> ScriptRunner::parse(const std::string& text) 
       while (words >> w) {
         char* end = nullptr;
         double v = std::strtod(w.c_str(), &end);
-        if (!end || *end || !std::isfinite(v)) return scriptError(line, "not a number: " + w);
+        if (!end || *end || !std::isfinite(v)) return scriptError(line, "not a number: " + shown(w));
         c.numbers.push_back(v);
       }
       if (c.numbers.size() < shape->minNumbers || c.numbers.size() > shape->maxNumbers)
         return scriptError(line, "wrong number of arguments for " + c.name);
-      if ((c.name == "wait" || c.name == "hold" || c.name == "settle" || c.name == "idle") && c.numbers.back() < 0)
-        return scriptError(line, "negative time");
+      // Which numbers are times: the last of these commands, and the optional
+      // fifth of drag and pinch. The others are points or distances in points.
+      const bool timed = c.name == "wait" || c.name == "hold" || c.name == "settle" || c.name == "idle";
+      const bool tailTime = (c.name == "drag" || c.name == "pinch") && c.numbers.size() == 5;
+      for (size_t i = 0; i < c.numbers.size(); ++i) {
+        const double v = c.numbers[i];
+        const bool time = (timed || tailTime) && i + 1 == c.numbers.size();
+        if (time && v < 0) return scriptError(line, "negative time");
+        if (time && v > kMaxSeconds) return scriptError(line, "time longer than a day");
+        if (!time && c.name != "tilt" && std::fabs(v) > kMaxPoints) return scriptError(line, "point too far off the screen");
+      }
     }
     out.push_back(std::move(c));
   }

@@ -15,6 +15,8 @@
 //                                most SECONDS of real time (past that: an error)
 //   idle SECONDS                 runs the loop for SECONDS of real time without
 //                                moving its clock (live camera frames arrive)
+// Times above a day and points or distances more than 2272 points (four
+// screen heights) off are refused with their line, like any bad line.
 // On a virtual clock time is advanced; on the system clock the loop runs in
 // real time. Network time-outs count real time, so a long `wait` never times
 // a download out. Main thread only.

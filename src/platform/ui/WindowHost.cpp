@@ -10,6 +10,7 @@
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/PhoneFit.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -37,11 +38,17 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   Screen& screen = Screen::main();
   Size px = screen.currentModeSize();
   int w = int(std::lround(px.width * scale_)), h = int(std::lround(px.height * scale_));
-  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+  // Resizable: the phone's screen scales to fit, keeping its aspect ratio.
+  // The frame is composed at twice the phone's points, so text stays sharp
+  // up to that size.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) {
     std::string why = SDL_GetError();
     return Error("VXWindowErrorDomain", 2, {{kLocalizedDescriptionKey, "window could not be made: " + why}});
   }
+  SDL_SetWindowMinimumSize(impl_->window, std::max(1, w / 2), std::max(1, h / 2));
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (impl_->renderer)
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -57,6 +64,8 @@ std::optional<Error> WindowHost::open(const std::string& title) {
 }
 
 bool WindowHost::isOpen() const { return impl_->window && !impl_->closed; }
+
+uint32_t WindowHost::windowId() const { return impl_->window ? SDL_GetWindowID(impl_->window) : 0; }
 
 void WindowHost::close() {
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
@@ -75,10 +84,11 @@ bool WindowHost::pump() {
   Window* key = Application::shared().keyWindow();
   int ww = 0, wh = 0;
   SDL_GetWindowSize(impl_->window, &ww, &wh);
-  Rect screen = Screen::main().bounds();
-  auto toPoint = [&](int x, int y) {
-    return Point{x * screen.width() / std::max(1, ww), y * screen.height() / std::max(1, wh)};
-  };
+  const Size screen = Screen::main().bounds().size;
+  // Mouse events come in window coordinates; the bars beside the phone's
+  // screen take no touch, and a drag that leaves it slides along its edge.
+  const PhoneFit mouseFit(screen, Size{double(ww), double(wh)});
+  auto toPoint = [&](int x, int y) { return mouseFit.clampedPointAt(Point{x + 0.5, y + 0.5}); };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -86,7 +96,8 @@ bool WindowHost::pump() {
         close();
         return false;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && key && !impl_->fingerDown) {
+        if (e.button.button == SDL_BUTTON_LEFT && key && !impl_->fingerDown &&
+            mouseFit.pointAt(Point{e.button.x + 0.5, e.button.y + 0.5})) {
           impl_->fingerDown = true;
           key->sendTouches({{0, toPoint(e.button.x, e.button.y), TouchPhase::Began}});
         } else if (e.button.button == SDL_BUTTON_RIGHT) {
@@ -118,14 +129,20 @@ bool WindowHost::pump() {
   if (key) {
     const auto& frame = impl_->compositor->renderView(*key);
     SDL_UpdateTexture(impl_->texture, nullptr, frame->data(), frame->stride());
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+    const Rect shown = PhoneFit(screen, Size{double(ow), double(oh)}).shownRect();
+    const SDL_Rect target{int(std::lround(shown.minX())), int(std::lround(shown.minY())),
+                          int(std::lround(shown.width())), int(std::lround(shown.height()))};
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &target);
     // Screen brightness dims the picture.
     double dim = 1 - std::clamp(Screen::main().brightness(), 0.0, 1.0);
     if (dim > 0.5) {
       SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
-      SDL_RenderFillRect(impl_->renderer, nullptr);
+      SDL_RenderFillRect(impl_->renderer, &target);
     }
     SDL_RenderPresent(impl_->renderer);
     ++frames_;

@@ -1,10 +1,12 @@
 #pragma once
 // Window mode: shows the application's key window in an SDL2 window (the
-// 640 x 1136 frame scaled by `scale`), with the left mouse button as the
+// 640 x 1136 frame scaled by `scale` at first; the user may resize it and the
+// frame scales to fit, keeping its aspect), with the left mouse button as the
 // finger and a right-button drag tilting the accelerometer. Runs on the main
 // thread, interleaving SDL events, the main run loop and one composed frame
 // per refresh.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,8 @@ class WindowHost {
   void run();
   void close();
   int framesShown() const { return frames_; }
+  // SDL's id of the open window (0 when closed), which its events carry.
+  uint32_t windowId() const;
 
  private:
   struct Impl;

@@ -18,19 +18,16 @@ class VXImageObject {
   void setWidth(Text v) { width_ = std::move(v); }
   const Text& height() const { return height_; }
   void setHeight(Text v) { height_ = std::move(v); }
-  // The sizes as numbers (the leading number of the text; 0 when there is none).
-  double widthValue() const { return numberOf(width_); }
-  double heightValue() const { return numberOf(height_); }
+  // The sizes as numbers, in points: the leading number of the text, 0 when
+  // there is none or it is not a finite positive number, and at most
+  // `kMaxLength`. The sizes come from outside; a larger one cannot be shown
+  // whole on the screen and would cost a surface of any size to draw.
+  static constexpr double kMaxLength = 1136;
+  double widthValue() const { return lengthOf(width_); }
+  double heightValue() const { return lengthOf(height_); }
+  static double lengthOf(const Text& text);
 
  private:
-  static double numberOf(const Text& text) {
-    if (!text) return 0;
-    try {
-      return std::stod(*text);
-    } catch (...) {
-      return 0;
-    }
-  }
   Text imageUrl_;
   Text width_;
   Text height_;

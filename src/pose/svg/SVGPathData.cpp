@@ -1,5 +1,6 @@
 #include "pose/svg/SVGPathData.h"
 
+#include <bitset>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -32,7 +33,6 @@ class PathDataReader {
         skipPathSpace(d_, pos_);
         relative_ = c >= 'a';
         command_ = relative_ ? static_cast<char>(c - 'a' + 'A') : c;
-        announced_ = false;
       }
       if (!execute()) break;  // a command short of numbers ends the data
       if (pos_ == before) {
@@ -113,10 +113,15 @@ class PathDataReader {
         lastWasCurve_ = false;
         return true;
       default:
-        if (!announced_ && command_ != 0) {
-          char shown = dialect_.foldUnsupported ? command_ : original();
-          plat::logf("unsupported command %c", shown);
-          announced_ = true;
+        if (command_ != 0) {
+          // Each unsupported letter is logged once per path: formatting a
+          // line for every character of a long run of them (200 KB of "[")
+          // cost far more than reading the path.
+          const char shown = dialect_.foldUnsupported ? command_ : original();
+          if (!announced_.test(static_cast<unsigned char>(shown))) {
+            plat::logf("unsupported command %c", shown);
+            announced_.set(static_cast<unsigned char>(shown));
+          }
         }
         // Step over the unsupported command's numbers.
         while (pos_ < d_.size() && scanNumber(d_, pos_)) {
@@ -148,7 +153,7 @@ class PathDataReader {
   bool lastWasCurve_ = false;
   char command_ = 0;
   bool relative_ = false;
-  bool announced_ = false;
+  std::bitset<256> announced_;  // unsupported letters already logged
 };
 
 }  // namespace

@@ -130,4 +130,39 @@ TEST(FrameCursor, WalksFrameRecordsAndStopsAtALowPcOrANullFramePointer) {
   EXPECT_EQ(again.next(), crash::kFrameNoFrames);
 }
 
+// Frame records that do not lead towards the stack's start (one pointing at
+// itself, records in a loop) end the walk as corrupt after the frames read
+// so far; followed, they would give the same frames over and over, up to
+// the writer's cap.
+TEST(FrameCursor, RefusesAFrameRecordThatDoesNotLeadTowardsTheStacksStart) {
+  // Records at rising addresses, as callers' frames lie on a stack growing down.
+  ASSERT_EQ(crash::ThreadState::stackDirection(), crash::ThreadState::kStackGrowsDown);
+  std::uint64_t records[6] = {};
+  const auto at = [&](int word) { return reinterpret_cast<std::uint64_t>(&records[word]); };
+  struct Case {
+    const char* what;
+    std::uint64_t links[3];  // the caller's frame pointer in each record
+    int frames;              // frames given before the walk ends
+  } cases[] = {
+      {"pointing at itself", {at(0), 0, 0}, 2},
+      {"two pointing at each other", {at(2), at(0), 0}, 3},
+      {"three in a loop", {at(2), at(4), at(0)}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      records[2 * i] = c.links[i];
+      records[2 * i + 1] = 0x500000 + 0x1000 * static_cast<std::uint64_t>(i);
+    }
+    crash::ThreadState s;
+    s.set(crash::ThreadState::kPc, 0x400000);
+    s.set(crash::ThreadState::kFp, at(0));
+    crash::FrameCursor cursor(s);
+    int frames = 0, last = 0;
+    while ((last = cursor.next()) == crash::kFrameOk && frames < 64) ++frames;
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(last, crash::kFrameCorrupt);
+  }
+}
+
 }  // namespace

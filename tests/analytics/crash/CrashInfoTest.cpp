@@ -8,6 +8,7 @@
 #include "analytics/crash/TallyCrashReporter.h"
 #include "analytics/crash/TallyCrashSignalHandler.h"
 #include "platform/core/Log.h"
+#include "support/HangGuard.h"
 
 namespace crash = analytics::crash;
 
@@ -93,6 +94,9 @@ TEST_F(TallyCrashSignalHandlerDeathTest, AnIgnoredPreviousActionIsHandledByThePa
 TEST_F(TallyCrashSignalHandlerDeathTest, ADefaultPreviousActionEndsTheProcessWithTheSignal) {
   EXPECT_EXIT(
       {
+        // The fault this catches is a handler that keeps receiving the
+        // signal it cannot handle, so the child would never end.
+        vxtest::HangGuard guard(5, "the unhandled signal came back to the handler instead of ending the process");
         signal(SIGUSR2, SIG_DFL);
         auto& h = crash::TallyCrashSignalHandler::sharedHandler();
         if (!h.registerHandlerWithSignal(SIGUSR2)) _exit(2);
@@ -105,6 +109,7 @@ TEST_F(TallyCrashSignalHandlerDeathTest, ADefaultPreviousActionEndsTheProcessWit
 TEST_F(TallyCrashSignalHandlerDeathTest, ACallbackAtTheHeadThatDoesNotHandleKeepsThePreviousActionOut) {
   EXPECT_EXIT(
       {
+        vxtest::HangGuard guard(5, "the unhandled signal came back to the handler instead of ending the process");
         signal(SIGUSR2, SIG_IGN);
         auto& h = crash::TallyCrashSignalHandler::sharedHandler();
         if (!h.registerHandlerForSignal(SIGUSR2, crashFirst, nullptr)) _exit(2);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "net/Base64Codec.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Paths.h"
@@ -24,35 +26,7 @@
 #include "support/TestEnvironment.h"
 #include "support/net/StoreContentServer.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs `argv` with the environment changed as given ("NAME=value" sets,
-// "NAME" alone removes); returns the exit status.
-int run(const std::vector<std::string>& argv, const std::vector<std::string>& envChanges) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const auto& c : envChanges)
-      if (c.substr(0, c.find('=')) == name) replaced = true;
-    if (!replaced) env.push_back(entry);
-  }
-  for (const auto& c : envChanges)
-    if (c.find('=') != std::string::npos) env.push_back(c);
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Plays `script` headless on a fresh data root below `home`; screenshots go
 // to `out`. The store reads `contentServer` (none: the catalogue never loads);
@@ -60,11 +34,14 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 int playHeadless(const vxtest::TempDir& home, const std::string& script, const std::string& out,
                  const std::string& contentServer = "http://127.0.0.1:9",
                  const std::string& flickrHost = "http://127.0.0.1:9") {
-  return run({VX_VEXLO_PATH, "--headless", "--script", script, "--output", out},
-             {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
-              "VEXLO_SETTING_StoreContentServer=" + contentServer, "VEXLO_SETTING_FlickrApiHost=" + flickrHost,
-              "VEXLO_SETTING_FlickrWebHost=" + flickrHost, "VEXLO_SETTING_FlickrServiceHost=" + flickrHost, "DISPLAY",
-              "WAYLAND_DISPLAY"});
+  const auto played = e2e::runIn(
+      home.path(), {VX_VEXLO_PATH, "--headless", "--script", script, "--output", out},
+      {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
+       "VEXLO_SETTING_StoreContentServer=" + contentServer, "VEXLO_SETTING_FlickrApiHost=" + flickrHost,
+       "VEXLO_SETTING_FlickrWebHost=" + flickrHost, "VEXLO_SETTING_FlickrServiceHost=" + flickrHost, "DISPLAY",
+       "WAYLAND_DISPLAY"});
+  if (played.status != 0) std::fprintf(stderr, "%s%s", played.out.c_str(), played.err.c_str());
+  return played.status;
 }
 
 // The demo's Flickr stand-in (tools/flickrfake), as scripts/run starts it:

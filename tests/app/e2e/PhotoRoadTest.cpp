@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace photo_road_test {
 
 // The program headless on a fresh data root, the simulated camera showing
 // the astronaut; returns the exit status.
-int playPhotoRoad(const vxtest::TempDir& home, const std::string& script) {
+int playPhotoRoad(const vxtest::TempDir& home, const std::string& script,
+                  const std::string& cameraPicture = vxtest::testDataPath("astronaut.png"),
+                  const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -29,7 +32,8 @@ int playPhotoRoad(const vxtest::TempDir& home, const std::string& script) {
   env.push_back("VEXLO_HOME=" + home.path());
   env.push_back("VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources");
   env.push_back("VEXLO_AUDIO=off");
-  env.push_back("VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"));
+  env.push_back("VEXLO_SETTING_CameraImage=" + cameraPicture);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   const std::string scriptPath = home.file("road.script");
   std::ofstream(scriptPath) << script;
   std::vector<std::string> argv{VX_VEXLO_PATH, "--headless", "--script", scriptPath, "--output", home.file("shots")};
@@ -98,6 +102,47 @@ TEST(PhotoRoad, TakePhotoSavesTheWholeWatermarkedPhotoToTheAlbum) {
     }
   EXPECT_EQ(cornerDiff, 0) << "and nowhere near the top";
   for (const char* shot : {"result", "saved"}) EXPECT_TRUE(plat::Image::load(marked.file("shots") + "/" + shot + ".png")) << shot;
+}
+
+// A camera picture that cannot be read leaves the test pattern, and the
+// camera screen says why in its light message box over the dimmed screen
+// (where the pattern's magenta bar would be).
+TEST(PhotoRoad, UnreadableCameraPictureIsToldOnTheCameraScreen) {
+  vxtest::TempDir home;
+  ASSERT_EQ(playPhotoRoad(home, "wait 1.5\ntap 160 281\nwait 1.0\nidle 0.5\nscreenshot camera\n",
+                          home.file("missing.png")),
+            0);
+  auto shot = plat::Image::load(home.file("shots/camera.png"));
+  ASSERT_TRUE(shot);
+  const plat::RGBA8 box = (*shot)->pixelAt(60, 720);
+  EXPECT_GT(box.r, 220);
+  EXPECT_GT(box.g, 200);
+  EXPECT_GT(box.b, 150);
+}
+
+// With an analytics key (and no report address) the photo's event reaches a
+// report stored on the program's own data root when it terminates; nothing
+// is sent anywhere.
+TEST(PhotoRoad, TakePhotoEventReachesAStoredReport) {
+  vxtest::TempDir home;
+  ASSERT_EQ(playPhotoRoad(home, std::string("wait 1.5\n") + kTakeAndSave, vxtest::testDataPath("astronaut.png"),
+                          {"VEXLO_SETTING_AnalyticsApiKey=PHOTOROADTEST0000000", "VEXLO_SETTING_AnalyticsReportURL="}),
+            0);
+  const std::string folder = home.file("Application Support/TallyFiles");
+  int withEvent = 0, blocks = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() != 36 || name[0] == '.') continue;
+      ++blocks;
+      std::ifstream in(folder + "/" + name, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes.find("Take Photo") != std::string::npos) ++withEvent;
+    }
+    closedir(dir);
+  }
+  EXPECT_GE(blocks, 1);
+  EXPECT_EQ(withEvent, 1);
 }
 
 }  // namespace photo_road_test

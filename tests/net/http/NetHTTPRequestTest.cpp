@@ -12,6 +12,7 @@
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Clock.h"
+#include "platform/core/PendingWork.h"
 #include "platform/net/HttpCookie.h"
 #include "platform/net/LoopbackListener.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -499,6 +500,35 @@ TEST_F(NetHTTPRequestTest, SharedQueueRunsExactlyFourAtATime) {
     EXPECT_EQ(r->finished, 1);
     EXPECT_EQ(r->failed, 0);
   }
+}
+
+// A headless script's settle waits while any request is pending: running,
+// and also queued behind four others, before any worker has taken it. A
+// request cancelled in the queue stops counting at once.
+TEST_F(NetHTTPRequestTest, QueuedAndRunningRequestsCountAsPendingWork) {
+  LoopbackResponse held = LoopbackResponse::text("ok");
+  held.hold = true;
+  server.route("/held", held);
+  const int before = plat::PendingWork::shared().count();
+  std::vector<std::shared_ptr<Recorder>> recs;
+  std::vector<std::shared_ptr<NetHTTPRequest>> reqs;
+  for (int i = 0; i < 6; ++i) {
+    recs.push_back(std::make_shared<Recorder>());
+    reqs.push_back(nettest::makeRequest(server.url("/held"), recs.back()));
+    reqs.back()->startAsynchronous();
+  }
+  ASSERT_TRUE(server.waitForHeld(4, 10));
+  EXPECT_EQ(plat::PendingWork::shared().count(), before + 6);
+  reqs.back()->cancel();  // one of the two still queued
+  EXPECT_EQ(plat::PendingWork::shared().count(), before + 5);
+  ASSERT_TRUE(loop().runUntil(
+      [&] {
+        server.releaseHeld();
+        return std::all_of(recs.begin(), recs.end(), [](auto& r) { return r->done(); });
+      },
+      20));
+  NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(plat::PendingWork::shared().count(), before);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/GlobalQueue.h"
@@ -185,6 +187,49 @@ TEST(OperationQueue, DependenciesOrderWork) {
   q.addOperation(first);
   q.waitUntilAllOperationsAreFinished();
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(OperationQueue, OperationObserverSeesEachAddAndFinishInOrder) {
+  plat::OperationQueue q;
+  q.setMaxConcurrentOperationCount(4);
+  using Change = plat::OperationQueue::Change;
+  struct Seen {
+    Change change;
+    plat::Operation* op;
+    size_t count;
+  };
+  std::mutex m;
+  std::vector<Seen> seen;
+  q.setOperationObserver([&](Change c, const std::shared_ptr<plat::Operation>& op, size_t count) {
+    std::lock_guard<std::mutex> l(m);
+    seen.push_back({c, op.get(), count});
+  });
+  std::vector<std::shared_ptr<plat::Operation>> ops;
+  for (int i = 0; i < 40; ++i) {
+    ops.push_back(std::make_shared<plat::BlockOperation>([] {}));
+    if (i % 5 == 0) ops.back()->cancel();
+    q.addOperation(ops.back());
+  }
+  q.waitUntilAllOperationsAreFinished();
+  q.setOperationObserver(nullptr);
+  std::lock_guard<std::mutex> l(m);
+  ASSERT_EQ(seen.size(), 80u);
+  // The counts tell the story in order: each one is the previous plus one
+  // for an add, minus one for a finish, and no operation finishes before it
+  // was added.
+  size_t tally = 0;
+  std::map<plat::Operation*, int> state;
+  for (const Seen& s : seen) {
+    if (s.change == Change::Added) {
+      EXPECT_EQ(state[s.op]++, 0);
+      ++tally;
+    } else {
+      EXPECT_EQ(state[s.op]++, 1);
+      --tally;
+    }
+    EXPECT_EQ(s.count, tally);
+  }
+  EXPECT_EQ(tally, 0u);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/gfx/Image.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -16,11 +19,16 @@ std::shared_ptr<plat::Image> albumTestImage(int width, int height, uint8_t red) 
   return image;
 }
 
-std::vector<std::string> albumFolderNames(const std::string& folder) {
+// Every name in the folder but "." and ".."; hidden names (temporaries) too
+// when asked.
+std::vector<std::string> albumFolderNames(const std::string& folder, bool hidden = false) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == ".." || (name[0] == '.' && !hidden)) continue;
+      names.push_back(name);
+    }
     closedir(dir);
   }
   return names;
@@ -43,6 +51,39 @@ TEST(PhotoAlbumTest, SavesWholePhotosUnderNewNamesAndListsNewestFirst) {
   EXPECT_EQ((*loaded)->width(), 30);
   EXPECT_EQ((*loaded)->height(), 20);
   EXPECT_EQ((*loaded)->pixelAt(3, 3).r, 200);
+}
+
+// A photo the disk cannot take whole (a file-size cap, as a full disk or a
+// quota would be) fails the save and leaves no torn photo for the album to
+// list beside the ones it had. The cap binds the whole process, so the save
+// runs in a child.
+TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
+  vxtest::TempDir dir;
+  plat::PhotoAlbum album(dir.file("Vexlo"));
+  auto kept = album.saveImage(*albumTestImage(4, 4, 7));
+  ASSERT_TRUE(kept.ok());
+  // Noise does not compress: its PNG is many times the cap.
+  auto noise = plat::Image::create(200, 200);
+  uint32_t seed = 12345;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise->setPixel(x, y, {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255});
+    }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    vxtest::FileSizeLimit cap(8192);
+    auto saved = album.saveImage(*noise);
+    _exit(saved.ok() ? 10 : saved.error().domain() == plat::kPhotoAlbumErrorDomain ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the cut-short save was reported as saved; 11: not as an album error";
+  EXPECT_EQ(albumFolderNames(album.folder(), true), std::vector<std::string>{kept->substr(kept->rfind('/') + 1)})
+      << "no torn photo and no temporary file is left";
+  EXPECT_EQ(*album.photoURLs(), std::vector<std::string>{*kept});
 }
 
 TEST(PhotoAlbumTest, RefusesAddressesOutsideTheAlbumAndReportsAFolderItCannotMake) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/core/Log.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/ImageView.h"
@@ -189,4 +190,34 @@ TEST_F(CompositorTest, ScaledPicturesComeFromCopiesAtTheirDrawnSize) {
   view->setImage(other);
   cache.scaled(other, 20, 10);  // the dead picture's copies are dropped on the way
   EXPECT_TRUE(copy.expired());
+}
+
+// Sizes from outside (a catalogue's picture size, say) can ask for a surface
+// Cairo refuses: a picture scaled to it, and a layer that draws its own
+// content at it. The frame goes on without them, the rest of the screen is
+// drawn, and each failure is logged once however many frames follow.
+TEST_F(CompositorTest, LayersNoSurfaceCanHoldAreLeftOutAndLoggedOnce) {
+  window->setBackgroundColor(Color::white());
+  auto picture = Image::create(40, 20, 2);
+  auto huge = std::make_shared<ImageView>(Rect(0, 0, 9999999, 100));
+  huge->setImage(picture);
+  window->addSubview(huge);
+  auto wide = std::make_shared<Label>(Rect(0, 200, 9999999, 40));
+  wide->setText("wide");
+  window->addSubview(wide);
+  auto red = std::make_shared<View>(Rect(10, 300, 50, 50));
+  red->setBackgroundColor(Color(1, 0, 0));
+  window->addSubview(red);
+  LogCapture log;
+  render();
+  render();
+  expectColor(at(30, 320), 255, 0, 0);
+  expectColor(at(30, 150), 255, 255, 255);
+  int scaledLines = 0, backingLines = 0;
+  for (const auto& line : log.lines()) {
+    scaledLines += line.find("ScaledImageCache:") != std::string::npos;
+    backingLines += line.find("no backing store") != std::string::npos;
+  }
+  EXPECT_EQ(scaledLines, 1);
+  EXPECT_EQ(backingLines, 1);
 }

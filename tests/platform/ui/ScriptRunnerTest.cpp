@@ -77,11 +77,31 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRejectedWithTheirLine) {
       {"screenshot sub/shot\n", 1},
       {"drag 1 2 3 x\n", 1},
       {"open-url\n", 1},
+      // Values that would never end or would overflow a step count.
+      {"wait 1e20\n", 1},
+      {"tap 1 1\nwait 86401\n", 2},
+      {"settle 1e9\n", 1},
+      {"idle 1e9\n", 1},
+      {"hold 1 1 1e7\n", 1},
+      {"drag 0 0 100 100 1e12\n", 1},
+      {"pinch 160 284 100 10 1e12\n", 1},
+      {"tap 1e9 5\n", 1},
+      {"drag 0 0 -1e12 0\n", 1},
+      {"pinch 160 284 1e7 10\n", 1},
   };
   for (const auto& c : cases) {
     auto r = ScriptRunner::parse(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().code(), c.line) << c.text;
+  }
+  // The longest sane values pass.
+  EXPECT_TRUE(ScriptRunner::parse("wait 86400\ndrag -2272 0 2272 2272 86400\ntilt 0 -1 0\n"));
+  // A huge word is named, not echoed whole.
+  const std::string word(3 << 20, 'x');
+  for (const std::string& text : {word + " 1 2\n", "tap " + word + " 2\n"}) {
+    auto r = ScriptRunner::parse(text);
+    ASSERT_FALSE(r);
+    EXPECT_LT(r.error().localizedDescription().size(), 200u);
   }
   EXPECT_TRUE(ScriptRunner::parse("# only a comment\n\n  tap 1 2 # trailing\n"));
 }

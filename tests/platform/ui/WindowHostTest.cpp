@@ -56,10 +56,17 @@ class Xvfb {
   pid_t pid_ = 0;
 };
 
+// SDL's video stays connected to the first display it opened for the rest
+// of the process, so every test here shares one server.
+Xvfb& sharedXvfb() {
+  static Xvfb x;
+  return x;
+}
+
 using WindowHostTest = vxtest::UiTest;
 
 TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
-  Xvfb x;
+  Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -88,6 +95,71 @@ TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
   SDL_PushEvent(&quit);
   EXPECT_FALSE(host.pump());
   EXPECT_FALSE(host.isOpen());
+  unsetenv("DISPLAY");
+}
+
+// Clicks the left button at (x, y) of the window.
+void click(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEBUTTONUP;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
+  Xvfb& x = sharedXvfb();
+  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The phone's left and right halves are two buttons, red and blue.
+  int left = 0, right = 0;
+  auto leftButton = std::make_shared<Button>(Rect(0, 0, 160, 568));
+  auto rightButton = std::make_shared<Button>(Rect(160, 0, 160, 568));
+  leftButton->setBackgroundColor(Color::rgb(255, 0, 0));
+  rightButton->setBackgroundColor(Color::rgb(0, 0, 255));
+  leftButton->addTarget(this, [&](Control&) { ++left; }, kControlEventTouchUpInside);
+  rightButton->addTarget(this, [&](Control&) { ++right; }, kControlEventTouchUpInside);
+  window->addSubview(leftButton);
+  window->addSubview(rightButton);
+  WindowHost host(0.5);
+  auto err = host.open("Vexlo test");
+  ASSERT_FALSE(err) << err->localizedDescription();
+  ASSERT_TRUE(host.pump());
+  // 640 x 568: the phone is shown 320 x 568 between bars of 160 on each side.
+  SDL_Window* shown = SDL_GetWindowFromID(host.windowId());
+  ASSERT_NE(shown, nullptr);
+  SDL_SetWindowSize(shown, 640, 568);
+  ASSERT_TRUE(host.pump());
+  int w = 0, h = 0;
+  SDL_GetWindowSize(shown, &w, &h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 568);
+  // What the window shows: a black bar, then the two halves.
+  auto shownAt = [&](int px, int py) {
+    Uint32 pixel = 0;
+    const SDL_Rect one{px, py, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(shown), &one, SDL_PIXELFORMAT_RGB888, &pixel, 4), 0);
+    return pixel & 0xffffff;
+  };
+  EXPECT_EQ(shownAt(80, 284), 0x000000u);
+  EXPECT_EQ(shownAt(240, 284), 0xff0000u);
+  EXPECT_EQ(shownAt(400, 284), 0x0000ffu);
+  EXPECT_EQ(shownAt(560, 284), 0x000000u);
+  click(100, 284);  // on the left bar: no touch
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(left + right, 0);
+  click(200, 284);  // the phone's point 40: the left half
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 0);
+  click(400, 284);  // the phone's point 240: the right half
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(right, 1);
+  host.close();
   unsetenv("DISPLAY");
 }
 

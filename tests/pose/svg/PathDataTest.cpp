@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "platform/core/Log.h"
 #include "pose/svg/SVGPathData.h"
@@ -76,6 +77,20 @@ TEST(SVGPathData, AlwaysAdvancesAndStops) {
   for (const auto& c : cases) EXPECT_EQ(recorded(pose::svg::SVGPathFromPathData(c.d)), c.path) << c.d;
   EXPECT_TRUE(log.contains("unsupported command A"));
   EXPECT_TRUE(log.contains("unsupported command Q"));
+}
+
+// Hostile path data repeats an unsupported letter thousands of times: each
+// letter is logged once per path (this dialect folds "a" into "A"), and the
+// path around them is still read.
+TEST(SVGPathData, EachUnsupportedLetterIsLoggedOncePerPath) {
+  plat::LogCapture log;
+  const std::string d = "M 0 0 " + std::string(5000, '[') + " L 1 1 [[ A 1 1 0 0 0 2 2 L 3 3 a 1";
+  EXPECT_EQ(recorded(pose::svg::SVGPathFromPathData(d)), "M0,0 L1,1 L3,3");
+  std::map<std::string, int> lines;
+  for (const auto& line : log.lines())
+    for (const char* letter : {"[", "A", "a"})
+      if (line.find(std::string("unsupported command ") + letter) != std::string::npos) ++lines[letter];
+  EXPECT_EQ(lines, (std::map<std::string, int>{{"[", 1}, {"A", 1}}));
 }
 
 TEST(SVGPathData, SmallRendererDialectReflectsOnlyAfterACurve) {

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -178,6 +179,9 @@ LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* 
   listenFd_ = plat::listenOnLoopback(0, 64, &port);
   if (listenFd_ < 0) throw std::runtime_error("LoopbackHttpServer: cannot listen");
   port_ = port;
+  // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that hangs
+  // up in mid-body must not end the test program with SIGPIPE.
+  if (tls_) ::signal(SIGPIPE, SIG_IGN);
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 

@@ -68,6 +68,21 @@ const Case kCases[] = {
     {"share/A.cpp", "camera/B.h", false, "wrong way"},
     {"platform/ui/A.cpp", "platform/gfx/detail/B.h", false, "detail"},
     {"pose/A.cpp", "pose/svg/detail/B.h", false, "detail"},
+    // The client libraries inside share/ and the share screens over them.
+    {"share/A.cpp", "share/tumblr/B.h", true, ""},
+    {"share/A.cpp", "share/flickr/B.h", true, ""},
+    {"share/tumblr/A.cpp", "share/httpop/B.h", true, ""},
+    {"share/dropbox/A.cpp", "share/oauth/B.h", true, ""},
+    {"share/tumblr/A.cpp", "platform/net/UrlConnection.h", true, ""},
+    {"share/httpop/A.cpp", "share/tumblr/B.h", false, "climbs"},
+    {"share/oauth/A.cpp", "share/dropbox/B.h", false, "climbs"},
+    {"share/flickr/A.cpp", "share/oauth/B.h", false, "another client"},
+    {"share/dropbox/A.cpp", "share/httpop/B.h", false, "another client"},
+    {"share/tumblr/A.cpp", "share/flickr/B.h", false, "another client"},
+    {"share/httpop/A.cpp", "share/VXShareProgressView.h", false, "share's screens"},
+    {"share/flickr/A.cpp", "share/SharingService.h", false, "share's screens"},
+    {"share/tumblr/detail/A.cpp", "share/httpop/B.h", true, ""},
+    {"share/tumblr/A.cpp", "share/httpop/detail/B.h", false, "detail"},
 };
 
 }  // namespace
@@ -94,6 +109,14 @@ TEST(FloorCheck, AFolderOnNoFloorIsReported) {
   const Outcome out = runCheck(tree.root);
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.output.find("on no floor"), std::string::npos) << out.output;
+}
+
+TEST(FloorCheck, AFolderUnderShareWithoutAPlaceIsReported) {
+  PlantedTree tree;
+  tree.write("share/mastodon/A.h", "platform/core/RunLoop.h");
+  const Outcome out = runCheck(tree.root);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.output.find("share/mastodon/ is on no floor"), std::string::npos) << out.output;
 }
 
 TEST(FloorCheck, TheHouseItselfPasses) {

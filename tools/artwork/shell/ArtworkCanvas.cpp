@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/gfx/TextLayout.h"
+
 namespace artwork {
 
 bool writeImage(const std::string& dir, const std::string& name, plat::Size size, const Draw& draw) {
@@ -51,6 +53,24 @@ void drawCenteredText(plat::GraphicsContext& gc, const std::string& text, plat::
   cairo_set_source_rgba(cr, fill.r, fill.g, fill.b, fill.a);
   cairo_fill(cr);
   cairo_restore(cr);
+}
+
+void drawOutlinedTitle(plat::GraphicsContext& gc, const std::string& text, plat::Point c, double size,
+                       const plat::Color& fill, const plat::Color& outline, double outlineWidth) {
+  plat::TextLayout layout(text, plat::Font("DoctorSoosBold", size));
+  const plat::Size box = layout.size();
+  const plat::Point origin{c.x - box.width / 2, c.y - box.height / 2};
+  if (outlineWidth > 0) {
+    gc.save();
+    gc.setStrokeColor(outline);
+    gc.setLineWidth(outlineWidth);
+    gc.setLineJoin(plat::LineJoin::Round);
+    gc.beginPath();
+    layout.addToPath(gc, origin);
+    gc.strokePath();
+    gc.restore();
+  }
+  layout.fill(gc, origin, fill);
 }
 
 void roundButton(plat::GraphicsContext& gc, plat::Size s) {

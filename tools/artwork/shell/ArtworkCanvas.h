@@ -23,6 +23,13 @@ void addStar(plat::GraphicsContext& gc, plat::Point c, double r, double ri);
 void drawCenteredText(plat::GraphicsContext& gc, const std::string& text, plat::Point c, double size,
                       const plat::Color& fill, const plat::Color& outline, double outlineWidth);
 
+// A title in the house's title font ("DoctorSoosBold"), centred on `c`,
+// with an outline of `outlineWidth` points laid under the fill: the fill
+// keeps every glyph's own shape (an i keeps its dot), the outline shows only
+// around it.
+void drawOutlinedTitle(plat::GraphicsContext& gc, const std::string& text, plat::Point c, double size,
+                       const plat::Color& fill, const plat::Color& outline, double outlineWidth);
+
 // The round navy button with a white rim that the shell's and the camera's
 // buttons are drawn on.
 void roundButton(plat::GraphicsContext& gc, plat::Size size);

@@ -66,7 +66,7 @@ Draw filterIcon(Color tint, const std::string& name, bool selected) {
     gc.beginPath();
     gc.addRoundedRect(Rect(5, 5, s.width - 10, s.height - 10), 8);
     gc.fillPath();
-    drawCenteredText(gc, name, {s.width / 2, s.height - 14}, 11, Color::white(), kNavy, 2);
+    drawOutlinedTitle(gc, name, {s.width / 2, s.height - 14}, 11, Color::white(), kNavy, 2);
     if (selected) {
       gc.setStrokeColor(kGold);
       gc.setLineWidth(4);

@@ -419,6 +419,21 @@ void star(GraphicsContext& gc, Size s) {
   gc.fillPath(plat::FillRule::EvenOdd);
 }
 
+// The desktop icon: the mascot on a navy rounded square. Its 2x picture is
+// the 128-pixel icon that `cmake --install` puts beside the desktop entry.
+void desktopIcon(GraphicsContext& gc, Size s) {
+  gc.setFillColor(kNavy);
+  gc.beginPath();
+  gc.addRoundedRect(Rect(0, 0, s.width, s.height), s.width * 0.2);
+  gc.fillPath();
+  const double fit = s.width * 0.8 / 70;
+  gc.save();
+  gc.translate(s.width * 0.1, s.height * 0.12);
+  gc.scale(fit, fit);
+  octopus(gc, {70, 70});
+  gc.restore();
+}
+
 void watermark(GraphicsContext& gc, Size s) {
   Rect badge(4, 6, s.width - 8, s.height - 12);
   gc.setFillColor(kNavy.withAlpha(0.75));
@@ -471,6 +486,7 @@ bool drawShellPictures(const std::string& dir) {
       {"set_vol_on", {60, 60}, [](GraphicsContext& gc, Size s) { speaker(gc, s, true); }},
       {"set_vol_off", {60, 60}, [](GraphicsContext& gc, Size s) { speaker(gc, s, false); }},
       {"camera_watermark", {200, 77}, watermark},
+      {"vexlo_icon", {64, 64}, desktopIcon},
   };
   bool ok = true;
   for (const auto& p : pictures) ok = writeImage(dir, p.name, p.size, p.draw) && ok;

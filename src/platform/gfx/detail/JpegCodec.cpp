@@ -1,6 +1,9 @@
 #include "platform/gfx/detail/JpegCodec.h"
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -29,45 +32,57 @@ void onMessage(j_common_ptr, int) {}
 
 }  // namespace
 
-std::optional<Error> decodeJPEG(const std::string& bytes, int maxDimension, int& width, int& height, std::string& rgba) {
+Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, int maxDimension, double scale) {
+  static_assert(std::endian::native == std::endian::little, "JpegCodec: rows are decoded in little-endian pixel order");
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = onError;
   err.pub.emit_message = onMessage;
-  std::vector<uint8_t> row;
-  if (setjmp(err.jump)) {
+  // Declared before the jump point: a failed decode drops what it made.
+  std::shared_ptr<Image> image;
+  auto refuse = [&](long code, const std::string& what) {
     jpeg_destroy_decompress(&cinfo);
-    return Error::withDescription(kImageErrorDomain, 2, std::string("Image: cannot decode JPEG: ") + err.message);
-  }
+    image.reset();
+    return Error::withDescription(kImageErrorDomain, code, what);
+  };
+  if (setjmp(err.jump)) return refuse(2, std::string("Image: cannot decode JPEG: ") + err.message);
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(maxDimension) ||
-      cinfo.image_height > unsigned(maxDimension)) {
-    jpeg_destroy_decompress(&cinfo);
-    return Error::withDescription(kImageErrorDomain, 3, "Image: JPEG size out of range");
+      cinfo.image_height > unsigned(maxDimension))
+    return refuse(3, "Image: JPEG size out of range");
+  // Huffman coding spends at least one bit on every 8 x 8 block of every
+  // component (its DC difference), so the data bounds the blocks it holds.
+  // Arithmetic coding has no such floor; its files are rare.
+  if (!cinfo.arith_code) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+      blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * uint64_t(cinfo.comp_info[c].height_in_blocks);
+    if (uint64_t(bytes.size()) * 8 < blocks) return refuse(2, "Image: not enough image data for the JPEG's size");
   }
-  cinfo.out_color_space = JCS_RGB;
+  // A progressive file keeps every coefficient until its last scan: two
+  // bytes a sample, up to 1.5 times the decoded size (no subsampling). The
+  // format needs that; it is allowed up to twice the decoded size (at least
+  // 32 MB), and a file that would need more is refused ("backing store not
+  // supported") instead of costing any amount.
+  constexpr size_t kWorkingFloor = size_t{32} << 20;
+  const size_t decodedSize = size_t(cinfo.image_width) * size_t(cinfo.image_height) * 4;
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::max(2 * decodedSize, kWorkingFloor));
+  cinfo.out_color_space = JCS_EXT_BGRA;  // Cairo's byte order; alpha is written 255
   jpeg_start_decompress(&cinfo);
-  width = static_cast<int>(cinfo.output_width);
-  height = static_cast<int>(cinfo.output_height);
-  rgba.assign(size_t(width) * height * 4, '\xff');
-  row.resize(size_t(width) * 3);
+  image = Image::tryCreate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), scale);
+  if (!image) return refuse(5, "Image: no memory for the picture");
+  uint8_t* pixels = image->mutableData();
   while (cinfo.output_scanline < cinfo.output_height) {
-    unsigned char* rows[1] = {row.data()};
-    int y = static_cast<int>(cinfo.output_scanline);
+    unsigned char* rows[1] = {pixels + size_t(cinfo.output_scanline) * size_t(image->stride())};
     jpeg_read_scanlines(&cinfo, rows, 1);
-    char* out = &rgba[size_t(y) * width * 4];
-    for (int x = 0; x < width; ++x) {
-      out[x * 4 + 0] = static_cast<char>(row[size_t(x) * 3 + 0]);
-      out[x * 4 + 1] = static_cast<char>(row[size_t(x) * 3 + 1]);
-      out[x * 4 + 2] = static_cast<char>(row[size_t(x) * 3 + 2]);
-    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return std::nullopt;
+  image->markDirty();
+  return image;
 }
 
 std::string encodeJPEG(const std::string& rgba, int width, int height, double quality) {

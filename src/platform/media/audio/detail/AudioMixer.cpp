@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/media/audio/AudioClip.h"
+#include "platform/media/audio/detail/AlsaLog.h"
 
 namespace plat::detail {
 
@@ -20,6 +21,7 @@ void AudioMixer::openDevice() {
   // Tests and CI stay silent unless asked otherwise.
   const char* mode = std::getenv("VEXLO_AUDIO");
   if (mode && std::strcmp(mode, "off") == 0) return;
+  AlsaLog::install();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{}, have{};
   want.freq = AudioClip::kSampleRate;

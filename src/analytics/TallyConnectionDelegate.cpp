@@ -1,0 +1,101 @@
+// Runs on the run loop the task was started in; every field is touched
+// only there.
+#include "analytics/TallyConnectionDelegate.h"
+
+#include "analytics/TallyHTTPResponse.h"
+#include "analytics/TallyHttpAsyncTask.h"
+#include "analytics/TallyHttpAsyncTaskDelegate.h"
+#include "analytics/TallyNetworkUtil.h"
+#include "analytics/TallyUtil.h"
+#include "platform/net/UrlConnection.h"
+
+namespace analytics {
+
+TallyHTTPResponse TallyConnectionDelegate::constructResponse() const {
+  return TallyHTTPResponse(response_ ? &*response_ : nullptr, body_, error_);
+}
+
+void TallyConnectionDelegate::connectionCanceled() {
+  done_ = true;
+  report(Outcome::Cancel);
+}
+
+std::optional<plat::UrlRequest> TallyConnectionDelegate::willSendRequest(plat::UrlConnection& connection,
+                                                                         const plat::UrlRequest& request,
+                                                                         const plat::UrlResponse* redirectResponse) {
+  if (!redirectResponse) return request;
+  // A redirect that turns the upload into a GET would answer 2xx without the
+  // report ever arriving, and one that leaves https would send the report in
+  // the clear: both are refused, so the redirect answer itself is the outcome.
+  const plat::UrlRequest& original = connection.originalRequest();
+  if (request.method != original.method || (original.url.isSecure() && !request.url.isSecure())) {
+    TallyUtil::log(2, "Tally: redirect %d refused", redirectResponse->statusCode);
+    return std::nullopt;
+  }
+  return request;
+}
+
+void TallyConnectionDelegate::didReceiveAuthenticationChallenge(plat::UrlConnection& connection,
+                                                                const plat::UrlAuthenticationChallenge&) {
+  // The collector needs no login; a credential offered to a challenge could
+  // only go to someone who should not have it.
+  connection.cancelChallenge();
+}
+
+void TallyConnectionDelegate::didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& response) {
+  TallyUtil::log(2, "Tally: HTTP connection delegate received response[%@]", response.statusCode);
+  response_ = response;
+}
+
+void TallyConnectionDelegate::didReceiveData(plat::UrlConnection& connection, const std::string& data) {
+  if (done_) return;
+  size_t room = TallyHttpAsyncTask::kMaxResponseBodyBytes - body_.size();
+  if (data.size() > room) {
+    // The collector's answers are short: past the limit the rest is not
+    // read, and the status already received decides the outcome.
+    body_.append(data, 0, room);
+    connection.cancel();
+    finishWithStatus();
+    return;
+  }
+  body_ += data;
+}
+
+void TallyConnectionDelegate::didFinishLoading(plat::UrlConnection&) { finishWithStatus(); }
+
+void TallyConnectionDelegate::finishWithStatus() {
+  done_ = true;
+  int status = response_ ? response_->statusCode : 0;
+  if (status >= 200 && status <= 299) {
+    TallyNetworkUtil::setLastNetworkOperationError(std::nullopt);
+    report(Outcome::Success);
+    return;
+  }
+  TallyNetworkUtil::setLastNetworkOperationError(plat::Error(kFailedToLoadDomain, kFailedToLoadCode));
+  report(Outcome::Failure);
+}
+
+void TallyConnectionDelegate::didFailWithError(plat::UrlConnection&, const plat::Error& error) {
+  done_ = true;
+  error_ = error;
+  // A declined challenge is no network trouble.
+  if (error.code() == plat::UrlErrorUserCancelledAuthentication) TallyNetworkUtil::setLastNetworkOperationError(std::nullopt);
+  else TallyNetworkUtil::setLastNetworkOperationError(error);
+  report(Outcome::Failure);
+}
+
+void TallyConnectionDelegate::report(Outcome outcome) {
+  auto task = task_.lock();
+  auto delegate = taskDelegate_.lock();
+  if (task && delegate) {
+    TallyHTTPResponse response = constructResponse();
+    switch (outcome) {
+      case Outcome::Success: delegate->requestSuccessful(*task, response); break;
+      case Outcome::Failure: delegate->requestDidFail(*task, response); break;
+      case Outcome::Cancel: delegate->requestDidCancel(*task, response); break;
+    }
+  }
+  if (task) task->finished();
+}
+
+}  // namespace analytics

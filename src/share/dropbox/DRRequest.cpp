@@ -1,0 +1,236 @@
+#include "share/dropbox/DRRequest.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/Format.h"
+#include "platform/core/Uuid.h"
+#include "platform/net/UrlConnection.h"
+#include "platform/store/Paths.h"
+#include "share/dropbox/DRConstants.h"
+#include "share/dropbox/DRNetworkRequestDelegate.h"
+#include "share/oauth/DRJsonParser.h"
+#include "share/oauth/DRLog.h"
+
+namespace share::dropbox {
+namespace oauth = share::oauth;
+
+// Runs on the request's run loop; holds the request until the exchange ends.
+class DRRequest::Delegate : public plat::UrlConnectionDelegate {
+ public:
+  explicit Delegate(std::weak_ptr<DRRequest> r) : request_(std::move(r)) {}
+  void didReceiveAuthenticationChallenge(plat::UrlConnection& c, const plat::UrlAuthenticationChallenge&) override {
+    c.continueWithoutCredential();
+  }
+  void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& r) override {
+    if (auto q = request_.lock()) q->didReceiveResponse(r);
+  }
+  void didReceiveData(plat::UrlConnection&, const std::string& d) override {
+    if (auto q = request_.lock()) q->didReceiveData(d);
+  }
+  void didSendBodyData(plat::UrlConnection&, int64_t, int64_t written, int64_t expected) override {
+    if (auto q = request_.lock()) q->didSendBodyData(written, expected);
+  }
+  void didFinishLoading(plat::UrlConnection&) override {
+    if (auto q = request_.lock()) q->didFinishLoading();
+  }
+  void didFailWithError(plat::UrlConnection&, const plat::Error& e) override {
+    if (auto q = request_.lock()) q->didFailWithError(e);
+  }
+
+ private:
+  std::weak_ptr<DRRequest> request_;
+};
+
+std::shared_ptr<DRRequest> DRRequest::create(plat::UrlRequest request, Callback completion,
+                                             const plat::HttpStreamOptions& options, plat::RunLoop* loop) {
+  std::shared_ptr<DRRequest> r(new DRRequest(std::move(request), std::move(completion)));
+  r->connection_ = plat::UrlConnection::create(r->request_, std::make_shared<Delegate>(r), loop, options);
+  r->connection_->start();
+  DRNetworkRequestDelegate::started();
+  return r;
+}
+
+DRRequest::DRRequest(plat::UrlRequest request, Callback completion)
+    : request_(std::move(request)), completion_(std::move(completion)) {}
+
+DRRequest::~DRRequest() {
+  if (connection_) connection_->cancel();
+  removeTemporaryFile();
+}
+
+plat::Error DRRequest::clientError(long code, plat::Dictionary extra) const {
+  plat::Dictionary info = userInfo_;
+  for (auto& [k, v] : extra) info[k] = v;
+  return plat::Error(kDRErrorDomain, code, std::move(info));
+}
+
+void DRRequest::removeTemporaryFile() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!tempFilename_.empty()) {
+    if (::unlink(tempFilename_.c_str()) != 0 && errno != ENOENT)
+      oauth::DRLogErrorMessage("DRRequest#cancel Error removing temp file: %@", std::string(std::strerror(errno)));
+    tempFilename_.clear();
+  }
+}
+
+void DRRequest::cancel() {
+  if (!done_) DRNetworkRequestDelegate::stopped();
+  done_ = true;
+  if (auto c = std::move(connection_)) c->cancel();
+  completion_ = failure_ = downloadProgress_ = uploadProgress_ = nullptr;
+  removeTemporaryFile();
+}
+
+void DRRequest::setError(const plat::Error& error) {
+  error_ = error;
+  if (error.domain() == kDRErrorDomain && error.code() == 304) return;
+  auto message = error.userInfo().find("error");
+  oauth::DRLogWarningMessage("DropboxClient: error making request to %@ - (%ld) %@", request_.url.path(),
+                             error.code(), message != error.userInfo().end() ? message->second.description()
+                                                                             : error.description());
+}
+
+std::optional<plat::Value> DRRequest::resultJSON() const {
+  oauth::DRJsonParser parser;
+  return parser.fragmentWithString(resultData_);
+}
+
+int64_t DRRequest::responseBodySize() const {
+  if (response_ && response_->expectedContentLength > 0) return response_->expectedContentLength;
+  if (metadataHeader_) {
+    auto bytes = metadataHeader_->find("bytes");
+    if (bytes != metadataHeader_->end()) return bytes->second.asInt();
+  }
+  return 0;
+}
+
+std::optional<plat::Value> DRRequest::parseResponseAsType(bool wantArray) {
+  if (error_) return std::nullopt;
+  auto json = resultJSON();
+  if (json && (wantArray ? json->isArray() : json->isDictionary())) return json;
+  // A reply that is no JSON, or JSON of another kind, is a failure, never an
+  // empty success.
+  setError(clientError(DRErrorInvalidResponse));
+  return std::nullopt;
+}
+
+void DRRequest::didReceiveResponse(const plat::UrlResponse& response) {
+  response_ = response;
+  resultData_.clear();
+  bytesDownloaded_ = 0;
+  metadataHeader_.reset();
+  if (auto header = response.headers.value("X-Dropbox-Metadata")) {
+    oauth::DRJsonParser parser;
+    auto json = parser.objectWithString(*header);
+    if (json && json->isDictionary()) metadataHeader_ = json->asDictionary();
+  }
+  if (!resultFilename_.empty() && response.statusCode == 200) {
+    tempFilename_ = plat::Paths::shared().temporary() + "/" + plat::Uuid::randomString();
+    file_ = std::fopen(tempFilename_.c_str(), "wb");
+    if (!file_) {
+      oauth::DRLogErrorMessage("DRRequest#connection:didReceiveData: Error creating temp file: (%d) %s", errno,
+                               std::string(std::strerror(errno)));
+      tempFilename_.clear();
+    }
+  }
+}
+
+void DRRequest::didReceiveData(const std::string& data) {
+  if (!resultFilename_.empty() && statusCode() == 200) {
+    if (!file_ || std::fwrite(data.data(), 1, data.size(), file_) != data.size() || std::fflush(file_) != 0) {
+      if (auto c = std::move(connection_)) c->cancel();
+      removeTemporaryFile();
+      setError(clientError(DRErrorFileWriteFailed));
+      complete();
+      return;
+    }
+  } else {
+    resultData_ += data;
+  }
+  bytesDownloaded_ += int64_t(data.size());
+  const int64_t size = responseBodySize();
+  if (size > 0) {
+    downloadProgressValue_ = float(double(bytesDownloaded_) / double(size));
+    if (downloadProgress_) downloadProgress_(*this);
+  }
+}
+
+void DRRequest::didSendBodyData(int64_t written, int64_t expected) {
+  if (expected <= 0) return;
+  uploadProgressValue_ = float(double(written) / double(expected));
+  if (uploadProgress_) uploadProgress_(*this);
+}
+
+void DRRequest::didFinishLoading() {
+  connection_.reset();
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (statusCode() == 200 && !tempFilename_.empty()) {
+    struct stat st {};
+    if (::stat(tempFilename_.c_str(), &st) != 0) {
+      plat::Error e = plat::Error(plat::kUrlErrorDomain, errno, userInfo_);
+      oauth::DRLogErrorMessage("DRRequest#connectionDidFinishLoading: error getting file attrs: %@",
+                               std::string(std::strerror(errno)));
+      removeTemporaryFile();
+      setError(e);
+    } else if (responseBodySize() != 0 && responseBodySize() != int64_t(st.st_size)) {
+      removeTemporaryFile();
+      setError(clientError(DRErrorSizeMismatch));
+    } else {
+      ::unlink(resultFilename_.c_str());
+      if (std::rename(tempFilename_.c_str(), resultFilename_.c_str()) != 0) {
+        const int err = errno;
+        oauth::DRLogErrorMessage("DRRequest#connectionDidFinishLoading: error moving temp file to desired location: %@",
+                                 std::string(std::strerror(err)));
+        removeTemporaryFile();
+        setError(plat::Error("NSPOSIXErrorDomain", err, userInfo_));
+      }
+    }
+    tempFilename_.clear();
+  }
+  if (statusCode() != 200) {
+    plat::Dictionary extra;
+    if (!resultData_.empty()) {
+      oauth::DRJsonParser parser;
+      auto json = parser.objectWithString(resultData_);
+      if (json && json->isDictionary())
+        extra = json->asDictionary();
+      else
+        extra["errorMessage"] = resultData_;
+    }
+    setError(clientError(statusCode(), std::move(extra)));
+  }
+  complete();
+}
+
+void DRRequest::didFailWithError(const plat::Error& error) {
+  connection_.reset();
+  plat::Dictionary info = userInfo_;
+  info[plat::kLocalizedDescriptionKey] = error.localizedDescription();
+  setError(plat::Error(error.domain(), error.code(), std::move(info)));
+  bytesDownloaded_ = 0;
+  downloadProgressValue_ = uploadProgressValue_ = 0;
+  removeTemporaryFile();
+  complete();
+}
+
+void DRRequest::complete() {
+  if (done_) return;
+  done_ = true;
+  auto keep = shared_from_this();
+  Callback callback = error_ && failure_ ? failure_ : completion_;
+  completion_ = failure_ = downloadProgress_ = uploadProgress_ = nullptr;
+  if (callback) callback(*this);
+  DRNetworkRequestDelegate::stopped();
+}
+
+}  // namespace share::dropbox

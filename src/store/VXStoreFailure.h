@@ -1,0 +1,34 @@
+#pragma once
+// What a failed catalogue or pack download says to the user. "File does not
+// exist!" stays for a file that is truly missing (not on the server, or
+// empty); the other failures are said in plain words from the localisation
+// table, and their technical reason goes to the log only. Main thread.
+
+#include <string>
+
+namespace plat {
+class Error;
+}
+
+namespace store {
+
+enum class VXStoreFailure : int {
+  Missing,     // not on the server, or empty
+  Unreadable,  // the server's answer or the catalogue document cannot be used
+  Unpack,      // the pack's archive cannot be unpacked into its folder
+  Connection,  // the connection failed or timed out
+};
+
+// The user's words for `failure`.
+std::string storeFailureText(VXStoreFailure failure);
+
+// A finished request that brought no file: 404 and 410 (and an empty 2xx
+// answer) mean the file is missing; any other status that the answer is unusable.
+VXStoreFailure answerFailure(int status);
+
+// The user's words for a failed request: a connection that failed or timed
+// out is "No connection"; other errors (a cancel, too many redirects) keep
+// the request's own description. Without an error the file is missing.
+std::string requestFailureText(const plat::Error* error);
+
+}  // namespace store

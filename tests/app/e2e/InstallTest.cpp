@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "platform/gfx/Image.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+// The program installed into `prefix` from this build tree.
+e2e::ProgramRun installInto(const vxtest::TempDir& dir, const std::string& prefix) {
+  return e2e::runIn(dir.path(), {VX_CMAKE_COMMAND, "--install", VX_BINARY_DIR, "--prefix", prefix}, {});
+}
+
+// Nothing points the program at a bundle or a display: it must find its
+// resources from where it was installed.
+std::vector<std::string> bareEnvironment(const vxtest::TempDir& home) {
+  return {"DISPLAY", "WAYLAND_DISPLAY", "VEXLO_RESOURCES", "VEXLO_ALBUM", "VEXLO_AUDIO=off",
+          "VEXLO_HOME=" + home.file("data"), "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9",
+          "LSAN_OPTIONS=print_suppressions=0"};
+}
+
+// The home screen's photo buttons, in pixels of the 2x screenshot.
+std::string homeButtons(const plat::Image& shot) {
+  std::string out;
+  for (int y = 492; y < 772; ++y)
+    for (int x = 86; x < 556; ++x) {
+      const plat::RGBA8 p = shot.pixelAt(x, y);
+      out += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+    }
+  return out;
+}
+
+TEST(Install, InstalledProgramRunsFromAnyFolderOnItsOwnBundle) {
+  vxtest::TempDir dir, elsewhere, built;
+  const std::string prefix = dir.file("prefix");
+  const auto install = installInto(dir, prefix);
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+
+  for (const char* file : {"bin/vexlo", "share/vexlo/resources/Info.plist", "share/vexlo/resources/home_octopus@2x.png",
+                           "share/applications/vexlo.desktop", "share/icons/hicolor/128x128/apps/vexlo.png"})
+    EXPECT_TRUE(std::ifstream(prefix + "/" + file).good()) << file;
+  auto icon = plat::Image::load(prefix + "/share/icons/hicolor/128x128/apps/vexlo.png");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ((*icon)->width(), 128);
+  EXPECT_EQ((*icon)->height(), 128);
+
+  const auto version = e2e::runIn(elsewhere.path(), {prefix + "/bin/vexlo", "--version"}, bareEnvironment(elsewhere));
+  ASSERT_EQ(version.status, 0) << version.err;
+  EXPECT_NE(version.out.find("resources: " + prefix + "/share/vexlo/resources\n"), std::string::npos) << version.out;
+
+  const auto installed =
+      e2e::runIn(elsewhere.path(), {prefix + "/bin/vexlo", "--headless", "--output", "shots"}, bareEnvironment(elsewhere));
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  const auto fromBuild = e2e::runIn(built.path(), {VX_VEXLO_PATH, "--headless", "--output", "shots"},
+                                    bareEnvironment(built));
+  ASSERT_EQ(fromBuild.status, 0) << fromBuild.err;
+  auto shot = plat::Image::load(elsewhere.file("shots/home.png"));
+  auto reference = plat::Image::load(built.file("shots/home.png"));
+  ASSERT_TRUE(shot);
+  ASSERT_TRUE(reference);
+  ASSERT_EQ((*shot)->width(), 640);
+  ASSERT_EQ((*shot)->height(), 1136);
+  EXPECT_TRUE(homeButtons(**shot) == homeButtons(**reference)) << "the installed program draws another home screen";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+// A user's terminal: no display, the sound device probed through ALSA (which
+// complains on a machine without a card), a fresh data root. The leak
+// checker's note on its suppressions belongs to the test build, not to the
+// program, and is kept off stderr.
+std::vector<std::string> userEnvironment(const vxtest::TempDir& home) {
+  return {"DISPLAY", "WAYLAND_DISPLAY", "VEXLO_AUDIO", "VEXLO_ALBUM", "VEXLO_HOME=" + home.file("data"),
+          "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "SDL_AUDIODRIVER=alsa",
+          "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Terminal, WithoutDisplayOneLineSaysWhereTheScreenshotsGoAndDiagnosticsGoToTheLog) {
+  vxtest::TempDir home;
+  const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, userEnvironment(home));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(e2e::linesOf(run.err),
+            std::vector<std::string>{"vexlo: no display found: running headless, screenshots in " +
+                                     home.file("vexlo-output")});
+  EXPECT_TRUE(std::ifstream(home.file("vexlo-output/home.png")).good());
+  const std::string log = fileText(home.file("data/vexlo.log"));
+  EXPECT_NE(log.find("curlang = en"), std::string::npos) << log;
+}
+
+TEST(Terminal, VerboseKeepsDiagnosticsOnTheTerminal) {
+  vxtest::TempDir home;
+  const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH, "--headless", "--verbose"}, userEnvironment(home));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("curlang = en"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("no display found"), std::string::npos) << "--headless was asked for";
+  EXPECT_FALSE(std::ifstream(home.file("data/vexlo.log")).good());
+}
+
+TEST(Terminal, HelpListsWhatAUserCanSet) {
+  vxtest::TempDir home;
+  const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH, "--help"}, userEnvironment(home));
+  ASSERT_EQ(run.status, 0);
+  for (const char* item : {"VEXLO_HOME", "VEXLO_SETTING_<key>", "VEXLO_SETTING_CameraImage=",
+                           "VEXLO_SETTING_StoreContentServer=", "VEXLO_AUDIO=off", "right-button drag tilts",
+                           "--verbose"})
+    EXPECT_NE(run.out.find(item), std::string::npos) << item;
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
