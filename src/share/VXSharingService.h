@@ -9,22 +9,31 @@
 
 #include "share/SharingService.h"
 
+namespace tumblr {
+class TBAPIClient;
+}
+
 namespace share {
 
+class VXDropboxShareRoad;
 class VXFlickrShareRoad;
 class VXFlickrSignIn;
 class VXShareObject;
 class VXSocialView;
+class VXTumblrShareRoad;
 
 class VXSharingService final : public SharingService {
  public:
-  explicit VXSharingService(std::shared_ptr<VXShareObject> shareObject);
-  // Stops a running Flickr call and takes the Flickr road off the share object.
+  // `tumblrClient` (the process-wide one when null) outlives the service.
+  explicit VXSharingService(std::shared_ptr<VXShareObject> shareObject, tumblr::TBAPIClient* tumblrClient = nullptr);
+  // Stops a running Flickr call and takes the upload roads off the share object.
   ~VXSharingService() override;
 
-  void installDropboxSession(const std::string&, const std::string&, const std::string&) override {}
-  bool dropboxHandleOpenURL(const std::string&) override { return false; }
-  bool dropboxIsLinked() const override { return false; }
+  // Makes the session with std::make_shared and installs it process-wide.
+  void installDropboxSession(const std::string& appKey, const std::string& appSecret,
+                             const std::string& root) override;
+  bool dropboxHandleOpenURL(const std::string& url) override;
+  bool dropboxIsLinked() const override;
   void shareToDropbox() override;
   std::string flickrOAuthToken() override;
   std::string flickrSessionInfo() override;
@@ -34,9 +43,9 @@ class VXSharingService final : public SharingService {
                                   std::string& verifier) override;
   bool flickrFetchOAuthAccessToken(const std::string& token, const std::string& verifier) override;
   void setCameraOnTop(std::function<bool()> cameraOnTop) override;
-  void setTumblrConsumerKey(const std::string&) override {}
-  void setTumblrConsumerSecret(const std::string&) override {}
-  bool tumblrHandleOpenURL(const std::string&) override { return false; }
+  void setTumblrConsumerKey(const std::string& key) override;
+  void setTumblrConsumerSecret(const std::string& secret) override;
+  bool tumblrHandleOpenURL(const std::string& url) override;
 
   // Fills the share object and lays a new share overlay over the key window
   // (nothing without one).
@@ -53,6 +62,9 @@ class VXSharingService final : public SharingService {
   std::weak_ptr<VXSocialView> overlay_;
   std::shared_ptr<VXFlickrSignIn> flickrSignIn_;
   std::shared_ptr<VXFlickrShareRoad> flickrRoad_;
+  tumblr::TBAPIClient& tumblrClient_;
+  std::shared_ptr<VXDropboxShareRoad> dropboxRoad_;
+  std::shared_ptr<VXTumblrShareRoad> tumblrRoad_;
 };
 
 }  // namespace share
