@@ -41,6 +41,7 @@ VXAppDelegate::VXAppDelegate(VXAppServices services)
   versionCheck_ = std::make_unique<VXNewVersionCheck>(
       appId_, services_.releaseNotes, [this](const std::string& message) { showNewVersionAlert(message); });
   router_ = std::make_unique<VXOpenURLRouter>(services_.sharing, [this] { return cameraOnTop(); });
+  services_.sharing->setCameraOnTop([this] { return cameraOnTop(); });
   gShared = this;
   kit::VXAppDelegateServices::setShared(this);
 }
@@ -48,6 +49,7 @@ VXAppDelegate::VXAppDelegate(VXAppServices services)
 VXAppDelegate::~VXAppDelegate() {
   pendingCheck_.cancel();
   versionCheck_->waitUntilFinished();
+  services_.sharing->setCameraOnTop(nullptr);
   if (gShared == this) gShared = nullptr;
   if (kit::VXAppDelegateServices::shared() == this) kit::VXAppDelegateServices::setShared(nullptr);
 }

@@ -34,7 +34,8 @@ bool VXOpenURLRouter::openFlickr(const std::string& url) {
   }
   std::string token, verifier;
   if (!sharing_->flickrExtractOAuthCallback(url, kFlickrCallbackBase, token, verifier)) {
-    plat::logf("Cannot obtain token/secret from URL: %@", url);
+    // The query may carry a token and verifier: only the address before it is logged.
+    plat::logf("Cannot obtain token/secret from URL: %@", url.substr(0, url.find('?')));
     return false;
   }
   sharing_->setFlickrSessionInfo(kFlickrGetAccessTokenStep);

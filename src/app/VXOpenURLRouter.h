@@ -9,12 +9,13 @@
 #include <string>
 
 #include "share/SharingService.h"
+#include "share/VXFlickrSteps.h"
 
 namespace app {
 
-inline constexpr const char* kFlickrCallbackBase = "vivoruvi://auth";
-inline constexpr const char* kFlickrCheckTokenStep = "kCheckTokenStep";
-inline constexpr const char* kFlickrGetAccessTokenStep = "kGetAccessTokenStep";
+inline constexpr const char* kFlickrCallbackBase = share::kFlickrCallbackURL;
+inline constexpr const char* kFlickrCheckTokenStep = share::kCheckTokenStep;
+inline constexpr const char* kFlickrGetAccessTokenStep = share::kGetAccessTokenStep;
 
 class VXOpenURLRouter {
  public:

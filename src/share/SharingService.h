@@ -5,6 +5,7 @@
 // application delegate holds belong to sharing; the shell reaches them only
 // through the calls here.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ class SharingService {
   virtual bool flickrExtractOAuthCallback(const std::string& url, const std::string& callbackBase,
                                           std::string& token, std::string& verifier) = 0;
   virtual bool flickrFetchOAuthAccessToken(const std::string& token, const std::string& verifier) = 0;
+  // Whether the camera screen is on top, asked before a finished sign-in
+  // resumes its share; the shell sets it (and clears it before it goes).
+  virtual void setCameraOnTop(std::function<bool()> cameraOnTop) { (void)cameraOnTop; }
 
   // Tumblr: the application's consumer credentials and its callback.
   virtual void setTumblrConsumerKey(const std::string& key) = 0;

@@ -89,13 +89,15 @@ TEST_F(RouterFixture, FlickrCallback) {
   EXPECT_TRUE(journal->empty());
   EXPECT_TRUE(log.contains("Already running some other request"));
 
-  // A callback without token and verifier: logged, NO.
+  // A callback that is refused: logged without its query (it may carry a
+  // token and verifier), NO.
   sharing->flickrStep.clear();
   sharing->flickrCallbackValid = false;
   journal->clear();
-  EXPECT_FALSE(router.openURL("vivoruvi://auth?denied=1"));
+  EXPECT_FALSE(router.openURL("vivoruvi://auth?oauth_token=a&oauth_verifier=SECRETVER"));
   EXPECT_EQ(journal->size(), 1u);
-  EXPECT_TRUE(log.contains("Cannot obtain token/secret from URL: vivoruvi://auth?denied=1"));
+  EXPECT_TRUE(log.contains("Cannot obtain token/secret from URL: vivoruvi://auth"));
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find("SECRETVER"), std::string::npos) << line;
 }
 
 }  // namespace

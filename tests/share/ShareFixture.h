@@ -13,6 +13,7 @@
 
 #include "analytics/AnalyticsEvents.h"
 #include "kit/KitFixture.h"
+#include "kit/VXCustomAlterView.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Settings.h"
@@ -76,6 +77,9 @@ class ShareTest : public vxtest::KitTest {
     out.close();
     plat::Settings::setShared(nullptr);
   }
+
+  // Whether a modal alert covers the window.
+  bool alertShown() const { return window->viewWithTag(kit::VXCustomAlterView::kAlphaViewTag) != nullptr; }
 
   // Whether a label anywhere on the window shows `text`.
   bool windowShows(const std::string& text) const { return shows(*window, text); }

@@ -55,7 +55,6 @@ class VXShareObjectTest : public sharetest::ShareTest {
     loop().advance(1);
   }
   const std::vector<std::string>& openedURLs() { return plat::Application::shared().openedURLs(); }
-  bool alertShown() const { return window->viewWithTag(kit::VXCustomAlterView::kAlphaViewTag) != nullptr; }
 };
 
 struct RoadCase {

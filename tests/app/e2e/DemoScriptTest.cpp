@@ -1,5 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,16 +29,54 @@
 namespace {
 
 // Plays `script` headless on a fresh data root below `home`; screenshots go
-// to `out`. The store reads `contentServer` (none: the catalogue never loads).
+// to `out`. The store reads `contentServer` (none: the catalogue never loads);
+// Flickr is `flickrHost` (none: nothing answers).
 int playHeadless(const vxtest::TempDir& home, const std::string& script, const std::string& out,
-                 const std::string& contentServer = "http://127.0.0.1:9") {
+                 const std::string& contentServer = "http://127.0.0.1:9",
+                 const std::string& flickrHost = "http://127.0.0.1:9") {
   const auto played = e2e::runIn(
       home.path(), {VX_VEXLO_PATH, "--headless", "--script", script, "--output", out},
       {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
-       "VEXLO_SETTING_StoreContentServer=" + contentServer, "DISPLAY", "WAYLAND_DISPLAY"});
+       "VEXLO_SETTING_StoreContentServer=" + contentServer, "VEXLO_SETTING_FlickrApiHost=" + flickrHost,
+       "VEXLO_SETTING_FlickrWebHost=" + flickrHost, "VEXLO_SETTING_FlickrServiceHost=" + flickrHost, "DISPLAY",
+       "WAYLAND_DISPLAY"});
   if (played.status != 0) std::fprintf(stderr, "%s%s", played.out.c_str(), played.err.c_str());
   return played.status;
 }
+
+// The demo's Flickr stand-in (tools/flickrfake), as scripts/run starts it:
+// running from construction to destruction, writing the photos it receives
+// into `folder`.
+class FlickrFakeProcess {
+ public:
+  explicit FlickrFakeProcess(const std::string& folder) : addressFile_(folder + ".address") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, addressFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = VX_FLICKRFAKE_PATH;
+    char* argv[] = {program.data(), const_cast<char*>(folder.c_str()), nullptr};
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; pid_ > 0 && i < 200 && address().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~FlickrFakeProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // Its base address once it listens, else "".
+  std::string address() const {
+    std::ifstream in(addressFile_);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+ private:
+  std::string addressFile_;
+  pid_t pid_ = -1;
+};
 
 // The cards the pack list reads from the data root below `home` for `productId`.
 size_t cardsListedFor(const vxtest::TempDir& home, const std::string& productId) {
@@ -81,8 +126,12 @@ int pixelsLike(const plat::Image& image, const plat::Rect& points, plat::RGBA8 c
 TEST(DemoScript, EachScreenshotShowsItsStep) {
   vxtest::TempDir home;
   vxtest::StoreContentServer content;
+  FlickrFakeProcess flickr(home.file("flickr"));
+  ASSERT_FALSE(flickr.address().empty()) << "the Flickr stand-in listens";
   const std::string out = home.file("shots");
-  ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out, content.baseUrl()), 0);
+  ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out, content.baseUrl(),
+                         flickr.address()),
+            0);
 
   const char* names[] = {"01-home", "02-settings", "03-watermark-off", "04-sound-off",
                          "05-about", "06-settings", "07-home"};
@@ -140,7 +189,7 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
 
   // The photo road: each step has its screenshot and the photo is in the album.
   for (const char* name : {"14-camera", "15-filters", "16-look", "17-self-timer", "18-result", "19-saving", "20-saved",
-                           "24-album", "25-edit"})
+                           "28-album", "29-edit"})
     EXPECT_TRUE(plat::Image::load(out + "/" + name + ".png")) << name;
   EXPECT_TRUE(plat::Image::load(home.file("Pictures/Vexlo/IMG_0001.png"))) << "the saved photo";
 
@@ -173,6 +222,28 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
   auto attached = plat::Image::decode(std::string(bytes->begin(), bytes->end()));
   EXPECT_TRUE(attached) << "the attachment decodes";
   EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 3), "\xFF\xD8\xFF") << "as a JPEG";
+
+  // Sharing to Flickr: the sign-in came back through the callback URL, the
+  // upload shows the progress box, then its finished mark, then the box is
+  // gone; the stand-in received the photo as a JPEG of the photo's size.
+  std::string before;
+  for (const char* name : {"24-flickr-sign-in", "25-flickr-uploading", "26-flickr-done", "27-flickr-closed"}) {
+    auto image = plat::Image::load(out + "/" + name + ".png");
+    ASSERT_TRUE(image) << name;
+    EXPECT_TRUE((*image)->rgbaBytes() != before) << name << " shows nothing new";
+    before = (*image)->rgbaBytes();
+  }
+  std::ifstream photoFile(home.file("flickr/photo-1.jpg"), std::ios::binary);
+  const std::string uploaded((std::istreambuf_iterator<char>(photoFile)), std::istreambuf_iterator<char>());
+  ASSERT_GT(uploaded.size(), 3u) << "Flickr received the photo";
+  EXPECT_EQ(uploaded.substr(0, 3), "\xFF\xD8\xFF");
+  auto received = plat::Image::decode(uploaded);
+  ASSERT_TRUE(received) << "the upload decodes";
+  if (attached) {
+    EXPECT_EQ((*received)->width(), (*attached)->width());
+    EXPECT_EQ((*received)->height(), (*attached)->height());
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.file("flickr/photo-2.jpg"))) << "one upload";
 }
 
 TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {

@@ -1,0 +1,78 @@
+#include "share/VXDropboxShareRoad.h"
+
+#include <string>
+
+#include "kit/VXCommonClass.h"
+#include "platform/core/Log.h"
+#include "platform/ui/ViewController.h"
+#include "share/ShareProgressService.h"
+#include "share/VXShareObject.h"
+#include "share/dropbox/DRConstants.h"
+#include "share/dropbox/DRMetadata.h"
+#include "share/dropbox/DRRestClient.h"
+#include "share/dropbox/DRSession.h"
+
+namespace share {
+
+std::shared_ptr<VXDropboxShareRoad> VXDropboxShareRoad::create() {
+  return std::shared_ptr<VXDropboxShareRoad>(new VXDropboxShareRoad());
+}
+
+VXDropboxShareRoad::~VXDropboxShareRoad() {
+  if (restClient_) restClient_->cancelAllRequests();
+}
+
+const std::shared_ptr<dropbox::DRRestClient>& VXDropboxShareRoad::restClient(
+    const std::shared_ptr<dropbox::DRSession>& session) {
+  if (!restClient_ || clientSession_.lock() != session) {
+    restClient_ = dropbox::DRRestClient::create(session);
+    restClient_->setDelegate(weak_from_this());
+    clientSession_ = session;
+  }
+  return restClient_;
+}
+
+void VXDropboxShareRoad::share(VXShareObject& object) {
+  object_ = object.weak_from_this();
+  auto session = dropbox::DRSession::sharedSession();
+  if (!session) {
+    plat::Log::write("VXDropboxShareRoad: there is no Dropbox session");
+    return;
+  }
+  if (session->isLinked()) {
+    object.showLoading();
+    return uploadImageFile(object, session);
+  }
+  // A new link signs with a new user's store: the next upload makes a new client.
+  restClient_.reset();
+  if (auto* top = kit::VXCommonClass::topViewController()) session->linkFromController(*top);
+}
+
+void VXDropboxShareRoad::uploadImageFile(VXShareObject& object, const std::shared_ptr<dropbox::DRSession>& session) {
+  auto path = object.createUploadFile();
+  if (!path) {
+    object.progress().updateMessage(path.error().localizedDescription(), true);
+    return;
+  }
+  restClient(session)->uploadFile("Vexlo.jpg", "/", std::nullopt, *path);
+}
+
+void VXDropboxShareRoad::uploadedFile(dropbox::DRRestClient&, const std::string&, const std::string&,
+                                      const dropbox::DRMetadata& metadata) {
+  plat::logf("File uploaded successfully to path: %@", metadata.path());
+  if (auto object = object_.lock()) object->progress().progressFinished();
+}
+
+void VXDropboxShareRoad::uploadFileFailedWithError(dropbox::DRRestClient&, const plat::Error& error) {
+  auto object = object_.lock();
+  if (object) object->deleteUploadImageFile();
+  // The error's user info may hold request details: only its text, domain and code are logged.
+  plat::logf("File upload failed with error - %@ (%@ %@)", error.localizedDescription(), error.domain(),
+             std::to_string(error.code()));
+  if (dropbox::DRIsAuthorizationFailure(error)) {
+    if (auto session = clientSession_.lock()) session->unlinkAll();
+  }
+  if (object) object->progress().updateMessage(error.localizedDescription(), true);
+}
+
+}  // namespace share

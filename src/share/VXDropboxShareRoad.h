@@ -1,0 +1,50 @@
+#pragma once
+// The share object's Dropbox road over the process-wide Dropbox session.
+// Linked, it opens the progress box, writes the upload file and uploads it
+// as "Vexlo.jpg" into the root folder; the box closes as finished (the file
+// stays until the next road replaces it) or shows the error with
+// tap-to-close, the upload file removed. Only a refusal of the user's tokens
+// unlinks the account, so the next share signs in again; a network failure
+// keeps it. Not linked, it starts the link over the top screen; the shell
+// resumes the share when the link's callback comes back.
+//
+// The REST client is made on first use from the shared session and made
+// again when the session changes or its accounts were unlinked. Main thread.
+
+#include <memory>
+#include <string>
+
+#include "share/ShareUploadRoad.h"
+#include "share/dropbox/DRRestClientDelegate.h"
+
+namespace share::dropbox {
+class DRRestClient;
+class DRSession;
+}  // namespace share::dropbox
+
+namespace share {
+
+class VXDropboxShareRoad final : public ShareUploadRoad,
+                                 public dropbox::DRRestClientDelegate,
+                                 public std::enable_shared_from_this<VXDropboxShareRoad> {
+ public:
+  static std::shared_ptr<VXDropboxShareRoad> create();
+  ~VXDropboxShareRoad() override;
+
+  void share(VXShareObject& object) override;
+
+  void uploadedFile(dropbox::DRRestClient&, const std::string& destPath, const std::string& srcPath,
+                    const dropbox::DRMetadata& metadata) override;
+  void uploadFileFailedWithError(dropbox::DRRestClient&, const plat::Error& error) override;
+
+ private:
+  VXDropboxShareRoad() = default;
+  const std::shared_ptr<dropbox::DRRestClient>& restClient(const std::shared_ptr<dropbox::DRSession>& session);
+  void uploadImageFile(VXShareObject& object, const std::shared_ptr<dropbox::DRSession>& session);
+
+  std::shared_ptr<dropbox::DRRestClient> restClient_;
+  std::weak_ptr<dropbox::DRSession> clientSession_;
+  std::weak_ptr<VXShareObject> object_;
+};
+
+}  // namespace share

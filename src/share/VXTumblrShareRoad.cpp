@@ -1,0 +1,71 @@
+#include "share/VXTumblrShareRoad.h"
+
+#include <optional>
+
+#include "kit/VXCommonClass.h"
+#include "platform/core/Log.h"
+#include "share/ShareProgressService.h"
+#include "share/VXShareObject.h"
+#include "share/tumblr/TBAPIClient.h"
+
+namespace share {
+
+std::shared_ptr<VXTumblrShareRoad> VXTumblrShareRoad::create(tumblr::TBAPIClient& client) {
+  return std::shared_ptr<VXTumblrShareRoad>(new VXTumblrShareRoad(client));
+}
+
+void VXTumblrShareRoad::share(VXShareObject& object) {
+  object_ = object.weak_from_this();
+  if (!client_.OAuthToken().empty()) return uploadImageToTumblr();
+  std::weak_ptr<VXTumblrShareRoad> weak = weak_from_this();
+  client_.authenticate("tumblr", [weak](const std::optional<plat::Error>& error) {
+    auto road = weak.lock();
+    if (!road) return;
+    if (error) {
+      kit::VXCommonClass::alertWithMessage(error->localizedDescription(), "");
+      return;
+    }
+    road->uploadImageToTumblr();
+  });
+}
+
+void VXTumblrShareRoad::uploadImageToTumblr() {
+  auto object = object_.lock();
+  if (!object) return;
+  object->showLoading();
+  std::weak_ptr<VXTumblrShareRoad> weak = weak_from_this();
+  client_.userInfo([weak](const std::optional<plat::Value>& response, const std::optional<plat::Error>& error) {
+    auto road = weak.lock();
+    if (!road) return;
+    if (error) return road->fail(error->localizedDescription());
+    // A reply that names no blog is an error: there is nowhere to post.
+    auto blogName = tumblr::TBAPIClient::blogNameFromUserInfo(response);
+    if (!blogName) return road->fail(blogName.error().localizedDescription());
+    road->postPhoto(*blogName);
+  });
+}
+
+void VXTumblrShareRoad::postPhoto(const std::string& blogName) {
+  auto object = object_.lock();
+  if (!object) return;
+  auto path = object->createUploadFile();
+  if (!path) return fail(path.error().localizedDescription());
+  std::weak_ptr<VXTumblrShareRoad> weak = weak_from_this();
+  client_.photo(blogName, {*path}, {"image/jpeg"}, {"Vexlo.jpg"}, {{"caption", plat::Value("Caption")}},
+                [weak](const std::optional<plat::Value>&, const std::optional<plat::Error>& error) {
+                  auto road = weak.lock();
+                  if (!road) return;
+                  auto object = road->object_.lock();
+                  if (!object) return;
+                  object->deleteUploadImageFile();
+                  if (error) return road->fail(error->localizedDescription());
+                  object->progress().progressFinished();
+                });
+}
+
+void VXTumblrShareRoad::fail(const std::string& message) {
+  plat::logf("VXTumblrShareRoad: the share failed: %@", message);
+  if (auto object = object_.lock()) object->progress().updateMessage(message, true);
+}
+
+}  // namespace share

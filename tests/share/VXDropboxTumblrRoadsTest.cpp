@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ShareFixture.h"
+#include "platform/ui/Application.h"
+#include "share/VXSharingService.h"
+#include "share/dropbox/DRSession.h"
+#include "share/dropbox/DropboxTestService.h"
+#include "share/tumblr/TBAPIClient.h"
+#include "share/tumblr/TBTumblrAuthenticator.h"
+#include "support/net/LoopbackHttpServer.h"
+
+// The Dropbox and Tumblr upload roads of the share object against loopback
+// stand-ins of the two services, through the sharing service that wires them.
+
+namespace {
+
+using vxtest::LoopbackResponse;
+
+constexpr const char* kJpegStart = "\xFF\xD8\xFF";
+
+class UploadRoadTest : public sharetest::ShareTest {
+ protected:
+  void runUntilProgressCalls(size_t n) {
+    ASSERT_TRUE(loop().runUntil([&] { return progress->calls.size() >= n; }, 20));
+    loop().runUntil([] { return false; }, 0.2);
+  }
+  bool uploadFileExists() const { return std::filesystem::exists(share::VXShareObject::uploadFilePath()); }
+};
+
+// ---- Dropbox -----------------------------------------------------------------
+
+class DropboxRoadTest : public UploadRoadTest {
+ protected:
+  void SetUp() override {
+    UploadRoadTest::SetUp();
+    dropbox = std::make_unique<vxtest::DropboxTestService>(env.root());
+    session = dropbox->session();
+    previousSession = share::dropbox::DRSession::sharedSession();
+    share::dropbox::DRSession::setSharedSession(session);
+    service = std::make_shared<share::VXSharingService>(shareObject);
+    shareObject->setShareImage(photo(60, 40));
+  }
+  void TearDown() override {
+    service.reset();
+    share::dropbox::DRSession::setSharedSession(previousSession);
+    session.reset();
+    dropbox.reset();
+    UploadRoadTest::TearDown();
+  }
+  void link() { session->updateAccessToken("usertoken", "usersecret", "9"); }
+  std::vector<vxtest::LoopbackRequest> uploads() const {
+    std::vector<vxtest::LoopbackRequest> out;
+    for (auto& r : dropbox->server().requests())
+      if (r.path() == "/1/files_put/dropbox/Vexlo.jpg") out.push_back(r);
+    return out;
+  }
+
+  std::unique_ptr<vxtest::DropboxTestService> dropbox;
+  std::shared_ptr<share::dropbox::DRSession> session, previousSession;
+  std::shared_ptr<share::VXSharingService> service;
+};
+
+TEST_F(DropboxRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
+  link();
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"));
+  shareObject->shareToSocial(3);
+  EXPECT_EQ(events->sharedTo(), std::vector<std::string>{"Dropbox"});
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+  const auto sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body.substr(0, 3), kJpegStart);
+  EXPECT_TRUE(uploadFileExists()) << "the upload file stays after a success";
+  EXPECT_TRUE(session->isLinked());
+}
+
+TEST_F(DropboxRoadTest, AFailedUploadShowsTheErrorAndUnlinksOnlyOnARefusedToken) {
+  struct Case {
+    const char* name;
+    LoopbackResponse reply;
+    bool staysLinked;
+  } cases[] = {
+      {"token refused",
+       [] {
+         auto r = LoopbackResponse::basicChallenge("dropbox");
+         r.body = R"({"error": "Access token expired"})";
+         return r;
+       }(),
+       false},
+      {"server error", LoopbackResponse::text("internal", 500), true},
+      {"not the service's answer", LoopbackResponse::text("<html>ok</html>"), true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link();
+    progress->calls.clear();
+    dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", c.reply);
+    shareObject->shareToDropbox();
+    runUntilProgressCalls(2);
+    ASSERT_EQ(progress->calls.size(), 2u);
+    EXPECT_TRUE(progress->calls[1].starts_with("update ")) << progress->calls[1];
+    EXPECT_TRUE(progress->calls[1].ends_with(" closable")) << progress->calls[1];
+    EXPECT_FALSE(uploadFileExists());
+    EXPECT_EQ(session->isLinked(), c.staysLinked);
+  }
+}
+
+TEST_F(DropboxRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
+  link();
+  shareObject->setShareImage(nullptr);
+  shareObject->shareToDropbox();
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update There is no photo to share. closable"}));
+  EXPECT_TRUE(uploads().empty());
+}
+
+TEST_F(DropboxRoadTest, WithoutALinkedAccountTheRoadStartsTheLink) {
+  shareObject->shareToDropbox();
+  loop().advance(1);
+  EXPECT_TRUE(top->presentedViewController() || !plat::Application::shared().openedURLs().empty())
+      << "the sign-in screen or the Dropbox app";
+  EXPECT_TRUE(progress->calls.empty());
+  EXPECT_TRUE(uploads().empty());
+}
+
+// ---- Tumblr ------------------------------------------------------------------
+
+class TumblrRoadTest : public UploadRoadTest {
+ protected:
+  void SetUp() override {
+    UploadRoadTest::SetUp();
+    setSettings({{"TumblrApiServer", server.url("")}, {"TumblrWebServer", server.url("")}});
+    authenticator = std::make_unique<tumblr::TBTumblrAuthenticator>();
+    client = std::make_unique<tumblr::TBAPIClient>(*authenticator);
+    service = std::make_shared<share::VXSharingService>(shareObject, client.get());
+    service->setTumblrConsumerKey("ck");
+    service->setTumblrConsumerSecret("cs");
+    shareObject->setShareImage(photo(60, 40));
+    routeGoodAnswers();
+  }
+  // The service's good answers.
+  void routeGoodAnswers() {
+    server.route("/v2/user/info", json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})"));
+    server.route("/v2/blog/demo.tumblr.com/post", json(R"({"meta":{"status":201},"response":{"id":1}})", 201));
+  }
+  void TearDown() override {
+    service.reset();
+    client->setOAuthToken("");
+    client->setOAuthTokenSecret("");
+    client.reset();
+    authenticator.reset();
+    UploadRoadTest::TearDown();
+  }
+  void signIn() {
+    client->setOAuthToken("AT");
+    client->setOAuthTokenSecret("AS");
+  }
+  static LoopbackResponse json(const std::string& body, int status = 200) {
+    auto r = LoopbackResponse::text(body, status);
+    for (auto& [name, value] : r.headers)
+      if (name == "Content-Type") value = "application/json";
+    return r;
+  }
+  std::vector<vxtest::LoopbackRequest> posts() const {
+    std::vector<vxtest::LoopbackRequest> out;
+    for (auto& r : server.requests())
+      if (r.path() == "/v2/blog/demo.tumblr.com/post") out.push_back(r);
+    return out;
+  }
+
+  vxtest::LoopbackHttpServer server;
+  std::unique_ptr<tumblr::TBTumblrAuthenticator> authenticator;
+  std::unique_ptr<tumblr::TBAPIClient> client;
+  std::shared_ptr<share::VXSharingService> service;
+};
+
+TEST_F(TumblrRoadTest, PhotoPostReachesTheServiceAndFinishesTheBox) {
+  signIn();
+  shareObject->shareToSocial(6);
+  EXPECT_EQ(events->sharedTo(), std::vector<std::string>{"Tumblr"});
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+  const auto sent = posts();
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string& body = sent[0].body;
+  EXPECT_NE(body.find(std::string("filename=\"Vexlo.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n") + kJpegStart),
+            std::string::npos);
+  EXPECT_NE(body.find("\r\n\r\nCaption\r\n"), std::string::npos);
+  EXPECT_FALSE(uploadFileExists()) << "the post removes the upload file";
+}
+
+TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
+  struct Case {
+    const char* name;
+    const char* route;
+    LoopbackResponse reply;
+    size_t posts;
+    bool photo = true;
+  } cases[] = {
+      {"user info refused", "/v2/user/info", json(R"({"meta":{"status":401,"msg":"Not Authorized"}})", 401), 0},
+      // Without a blog name there is nowhere to post.
+      {"no blog name", "/v2/user/info", json(R"({"meta":{"status":200},"response":{"user":{}}})"), 0},
+      {"post refused", "/v2/blog/demo.tumblr.com/post", json(R"({"meta":{"status":400,"msg":"Bad Request"}})", 400),
+       1},
+      // The upload file cannot be written: no post starts.
+      {"no photo", "/v2/user/info", json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})"), 0, false},
+  };
+  signIn();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    routeGoodAnswers();
+    server.route(c.route, c.reply);
+    shareObject->setShareImage(c.photo ? photo(60, 40) : nullptr);
+    progress->calls.clear();
+    const size_t before = posts().size();
+    shareObject->tumblrShare();
+    runUntilProgressCalls(2);
+    ASSERT_EQ(progress->calls.size(), 2u);
+    EXPECT_EQ(progress->calls[0], "show Uploading");
+    EXPECT_TRUE(progress->calls[1].starts_with("update ") && progress->calls[1].ends_with(" closable"))
+        << progress->calls[1];
+    EXPECT_EQ(posts().size() - before, c.posts);
+    EXPECT_FALSE(uploadFileExists());
+  }
+}
+
+TEST_F(TumblrRoadTest, WithoutATokenTheRoadStartsTheSignIn) {
+  server.route("/oauth/request_token", LoopbackResponse::text("oauth_token=RT&oauth_token_secret=RS"));
+  shareObject->tumblrShare();
+  ASSERT_TRUE(loop().runUntil([] { return !plat::Application::shared().openedURLs().empty(); }, 20));
+  EXPECT_NE(plat::Application::shared().openedURLs().back().find("/oauth/authorize?oauth_token=RT"), std::string::npos);
+  EXPECT_TRUE(progress->calls.empty());
+  EXPECT_TRUE(posts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FlickrFake.h"
+#include "ShareFixture.h"
+#include "platform/store/Paths.h"
+#include "platform/ui/Application.h"
+#include "share/VXFlickrShareRoad.h"
+#include "share/VXFlickrSignIn.h"
+#include "share/VXSharingService.h"
+#include "share/flickr/FKFlickrAPIContext.h"
+#include "share/flickr/FKFlickrAPIRequest.h"
+
+namespace {
+
+using vxtest::LoopbackResponse;
+
+class FlickrShareRoadTest : public sharetest::ShareTest {
+ protected:
+  void SetUp() override {
+    ShareTest::SetUp();
+    setSettings(fake.settings());
+    service = std::make_shared<share::VXSharingService>(shareObject);
+    shareObject->setShareImage(photo(60, 40));
+  }
+  void TearDown() override {
+    service.reset();
+    ShareTest::TearDown();
+  }
+  void signIn() { service->flickrSignIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2"); }
+  // Runs the loop until the progress box got `n` calls, then a little more
+  // so that a late call would show.
+  void runUntilProgressCalls(size_t n) {
+    ASSERT_TRUE(loop().runUntil([&] { return progress->calls.size() >= n; }, 20)) << joined();
+    loop().runUntil([] { return false; }, 0.2);
+  }
+  std::string joined() const {
+    std::string out;
+    for (auto& c : progress->calls) out += c + "; ";
+    return out;
+  }
+  bool flickrTempFilesLeft() const {
+    for (auto& e : std::filesystem::directory_iterator(plat::Paths::shared().temporary()))
+      if (e.path().filename().string().starts_with("com.vexlo.flickr.upload.")) return true;
+    return false;
+  }
+
+  sharetest::FlickrFake fake;
+  std::shared_ptr<share::VXSharingService> service;
+};
+
+TEST_F(FlickrShareRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
+  signIn();
+  shareObject->shareToSocial(5);
+  EXPECT_EQ(events->sharedTo(), std::vector<std::string>{"Flickr"});
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+
+  auto uploads = fake.requestsTo("/services/upload/");
+  ASSERT_EQ(uploads.size(), 1u);
+  const auto& upload = uploads[0];
+  EXPECT_EQ(upload.method, "POST");
+  EXPECT_NE(upload.body.find("filename=\"Ziri duv Uze Demo\"\r\nContent-Type: image/jpeg\r\n\r\n\xFF\xD8\xFF"),
+            std::string::npos);
+  EXPECT_NE(upload.body.find("name=\"is_public\"\r\n\r\n0\r\n"), std::string::npos);
+  EXPECT_NE(upload.body.find("name=\"oauth_token\"\r\n\r\nACC2\r\n"), std::string::npos);
+  // The title follows the upload; the box did not wait for it.
+  ASSERT_TRUE(loop().runUntil([&] { return fake.called("flickr.photos.setMeta"); }, 20));
+  auto meta = fake.requestsTo("/services/rest/").back();
+  EXPECT_NE(meta.body.find("photo_id=4242"), std::string::npos);
+  EXPECT_NE(meta.body.find("title=Ziri"), std::string::npos);
+  ASSERT_TRUE(loop().runUntil([&] { return service->flickrRoad()->flickrRequest()->sessionInfo().empty(); }, 20));
+  EXPECT_FALSE(flickrTempFilesLeft());
+}
+
+TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
+  struct Case {
+    const char* name;
+    LoopbackResponse reply;
+    std::string message;
+  } cases[] = {
+      // An answer without a photo id has stored nothing we know of.
+      {"no photo id", LoopbackResponse::text("<rsp stat=\"ok\"></rsp>"), "Flickr did not confirm the upload."},
+      {"empty photo id", LoopbackResponse::text("<rsp stat=\"ok\"><photoid></photoid></rsp>"),
+       "Flickr did not confirm the upload."},
+      {"service error", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype\"/></rsp>"),
+       "The operation couldn't be completed. (com.vexlo.flickr.FKFlickrAPIServiceErrorDomain error 5.)"},
+      {"not the service", LoopbackResponse::text("<html>busy</html>", 503),
+       "The operation couldn't be completed. (com.vexlo.flickr.FKFlickrAPIRequestErrorDomain error 2147418115.)"},
+  };
+  signIn();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress->calls.clear();
+    fake.uploadReply = c.reply;
+    shareObject->shareToFlickr();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update " + c.message + " closable"}));
+    EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
+    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty());
+    EXPECT_FALSE(flickrTempFilesLeft());
+  }
+}
+
+TEST_F(FlickrShareRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
+  signIn();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string message;
+  } cases[] = {
+      {"no photo", [&] { shareObject->setShareImage(nullptr); }, "There is no photo to share."},
+      // The body file cannot be written: the private tmp folder is a file.
+      {"no room for the body",
+       [&] {
+         shareObject->setShareImage(photo(60, 40));
+         const std::string tmp = plat::Paths::shared().temporary();
+         std::filesystem::remove_all(tmp);
+         std::ofstream(tmp) << "x";
+       },
+       "The upload could not start."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress->calls.clear();
+    c.arrange();
+    shareObject->shareToFlickr();
+    EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update " + c.message + " closable"}));
+    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the road is free again";
+  }
+  EXPECT_TRUE(fake.requestsTo("/services/upload/").empty());
+}
+
+TEST_F(FlickrShareRoadTest, CancelStopsTheUploadAndClosesTheBox) {
+  signIn();
+  fake.uploadReply.hold = true;
+  shareObject->shareToFlickr();
+  ASSERT_TRUE(loop().runUntil([&] { return fake.server.heldNow() == 1; }, 20));
+  service->flickrRoad()->cancel();
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "remove"}));
+  fake.server.releaseHeld();
+  loop().runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(progress->calls.size(), 2u) << "nothing reports after a cancel";
+  EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
+  EXPECT_FALSE(flickrTempFilesLeft());
+  // The road takes the next share.
+  fake.uploadReply.hold = false;
+  progress->calls.clear();
+  shareObject->shareToFlickr();
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls.back(), "finished");
+}
+
+TEST_F(FlickrShareRoadTest, WithoutATokenTheRoadSendsTheUserToTheSignInPage) {
+  shareObject->shareToFlickr();
+  const auto& opened = plat::Application::shared().openedURLs();
+  ASSERT_TRUE(loop().runUntil([&] { return !opened.empty(); }, 20));
+  EXPECT_TRUE(opened.back().starts_with(fake.server.url("/services/oauth/authorize?"))) << opened.back();
+  EXPECT_NE(opened.back().find("oauth_token=REQ1"), std::string::npos);
+  EXPECT_NE(opened.back().find("perms=write"), std::string::npos);
+  EXPECT_EQ(service->flickrSignIn()->flickrContext()->OAuthToken(), "REQ1");
+  EXPECT_TRUE(progress->calls.empty()) << "no box before the upload";
+  EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty());
+}
+
+}  // namespace
