@@ -11,11 +11,11 @@
 #include "store/VXImageView.h"
 #include "store/VXPackBoxView.h"
 #include "store/VXStoreHomeScreen.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 #include "store/VXStoreViewController.h"
 #include "store/detail/StoreScreens.h"
-#include "store/detail/StoreText.h"
+#include "store/catalog/VXStoreText.h"
 
 namespace store {
 
@@ -56,7 +56,7 @@ std::shared_ptr<plat::Label> VXBigPackCarousel::makeLabel(int lines) {
 plat::Label& VXBigPackCarousel::loadingLabel() {
   if (!loadingLabel_) {
     loadingLabel_ = makeLabel(10);
-    loadingLabel_->setText(detail::storeText("Loading, please wait..."));
+    loadingLabel_->setText(storeText("Loading, please wait..."));
   }
   return *loadingLabel_;
 }

@@ -12,11 +12,11 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "store/VXPackDownload.h"
+#include "store/catalog/VXPackDownload.h"
 #include "store/VXPackDownloadScreens.h"
 #include "store/VXProgressAlterView.h"
 #include "store/VXStoreHomeScreen.h"
-#include "store/VXStoreInstance.h"
+#include "store/catalog/VXStoreInstance.h"
 
 namespace store {
 

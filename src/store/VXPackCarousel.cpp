@@ -3,8 +3,8 @@
 #include "pose/packs/VXImageObject.h"
 #include "store/VXImageView.h"
 #include "store/VXSmallBoxView.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 #include "store/VXStoreViewController.h"
 #include "store/detail/StoreScreens.h"
 

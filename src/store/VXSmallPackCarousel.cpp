@@ -5,8 +5,8 @@
 #include "store/VXBoxAnimations.h"
 #include "store/VXImageView.h"
 #include "store/VXSmallBoxView.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 #include "store/VXStoreViewController.h"
 #include "store/detail/StoreScreens.h"
 

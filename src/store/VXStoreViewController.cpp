@@ -27,10 +27,10 @@
 #include "store/VXProgressAlterView.h"
 #include "store/VXSmallPackCarousel.h"
 #include "store/VXStoreCameraScreen.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 #include "store/detail/StoreScreens.h"
-#include "store/detail/StoreText.h"
+#include "store/catalog/VXStoreText.h"
 
 namespace store {
 
@@ -43,9 +43,9 @@ bool isAction(const std::optional<std::string>& status) {
 }
 
 std::string actionTitle(const std::string& status) {
-  if (status == kStatusUpdate) return detail::storeText("Update");
-  if (status == kStatusFree) return detail::storeText("Free");
-  return detail::storeText("Download");
+  if (status == kStatusUpdate) return storeText("Update");
+  if (status == kStatusFree) return storeText("Free");
+  return storeText("Download");
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ void VXStoreViewController::changePurchaseStatus(const std::optional<std::string
   }
   bt.setPackIndex(packIndex);
   bt.setHidden(true);
-  downloadedLabel().setText(detail::storeText("Downloaded"));
+  downloadedLabel().setText(storeText("Downloaded"));
   downloadedLabel().setHidden(false);
   view()->sendSubviewToBack(downloadedLabel_.get());
 }
@@ -246,7 +246,7 @@ void VXStoreViewController::purchaseProduct() {
   if (!entry) return;
   auto status = entry->getItemStatus();
   if (status == kStatusUpdate || status == kStatusDownload) {
-    const std::string message = detail::storeText("Downloading, please wait...");
+    const std::string message = storeText("Downloading, please wait...");
     if (entry->isBundle()) startDownloadMultiPacks(message, entry->packProductsIds());
     else startDownloadPack(message);
   } else if (status == kStatusFree) {
@@ -346,11 +346,11 @@ void VXStoreViewController::loadCardFinished(const std::optional<std::string>& m
 
 void VXStoreViewController::rateUsOnAppstore() {
   auto alert = kit::VXCustomAlterView::create(
-      "", detail::storeText("Rate us on App Store and get it free."), true,
+      "", storeText("Rate us on App Store and get it free."), true,
       std::shared_ptr<kit::VXCustomAlterViewDelegate>(shared_from_this(),
                                                       static_cast<kit::VXCustomAlterViewDelegate*>(this)));
   const std::string appName = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleName").asString();
-  alert->addButtonWithTitle1(plat::format(detail::storeText("Rate %@"), appName));
+  alert->addButtonWithTitle1(plat::format(storeText("Rate %@"), appName));
   alert->show();
 }
 

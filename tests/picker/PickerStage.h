@@ -17,7 +17,7 @@
 #include "pose/packs/StoreCatalogue.h"
 #include "picker/VXPoseCameraScreen.h"
 #include "picker/VXSelectPoseViewController.h"
-#include "store/VXStoreInstance.h"
+#include "store/catalog/VXStoreInstance.h"
 
 namespace pickertest {
 
@@ -62,6 +62,7 @@ class PickerStage : public kit::VXAppDelegateServices {
  private:
   std::shared_ptr<plat::Bundle> previousBundle_;
   std::shared_ptr<store::VXStoreInstance> previousStore_;
+  std::shared_ptr<store::StoreCatalogueScreens> previousScreens_;
   kit::VXAppDelegateServices* previousServices_;
 };
 

@@ -19,6 +19,10 @@
 #include "support/TestEnvironment.h"
 #include "support/net/StoreContentServer.h"
 
+namespace store {
+class StoreCatalogueScreens;
+}
+
 namespace storetest {
 
 class RecordingHome : public kit::VXViewController, public store::VXStoreHomeScreen {
@@ -63,6 +67,7 @@ class StoreStage : public kit::VXAppDelegateServices {
 
  private:
   kit::VXAppDelegateServices* previous_ = nullptr;
+  std::shared_ptr<store::StoreCatalogueScreens> previousScreens_;
 };
 
 }  // namespace storetest

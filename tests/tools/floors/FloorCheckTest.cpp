@@ -83,6 +83,12 @@ const Case kCases[] = {
     {"share/flickr/A.cpp", "share/SharingService.h", false, "share's screens"},
     {"share/tumblr/detail/A.cpp", "share/httpop/B.h", true, ""},
     {"share/tumblr/A.cpp", "share/httpop/detail/B.h", false, "detail"},
+    // The store's catalogue library under the store screens.
+    {"store/A.cpp", "store/catalog/VXStoreInstance.h", true, ""},
+    {"store/catalog/A.cpp", "store/catalog/VXStoreObject.h", true, ""},
+    {"store/catalog/A.cpp", "kit/RatePrompt.h", true, ""},
+    {"store/catalog/A.cpp", "store/VXStoreHomeScreen.h", false, "store screen header"},
+    {"store/catalog/A.h", "store/detail/StoreScreens.h", false, "store screen header"},
 };
 
 }  // namespace
