@@ -6,12 +6,12 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXMessageBoxMotion.h"
 #include "kit/VXProgressView.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "store/catalog/VXPackDownload.h"
 #include "store/VXPackDownloadScreens.h"
 #include "store/VXProgressAlterView.h"
@@ -134,12 +134,8 @@ void VXDownloadPackView::downloadAllPackFinished() {
 }
 
 void VXDownloadPackView::downloadFinishePack(const plat::Dictionary& record) {
-  plat::ViewController* top = kit::VXCommonClass::topViewController();
-  plat::NavigationController* nav = top ? top->navigationController() : nullptr;
-  if (!nav) return;
   // A copy: a screen may change the stack while it hears of the pack.
-  const auto stack = nav->viewControllers();
-  for (const auto& screen : stack) {
+  for (const auto& screen : kit::VXScreenRouter::screensInStack()) {
     auto* vx = dynamic_cast<kit::VXViewController*>(screen.get());
     if (!vx) continue;
     if (dynamic_cast<VXStoreScreenKind*>(vx) || dynamic_cast<VXPackDownloadPickerScreen*>(vx))

@@ -1,28 +1,27 @@
 #include "store/VXStoreCatalogueScreens.h"
 
-#include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "store/VXStoreHomeScreen.h"
-#include "store/detail/StoreScreens.h"
 
 namespace store {
 
 void VXStoreCatalogueScreens::parseStoreXmlFinished(const std::optional<std::string>& message) {
-  if (auto* top = dynamic_cast<kit::VXViewController*>(kit::VXCommonClass::topViewController()))
+  if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>())
     top->parseStoreXmlFinished(message);
 }
 
 void VXStoreCatalogueScreens::showStoreNewMark() {
-  if (auto* home = detail::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(true);
+  if (auto* home = kit::VXScreenRouter::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(true);
 }
 
 bool VXStoreCatalogueScreens::isReviewingApp() const {
-  auto* home = dynamic_cast<VXStoreHomeScreen*>(kit::VXCommonClass::topViewController());
+  auto* home = kit::VXScreenRouter::topScreenAs<VXStoreHomeScreen>();
   return home && home->isReviewingApp();
 }
 
 bool VXStoreCatalogueScreens::isStoreScreenOnTop() const {
-  return dynamic_cast<VXStoreScreenKind*>(kit::VXCommonClass::topViewController()) != nullptr;
+  return kit::VXScreenRouter::topScreenAs<VXStoreScreenKind>() != nullptr;
 }
 
 }  // namespace store

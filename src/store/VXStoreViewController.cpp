@@ -10,6 +10,7 @@
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
 #include "kit/VXCustomAlterView.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXZoomButton.h"
 #include "platform/core/Format.h"
 #include "platform/store/Bundle.h"
@@ -29,7 +30,6 @@
 #include "store/VXStoreCameraScreen.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
-#include "store/detail/StoreScreens.h"
 #include "store/catalog/VXStoreText.h"
 
 namespace store {
@@ -60,11 +60,19 @@ std::weak_ptr<VXStoreViewController> VXStoreViewController::weakSelf() {
       std::static_pointer_cast<kit::VXViewController>(shared_from_this()));
 }
 
+std::weak_ptr<VXPackCarouselOwner> VXStoreViewController::weakOwner() {
+  auto self = weak_from_this().lock();
+  if (!self) return {};
+  return std::shared_ptr<VXPackCarouselOwner>(self, static_cast<VXPackCarouselOwner*>(this));
+}
+
+bool VXStoreViewController::isTopScreen() const { return kit::VXScreenRouter::isOnTop(*this); }
+
 void VXStoreViewController::loadView() {
   kit::VXViewController::loadView();
   tall_ = kit::VXCommonClass::isTallScreen();
   auto& root = *view();
-  bigBoxView_ = VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220));
+  bigBoxView_ = VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220), weakOwner());
   root.addSubview(bigBoxView_);
 
   backbt_ = std::make_shared<kit::VXZoomButton>(plat::Rect(6, root.bounds().height() - 66, 60, 60));
@@ -338,7 +346,7 @@ void VXStoreViewController::loadCardFinished(const std::optional<std::string>& m
       defaults.setObject(plat::Value(cards.front()->productId().value_or("")), "cameraProductId");
       defaults.setObject(plat::Value(cards.front()->pgpPath().value_or("")), "cameraPosePath");
       (void)defaults.synchronize();
-      if (auto* camera = detail::firstScreenInStack<VXStoreCameraScreen>()) camera->downloadPackFinished(cards);
+      if (auto* camera = kit::VXScreenRouter::firstScreenInStack<VXStoreCameraScreen>()) camera->downloadPackFinished(cards);
     }
   }
   reader->removeAllCards();

@@ -18,6 +18,7 @@
 #include "picker/VXPoseCameraScreen.h"
 #include "picker/VXSelectPoseViewController.h"
 #include "store/catalog/VXStoreInstance.h"
+#include "support/ScreenRouterStandIn.h"
 
 namespace pickertest {
 
@@ -61,6 +62,7 @@ class PickerStage : public kit::VXAppDelegateServices {
 
  private:
   std::shared_ptr<plat::Bundle> previousBundle_;
+  vxtest::ScreenRouterStandIn router_;
   std::shared_ptr<store::VXStoreInstance> previousStore_;
   std::shared_ptr<store::StoreCatalogueScreens> previousScreens_;
   kit::VXAppDelegateServices* previousServices_;

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/VXStoreHomeScreen.h"
 #include "storegen/ContentTree.h"
+#include "support/ScreenRouterStandIn.h"
 #include "support/TestEnvironment.h"
 #include "support/net/StoreContentServer.h"
 
@@ -60,6 +61,7 @@ class StoreStage : public kit::VXAppDelegateServices {
   void drain();
 
   vxtest::TestEnvironment env;
+  vxtest::ScreenRouterStandIn router;
   vxtest::StoreContentServer content;
   vxtest::LoopbackHttpServer& server = content.server;
   std::shared_ptr<RecordingHome> home;
