@@ -14,7 +14,6 @@
 #include "platform/ui/Label.h"
 #include "store/catalog/VXPackDownload.h"
 #include "store/VXPackDownloadScreens.h"
-#include "store/VXProgressAlterView.h"
 #include "store/VXStoreHomeScreen.h"
 #include "store/catalog/VXStoreInstance.h"
 
@@ -116,7 +115,7 @@ void VXDownloadPackView::hideProgressViews() {
 }
 
 void VXDownloadPackView::tellDialog(const std::optional<std::string>& message) {
-  if (auto* dialog = dynamic_cast<VXProgressAlterView*>(superview())) dialog->packDownloadFinished(message);
+  if (finishedHandler_) finishedHandler_(message);
 }
 
 void VXDownloadPackView::changePackStatus(const plat::Dictionary& record) {

@@ -83,6 +83,12 @@ void VXProgressAlterView::showAnimation() {
   // A dialog shows once; after its close its views are gone.
   if (dismissing_ || !downloadView_) return;
   std::weak_ptr<VXProgressAlterView> weakSelf = std::static_pointer_cast<VXProgressAlterView>(shared_from_this());
+  // The box tells the dialog of its end while it is still inside it.
+  downloadView_->setFinishedHandler([weakSelf](const std::optional<std::string>& message) {
+    auto self = weakSelf.lock();
+    if (self && self->downloadView_ && self->downloadView_->superview() == self.get())
+      self->packDownloadFinished(message);
+  });
   auto dimming = alphaView_;
   dimming->setAlpha(0);
   plat::View::animate(kFadeDuration, [dimming] { dimming->setAlpha(kDimmedAlpha); }, [weakSelf](bool) {
