@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "store/VXStoreDocument.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreDocument.h"
+#include "store/catalog/VXStoreObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store::VXStoreDocument doc("fr", [](const std::string& pack) {

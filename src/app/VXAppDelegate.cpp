@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "app/VXAppScreenRouter.h"
 #include "app/VXAppStorePage.h"
 #include "app/VXBackgroundMusic.h"
 #include "app/VXMainPageViewController.h"
@@ -11,6 +12,7 @@
 #include "app/VXOpenURLRouter.h"
 #include "kit/RatePrompt.h"
 #include "kit/VXCustomAlterView.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
@@ -44,6 +46,8 @@ VXAppDelegate::VXAppDelegate(VXAppServices services)
   services_.sharing->setCameraOnTop([this] { return cameraOnTop(); });
   gShared = this;
   kit::VXAppDelegateServices::setShared(this);
+  screenRouter_ = std::make_unique<VXAppScreenRouter>(*this);
+  kit::VXScreenRouter::setShared(screenRouter_.get());
 }
 
 VXAppDelegate::~VXAppDelegate() {
@@ -52,6 +56,7 @@ VXAppDelegate::~VXAppDelegate() {
   services_.sharing->setCameraOnTop(nullptr);
   if (gShared == this) gShared = nullptr;
   if (kit::VXAppDelegateServices::shared() == this) kit::VXAppDelegateServices::setShared(nullptr);
+  if (kit::VXScreenRouter::shared() == screenRouter_.get()) kit::VXScreenRouter::setShared(nullptr);
 }
 
 VXAppDelegate* VXAppDelegate::sharedDelegate() { return gShared; }
@@ -164,22 +169,18 @@ void VXAppDelegate::uncaughtExceptionHandler() {
 // ---- lifetime ---------------------------------------------------------------
 
 void VXAppDelegate::didEnterBackground(plat::Application&) {
-  if (!navigationController_) return;
-  if (auto* top = dynamic_cast<kit::VXViewController*>(navigationController_->topViewController()))
-    top->ViewDidEnterBackground();
+  if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->ViewDidEnterBackground();
 }
 
 void VXAppDelegate::willEnterForeground(plat::Application&) {
-  if (navigationController_)
-    if (auto* top = dynamic_cast<kit::VXViewController*>(navigationController_->topViewController()))
-      top->ViewWillEnterForeground();
+  if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->ViewWillEnterForeground();
   services_.storeCatalog->applicationWillEnterForeground();
   services_.rating->appEnteredForeground(true);
 }
 
 void VXAppDelegate::willTerminate(plat::Application&) {
   if (!cameraOnTop()) return;
-  if (auto* top = dynamic_cast<kit::VXViewController*>(navigationController_->topViewController())) top->ViewWillTerminate();
+  if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->ViewWillTerminate();
 }
 
 void VXAppDelegate::didReceiveMemoryWarning(plat::Application&) { services_.imageCache->removeAll(false); }
@@ -189,7 +190,7 @@ bool VXAppDelegate::openURL(plat::Application&, const std::string& url, const st
 }
 
 bool VXAppDelegate::cameraOnTop() const {
-  return navigationController_ && services_.cameraScreens->isCameraScreen(navigationController_->topViewController());
+  return navigationController_ && services_.cameraScreens->isCameraScreen(kit::VXScreenRouter::topScreen());
 }
 
 // ---- music ------------------------------------------------------------------

@@ -25,6 +25,7 @@ class VXBackgroundMusic;
 class VXMainPageViewController;
 class VXNewVersionCheck;
 class VXOpenURLRouter;
+class VXAppScreenRouter;
 
 class VXAppDelegate : public plat::ApplicationDelegate,
                       public kit::VXAppDelegateServices,
@@ -89,6 +90,7 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   std::unique_ptr<VXBackgroundMusic> music_;
   std::unique_ptr<VXNewVersionCheck> versionCheck_;
   std::unique_ptr<VXOpenURLRouter> router_;
+  std::unique_ptr<VXAppScreenRouter> screenRouter_;
   plat::DelayedCall pendingCheck_;
 };
 

@@ -7,6 +7,7 @@
 #include "app/VXSettingViewController.h"
 #include "kit/VXBorderButton.h"
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXZoomButton.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -129,7 +130,7 @@ void VXMainPageViewController::parseStoreXmlFinished(const std::optional<std::st
 void VXMainPageViewController::showStoreNewMark(bool show) {
   storeNewMark_ = show;
   if (!marketbt_) return;
-  const bool onTop = kit::VXCommonClass::topViewController() == this;
+  const bool onTop = kit::VXScreenRouter::isOnTop(*this);
   marketbt_->showNewMark(show, show && onTop);
 }
 

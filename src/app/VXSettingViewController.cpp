@@ -2,6 +2,7 @@
 
 #include "app/VXAboutViewController.h"
 #include "app/VXAppStorePage.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/core/Format.h"
 #include "kit/VXBundleImage.h"
 #include "app/VXHomeLayout.h"
@@ -127,12 +128,12 @@ void VXSettingViewController::tellAFriend() {
       std::shared_ptr<plat::MailComposeDelegate>(shared_from_this(), static_cast<plat::MailComposeDelegate*>(this)));
   composer->setSubject(mailSubject());
   composer->setMessageBody(mailBody(), true);
-  if (auto* top = kit::VXCommonClass::topViewController()) top->presentViewController(composer, true);
+  if (auto* top = kit::VXScreenRouter::topScreen()) top->presentViewController(composer, true);
 }
 
 void VXSettingViewController::mailComposeControllerDidFinish(plat::MailComposeViewController&, plat::MailComposeResult,
                                                              const plat::Error*) {
-  if (auto* top = kit::VXCommonClass::topViewController()) top->dismissViewController(true);
+  if (auto* top = kit::VXScreenRouter::topScreen()) top->dismissViewController(true);
 }
 
 void VXSettingViewController::aboutAction() {

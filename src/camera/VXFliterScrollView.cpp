@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "camera/VXiOS7CameraController.h"
+#include "camera/VXFliterScrollViewDelegate.h"
 #include "kit/VXBundleImage.h"
-#include "kit/VXCommonClass.h"
 #include "kit/VXPopupButton.h"
 #include "platform/core/Assert.h"
 #include "platform/ui/Animation.h"
@@ -69,8 +68,7 @@ void VXFliterScrollView::addFilterViews() {
 }
 
 void VXFliterScrollView::notifyCamera() const {
-  if (auto* camera = dynamic_cast<VXiOS7CameraController*>(kit::VXCommonClass::topViewController()))
-    camera->chooseFilter(curFilterIndex_);
+  if (auto delegate = delegate_.lock()) delegate->filterScrollViewChoseFilter(curFilterIndex_);
 }
 
 void VXFliterScrollView::selectNormalFilter(kit::VXPopupButton& b) {

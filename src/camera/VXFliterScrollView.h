@@ -1,8 +1,8 @@
 #pragma once
 // The strip of the sixteen colour-filter icons on the camera screen. Tapping
 // an icon marks it chosen (the plain filter swaps its own icon, the others
-// get a frame laid over them) and asks the camera screen, when it is the top
-// screen, to switch the live filter. Main thread.
+// get a frame laid over them) and tells its delegate (the camera screen) to
+// switch the live filter. Main thread.
 #include <functional>
 #include <memory>
 
@@ -17,12 +17,17 @@ class VXPopupButton;
 
 namespace camera {
 
+class VXFliterScrollViewDelegate;
+
 class VXFliterScrollView : public plat::ScrollView {
  public:
   static constexpr int kFilterCount = 16;
   static constexpr long kTagBase = 100;
 
   VXFliterScrollView(const plat::Rect& frame, int index);
+
+  // Held weakly; told each chosen filter.
+  void setDelegate(std::weak_ptr<VXFliterScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
   // The icon of filter i (0..15).
   static const char* iconName(int index);
@@ -41,6 +46,7 @@ class VXFliterScrollView : public plat::ScrollView {
   void addFilterViews();
   void notifyCamera() const;
 
+  std::weak_ptr<VXFliterScrollViewDelegate> delegate_;
   int curFilterIndex_;
   std::shared_ptr<plat::ImageView> selectedImageView_;
 };

@@ -57,6 +57,7 @@ std::shared_ptr<plat::TableViewCell> VXGridTableView::cellForRow(plat::TableView
     button->setImageUrl(index < photoListArrays_.size() ? std::optional<std::string>(photoListArrays_[index])
                                                         : std::nullopt);
     button->setRow(static_cast<int>(row));
+    button->setDelegate(imageButtonDelegate_);
   }
   return cell;
 }

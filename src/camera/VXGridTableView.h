@@ -13,6 +13,8 @@ class PhotoAlbum;
 
 namespace camera {
 
+class VXImageButtonDelegate;
+
 class VXGridTableView : public plat::TableView, public plat::TableViewDataSource, public plat::TableViewDelegate {
  public:
   static constexpr double kRowHeight = 105;
@@ -27,6 +29,10 @@ class VXGridTableView : public plat::TableView, public plat::TableViewDataSource
   static int getIndexRow(int row, int column) { return row * 3 + column; }
   static size_t rowsForCount(size_t count) { return (count + 2) / 3; }
   const std::vector<std::string>& photoListArrays() const { return photoListArrays_; }
+  // Given to every thumbnail button of the grid; held weakly.
+  void setImageButtonDelegate(std::weak_ptr<VXImageButtonDelegate> delegate) {
+    imageButtonDelegate_ = std::move(delegate);
+  }
 
   size_t numberOfRows(plat::TableView& table) override;
   std::shared_ptr<plat::TableViewCell> cellForRow(plat::TableView& table, size_t row) override;
@@ -35,6 +41,7 @@ class VXGridTableView : public plat::TableView, public plat::TableViewDataSource
 
  private:
   std::shared_ptr<plat::PhotoAlbum> album_;
+  std::weak_ptr<VXImageButtonDelegate> imageButtonDelegate_;
   std::vector<std::string> photoListArrays_;
 };
 

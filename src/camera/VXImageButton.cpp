@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "camera/VXSelectPhotosViewController.h"
+#include "camera/VXImageButtonDelegate.h"
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
 #include "platform/core/Log.h"
@@ -75,8 +75,7 @@ void VXImageButton::imageItemClick() {
     kit::VXCommonClass::alertWithMessage(photo.error().localizedDescription(), "");
     return;
   }
-  if (auto* picker = dynamic_cast<VXSelectPhotosViewController*>(kit::VXCommonClass::topViewController()))
-    picker->entryCameraShareImage(*photo);
+  if (auto delegate = delegate_.lock()) delegate->imageButtonChoseImage(*photo);
 }
 
 }  // namespace camera

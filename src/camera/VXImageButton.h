@@ -1,7 +1,7 @@
 #pragma once
 // One thumbnail of the library grid: a frame image over the album photo's
-// reduced copy. Tapping it opens the photo in the camera screen for editing
-// when the photo picker is the top screen. Main thread.
+// reduced copy. Tapping it reads the photo and hands it to the delegate (the
+// photo picker), which opens it in the camera screen for editing. Main thread.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,9 +15,14 @@ class PhotoAlbum;
 
 namespace camera {
 
+class VXImageButtonDelegate;
+
 class VXImageButton : public kit::VXPopupButton {
  public:
   VXImageButton(const plat::Rect& frame, std::shared_ptr<plat::PhotoAlbum> album);
+
+  // Held weakly; told each photo the user taps.
+  void setDelegate(std::weak_ptr<VXImageButtonDelegate> delegate) { delegate_ = std::move(delegate); }
 
   const std::optional<std::string>& imageUrl() const { return imageUrl_; }
   // Loads the thumbnail of a new address; none or empty hides the button.
@@ -37,6 +42,7 @@ class VXImageButton : public kit::VXPopupButton {
 
  private:
   std::shared_ptr<plat::PhotoAlbum> album_;
+  std::weak_ptr<VXImageButtonDelegate> delegate_;
   std::optional<std::string> imageUrl_;
   std::shared_ptr<plat::ImageView> showImageView_;
   std::shared_ptr<plat::ImageView> frameView_;

@@ -2,6 +2,7 @@
 
 #include "camera/VXGridTableView.h"
 #include "kit/VXBundleImage.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXZoomButton.h"
 #include "platform/media/PhotoAlbum.h"
 
@@ -22,6 +23,9 @@ void VXSelectPhotosViewController::loadView() {
   kit::VXViewController::loadView();
   auto& root = *view();
   photoTableView_ = VXGridTableView::create(root.frame(), services_.album);
+  if (auto self = weak_from_this().lock())
+    photoTableView_->setImageButtonDelegate(
+        std::shared_ptr<VXImageButtonDelegate>(self, static_cast<VXImageButtonDelegate*>(this)));
   root.addSubview(photoTableView_);
   backButton_ = std::make_shared<kit::VXZoomButton>(plat::Rect(6, root.bounds().height() - 66, 60, 60));
   auto back = kit::VXBundleImage::named("btn_back.png");
@@ -29,6 +33,10 @@ void VXSelectPhotosViewController::loadView() {
     backButton_->setBackgroundImage(back, state);
   backButton_->addTarget(this, [this](plat::Control&) { backAction(); }, plat::kControlEventTouchUpInside);
   root.addSubview(backButton_);
+}
+
+void VXSelectPhotosViewController::imageButtonChoseImage(const std::shared_ptr<plat::Image>& image) {
+  if (kit::VXScreenRouter::isOnTop(*this)) entryCameraShareImage(image);
 }
 
 void VXSelectPhotosViewController::entryCameraShareImage(const std::shared_ptr<plat::Image>& image) {

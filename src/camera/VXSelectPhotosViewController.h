@@ -4,6 +4,7 @@
 // for editing. Main thread.
 #include <memory>
 
+#include "camera/VXImageButtonDelegate.h"
 #include "camera/VXiOS7CameraController.h"
 #include "kit/VXViewController.h"
 
@@ -15,7 +16,7 @@ namespace camera {
 
 class VXGridTableView;
 
-class VXSelectPhotosViewController : public kit::VXViewController {
+class VXSelectPhotosViewController : public kit::VXViewController, public VXImageButtonDelegate {
  public:
   explicit VXSelectPhotosViewController(VXCameraServices services = {});
   ~VXSelectPhotosViewController() override;
@@ -23,6 +24,8 @@ class VXSelectPhotosViewController : public kit::VXViewController {
   void loadView() override;
   // Opens the camera screen in library mode on the photo.
   void entryCameraShareImage(const std::shared_ptr<plat::Image>& image);
+  // A tapped thumbnail's photo: opened while this screen is on top.
+  void imageButtonChoseImage(const std::shared_ptr<plat::Image>& image) override;
 
   const std::shared_ptr<VXGridTableView>& photoTableView() const { return photoTableView_; }
   const std::shared_ptr<kit::VXZoomButton>& backButton() const { return backButton_; }

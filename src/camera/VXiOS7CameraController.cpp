@@ -13,6 +13,7 @@
 #include "kit/VXBorderButton.h"
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXZoomButton.h"
 #include "pix/PixPicture.h"
 #include "pix/PixImageConversion.h"
@@ -436,6 +437,9 @@ void VXiOS7CameraController::clickFilterGroup() {
   if (!filterScrollView_) {
     const double y = barTop + std::max(0.0, (barHeight - 65) / 2) + (kit::VXCommonClass::isTallScreen() ? 6 : 0);
     filterScrollView_ = std::make_shared<VXFliterScrollView>(plat::Rect(0, y, 320, 65), settings_.filterType);
+    if (auto self = weakSelf().lock())
+      filterScrollView_->setDelegate(
+          std::shared_ptr<VXFliterScrollViewDelegate>(self, static_cast<VXFliterScrollViewDelegate*>(this)));
     view()->addSubview(filterScrollView_);
     if (scrollFilterx_ != 0) filterScrollView_->setContentOffset({scrollFilterx_, 0});
   }
@@ -487,6 +491,10 @@ void VXiOS7CameraController::closeFilterView() {
         if (self->closeFilterBt_) self->closeFilterBt_->removeFromSuperview();
         self->closeFilterBt_.reset();
       });
+}
+
+void VXiOS7CameraController::filterScrollViewChoseFilter(int index) {
+  if (kit::VXScreenRouter::isOnTop(*this)) chooseFilter(index);
 }
 
 void VXiOS7CameraController::chooseFilter(int index) {

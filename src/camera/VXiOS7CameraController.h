@@ -21,6 +21,7 @@
 #include <string>
 
 #include "camera/VXCameraSettings.h"
+#include "camera/VXFliterScrollViewDelegate.h"
 #include "camera/VXiOS7PoseFilterView.h"
 #include "kit/RatePromptDelegate.h"
 #include "kit/VXCustomAlterViewDelegate.h"
@@ -73,7 +74,8 @@ class VXiOS7CameraController : public kit::VXViewController,
                                public store::VXStoreCameraScreen,
                                public VXPoseOverlayDelegate,
                                public kit::VXCustomAlterViewDelegate,
-                               public kit::RatePromptDelegate {
+                               public kit::RatePromptDelegate,
+                               public VXFliterScrollViewDelegate {
  public:
   // Camera mode (`initWithNibName:bundle:`).
   explicit VXiOS7CameraController(VXCameraServices services = {});
@@ -95,6 +97,8 @@ class VXiOS7CameraController : public kit::VXViewController,
   void clickFilterGroup();
   void closeFilterView() override;
   void chooseFilter(int index);
+  // The filter strip's choice: applied while this screen is on top.
+  void filterScrollViewChoseFilter(int index) override;
   void onOrientationChanged(int deviceOrientation);
   void onVideoStart();
   void readyCameraDone();

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "kit/VXAppDelegateServices.h"
 #include "kit/VXCustomAlterView.h"
 #include "platform/core/Digest.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -15,7 +14,6 @@
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -114,12 +112,6 @@ bool VXCommonClass::isSlowDevice() {
     c.slowDevice = slow ? 1 : 2;
   }
   return c.slowDevice == 1;
-}
-
-plat::ViewController* VXCommonClass::topViewController() {
-  VXAppDelegateServices* services = VXAppDelegateServices::shared();
-  plat::NavigationController* nav = services ? services->navigationController() : nullptr;
-  return nav ? nav->topViewController() : nullptr;
 }
 
 plat::Window* VXCommonClass::keyWindow() { return plat::Application::shared().keyWindow(); }

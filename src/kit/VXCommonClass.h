@@ -1,7 +1,8 @@
 #pragma once
 // Class-level helpers every screen uses: the display font and outline
 // thickness for the user's language, image resizing, the slow-device test,
-// the screen on top, the one-line modal alert, tip sounds and MD5 digests.
+// the key window, the one-line modal alert, tip sounds and MD5 digests. The
+// screen on top is the screen router's answer (VXScreenRouter.h).
 //
 // Main thread only; the process-wide caches are filled on first use and not
 // locked.
@@ -15,7 +16,6 @@
 
 namespace plat {
 class Image;
-class ViewController;
 class Window;
 }  // namespace plat
 
@@ -43,8 +43,6 @@ class VXCommonClass {
   // string.
   static bool isSlowDevice();
 
-  // The top screen of the application delegate's navigation stack, or null.
-  static plat::ViewController* topViewController();
   // The application's key window, or null.
   static plat::Window* keyWindow();
   // Whether the main screen's current mode is exactly 640 × 1136 pixels.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "platform/gfx/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -46,13 +46,6 @@ void VXFadeAniView::setWindowInteraction(bool enabled) {
   if (plat::View* window = superview()) window->setUserInteractionEnabled(enabled);
 }
 
-namespace {
-
-// The top screen, when it is one of ours.
-VXViewController* topScreen() { return dynamic_cast<VXViewController*>(VXCommonClass::topViewController()); }
-
-}  // namespace
-
 void VXFadeAniView::showFadeInAnimation(const std::shared_ptr<plat::ViewController>& target) {
   setWindowInteraction(false);
   const plat::Size size = bounds().size;
@@ -73,7 +66,7 @@ void VXFadeAniView::showFadeInAnimation(const std::shared_ptr<plat::ViewControll
       },
       [weakSelf, target](bool) {
         if (auto self = weakSelf.lock()) self->setWindowInteraction(true);
-        if (VXViewController* top = topScreen()) top->fadeInAnimationFinshed(target);
+        if (VXViewController* top = VXScreenRouter::topScreenAs<VXViewController>()) top->fadeInAnimationFinshed(target);
       });
 }
 
@@ -89,7 +82,7 @@ void VXFadeAniView::showFadeOutAnimation(const std::shared_ptr<plat::ViewControl
       },
       [weakSelf, target](bool) {
         if (auto self = weakSelf.lock()) self->setWindowInteraction(true);
-        if (VXViewController* top = topScreen()) top->fadeOutAnimationFinshed(target);
+        if (VXViewController* top = VXScreenRouter::topScreenAs<VXViewController>()) top->fadeOutAnimationFinshed(target);
       });
 }
 

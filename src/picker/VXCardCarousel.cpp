@@ -11,7 +11,7 @@
 #include "kit/VXBundleImage.h"
 #include "picker/VXCardAnimations.h"
 #include "picker/VXMaskImageView.h"
-#include "picker/VXPickerScreens.h"
+#include "kit/VXScreenRouter.h"
 #include "picker/VXSelectPoseViewController.h"
 
 namespace {
@@ -64,7 +64,7 @@ void VXCardCarousel::loadxml(const std::string& path) {
     packObject_ = std::make_shared<pose::VXPackObject>();
     // The read reports to whatever screen is on top, as every pack reader does.
     packObject_->setReportReceiver([](const std::optional<std::string>& error) {
-      if (auto* top = VXPickerScreens::topScreen()) top->loadCardFinished(error);
+      if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->loadCardFinished(error);
     });
   }
   packObject_->loadXml(path, productId_);
@@ -106,7 +106,7 @@ std::optional<std::string> VXCardCarousel::counterText(int index, size_t count) 
 
 void VXCardCarousel::changeCardIndex(int index) {
   auto text = counterText(index, getCardsArray().size());
-  auto* top = VXPickerScreens::topScreen();
+  auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>();
   if (auto* store = dynamic_cast<VXCardCarouselStoreScreen*>(top)) store->changePackIndex(text);
   else if (auto* picker = dynamic_cast<VXSelectPoseViewController*>(top)) picker->changeCardIndex(text);
 }
@@ -164,7 +164,7 @@ void VXCardCarousel::didSelectItemAtIndex(kit::Carousel&, int index) {
   if (index != currentItemIndex() || isScrolling_) return;
   addCardPopAnimation();
   kit::VXCommonClass::playTipSound("bt_music.wav");
-  auto* top = VXPickerScreens::topScreen();
+  auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>();
   // Deferred to the next pass of the main loop; the screen may be gone by then.
   std::weak_ptr<plat::View> weakSelf = shared_from_this();
   if (auto* picker = dynamic_cast<VXSelectPoseViewController*>(top)) {
@@ -235,6 +235,6 @@ void VXCardCarousel::animationDidStop(plat::Animation& animation, bool finished)
   auto flight = view->layer().animationForKey(VXCardAnimations::kFlyToBoxKey);
   if (flight.get() != &animation) return;
   view->layer().removeAllAnimations();
-  if (auto* store = dynamic_cast<VXCardCarouselStoreScreen*>(VXPickerScreens::topScreen()))
+  if (auto* store = dynamic_cast<VXCardCarouselStoreScreen*>(kit::VXScreenRouter::topScreenAs<kit::VXViewController>()))
     store->flyToBoxFinishedAnimation();
 }

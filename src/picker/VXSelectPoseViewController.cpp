@@ -8,7 +8,7 @@
 #include "pose/packs/VXPackObject.h"
 #include "picker/VXPoseCameraScreen.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "picker/VXPickerScreens.h"
+#include "kit/VXScreenRouter.h"
 #include "picker/VXPoseView.h"
 
 VXSelectPoseViewController::VXSelectPoseViewController() = default;
@@ -43,7 +43,7 @@ const std::shared_ptr<VXPoseView>& VXSelectPoseViewController::poseView() {
 void VXSelectPoseViewController::backAction() {
   kit::VXViewController::backAction();
   if (poseView_) poseView_->cancelImageLoading();
-  if (auto* camera = VXPickerScreens::cameraScreen()) camera->resumeCamera();
+  if (auto* camera = kit::VXScreenRouter::firstScreenInStack<VXPoseCameraScreen>()) camera->resumeCamera();
 }
 
 void VXSelectPoseViewController::changeCardIndex(const std::optional<std::string>& text) {
@@ -59,18 +59,18 @@ void VXSelectPoseViewController::addPosePgps(const std::optional<std::string>& p
       return;
     }
   }
-  if (auto* camera = VXPickerScreens::cameraScreen()) camera->selectPackCard(*pgpPath);
+  if (auto* camera = kit::VXScreenRouter::firstScreenInStack<VXPoseCameraScreen>()) camera->selectPackCard(*pgpPath);
 }
 
 void VXSelectPoseViewController::downloadPackFinished(const plat::Value& record) {
-  if (VXPickerScreens::topScreen() == this) {
+  if (kit::VXScreenRouter::isOnTop(*this)) {
     const std::string& pack = record["pack"].asString();
     if (pack.empty()) return;
     if (!packObject_) {
       packObject_ = std::make_shared<pose::VXPackObject>();
       // Reports to the top screen: this one, while it reads.
       packObject_->setReportReceiver([](const std::optional<std::string>& error) {
-        if (auto* top = VXPickerScreens::topScreen()) top->loadCardFinished(error);
+        if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->loadCardFinished(error);
       });
     }
     auto document = pose::VXStoreLayout::packDocumentPath(pack);
@@ -105,7 +105,7 @@ void VXSelectPoseViewController::loadCardFinished(const std::optional<std::strin
     store(first->productId(), "cameraProductId");
     store(first->pgpPath(), "cameraPosePath");
     defaults.synchronize();
-    if (auto* camera = VXPickerScreens::cameraScreen()) camera->downloadPackFinished(cards);
+    if (auto* camera = kit::VXScreenRouter::firstScreenInStack<VXPoseCameraScreen>()) camera->downloadPackFinished(cards);
   }
   pack->removeAllCards();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/PercentEscape.h"
@@ -78,7 +79,7 @@ void VXShareObject::shareToSocialService(const char* serviceType, const char* ap
   if (!shareImage_) return;
   if (auto sheet = plat::SocialComposeViewController::composeViewControllerForServiceType(serviceType)) {
     slComposerSheet_ = sheet;
-    if (auto* top = kit::VXCommonClass::topViewController()) top->presentViewController(sheet, true);
+    if (auto* top = kit::VXScreenRouter::topScreen()) top->presentViewController(sheet, true);
     return;
   }
   auto& application = plat::Application::shared();
@@ -122,7 +123,7 @@ void VXShareObject::handOver(const std::string& path, const std::string& uti, pl
   if (!uti.empty()) documentController_->setUTI(uti);
   documentController_->setAnnotation(std::move(annotation));
   plat::View* view = nullptr;
-  if (auto* top = kit::VXCommonClass::topViewController()) view = top->view().get();
+  if (auto* top = kit::VXScreenRouter::topScreen()) view = top->view().get();
   if (!documentController_->presentOpenInMenu(plat::Rect(), view, true) && documentController_->lastError())
     failRoad(*documentController_->lastError());
 }
@@ -133,7 +134,7 @@ void VXShareObject::sendMyPhoto() {
     kit::VXCommonClass::alertWithMessage(text("Please set up a mail account."), "");
     return;
   }
-  auto* top = kit::VXCommonClass::topViewController();
+  auto* top = kit::VXScreenRouter::topScreen();
   if (!top) return;
   auto composer = std::make_shared<plat::MailComposeViewController>();
   composer->setMailComposeDelegate(weak_from_this());
@@ -145,7 +146,7 @@ void VXShareObject::sendMyPhoto() {
 
 void VXShareObject::mailComposeControllerDidFinish(plat::MailComposeViewController&, plat::MailComposeResult result,
                                                    const plat::Error* error) {
-  if (auto* top = kit::VXCommonClass::topViewController()) top->dismissViewController(true);
+  if (auto* top = kit::VXScreenRouter::topScreen()) top->dismissViewController(true);
   // A message that could not be written is not sent: the user is told so
   // rather than left to think it went.
   if (result == plat::MailComposeResult::Failed && error) failRoad(*error);

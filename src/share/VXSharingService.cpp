@@ -1,6 +1,7 @@
 #include "share/VXSharingService.h"
 
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/core/Assert.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -91,7 +92,7 @@ void VXSharingService::showSharePanel(const SharePhoto& photo) {
   if (!window) return;
   // The overlay covers the screen on top (the camera's view), else the window.
   plat::Rect frame = window->bounds();
-  if (auto* top = kit::VXCommonClass::topViewController()) frame = top->view()->bounds();
+  if (auto* top = kit::VXScreenRouter::topScreen()) frame = top->view()->bounds();
   auto overlay = std::make_shared<VXSocialView>(frame, shareObject_);
   overlay->setBackgroundColor(plat::Color::clear());
   window->addSubview(overlay);

@@ -3,7 +3,7 @@
 // creation at start-up (which schedules the first catalogue load), the
 // refresh on return to the foreground and the review catalogue that the home
 // screen's long press fetches. The catalogue reports the end of a load to the
-// top screen itself.
+// top screen through the store screens registered at its creation.
 
 namespace store {
 

@@ -2,6 +2,7 @@
 
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
@@ -10,17 +11,17 @@
 #include "store/VXBoxAnimations.h"
 #include "store/VXImageView.h"
 #include "store/VXPackBoxView.h"
+#include "store/VXPackCarouselOwner.h"
 #include "store/VXStoreHomeScreen.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
-#include "store/VXStoreViewController.h"
-#include "store/detail/StoreScreens.h"
-#include "store/detail/StoreText.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
+#include "store/catalog/VXStoreText.h"
 
 namespace store {
 
-std::shared_ptr<VXBigPackCarousel> VXBigPackCarousel::create(const plat::Rect& frame) {
+std::shared_ptr<VXBigPackCarousel> VXBigPackCarousel::create(const plat::Rect& frame, std::weak_ptr<VXPackCarouselOwner> owner) {
   auto carousel = std::make_shared<VXBigPackCarousel>(frame);
+  carousel->setOwner(std::move(owner));
   adopt(carousel);
   auto catalogue = VXStoreInstance::sharedInstance();
   if (catalogue->isReadyingStoreData()) {
@@ -56,7 +57,7 @@ std::shared_ptr<plat::Label> VXBigPackCarousel::makeLabel(int lines) {
 plat::Label& VXBigPackCarousel::loadingLabel() {
   if (!loadingLabel_) {
     loadingLabel_ = makeLabel(10);
-    loadingLabel_->setText(detail::storeText("Loading, please wait..."));
+    loadingLabel_->setText(storeText("Loading, please wait..."));
   }
   return *loadingLabel_;
 }
@@ -80,7 +81,7 @@ void VXBigPackCarousel::notifyHideNewMark() {
     defaults.removeObjectForKey("NewStore-Last-Modified");
     (void)defaults.synchronize();
   }
-  if (auto* home = detail::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(false);
+  if (auto* home = kit::VXScreenRouter::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(false);
 }
 
 int VXBigPackCarousel::numberOfItemsInCarousel(kit::Carousel& carousel) {
@@ -133,7 +134,7 @@ void VXBigPackCarousel::changeIndex() {
 }
 
 void VXBigPackCarousel::changeProductMessage() {
-  auto* screen = detail::topStoreScreen();
+  auto screen = ownerOnTop();
   if (!screen) return;
   auto entry = getStoreObject();
   screen->changeDetail(entry ? entry->description().value_or("") : "");
@@ -157,7 +158,7 @@ void VXBigPackCarousel::switchPackList(long index) {
 
 void VXBigPackCarousel::didSelectItemAtIndex(kit::Carousel&, int index) {
   if (isScrollingBoxes() || index != currentItemIndex() || !getStoreObject()) return;
-  if (auto* screen = detail::topStoreScreen()) screen->switchPacklist(index);
+  if (auto screen = ownerOnTop()) screen->switchPacklist(index);
 }
 
 void VXBigPackCarousel::moveToSmallBoxAnimation(double dy) {
@@ -166,7 +167,7 @@ void VXBigPackCarousel::moveToSmallBoxAnimation(double dy) {
   const double big = entry ? boxLength(entry->bigbox().width()) : 0;
   if (!entry || !current || big <= 0) {
     // Nothing to shrink: the pack opens at once.
-    if (auto* screen = detail::topStoreScreen()) screen->boxChangeToSmallFinishedAnimation();
+    if (auto screen = ownerOnTop()) screen->boxChangeToSmallFinishedAnimation();
     return;
   }
   const double small = boxLength(entry->smallbox().width());
@@ -192,7 +193,7 @@ void VXBigPackCarousel::animationDidStop(plat::Animation& animation, bool finish
   current->layer().removeAllAnimations();
   for (int step : {-1, 1})
     if (auto view = neighbourView(step)) view->layer().removeAllAnimations();
-  if (auto* screen = detail::topStoreScreen()) screen->boxChangeToSmallFinishedAnimation();
+  if (auto screen = ownerOnTop()) screen->boxChangeToSmallFinishedAnimation();
 }
 
 }  // namespace store

@@ -25,7 +25,8 @@ class VXBigPackCarousel : public VXPackCarousel {
 
   // Makes the carousel and, unless the catalogue is ready, shows the loading
   // text (and starts the catalogue's download when it has no document).
-  static std::shared_ptr<VXBigPackCarousel> create(const plat::Rect& frame);
+  // Reports to `owner` from the start (filling the carousel already reports).
+  static std::shared_ptr<VXBigPackCarousel> create(const plat::Rect& frame, std::weak_ptr<VXPackCarouselOwner> owner = {});
   explicit VXBigPackCarousel(const plat::Rect& frame);
   ~VXBigPackCarousel() override;
 

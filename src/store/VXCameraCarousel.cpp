@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kit/VXBundleImage.h"
-#include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
@@ -13,11 +13,11 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreScreenService.h"
 #include "store/VXCameraCarouselHost.h"
-#include "store/VXDownloadRecords.h"
+#include "store/catalog/VXDownloadRecords.h"
 #include "store/VXImageView.h"
 #include "store/VXSmallBoxView.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 
@@ -302,7 +302,7 @@ void VXCameraCarousel::didTap(plat::GestureRecognizer& recognizer) {
   }
   if (first && first->tag() == kStoreBoxTag && dynamic_cast<VXSmallBoxView*>(first)) {
     auto screen = StoreScreenService::shared().makeStoreScreen();
-    auto* top = dynamic_cast<kit::VXViewController*>(kit::VXCommonClass::topViewController());
+    auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>();
     if (!screen || !top) {
       plat::logf("VXCameraCarousel: the store screen is not available");
       return;

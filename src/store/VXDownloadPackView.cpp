@@ -6,17 +6,16 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXMessageBoxMotion.h"
 #include "kit/VXProgressView.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "store/VXPackDownload.h"
+#include "store/catalog/VXPackDownload.h"
 #include "store/VXPackDownloadScreens.h"
-#include "store/VXProgressAlterView.h"
 #include "store/VXStoreHomeScreen.h"
-#include "store/VXStoreInstance.h"
+#include "store/catalog/VXStoreInstance.h"
 
 namespace store {
 
@@ -116,7 +115,7 @@ void VXDownloadPackView::hideProgressViews() {
 }
 
 void VXDownloadPackView::tellDialog(const std::optional<std::string>& message) {
-  if (auto* dialog = dynamic_cast<VXProgressAlterView*>(superview())) dialog->packDownloadFinished(message);
+  if (finishedHandler_) finishedHandler_(message);
 }
 
 void VXDownloadPackView::changePackStatus(const plat::Dictionary& record) {
@@ -134,12 +133,8 @@ void VXDownloadPackView::downloadAllPackFinished() {
 }
 
 void VXDownloadPackView::downloadFinishePack(const plat::Dictionary& record) {
-  plat::ViewController* top = kit::VXCommonClass::topViewController();
-  plat::NavigationController* nav = top ? top->navigationController() : nullptr;
-  if (!nav) return;
   // A copy: a screen may change the stack while it hears of the pack.
-  const auto stack = nav->viewControllers();
-  for (const auto& screen : stack) {
+  for (const auto& screen : kit::VXScreenRouter::screensInStack()) {
     auto* vx = dynamic_cast<kit::VXViewController*>(screen.get());
     if (!vx) continue;
     if (dynamic_cast<VXStoreScreenKind*>(vx) || dynamic_cast<VXPackDownloadPickerScreen*>(vx))

@@ -4,8 +4,8 @@
 // reason of a failure. It drives the download of one catalogue pack or of
 // every pack of a bundle (`VXPackDownload`, against the shared catalogue),
 // tells every store screen and pose picker on the navigation stack of each
-// pack recorded, and reports its end to the enclosing dialog. Main thread
-// only.
+// pack recorded, and reports its end to the enclosing dialog through its
+// finished handler. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -35,6 +35,11 @@ class VXDownloadPackView : public plat::ImageView {
 
   explicit VXDownloadPackView(const plat::Rect& frame);
   ~VXDownloadPackView() override;
+
+  // The download has ended (nothing: success, else the reason shown). The
+  // enclosing dialog sets it.
+  using FinishedHandler = std::function<void(const std::optional<std::string>& message)>;
+  void setFinishedHandler(FinishedHandler handler) { finishedHandler_ = std::move(handler); }
 
   void setPackIndex(long index) { packIndex_ = index; }
   long packIndex() const { return packIndex_; }
@@ -69,6 +74,7 @@ class VXDownloadPackView : public plat::ImageView {
   void hideProgressViews();
   void tellDialog(const std::optional<std::string>& message);
 
+  FinishedHandler finishedHandler_;
   std::shared_ptr<VXPackDownload> download_;
   std::shared_ptr<kit::VXProgressView> progress_;
   std::shared_ptr<kit::VXBorderButton> cancelBt_;

@@ -1,6 +1,6 @@
 #include "store/VXImageCacheService.h"
 
-#include "store/VXURLCache.h"
+#include "store/catalog/VXURLCache.h"
 
 namespace store {
 

@@ -6,8 +6,8 @@
 #include "net/NetHTTPRequest.h"
 #include "platform/gfx/Image.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "store/VXDownloadFile.h"
-#include "store/VXURLCache.h"
+#include "store/catalog/VXDownloadFile.h"
+#include "store/catalog/VXURLCache.h"
 
 VXImageView::VXImageView(const plat::Rect& frame) : plat::ImageView(frame) {
   setClipsToBounds(true);

@@ -2,11 +2,10 @@
 
 #include "pose/packs/VXImageObject.h"
 #include "store/VXImageView.h"
+#include "store/VXPackCarouselOwner.h"
 #include "store/VXSmallBoxView.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
-#include "store/VXStoreViewController.h"
-#include "store/detail/StoreScreens.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 
@@ -27,6 +26,11 @@ void VXPackCarousel::adopt(const std::shared_ptr<VXPackCarousel>& self) {
   self->setDataSource(self.get());
 }
 
+std::shared_ptr<VXPackCarouselOwner> VXPackCarousel::ownerOnTop() const {
+  auto owner = owner_.lock();
+  return owner && owner->isTopScreen() ? owner : nullptr;
+}
+
 std::weak_ptr<plat::AnimationDelegate> VXPackCarousel::weakAnimationDelegate() {
   auto self = std::dynamic_pointer_cast<VXPackCarousel>(shared_from_this());
   return std::static_pointer_cast<plat::AnimationDelegate>(self);
@@ -44,14 +48,14 @@ std::shared_ptr<VXStoreObject> VXPackCarousel::getStoreObject() const {
 }
 
 void VXPackCarousel::changeProductTitle() {
-  auto* screen = detail::topStoreScreen();
+  auto screen = ownerOnTop();
   if (!screen) return;
   auto entry = getStoreObject();
   screen->changeTitle(entry ? entry->name().value_or("") : "");
 }
 
 void VXPackCarousel::changeProductStatus() {
-  auto* screen = detail::topStoreScreen();
+  auto screen = ownerOnTop();
   if (!screen) return;
   auto entry = getStoreObject();
   screen->changePurchaseStatus(entry ? entry->getItemStatus() : std::nullopt, currentPackIndex());

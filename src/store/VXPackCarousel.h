@@ -1,7 +1,8 @@
 #pragma once
 // What the store's two pack carousels share: they list the catalogue's
-// entries, are their own data source and delegate, keep the store screen's
-// title and action button in step with the centred entry, and treat taps
+// entries, are their own data source and delegate, keep their owner's (the
+// store screen's) title and action button in step with the centred entry,
+// and treat taps
 // alike (a tap while the row moves only stops it on the tapped box; a tap on
 // the centred box acts on it). Main thread only.
 
@@ -14,6 +15,7 @@
 
 namespace store {
 
+class VXPackCarouselOwner;
 class VXStoreObject;
 
 class VXPackCarousel : public kit::Carousel,
@@ -35,6 +37,8 @@ class VXPackCarousel : public kit::Carousel,
   // Keeps the screen in step with the centred entry.
   virtual void changeIndex() = 0;
   bool isScrollingBoxes() const { return isScrolling_; }
+  // The store screen the carousel reports to; held weakly.
+  void setOwner(std::weak_ptr<VXPackCarouselOwner> owner) { owner_ = std::move(owner); }
 
   int numberOfItemsInCarousel(kit::Carousel&) override;
   std::optional<int> numberOfVisibleItemsInCarousel(kit::Carousel& c) override { return numberOfItemsInCarousel(c); }
@@ -53,8 +57,11 @@ class VXPackCarousel : public kit::Carousel,
   std::weak_ptr<plat::AnimationDelegate> weakAnimationDelegate();
   // The item views left and right of the centred one (null at the ends).
   std::shared_ptr<plat::View> neighbourView(int step) const;
+  // The owner while it is the top screen, else null.
+  std::shared_ptr<VXPackCarouselOwner> ownerOnTop() const;
 
  private:
+  std::weak_ptr<VXPackCarouselOwner> owner_;
   bool isScrolling_ = false;
 };
 

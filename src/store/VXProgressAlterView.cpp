@@ -2,8 +2,8 @@
 
 #include "kit/VXBorderButton.h"
 #include "kit/VXBundleImage.h"
-#include "kit/VXCommonClass.h"
 #include "kit/VXMessageBoxMotion.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXViewController.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -26,7 +26,7 @@ std::shared_ptr<plat::ImageView> mascotHalf(const char* name) {
 
 // The top screen when it is a store screen that hears the dialog.
 VXPackDownloadStoreScreen* topStoreScreen() {
-  plat::ViewController* top = kit::VXCommonClass::topViewController();
+  plat::ViewController* top = kit::VXScreenRouter::topScreen();
   if (!dynamic_cast<VXStoreScreenKind*>(top)) return nullptr;
   return dynamic_cast<VXPackDownloadStoreScreen*>(top);
 }
@@ -83,6 +83,12 @@ void VXProgressAlterView::showAnimation() {
   // A dialog shows once; after its close its views are gone.
   if (dismissing_ || !downloadView_) return;
   std::weak_ptr<VXProgressAlterView> weakSelf = std::static_pointer_cast<VXProgressAlterView>(shared_from_this());
+  // The box tells the dialog of its end while it is still inside it.
+  downloadView_->setFinishedHandler([weakSelf](const std::optional<std::string>& message) {
+    auto self = weakSelf.lock();
+    if (self && self->downloadView_ && self->downloadView_->superview() == self.get())
+      self->packDownloadFinished(message);
+  });
   auto dimming = alphaView_;
   dimming->setAlpha(0);
   plat::View::animate(kFadeDuration, [dimming] { dimming->setAlpha(kDimmedAlpha); }, [weakSelf](bool) {
@@ -161,7 +167,7 @@ void VXProgressAlterView::dismissed() {
   downloadView_.reset();
   vexloIconView_.reset();
   vexloBackIconView_.reset();
-  plat::ViewController* top = kit::VXCommonClass::topViewController();
+  plat::ViewController* top = kit::VXScreenRouter::topScreen();
   if (dynamic_cast<VXStoreScreenKind*>(top)) {
     if (auto* screen = dynamic_cast<VXPackDownloadStoreScreen*>(top)) screen->packDownloadFinished(std::nullopt);
   } else if (dynamic_cast<VXPackDownloadPickerScreen*>(top)) {

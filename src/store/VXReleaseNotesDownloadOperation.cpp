@@ -7,7 +7,7 @@
 #include "platform/net/PercentEscape.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/store/Locale.h"
-#include "store/VXStoreSettings.h"
+#include "store/catalog/VXStoreSettings.h"
 
 namespace store {
 

@@ -4,16 +4,16 @@
 #include "platform/ui/Layer.h"
 #include "store/VXBoxAnimations.h"
 #include "store/VXImageView.h"
+#include "store/VXPackCarouselOwner.h"
 #include "store/VXSmallBoxView.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
-#include "store/VXStoreViewController.h"
-#include "store/detail/StoreScreens.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 
-std::shared_ptr<VXSmallPackCarousel> VXSmallPackCarousel::create(const plat::Rect& frame) {
+std::shared_ptr<VXSmallPackCarousel> VXSmallPackCarousel::create(const plat::Rect& frame, std::weak_ptr<VXPackCarouselOwner> owner) {
   auto carousel = std::make_shared<VXSmallPackCarousel>(frame);
+  carousel->setOwner(std::move(owner));
   adopt(carousel);
   return carousel;
 }
@@ -51,7 +51,7 @@ void VXSmallPackCarousel::changeIndex() {
 
 void VXSmallPackCarousel::showPackImageList() {
   if (!getStoreObject()) return;
-  if (auto* screen = detail::topStoreScreen()) screen->showPackCards(currentItemIndex());
+  if (auto screen = ownerOnTop()) screen->showPackCards(currentItemIndex());
 }
 
 void VXSmallPackCarousel::openCurPack() {
@@ -89,7 +89,7 @@ void VXSmallPackCarousel::moveToBigBoxAnimation(double dy) {
   const double small = entry ? boxLength(entry->smallbox().width()) : 0;
   if (!entry || !box || small <= 0) {
     // Nothing to grow: the big row comes back at once.
-    if (auto* screen = detail::topStoreScreen()) screen->switchPacklist(currentPackIndex());
+    if (auto screen = ownerOnTop()) screen->switchPacklist(currentPackIndex());
     return;
   }
   const double scale = boxLength(entry->bigbox().width()) / small;
@@ -117,12 +117,12 @@ void VXSmallPackCarousel::animationDidStop(plat::Animation& animation, bool fini
   picture.layer().removeAllAnimations();
   for (int step : {-1, 1})
     if (auto* item = dynamic_cast<VXSmallBoxView*>(neighbourView(step).get())) item->packImageView()->layer().removeAllAnimations();
-  if (auto* screen = detail::topStoreScreen()) screen->switchPacklist(currentItemIndex());
+  if (auto screen = ownerOnTop()) screen->switchPacklist(currentItemIndex());
 }
 
 void VXSmallPackCarousel::didSelectItemAtIndex(kit::Carousel&, int index) {
   if (isScrollingBoxes() || index != currentItemIndex() || !getStoreObject()) return;
-  if (auto* screen = detail::topStoreScreen()) screen->switchToBigPackList(index);
+  if (auto screen = ownerOnTop()) screen->switchToBigPackList(index);
 }
 
 }  // namespace store

@@ -17,7 +17,8 @@ class VXSmallPackCarousel : public VXPackCarousel {
   static constexpr double kItemWidth = 120;
   static constexpr double kNeighbourShift = 80;
 
-  static std::shared_ptr<VXSmallPackCarousel> create(const plat::Rect& frame);
+  // Reports to `owner` from the start (filling the carousel already reports).
+  static std::shared_ptr<VXSmallPackCarousel> create(const plat::Rect& frame, std::weak_ptr<VXPackCarouselOwner> owner = {});
   explicit VXSmallPackCarousel(const plat::Rect& frame);
 
   // The item whose open picture is showing; -1 at start.

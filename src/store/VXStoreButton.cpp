@@ -3,6 +3,7 @@
 #include "kit/OutlineLabel.h"
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/ImageView.h"
@@ -98,7 +99,7 @@ void VXStoreButton::longPressCallback() {
   isLongPress_ = true;
   dropTimer();
   release();
-  auto* home = dynamic_cast<VXStoreHomeScreen*>(kit::VXCommonClass::topViewController());
+  auto* home = kit::VXScreenRouter::topScreenAs<VXStoreHomeScreen>();
   if (home) home->entryStoreReview();
 }
 

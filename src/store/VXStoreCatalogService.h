@@ -1,7 +1,8 @@
 #pragma once
-// The shell's access to the store catalogue: makes the shared
-// `VXStoreInstance` at start-up, installs it as the pose side's catalogue,
-// and forwards the return to the foreground and the review catalogue.
+// The shell's access to the store catalogue: registers the store screens
+// the catalogue reports to, makes the shared `VXStoreInstance` at start-up,
+// installs it as the pose side's catalogue, and forwards the return to the
+// foreground and the review catalogue.
 
 #include "store/StoreCatalogService.h"
 

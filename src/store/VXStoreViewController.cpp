@@ -10,6 +10,7 @@
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
 #include "kit/VXCustomAlterView.h"
+#include "kit/VXScreenRouter.h"
 #include "kit/VXZoomButton.h"
 #include "platform/core/Format.h"
 #include "platform/store/Bundle.h"
@@ -27,10 +28,9 @@
 #include "store/VXProgressAlterView.h"
 #include "store/VXSmallPackCarousel.h"
 #include "store/VXStoreCameraScreen.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
-#include "store/detail/StoreScreens.h"
-#include "store/detail/StoreText.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
+#include "store/catalog/VXStoreText.h"
 
 namespace store {
 
@@ -43,9 +43,9 @@ bool isAction(const std::optional<std::string>& status) {
 }
 
 std::string actionTitle(const std::string& status) {
-  if (status == kStatusUpdate) return detail::storeText("Update");
-  if (status == kStatusFree) return detail::storeText("Free");
-  return detail::storeText("Download");
+  if (status == kStatusUpdate) return storeText("Update");
+  if (status == kStatusFree) return storeText("Free");
+  return storeText("Download");
 }
 
 }  // namespace
@@ -60,11 +60,19 @@ std::weak_ptr<VXStoreViewController> VXStoreViewController::weakSelf() {
       std::static_pointer_cast<kit::VXViewController>(shared_from_this()));
 }
 
+std::weak_ptr<VXPackCarouselOwner> VXStoreViewController::weakOwner() {
+  auto self = weak_from_this().lock();
+  if (!self) return {};
+  return std::shared_ptr<VXPackCarouselOwner>(self, static_cast<VXPackCarouselOwner*>(this));
+}
+
+bool VXStoreViewController::isTopScreen() const { return kit::VXScreenRouter::isOnTop(*this); }
+
 void VXStoreViewController::loadView() {
   kit::VXViewController::loadView();
   tall_ = kit::VXCommonClass::isTallScreen();
   auto& root = *view();
-  bigBoxView_ = VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220));
+  bigBoxView_ = VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220), weakOwner());
   root.addSubview(bigBoxView_);
 
   backbt_ = std::make_shared<kit::VXZoomButton>(plat::Rect(6, root.bounds().height() - 66, 60, 60));
@@ -217,7 +225,7 @@ void VXStoreViewController::changePurchaseStatus(const std::optional<std::string
   }
   bt.setPackIndex(packIndex);
   bt.setHidden(true);
-  downloadedLabel().setText(detail::storeText("Downloaded"));
+  downloadedLabel().setText(storeText("Downloaded"));
   downloadedLabel().setHidden(false);
   view()->sendSubviewToBack(downloadedLabel_.get());
 }
@@ -246,7 +254,7 @@ void VXStoreViewController::purchaseProduct() {
   if (!entry) return;
   auto status = entry->getItemStatus();
   if (status == kStatusUpdate || status == kStatusDownload) {
-    const std::string message = detail::storeText("Downloading, please wait...");
+    const std::string message = storeText("Downloading, please wait...");
     if (entry->isBundle()) startDownloadMultiPacks(message, entry->packProductsIds());
     else startDownloadPack(message);
   } else if (status == kStatusFree) {
@@ -338,7 +346,7 @@ void VXStoreViewController::loadCardFinished(const std::optional<std::string>& m
       defaults.setObject(plat::Value(cards.front()->productId().value_or("")), "cameraProductId");
       defaults.setObject(plat::Value(cards.front()->pgpPath().value_or("")), "cameraPosePath");
       (void)defaults.synchronize();
-      if (auto* camera = detail::firstScreenInStack<VXStoreCameraScreen>()) camera->downloadPackFinished(cards);
+      if (auto* camera = kit::VXScreenRouter::firstScreenInStack<VXStoreCameraScreen>()) camera->downloadPackFinished(cards);
     }
   }
   reader->removeAllCards();
@@ -346,11 +354,11 @@ void VXStoreViewController::loadCardFinished(const std::optional<std::string>& m
 
 void VXStoreViewController::rateUsOnAppstore() {
   auto alert = kit::VXCustomAlterView::create(
-      "", detail::storeText("Rate us on App Store and get it free."), true,
+      "", storeText("Rate us on App Store and get it free."), true,
       std::shared_ptr<kit::VXCustomAlterViewDelegate>(shared_from_this(),
                                                       static_cast<kit::VXCustomAlterViewDelegate*>(this)));
   const std::string appName = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleName").asString();
-  alert->addButtonWithTitle1(plat::format(detail::storeText("Rate %@"), appName));
+  alert->addButtonWithTitle1(plat::format(storeText("Rate %@"), appName));
   alert->show();
 }
 

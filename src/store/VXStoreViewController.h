@@ -20,6 +20,7 @@
 #include "kit/VXCustomAlterViewDelegate.h"
 #include "kit/VXViewController.h"
 #include "store/VXCardCarouselStoreScreen.h"
+#include "store/VXPackCarouselOwner.h"
 #include "store/VXPackDownloadScreens.h"
 #include "store/VXStoreCardCarousel.h"
 #include "store/VXStoreHomeScreen.h"
@@ -51,6 +52,7 @@ class VXStoreViewController : public kit::VXViewController,
                               public VXStoreScreenKind,
                               public VXPackDownloadStoreScreen,
                               public VXCardCarouselStoreScreen,
+                              public VXPackCarouselOwner,
                               public kit::RatePromptDelegate,
                               public kit::VXCustomAlterViewDelegate {
  public:
@@ -65,18 +67,20 @@ class VXStoreViewController : public kit::VXViewController,
   void backAction() override;
 
   // The centred entry's texts and action.
-  void changeTitle(const std::string& text);
-  void changeDetail(const std::string& text);
-  void changePurchaseStatus(const std::optional<std::string>& status, long packIndex);
+  void changeTitle(const std::string& text) override;
+  void changeDetail(const std::string& text) override;
+  void changePurchaseStatus(const std::optional<std::string>& status, long packIndex) override;
   // The download dialog's word that an entry may have changed: shows the
   // action for its status now (a bundle's -1: the centred entry's).
   void changePurchaseStatus(const std::optional<plat::Dictionary>& record, long packIndex) override;
 
   // Opening and closing a pack.
-  void switchPacklist(long index);
-  void boxChangeToSmallFinishedAnimation();
-  void showPackCards(long index);
-  void switchToBigPackList(long index);
+  void switchPacklist(long index) override;
+  void boxChangeToSmallFinishedAnimation() override;
+  void showPackCards(long index) override;
+  void switchToBigPackList(long index) override;
+  // The carousels report while this screen is on top.
+  bool isTopScreen() const override;
   void addFadeInOutAni(plat::View& view);
   // True while the open-pack state shows.
   bool isPackOpen() const;
@@ -126,6 +130,8 @@ class VXStoreViewController : public kit::VXViewController,
   void refreshAction(long packIndex);
   std::shared_ptr<kit::OutlineLabel> makeOutlineLabel(const plat::Rect& frame, double fontSize);
   std::weak_ptr<VXStoreViewController> weakSelf();
+  // This screen as its carousels' owner; empty while no one owns the screen.
+  std::weak_ptr<VXPackCarouselOwner> weakOwner();
 
   VXStoreCardCarouselFactory cardCarousels_;
   bool tall_ = false;

@@ -39,7 +39,7 @@ void VXStoreViewController::switchPacklist(long index) {
   titleLabel().setFont(kit::VXCommonClass::getFontWithSize(24));
   titleLabel().setNeedsDisplay();
   if (!smallBoxView_) {
-    smallBoxView_ = VXSmallPackCarousel::create(plat::Rect(0, titleLabel().frame().minY() - 154, 320, 154));
+    smallBoxView_ = VXSmallPackCarousel::create(plat::Rect(0, titleLabel().frame().minY() - 154, 320, 154), weakOwner());
     root.addSubview(smallBoxView_);
   }
   smallBoxView_->setHidden(true);

@@ -10,6 +10,7 @@
 #include "app/VXAppDelegate.h"
 #include "app/VXHomeVexlo.h"
 #include "app/VXMainPageViewController.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/store/Paths.h"
 #include "platform/store/Settings.h"
 #include "platform/ui/Application.h"
@@ -165,6 +166,7 @@ TEST_F(LaunchTest, TwelveStepsInOrderThenTheDelayedCheck) {
   ASSERT_TRUE(delegate->navigationController());
   EXPECT_TRUE(delegate->navigationController()->isNavigationBarHidden());
   EXPECT_EQ(delegate->navigationController()->topViewController(), delegate->homeScreen());
+  EXPECT_EQ(kit::VXScreenRouter::topScreen(), delegate->homeScreen()) << "the delegate's router answers";
 
   // 12. The new-version check runs 2.0 s later, not before.
   journal->clear();

@@ -2,6 +2,7 @@
 
 #include "BuiltBundle.h"
 #include "app/VXAboutViewController.h"
+#include "app/VXAppScreenRouter.h"
 #include "kit/VXBundleImage.h"
 #include "app/VXHomeVexlo.h"
 #include "app/VXMainPageViewController.h"
@@ -33,13 +34,18 @@ class RecordingMusic final : public kit::VXAppDelegateServices {
 
 class ShellScreensTest : public vxtest::VexloTest {
  protected:
-  ShellScreensTest() { kit::VXAppDelegateServices::setShared(&music); }
+  ShellScreensTest() {
+    kit::VXAppDelegateServices::setShared(&music);
+    kit::VXScreenRouter::setShared(&router);
+  }
   ~ShellScreensTest() override {
+    kit::VXScreenRouter::setShared(nullptr);
     kit::VXAppDelegateServices::setShared(nullptr);
     plat::Screen::main().setSize({320, 568}, 2);
   }
   apptest::BuiltBundle bundle;
   RecordingMusic music;
+  app::VXAppScreenRouter router{music};
 };
 
 TEST_F(ShellScreensTest, HomeLayoutOnBothScreenHeights) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "camera/VXFliterScrollView.h"
+#include "camera/VXFliterScrollViewDelegate.h"
 #include "camera/VXFrameView.h"
 #include "camera/VXiOS7BlurView.h"
 #include "camera/VXiOS7PoseView.h"
 #include "camera/VXGridTableView.h"
 #include "camera/VXImageButton.h"
+#include "camera/VXImageButtonDelegate.h"
 #include "camera/VXSelectPhotosViewController.h"
 #include "camera/VXStarView.h"
 #include "camera/VXTableGridViewCell.h"
@@ -27,8 +29,19 @@ namespace camera_views_test {
 
 class CameraViewsTest : public vxtest::VexloTest {};
 
+// The screen a widget of the camera folder reports to.
+class RecordingOwner final : public camera::VXFliterScrollViewDelegate, public camera::VXImageButtonDelegate {
+ public:
+  void filterScrollViewChoseFilter(int index) override { filters.push_back(index); }
+  void imageButtonChoseImage(const std::shared_ptr<plat::Image>& image) override { images.push_back(image); }
+  std::vector<int> filters;
+  std::vector<std::shared_ptr<plat::Image>> images;
+};
+
 TEST_F(CameraViewsTest, FilterChooserMarksTheChosenIconAndScrollsToIt) {
   camera::VXFliterScrollView plain(plat::Rect(0, 0, 320, 65), 0);
+  auto owner = std::make_shared<RecordingOwner>();
+  plain.setDelegate(owner);
   EXPECT_FALSE(plain.selectedImageView()) << "the plain filter swaps its own icon";
   EXPECT_EQ(plain.contentSize(), (plat::Size{1210, 65}));
   plain.selectFilter(plain.button(5));
@@ -38,6 +51,10 @@ TEST_F(CameraViewsTest, FilterChooserMarksTheChosenIconAndScrollsToIt) {
   plain.selectNormalFilter(plain.button(0));
   EXPECT_EQ(plain.curFilterIndex(), 0);
   EXPECT_FALSE(plain.selectedImageView());
+  EXPECT_EQ(owner->filters, (std::vector<int>{5, 0})) << "each choice goes to the owner";
+  owner.reset();
+  plain.selectFilter(plain.button(7));
+  EXPECT_EQ(plain.curFilterIndex(), 7) << "a strip whose owner has gone still marks the choice";
 
   camera::VXFliterScrollView last(plat::Rect(0, 0, 320, 65), 15);
   EXPECT_DOUBLE_EQ(last.contentOffset().x, 1210 - 10 - 320) << "icon 15's right edge meets the visible edge";
@@ -110,6 +127,23 @@ TEST_F(CameraViewsTest, LibraryGridListsTheNewestPhotoFirstThreeToARow) {
   const int loads = row1->buttons()[0]->thumbnailLoads();
   row1->buttons()[0]->setImageUrl(saved.front());
   EXPECT_EQ(row1->buttons()[0]->thumbnailLoads(), loads) << "an unchanged address keeps its thumbnail";
+}
+
+TEST_F(CameraViewsTest, ATappedThumbnailHandsItsFullPhotoToTheGridsOwner) {
+  auto album = std::make_shared<plat::PhotoAlbum>(env.root() + "/album");
+  ASSERT_TRUE(album->saveImage(*plat::Image::create(40, 30)));
+  auto grid = camera::VXGridTableView::create(plat::Rect(0, 0, 320, 568), album);
+  auto owner = std::make_shared<RecordingOwner>();
+  grid->setImageButtonDelegate(owner);
+  loop().advance(0);
+  auto row = std::static_pointer_cast<camera::VXTableGridViewCell>(grid->cellForRow(*grid, 0));
+  row->buttons()[0]->imageItemClick();
+  ASSERT_EQ(owner->images.size(), 1u);
+  ASSERT_TRUE(owner->images[0]);
+  EXPECT_EQ(owner->images[0]->width(), 40);
+  EXPECT_EQ(owner->images[0]->height(), 30);
+  row->buttons()[1]->imageItemClick();
+  EXPECT_EQ(owner->images.size(), 1u) << "an empty place of the row hands nothing";
 }
 
 TEST_F(CameraViewsTest, SpareViewsBadgesBlurAndFrame) {

@@ -36,6 +36,7 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "share/ShareProgressService.h"
 #include "support/GlTestHarness.h"
+#include "support/ScreenRouterStandIn.h"
 #include "support/TestEnvironment.h"
 
 namespace camera_screen_test {
@@ -172,6 +173,7 @@ class CameraScreenTest : public vxtest::GlTest, public kit::VXAppDelegateService
   std::vector<std::shared_ptr<plat::CaptureDevice>> previousDevices_;
   std::shared_ptr<plat::Application> previousApp_;
   kit::VXAppDelegateServices* previousServices_ = nullptr;
+  vxtest::ScreenRouterStandIn router_;
   std::optional<pose::VXCardList> previousCards_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/ScreenRouterStandIn.h"
 #include "support/TestEnvironment.h"
 
 namespace vxtest {
@@ -87,6 +88,7 @@ class KitTest : public VexloTest {
   std::shared_ptr<plat::Window> window;
   std::shared_ptr<plat::NavigationController> nav;
   RecordingAppServices services;
+  ScreenRouterStandIn router;
   std::vector<std::string> playedSounds;
   std::vector<std::function<void()>> pendingSoundEnds;
 

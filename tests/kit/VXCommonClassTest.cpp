@@ -2,6 +2,9 @@
 
 #include "KitFixture.h"
 #include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
+#include "kit/VXViewController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
 
@@ -78,11 +81,24 @@ TEST_F(TipSoundTest, APlatformSoundClearsItsFlagWhenItHasPlayed) {
   plat::Bundle::setMain(previousBundle);
 }
 
-TEST_F(TipSoundTest, TopViewControllerComesFromTheDelegatesNavigation) {
-  EXPECT_EQ(VXCommonClass::topViewController(), nullptr);
-  auto root = std::make_shared<plat::ViewController>();
+TEST_F(TipSoundTest, TopScreenComesFromTheRegisteredRouterOverTheDelegatesNavigation) {
+  EXPECT_EQ(kit::VXScreenRouter::topScreen(), nullptr);
+  EXPECT_TRUE(kit::VXScreenRouter::screensInStack().empty());
+  auto root = std::make_shared<kit::VXViewController>();
   showNavigation(root);
-  EXPECT_EQ(VXCommonClass::topViewController(), root.get());
+  auto second = std::make_shared<plat::ViewController>();
+  nav->pushViewController(second, false);
+  loop().advance(0);
+  EXPECT_EQ(kit::VXScreenRouter::topScreen(), second.get());
+  EXPECT_TRUE(kit::VXScreenRouter::isOnTop(*second));
+  EXPECT_FALSE(kit::VXScreenRouter::isOnTop(*root));
+  EXPECT_EQ(kit::VXScreenRouter::topScreenAs<kit::VXViewController>(), nullptr) << "the top screen is of another kind";
+  EXPECT_EQ(kit::VXScreenRouter::firstScreenInStack<kit::VXViewController>(), root.get());
+  EXPECT_EQ(kit::VXScreenRouter::screensInStack().size(), 2u);
+  kit::VXScreenRouter* registered = kit::VXScreenRouter::setShared(nullptr);
+  EXPECT_EQ(kit::VXScreenRouter::topScreen(), nullptr) << "no router, no top screen";
+  EXPECT_EQ(kit::VXScreenRouter::firstScreenInStack<kit::VXViewController>(), nullptr);
+  kit::VXScreenRouter::setShared(registered);
   EXPECT_EQ(VXCommonClass::keyWindow(), window.get());
   EXPECT_TRUE(VXCommonClass::isTallScreen());
 }

@@ -6,8 +6,9 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Screen.h"
 #include "platform/store/UserDefaults.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXStoreObject.h"
+#include "store/VXStoreCatalogueScreens.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace pickertest {
 
@@ -19,6 +20,7 @@ PickerStage::PickerStage() {
   else previousBundle_ = plat::Bundle::setMain(std::make_shared<plat::Bundle>(plat::Bundle::findResources()));
   catalogue = store::VXStoreInstance::create("http://127.0.0.1:9", "en");
   previousStore_ = store::VXStoreInstance::setShared(catalogue);
+  previousScreens_ = store::VXStoreInstance::setScreens(std::make_shared<store::VXStoreCatalogueScreens>());
   pose::StoreCatalogue::setShared(catalogue);
   // The camera's last pack, as the camera leaves it: the picker opens on it.
   auto& defaults = plat::UserDefaults::standard();
@@ -41,6 +43,7 @@ PickerStage::~PickerStage() {
   plat::RunLoop::main().advance(0.1);
   kit::VXAppDelegateServices::setShared(previousServices_);
   pose::StoreCatalogue::setShared(nullptr);
+  store::VXStoreInstance::setScreens(previousScreens_);
   store::VXStoreInstance::setShared(previousStore_);
   plat::Bundle::setMain(previousBundle_);
 }

@@ -17,7 +17,8 @@
 #include "pose/packs/StoreCatalogue.h"
 #include "picker/VXPoseCameraScreen.h"
 #include "picker/VXSelectPoseViewController.h"
-#include "store/VXStoreInstance.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "support/ScreenRouterStandIn.h"
 
 namespace pickertest {
 
@@ -61,7 +62,9 @@ class PickerStage : public kit::VXAppDelegateServices {
 
  private:
   std::shared_ptr<plat::Bundle> previousBundle_;
+  vxtest::ScreenRouterStandIn router_;
   std::shared_ptr<store::VXStoreInstance> previousStore_;
+  std::shared_ptr<store::StoreCatalogueScreens> previousScreens_;
   kit::VXAppDelegateServices* previousServices_;
 };
 

@@ -15,11 +15,11 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "store/VXCameraCarousel.h"
 #include "store/VXCameraCarouselHost.h"
-#include "store/VXDownloadRecords.h"
+#include "store/catalog/VXDownloadRecords.h"
 #include "store/VXImageView.h"
 #include "store/VXSmallBoxView.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 #include "support/TestEnvironment.h"
 
 namespace cameracarouseltest {

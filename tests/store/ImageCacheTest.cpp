@@ -8,7 +8,7 @@
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
 #include "store/VXImageView.h"
-#include "store/VXURLCache.h"
+#include "store/catalog/VXURLCache.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreStage.h"
 #include "store/VXDownloadPackView.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXPackDownload.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXPackDownload.h"
 #include "store/VXPackDownloadScreens.h"
 #include "store/VXProgressAlterView.h"
 #include "store/VXStoreHomeScreen.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace packdialogtest {
 

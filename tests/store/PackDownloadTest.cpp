@@ -12,11 +12,11 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXPackDownload.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
-#include "store/VXUnpackQueue.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXPackDownload.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
+#include "store/catalog/VXUnpackQueue.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "store/VXStoreButton.h"
 #include "store/VXStoreHomeScreen.h"
+#include "support/ScreenRouterStandIn.h"
 #include "support/TestEnvironment.h"
 
 namespace storebuttontest {
@@ -53,6 +54,7 @@ class StoreButtonTest : public vxtest::VexloTest, public kit::VXAppDelegateServi
 
  private:
   kit::VXAppDelegateServices* previous_ = nullptr;
+  vxtest::ScreenRouterStandIn router_;
 };
 
 TEST_F(StoreButtonTest, HoldingThreeSecondsEntersTheReviewCatalogueInsteadOfTheStore) {

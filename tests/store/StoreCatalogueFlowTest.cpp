@@ -10,8 +10,9 @@
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreStage.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/StoreCatalogueScreens.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace {
 
@@ -73,6 +74,29 @@ TEST_F(StoreCatalogueFlowTest, FirstLaunchDownloadsUnpacksParsesAndShowsTheNewMa
   ASSERT_TRUE(date);
   EXPECT_NEAR(date->secondsSince1970, now(), 1);
   EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/xml_temp.zip"));
+}
+
+// The catalogue reaches the screens only through the registered receiver:
+// with another registered, the home screen on the stack hears nothing.
+class RecordingCatalogueScreens final : public store::StoreCatalogueScreens {
+ public:
+  void parseStoreXmlFinished(const std::optional<std::string>& message) override {
+    calls.push_back("finished " + message.value_or("<nil>"));
+  }
+  void showStoreNewMark() override { calls.push_back("new mark"); }
+  bool isReviewingApp() const override { return false; }
+  bool isStoreScreenOnTop() const override { return false; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(StoreCatalogueFlowTest, ReportsGoOnlyToTheRegisteredScreens) {
+  auto recording = std::make_shared<RecordingCatalogueScreens>();
+  auto previous = store::VXStoreInstance::setScreens(recording);
+  launch();
+  store::VXStoreInstance::setScreens(previous);
+  EXPECT_EQ(recording->calls, (std::vector<std::string>{"new mark", "finished <nil>"}));
+  EXPECT_TRUE(stage.home->marks.empty());
+  EXPECT_TRUE(stage.home->reports.empty());
 }
 
 TEST_F(StoreCatalogueFlowTest, AgeOfTheLastUnpackDecidesTheDownloadAtLaunch) {

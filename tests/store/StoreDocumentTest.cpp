@@ -4,8 +4,8 @@
 
 #include "pose/packs/VXImageObject.h"
 #include "store/VXPackCarousel.h"
-#include "store/VXStoreDocument.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreDocument.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace {
 

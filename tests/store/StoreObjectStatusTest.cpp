@@ -6,8 +6,8 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXStoreObject.h"
 #include "support/TestEnvironment.h"
 
 namespace {

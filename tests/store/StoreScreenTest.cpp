@@ -21,14 +21,14 @@
 #include "store/StoreStage.h"
 #include "store/VXBigPackCarousel.h"
 #include "store/VXDownloadPackView.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXPackDownload.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXPackDownload.h"
 #include "store/VXPackActionButton.h"
 #include "store/VXProgressAlterView.h"
 #include "store/VXSmallPackCarousel.h"
 #include "store/VXStoreCameraScreen.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
 #include "store/VXStoreViewController.h"
 
 namespace storescreentest {

@@ -1,5 +1,8 @@
 #include "store/StoreStage.h"
 
+#include "store/VXStoreCatalogueScreens.h"
+#include "store/catalog/VXStoreInstance.h"
+
 namespace storetest {
 
 StoreStage::StoreStage() {
@@ -7,10 +10,12 @@ StoreStage::StoreStage() {
   nav = std::make_shared<plat::NavigationController>(home);
   previous_ = kit::VXAppDelegateServices::shared();
   kit::VXAppDelegateServices::setShared(this);
+  previousScreens_ = store::VXStoreInstance::setScreens(std::make_shared<store::VXStoreCatalogueScreens>());
 }
 
 StoreStage::~StoreStage() {
   server.stop();
+  store::VXStoreInstance::setScreens(previousScreens_);
   kit::VXAppDelegateServices::setShared(previous_);
 }
 

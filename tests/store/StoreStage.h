@@ -16,8 +16,13 @@
 #include "platform/ui/NavigationController.h"
 #include "store/VXStoreHomeScreen.h"
 #include "storegen/ContentTree.h"
+#include "support/ScreenRouterStandIn.h"
 #include "support/TestEnvironment.h"
 #include "support/net/StoreContentServer.h"
+
+namespace store {
+class StoreCatalogueScreens;
+}
 
 namespace storetest {
 
@@ -56,6 +61,7 @@ class StoreStage : public kit::VXAppDelegateServices {
   void drain();
 
   vxtest::TestEnvironment env;
+  vxtest::ScreenRouterStandIn router;
   vxtest::StoreContentServer content;
   vxtest::LoopbackHttpServer& server = content.server;
   std::shared_ptr<RecordingHome> home;
@@ -63,6 +69,7 @@ class StoreStage : public kit::VXAppDelegateServices {
 
  private:
   kit::VXAppDelegateServices* previous_ = nullptr;
+  std::shared_ptr<store::StoreCatalogueScreens> previousScreens_;
 };
 
 }  // namespace storetest

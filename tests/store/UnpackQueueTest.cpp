@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "platform/core/PendingWork.h"
-#include "store/VXUnpackQueue.h"
+#include "store/catalog/VXUnpackQueue.h"
 #include "support/TestEnvironment.h"
 
 namespace unpackqueuetest {

@@ -40,9 +40,13 @@ struct PlantedTree {
   }
   ~PlantedTree() { fs::remove_all(root); }
   void write(const std::string& file, const std::string& include) {
+    writeLine(file, "#include \"" + include + "\"");
+  }
+  // A file whose third line is `line`.
+  void writeLine(const std::string& file, const std::string& line) {
     const fs::path p = root / file;
     fs::create_directories(p.parent_path());
-    std::ofstream(p) << "#pragma once\n// planted\n#include \"" << include << "\"\n";
+    std::ofstream(p) << "#pragma once\n// planted\n" << line << "\n";
   }
 };
 
@@ -83,6 +87,12 @@ const Case kCases[] = {
     {"share/flickr/A.cpp", "share/SharingService.h", false, "share's screens"},
     {"share/tumblr/detail/A.cpp", "share/httpop/B.h", true, ""},
     {"share/tumblr/A.cpp", "share/httpop/detail/B.h", false, "detail"},
+    // The store's catalogue library under the store screens.
+    {"store/A.cpp", "store/catalog/VXStoreInstance.h", true, ""},
+    {"store/catalog/A.cpp", "store/catalog/VXStoreObject.h", true, ""},
+    {"store/catalog/A.cpp", "kit/RatePrompt.h", true, ""},
+    {"store/catalog/A.cpp", "store/VXStoreHomeScreen.h", false, "store screen header"},
+    {"store/catalog/A.h", "store/detail/StoreScreens.h", false, "store screen header"},
 };
 
 }  // namespace
@@ -99,6 +109,38 @@ TEST(FloorCheck, PlantedIncludesPassOrAreNamed) {
       EXPECT_EQ(out.status, 1) << out.output;
       EXPECT_NE(out.output.find(std::string(c.file) + ":3:"), std::string::npos) << out.output;
       EXPECT_NE(out.output.find(c.why), std::string::npos) << out.output;
+    }
+  }
+}
+
+// Only the screen router and the platform's UI ask a navigation stack for
+// its top screen.
+TEST(FloorCheck, TopScreenIsAskedOnlyThroughTheRouter) {
+  struct Line {
+    const char* file;
+    const char* line;
+    bool passes;
+  };
+  const Line lines[] = {
+      {"camera/A.cpp", "auto* top = kit::VXCommonClass::topViewController();", false},
+      {"store/A.cpp", "if (auto* p = dynamic_cast<P*>(nav->topViewController ())) p->go();", false},
+      {"app/VXAppDelegate.cpp", "return nav->topViewController();", false},
+      {"kit/VXScreenRouter.cpp", "return router->topViewController();", true},
+      {"app/VXAppScreenRouter.cpp", "return nav->topViewController();", true},
+      {"platform/ui/NavigationController.cpp", "ViewController* NavigationController::topViewController() {", true},
+      {"store/B.cpp", "auto* top = kit::VXScreenRouter::topScreen();  // was topViewController()", true},
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(std::string(l.file) + ": " + l.line);
+    PlantedTree tree;
+    tree.writeLine(l.file, l.line);
+    const Outcome out = runCheck(tree.root);
+    if (l.passes) {
+      EXPECT_EQ(out.status, 0) << out.output;
+    } else {
+      EXPECT_EQ(out.status, 1) << out.output;
+      EXPECT_NE(out.output.find(std::string(l.file) + ":3:"), std::string::npos) << out.output;
+      EXPECT_NE(out.output.find("screen router"), std::string::npos) << out.output;
     }
   }
 }

@@ -3,8 +3,8 @@
 
 #include "kit/RatePrompt.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 

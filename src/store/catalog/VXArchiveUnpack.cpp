@@ -1,4 +1,4 @@
-#include "store/VXArchiveUnpack.h"
+#include "store/catalog/VXArchiveUnpack.h"
 
 #include <filesystem>
 

@@ -1,9 +1,9 @@
-#include "store/VXStoreDocument.h"
+#include "store/catalog/VXStoreDocument.h"
 
 #include <cstdlib>
 
 #include "pose/packs/PackXmlReader.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 

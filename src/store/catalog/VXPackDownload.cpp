@@ -1,4 +1,4 @@
-#include "store/VXPackDownload.h"
+#include "store/catalog/VXPackDownload.h"
 
 #include <unistd.h>
 
@@ -6,13 +6,13 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "store/VXArchiveUnpack.h"
-#include "store/VXDownloadFile.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXStoreFailure.h"
-#include "store/VXStoreInstance.h"
-#include "store/VXStoreObject.h"
-#include "store/VXUnpackQueue.h"
+#include "store/catalog/VXArchiveUnpack.h"
+#include "store/catalog/VXDownloadFile.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXStoreFailure.h"
+#include "store/catalog/VXStoreInstance.h"
+#include "store/catalog/VXStoreObject.h"
+#include "store/catalog/VXUnpackQueue.h"
 
 namespace store {
 

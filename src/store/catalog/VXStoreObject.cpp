@@ -1,4 +1,4 @@
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 

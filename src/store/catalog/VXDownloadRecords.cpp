@@ -1,9 +1,9 @@
-#include "store/VXDownloadRecords.h"
+#include "store/catalog/VXDownloadRecords.h"
 
 #include <filesystem>
 
 #include "platform/store/UserDefaults.h"
-#include "store/VXStoreObject.h"
+#include "store/catalog/VXStoreObject.h"
 
 namespace store {
 

@@ -1,4 +1,4 @@
-#include "store/VXUnpackQueue.h"
+#include "store/catalog/VXUnpackQueue.h"
 
 #include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"

@@ -12,6 +12,8 @@ class Error;
 
 namespace store {
 
+inline constexpr const char* kFileDoesNotExist = "File does not exist!";
+
 enum class VXStoreFailure : int {
   Missing,     // not on the server, or empty
   Unreadable,  // the server's answer or the catalogue document cannot be used

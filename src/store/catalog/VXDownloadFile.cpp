@@ -1,4 +1,4 @@
-#include "store/VXDownloadFile.h"
+#include "store/catalog/VXDownloadFile.h"
 
 #include <sys/stat.h>
 

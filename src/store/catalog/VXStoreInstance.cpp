@@ -1,27 +1,22 @@
-#include "store/VXStoreInstance.h"
+#include "store/catalog/VXStoreInstance.h"
 
 #include <unistd.h>
 
-#include "kit/VXAppDelegateServices.h"
-#include "kit/VXCommonClass.h"
-#include "kit/VXViewController.h"
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Locale.h"
 #include "platform/store/UserDefaults.h"
-#include "platform/ui/NavigationController.h"
 #include "pose/packs/VXPosePack.h"
 #include "pose/packs/VXStoreLayout.h"
-#include "store/VXArchiveUnpack.h"
-#include "store/VXDownloadFile.h"
-#include "store/VXDownloadRecords.h"
-#include "store/VXStoreFailure.h"
-#include "store/VXStoreHomeScreen.h"
-#include "store/VXStoreObject.h"
-#include "store/VXStoreSettings.h"
-#include "store/VXUnpackQueue.h"
-#include "store/detail/StoreScreens.h"
+#include "store/catalog/StoreCatalogueScreens.h"
+#include "store/catalog/VXArchiveUnpack.h"
+#include "store/catalog/VXDownloadFile.h"
+#include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXStoreFailure.h"
+#include "store/catalog/VXStoreObject.h"
+#include "store/catalog/VXStoreSettings.h"
+#include "store/catalog/VXUnpackQueue.h"
 
 namespace store {
 
@@ -36,6 +31,18 @@ std::shared_ptr<VXStoreInstance>& sharedStoreInstance() {
   return instance;
 }
 
+std::shared_ptr<StoreCatalogueScreens>& registeredCatalogueScreens() {
+  static std::shared_ptr<StoreCatalogueScreens> screens;
+  return screens;
+}
+
+// A screen may register others while it hears a report, so each report
+// holds the screens it goes to.
+std::shared_ptr<StoreCatalogueScreens> catalogueScreens() {
+  static const std::shared_ptr<StoreCatalogueScreens> none = std::make_shared<NullStoreCatalogueScreens>();
+  auto screens = registeredCatalogueScreens();
+  return screens ? screens : none;
+}
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -68,6 +75,11 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::sharedInstance() {
 std::shared_ptr<VXStoreInstance> VXStoreInstance::setShared(std::shared_ptr<VXStoreInstance> instance) {
   std::swap(sharedStoreInstance(), instance);
   return instance;
+}
+
+std::shared_ptr<StoreCatalogueScreens> VXStoreInstance::setScreens(std::shared_ptr<StoreCatalogueScreens> screens) {
+  std::swap(registeredCatalogueScreens(), screens);
+  return screens;
 }
 
 std::string VXStoreInstance::preferredLanguage() {
@@ -190,8 +202,7 @@ void VXStoreInstance::loadStoreXml() {
 }
 
 void VXStoreInstance::applicationWillEnterForeground() {
-  if (auto* home = dynamic_cast<VXStoreHomeScreen*>(kit::VXCommonClass::topViewController()))
-    if (home->isReviewingApp()) return;
+  if (catalogueScreens()->isReviewingApp()) return;
   auto date = plat::UserDefaults::standard().dateForKey(kDownloadDateKey);
   if (!date || wallNow() - date->secondsSince1970 <= kRefreshAge) return;
   if (request_ && !request_->isFinished()) return;
@@ -260,13 +271,10 @@ void VXStoreInstance::didHeadFinished(net::NetHTTPRequest&, const net::NetRespon
   (void)defaults.synchronize();
 }
 
-void VXStoreInstance::notifyShowNewMark() {
-  if (auto* home = detail::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(true);
-}
+void VXStoreInstance::notifyShowNewMark() { catalogueScreens()->showStoreNewMark(); }
 
 void VXStoreInstance::parseStoreXmlFinised(const std::optional<std::string>& message) {
-  if (auto* top = dynamic_cast<kit::VXViewController*>(kit::VXCommonClass::topViewController()))
-    top->parseStoreXmlFinished(message);
+  catalogueScreens()->parseStoreXmlFinished(message);
 }
 
 void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue which) {
@@ -323,7 +331,7 @@ void VXStoreInstance::unpacked(Catalogue which, const std::optional<std::string>
     isReloadStoreXml_ = false;
     return;
   }
-  if (!storeList().empty() && dynamic_cast<VXStoreScreenKind*>(kit::VXCommonClass::topViewController())) {
+  if (!storeList().empty() && catalogueScreens()->isStoreScreenOnTop()) {
     isReloadStoreXml_ = true;
   } else {
     parserLocalStoreXml();

@@ -1,18 +1,17 @@
-#include "store/VXStoreFailure.h"
+#include "store/catalog/VXStoreFailure.h"
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Error.h"
-#include "store/VXStoreInstance.h"
-#include "store/detail/StoreText.h"
+#include "store/catalog/VXStoreText.h"
 
 namespace store {
 
 std::string storeFailureText(VXStoreFailure failure) {
   switch (failure) {
     case VXStoreFailure::Missing: return kFileDoesNotExist;
-    case VXStoreFailure::Unreadable: return detail::storeText("The store could not be read");
-    case VXStoreFailure::Unpack: return detail::storeText("The pack could not be unpacked");
-    case VXStoreFailure::Connection: return detail::storeText("No connection");
+    case VXStoreFailure::Unreadable: return storeText("The store could not be read");
+    case VXStoreFailure::Unpack: return storeText("The pack could not be unpacked");
+    case VXStoreFailure::Connection: return storeText("No connection");
   }
   return kFileDoesNotExist;
 }

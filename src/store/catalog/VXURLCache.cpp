@@ -1,4 +1,4 @@
-#include "store/VXURLCache.h"
+#include "store/catalog/VXURLCache.h"
 
 #include <sys/utsname.h>
 

@@ -1,4 +1,4 @@
-#include "store/VXStoreSettings.h"
+#include "store/catalog/VXStoreSettings.h"
 
 #include "platform/store/Settings.h"
 

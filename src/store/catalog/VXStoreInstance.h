@@ -3,7 +3,7 @@
 // catalogue archive from the content server, unpacks it into the store
 // folder, parses "vexlo_pro_store/store.html" into entries, puts entries the
 // user already has at the end, and reports the result to the top screen
-// (`parseStoreXmlFinished`). It decides when the catalogue is refreshed (by
+// (`parseStoreXmlFinished`) through the registered `StoreCatalogueScreens`. It decides when the catalogue is refreshed (by
 // the age of the last unpack) and whether the home screen shows its "new"
 // mark (by the archive's Last-Modified header). A review catalogue may
 // replace the normal one on demand. It also answers the pose side's
@@ -21,8 +21,12 @@
 #include "net/NetRequestCallbacks.h"
 #include "platform/core/RunLoop.h"
 #include "pose/packs/StoreCatalogue.h"
-#include "store/VXStoreDocument.h"
-#include "store/VXStoreFailure.h"
+#include "store/catalog/VXStoreDocument.h"
+#include "store/catalog/VXStoreFailure.h"
+
+namespace store {
+class StoreCatalogueScreens;
+}
 
 namespace net {
 class NetHTTPRequest;
@@ -34,8 +38,6 @@ namespace store {
 class VXStoreObject;
 class VXPackDownload;
 class VXUnpackQueue;
-
-inline constexpr const char* kFileDoesNotExist = "File does not exist!";
 
 class VXStoreInstance : public pose::StoreCatalogue,
                         public net::NetHTTPRequestDelegate,
@@ -49,6 +51,9 @@ class VXStoreInstance : public pose::StoreCatalogue,
   static std::shared_ptr<VXStoreInstance> sharedInstance();
   // Replaces the shared instance (tests); returns the previous one.
   static std::shared_ptr<VXStoreInstance> setShared(std::shared_ptr<VXStoreInstance> instance);
+  // The screens every catalogue reports to (a null pointer stands for none);
+  // returns the previous ones. Main thread.
+  static std::shared_ptr<StoreCatalogueScreens> setScreens(std::shared_ptr<StoreCatalogueScreens> screens);
 
   // A catalogue reading the given content server ("http://host:port") for
   // the user's language; `create` schedules `loadStoreXml` after 2.0 s.
@@ -83,7 +88,7 @@ class VXStoreInstance : public pose::StoreCatalogue,
   void setIsReloadStoreXml(bool on) { isReloadStoreXml_ = on; }
   void finishedDownload();
   void notifyShowNewMark();
-  // Sends `parseStoreXmlFinished` to the top screen.
+  // Sends `parseStoreXmlFinished` to the top screen through the registered screens.
   void parseStoreXmlFinised(const std::optional<std::string>& message);
 
   // True while an unpack or a parse is on its way (tests wait on it).
