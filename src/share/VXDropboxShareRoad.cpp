@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/VXCommonClass.h"
+#include "kit/VXScreenRouter.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ViewController.h"
 #include "share/ShareProgressService.h"
@@ -45,7 +45,7 @@ void VXDropboxShareRoad::share(VXShareObject& object) {
   }
   // A new link signs with a new user's store: the next upload makes a new client.
   restClient_.reset();
-  if (auto* top = kit::VXCommonClass::topViewController()) session->linkFromController(*top);
+  if (auto* top = kit::VXScreenRouter::topScreen()) session->linkFromController(*top);
 }
 
 void VXDropboxShareRoad::uploadImageFile(VXShareObject& object, const std::shared_ptr<dropbox::DRSession>& session) {
