@@ -1,11 +1,12 @@
 #include "camera/VXFilterSceneGroup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "camera/UIImageGPU.h"
 #include "camera/VXFilterNormal.h"
-#include "camera/VXFilterSceneBlend.h"
-#include "camera/VXFilterSceneColor.h"
+#include "camera/VXFilterSceneLayers.h"
 #include "camera/detail/BundlePicture.h"
 #include "pix/PixPicture.h"
 #include "platform/gfx/Image.h"
@@ -51,22 +52,40 @@ void VXFilterSceneGroup::setBitmapLayers(const Layers* layers) {
     setChainEnds();
     return;
   }
-  for (size_t i = 0; i < drawn.size(); ++i) {
-    const pose::VXPoseParserLayer& layer = *drawn[i];
-    std::shared_ptr<VXFilterSceneBlend> filter;
-    if (layer.blendMode() == "Color" || layer.blendMode() == "color") filter = std::make_shared<VXFilterSceneColor>();
-    else filter = VXFilterSceneBlend::createWithBlendmode(layer.blendMode());
-    if (i > 0) sceneFilters_.back()->addTarget(filter);
-    auto texture = highRes_ ? layer.texture() : UIImageGPU::resizeImage(layer.texture(), kLowResLayerScale);
-    auto picture = detail::premultipliedPicture(texture);
-    if (picture) {
-      picture->addTarget(filter, 1);
-      picture->processImage();
+  // Up to five plain and colour layers share a pass. A map layer (screen,
+  // overlay, soft light) reads the result below it as a coordinate in its
+  // map, whose steep parts magnify the smallest difference from the 8-bit
+  // result a pass stores, and over a few layers those add up past what the
+  // eye forgives: it keeps a pass of its own.
+  auto isMap = [&](size_t i) {
+    return VXFilterSceneLayers::blendForMode(drawn[i]->blendMode()) == VXSceneLayerBlend::Map;
+  };
+  size_t first = 0;
+  while (first < drawn.size()) {
+    size_t end = first + 1;
+    if (!isMap(first))
+      while (end < drawn.size() && end - first < static_cast<size_t>(VXFilterSceneLayers::kMaxLayers) && !isMap(end))
+        ++end;
+    std::vector<std::string> modes;
+    for (size_t i = first; i < end; ++i) modes.push_back(drawn[i]->blendMode());
+    auto filter = std::make_shared<VXFilterSceneLayers>(modes);
+    if (!sceneFilters_.empty()) sceneFilters_.back()->addTarget(filter);
+    for (size_t i = first; i < end; ++i) {
+      const pose::VXPoseParserLayer& layer = *drawn[i];
+      const int input = static_cast<int>(i - first) + 1;
+      auto texture = highRes_ ? layer.texture() : UIImageGPU::resizeImage(layer.texture(), kLowResLayerScale);
+      auto picture = detail::premultipliedPicture(texture);
+      if (picture) {
+        picture->addTarget(filter, input);
+        picture->processImage();
+      }
+      filter->setInputRotation(filterOrientation_, input);
+      sourcePictures_.push_back(picture);
+      layerSlots_.push_back({sceneFilters_.size(), i - first});
     }
-    filter->setInputRotation(filterOrientation_, 1);
     addFilter(filter);
-    if (picture) sourcePictures_.push_back(picture);
     sceneFilters_.push_back(filter);
+    first = end;
   }
   setChainEnds();
 }
@@ -78,35 +97,50 @@ void VXFilterSceneGroup::setBitmapCenter(pix::PixPoint center, float scaleWidth,
   bitmapScaleHeight_ = scaleHeight;
   bitmapAngle_ = rotateAngle;
   if (bitmapLayers_.empty() || sceneFilters_.empty()) return;
+  for (size_t i = 0; i < bitmapLayers_.size(); ++i) {
+    auto* filter = layersFilterOf(i);
+    if (!filter) continue;
+    const LayerPlacement p =
+        layerPlacement(bitmapLayers_[i]->bbox(), center, scaleWidth, scaleHeight, rotateAngle, proportion);
+    filter->setCenter(static_cast<int>(layerSlots_[i].slot), p.center, p.scaleX, p.scaleY,
+                      rotateAngle, proportion);
+  }
+}
+
+VXFilterSceneGroup::LayerPlacement VXFilterSceneGroup::layerPlacement(const plat::Rect& box, pix::PixPoint center,
+                                                                     float scaleWidth, float scaleHeight,
+                                                                     float rotateAngle, float proportion) {
   const double k = proportion;
   const double t = rotateAngle;
-  for (size_t i = 0; i < sceneFilters_.size() && i < bitmapLayers_.size(); ++i) {
-    auto* filter = dynamic_cast<VXFilterSceneBlend*>(sceneFilters_[i].get());
-    if (!filter) continue;
-    const plat::Rect& box = bitmapLayers_[i]->bbox();
-    // Each layer keeps its offset from the pose centre, scaled and turned
-    // with the pose, in the frame's aspect-corrected space.
-    const float a = static_cast<float>(scaleWidth * (box.x() + box.width() / 2 - 0.5) / k);
-    const float b = static_cast<float>(scaleHeight * (box.y() + box.height() / 2 - 0.5));
-    const pix::PixPoint layerCenter{
-        static_cast<float>(center.x + k * (a * std::cos(t) - b * std::sin(t))),
-        static_cast<float>(center.y + (a * std::sin(t) + b * std::cos(t)))};
-    filter->setCenter(layerCenter, static_cast<float>(box.width() * scaleWidth),
-                      static_cast<float>(box.height() * scaleHeight), rotateAngle, proportion);
-  }
+  // Each layer keeps its offset from the pose centre, scaled and turned
+  // with the pose, in the frame's aspect-corrected space.
+  const float a = static_cast<float>(scaleWidth * (box.x() + box.width() / 2 - 0.5) / k);
+  const float b = static_cast<float>(scaleHeight * (box.y() + box.height() / 2 - 0.5));
+  return {{static_cast<float>(center.x + k * (a * std::cos(t) - b * std::sin(t))),
+           static_cast<float>(center.y + (a * std::sin(t) + b * std::cos(t)))},
+          static_cast<float>(box.width() * scaleWidth),
+          static_cast<float>(box.height() * scaleHeight)};
+}
+
+VXFilterSceneLayers* VXFilterSceneGroup::layersFilterOf(size_t layer) const {
+  if (layer >= layerSlots_.size()) return nullptr;
+  return dynamic_cast<VXFilterSceneLayers*>(sceneFilters_.at(layerSlots_[layer].pass).get());
 }
 
 void VXFilterSceneGroup::resetResource() {
   if (sceneFilters_.empty() && sourcePictures_.empty()) return;
+  for (size_t i = 0; i < sourcePictures_.size(); ++i)
+    if (sourcePictures_[i] && layersFilterOf(i))
+      sourcePictures_[i]->removeTarget(sceneFilters_[layerSlots_[i].pass]);
   for (size_t i = 0; i < sceneFilters_.size(); ++i) {
     const auto& filter = sceneFilters_[i];
     if (i + 1 < sceneFilters_.size()) filter->removeTarget(sceneFilters_[i + 1]);
-    if (i < sourcePictures_.size()) sourcePictures_[i]->removeTarget(filter);
     removeFilter(filter);
-    if (auto* blend = dynamic_cast<VXFilterSceneBlend*>(filter.get())) blend->resetResource();
+    if (auto* layers = dynamic_cast<VXFilterSceneLayers*>(filter.get())) layers->resetResource();
   }
   sceneFilters_.clear();
   sourcePictures_.clear();
+  layerSlots_.clear();
 }
 
 }  // namespace camera

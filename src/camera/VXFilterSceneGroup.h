@@ -1,13 +1,17 @@
 #pragma once
-// Turns a pose's bitmap layers into a chain of layer filters, one per layer,
-// and places every layer in the camera frame by one shared centre, scale and
-// angle plus the layer's own box. Without layers it is a single pass-through
-// filter. Main thread; uniforms and uploads go to the context queue.
+// Turns a pose's bitmap layers into a chain of layer passes and places every
+// layer in the camera frame by one shared centre, scale and angle plus the
+// layer's own box. Each pass (a VXFilterSceneLayers) draws up to five
+// layers, so a pose of up to five layers costs one full-frame draw; a map
+// layer (screen, overlay, soft light) keeps a pass of its own. Without
+// layers it is a single pass-through filter. Main thread; uniforms and
+// uploads go to the context queue.
 #include <memory>
 #include <vector>
 
 #include "pix/PixFilterGroup.h"
 #include "pix/PixTypes.h"
+#include "platform/gfx/Geometry.h"
 
 namespace pix {
 class PixPicture;
@@ -17,6 +21,8 @@ class VXPoseParserLayer;
 }
 
 namespace camera {
+
+class VXFilterSceneLayers;
 
 class VXFilterSceneGroup : public pix::PixFilterGroup {
  public:
@@ -33,10 +39,21 @@ class VXFilterSceneGroup : public pix::PixFilterGroup {
   // is the frame's height over width.
   void setBitmapCenter(pix::PixPoint center, float scaleWidth, float scaleHeight, float rotateAngle,
                        float proportion);
+  // Where one layer with box `box` goes for a pose placement: its centre
+  // in the frame and its scales.
+  struct LayerPlacement {
+    pix::PixPoint center;
+    float scaleX, scaleY;
+  };
+  static LayerPlacement layerPlacement(const plat::Rect& box, pix::PixPoint center, float scaleWidth,
+                                       float scaleHeight, float rotateAngle, float proportion);
   // Tears the chain down (the next setBitmapLayers rebuilds it).
   void resetResource();
 
+  // One picture per drawn layer, in layer order.
   const std::vector<std::shared_ptr<pix::PixPicture>>& sourcePictures() const { return sourcePictures_; }
+  // The passes, first to last: VXFilterSceneLayers of up to five layers
+  // each, or the one pass-through filter.
   const std::vector<std::shared_ptr<pix::PixFilter>>& sceneFilters() const { return sceneFilters_; }
   // The layers each filter of the chain draws, in chain order.
   const Layers& bitmapLayers() const { return bitmapLayers_; }
@@ -49,9 +66,17 @@ class VXFilterSceneGroup : public pix::PixFilterGroup {
  private:
   void addPassThrough();
   void setChainEnds();
+  // The pass drawing layer `layer`; null without layers.
+  VXFilterSceneLayers* layersFilterOf(size_t layer) const;
 
   std::vector<std::shared_ptr<pix::PixPicture>> sourcePictures_;
   std::vector<std::shared_ptr<pix::PixFilter>> sceneFilters_;
+  // Where each drawn layer is drawn: its pass in sceneFilters_ and its
+  // place among that pass's layers.
+  struct LayerSlot {
+    size_t pass, slot;
+  };
+  std::vector<LayerSlot> layerSlots_;
   Layers bitmapLayers_;
   pix::PixPoint bitmapCenter_{0.5f, 0.5f};
   float bitmapScaleWidth_ = 1.0f;
