@@ -34,7 +34,7 @@ VXSceneLayerBlend VXFilterSceneLayers::blendForMode(const std::string& name) {
 }
 
 VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendModes)
-    : VXFilterTexture6(vxSceneLayersShader(blendsOf(blendModes))) {
+    : VXFilterTexture6(vxSceneLayersVertexShader(blendModes.size()), vxSceneLayersShader(blendsOf(blendModes))) {
   // Input 0 is read only at the fragment's own texel.
   samplesInputAtTexelCentres_ = true;
   for (const auto& mode : blendModes) {

@@ -110,37 +110,73 @@ void main() {
   return shader;
 }
 
+std::string vxSceneLayersVertexShader(size_t layerCount) {
+  // The placement is affine in the frame position, so computed at the four
+  // corners and interpolated it gives every fragment its layer texel
+  // without a sine and a cosine per fragment and layer.
+  std::string s =
+      "attribute vec4 position;\n"
+      "attribute vec4 inputTextureCoordinate;\n"
+      "attribute vec4 inputTextureCoordinate2;\n"
+      "varying highp vec2 textureCoordinate;\n";
+  for (size_t i = 0; i < layerCount; ++i)
+    s += plat::format(
+        "uniform highp vec2 textureCenter%u;\n"
+        "uniform highp float textureRotate%u, textureScaleWidth%u, textureScaleHeight%u, textureProportion%u;\n"
+        "varying highp vec2 layerCoordinate%u;\n",
+        i, i, i, i, i, i);
+  s += R"(
+highp vec2 layerCoordinateOf(highp vec2 p, highp vec2 centre, highp float angle, highp float scaleWidth,
+                             highp float scaleHeight, highp float proportion) {
+  highp vec2 r = p - centre;
+  r.x = r.x / proportion;
+  highp float s = sin(-angle);
+  highp float c = cos(-angle);
+  return vec2((r.x * c - r.y * s) * scaleWidth * proportion + 0.5, (r.x * s + r.y * c) * scaleHeight + 0.5);
+}
+void main() {
+  gl_Position = position;
+  textureCoordinate = inputTextureCoordinate.xy;
+)";
+  for (size_t i = 0; i < layerCount; ++i)
+    s += plat::format(
+        "  layerCoordinate%u = layerCoordinateOf(inputTextureCoordinate2.xy, textureCenter%u, textureRotate%u,\n"
+        "                                      textureScaleWidth%u, textureScaleHeight%u, textureProportion%u);\n",
+        i, i, i, i, i, i);
+  return s + "}\n";
+}
+
 std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers) {
   std::string s =
       "precision highp float;\n"
       "varying highp vec2 textureCoordinate;\n"
-      "varying highp vec2 textureCoordinate2;\n"
       "uniform sampler2D inputImageTexture;\n";
   bool colour = false;
   for (size_t i = 0; i < layers.size(); ++i) {
-    s += plat::format(
-        "uniform sampler2D inputImageTexture%u;\n"
-        "uniform highp vec2 textureCenter%u;\n"
-        "uniform highp float textureRotate%u, textureScaleWidth%u, textureScaleHeight%u, textureProportion%u;\n",
-        i + 2, i, i, i, i, i);
+    s += plat::format("uniform sampler2D inputImageTexture%u;\nvarying highp vec2 layerCoordinate%u;\n", i + 2, i);
     if (layers[i] == VXSceneLayerBlend::Map) s += plat::format("uniform sampler2D blendMap%u;\n", i);
     colour = colour || layers[i] == VXSceneLayerBlend::Colour;
   }
-  s += kPlacementFunction;
   if (colour) s += kColourFunctions;
-  s += "void main() {\n  vec4 base = texture2D(inputImageTexture, textureCoordinate);\n  highp vec2 uv;\n  vec4 layer;\n";
+  s += R"(bool insideLayer(highp vec2 uv) {
+  return uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0;
+}
+void main() {
+  vec4 base = texture2D(inputImageTexture, textureCoordinate);
+  vec4 layer;
+)";
   for (size_t i = 0; i < layers.size(); ++i) {
     s += plat::format(
-        "  if (layerPositionOf(textureCoordinate2, textureCenter%u, textureRotate%u, textureScaleWidth%u,\n"
-        "                      textureScaleHeight%u, textureProportion%u, uv)) {\n"
-        "    layer = texture2D(inputImageTexture%u, uv);\n",
-        i, i, i, i, i, i + 2);
+        "  if (insideLayer(layerCoordinate%u)) {\n"
+        "    layer = texture2D(inputImageTexture%u, layerCoordinate%u);\n",
+        i, i + 2, i);
     switch (layers[i]) {
       case VXSceneLayerBlend::Plain:
         s += "    base.rgb = clamp(base.rgb * (1.0 - layer.a) + layer.rgb, 0.0, 1.0);\n";
         break;
       case VXSceneLayerBlend::Map:
-        // In low precision, as the one-layer map shader works.
+        // In low precision, as the one-layer map shader works: the steep
+        // parts of a map magnify the smallest difference in its coordinates.
         s += plat::format(
             "    if (layer.a > 0.0) {\n"
             "      lowp vec4 lowBase = base;\n"

@@ -23,12 +23,13 @@ const std::string& vxSceneBlendMapShader();
 // The layer's hue and saturation with the image's luminance.
 const std::string& vxSceneColorShader();
 
-// One shader drawing several layers in order over input 0: layer i is
-// input i + 1 of a six-input filter, placed by the uniforms `textureCenter<i>`,
-// `textureRotate<i>`, `textureScaleWidth<i>`, `textureScaleHeight<i>` and
-// `textureProportion<i>`, and a map layer samples `blendMap<i>`. Each layer
-// blends over the result of the ones before it at the same fragment, in
-// full precision where separate passes would round to 8 bits in between.
+// The pair of shaders drawing several layers in order over input 0: layer
+// i is input i + 1 of a six-input filter, placed by the uniforms
+// `textureCenter<i>`, `textureRotate<i>`, `textureScaleWidth<i>`,
+// `textureScaleHeight<i>` and `textureProportion<i>`, and a map layer
+// samples `blendMap<i>`. Each layer blends over the result of the ones
+// before it at the same fragment.
+std::string vxSceneLayersVertexShader(size_t layerCount);
 std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers);
 
 // The blend map image of a blend-mode index, or null for a mode drawn
