@@ -1,5 +1,7 @@
 #include "pix/PixTwoPassTextureSamplingFilter.h"
 
+#include <cmath>
+
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 
@@ -50,13 +52,27 @@ void PixTwoPassTextureSamplingFilter::setupFilterForSize(PixSize size) {
   });
 }
 
+void PixTwoPassTextureSamplingFilter::setSamplesAtWholeSteps(bool value) {
+  samplesAtWholeSteps_ = value;
+  updateTexelCentreSampling();
+}
+
+void PixTwoPassTextureSamplingFilter::updateTexelCentreSampling() {
+  const bool whole = samplesAtWholeSteps_ && std::floor(verticalTexelSpacing_) == verticalTexelSpacing_ &&
+                     std::floor(horizontalTexelSpacing_) == horizontalTexelSpacing_;
+  samplesInputAtTexelCentres_ = whole;
+  secondPassSamplesTexelCentres_ = whole;
+}
+
 void PixTwoPassTextureSamplingFilter::setVerticalTexelSpacing(float spacing) {
   verticalTexelSpacing_ = spacing;
+  updateTexelCentreSampling();
   setupFilterForSize(sizeOfFBO());
 }
 
 void PixTwoPassTextureSamplingFilter::setHorizontalTexelSpacing(float spacing) {
   horizontalTexelSpacing_ = spacing;
+  updateTexelCentreSampling();
   setupFilterForSize(sizeOfFBO());
 }
 

@@ -25,11 +25,18 @@ class PixTwoPassTextureSamplingFilter : public PixTwoPassFilter {
   }
 
  protected:
+  // For subclasses whose shaders sample only at whole multiples of the
+  // offsets (morphology): while both spacings are whole texels, both passes
+  // sample with nearest filtering at 1:1.
+  void setSamplesAtWholeSteps(bool value);
   // Finds the offset uniforms in the current programs again, after a
   // subclass has replaced them. Context queue.
   void lookUpOffsetUniforms();
 
  private:
+  void updateTexelCentreSampling();
+
+  bool samplesAtWholeSteps_ = false;
   float verticalTexelSpacing_ = 1.0f;
   float horizontalTexelSpacing_ = 1.0f;
   float verticalPassTexelWidthOffset_ = 0, verticalPassTexelHeightOffset_ = 0;

@@ -11,6 +11,8 @@ PixDilationFilter::PixDilationFilter(unsigned radius)
                                    PixMorphologyChannels::Red),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
-                                   PixMorphologyChannels::Red)) {}
+                                   PixMorphologyChannels::Red)) {
+  setSamplesAtWholeSteps(true);
+}
 
 }  // namespace pix

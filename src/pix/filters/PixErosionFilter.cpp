@@ -11,6 +11,8 @@ PixErosionFilter::PixErosionFilter(unsigned radius)
                                    PixMorphologyChannels::Red),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
-                                   PixMorphologyChannels::Red)) {}
+                                   PixMorphologyChannels::Red)) {
+  setSamplesAtWholeSteps(true);
+}
 
 }  // namespace pix

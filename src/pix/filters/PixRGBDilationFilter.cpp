@@ -11,6 +11,8 @@ PixRGBDilationFilter::PixRGBDilationFilter(unsigned radius)
                                    PixMorphologyChannels::Rgba),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
-                                   PixMorphologyChannels::Rgba)) {}
+                                   PixMorphologyChannels::Rgba)) {
+  setSamplesAtWholeSteps(true);
+}
 
 }  // namespace pix

@@ -11,6 +11,8 @@ PixRGBErosionFilter::PixRGBErosionFilter(unsigned radius)
                                    PixMorphologyChannels::Rgba),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
-                                   PixMorphologyChannels::Rgba)) {}
+                                   PixMorphologyChannels::Rgba)) {
+  setSamplesAtWholeSteps(true);
+}
 
 }  // namespace pix
