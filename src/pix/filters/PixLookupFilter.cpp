@@ -3,6 +3,8 @@
 namespace pix {
 
 namespace {
+// All in full precision: llvmpipe runs low precision slower, and the
+// result is the same within a level.
 const char* const kLookupFilterFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -21,9 +23,9 @@ void main() {
   highp vec2 texPos2;
   texPos2.x = (quad2.x * 0.125) + 0.5 / 512.0 + ((0.125 - 1.0 / 512.0) * textureColor.r);
   texPos2.y = (quad2.y * 0.125) + 0.5 / 512.0 + ((0.125 - 1.0 / 512.0) * textureColor.g);
-  lowp vec4 newColor1 = texture2D(inputImageTexture2, texPos1);
-  lowp vec4 newColor2 = texture2D(inputImageTexture2, texPos2);
-  lowp vec4 newColor = mix(newColor1, newColor2, fract(blueColor));
+  highp vec4 newColor1 = texture2D(inputImageTexture2, texPos1);
+  highp vec4 newColor2 = texture2D(inputImageTexture2, texPos2);
+  highp vec4 newColor = mix(newColor1, newColor2, fract(blueColor));
   gl_FragColor = vec4(newColor.rgb, textureColor.w);
 }
 )";
