@@ -7,9 +7,11 @@
 #include "camera/UIImageGPU.h"
 #include "camera/VXFilterNormal.h"
 #include "camera/VXFilterSceneLayers.h"
+#include "camera/VXFilterTexture6.h"
 #include "camera/detail/BundlePicture.h"
 #include "pix/PixPicture.h"
 #include "platform/gfx/Image.h"
+#include "platform/core/Assert.h"
 #include "pose/VXPoseParserLayer.h"
 
 namespace camera {
@@ -34,7 +36,8 @@ void VXFilterSceneGroup::addPassThrough() {
 
 void VXFilterSceneGroup::setChainEnds() {
   setInitialFilters({sceneFilters_.front()});
-  setTerminalFilter(sceneFilters_.back());
+  if (look_ && !bitmapLayers_.empty()) setTerminalFilter(look_);
+  else setTerminalFilter(sceneFilters_.back());
 }
 
 void VXFilterSceneGroup::setBitmapLayers(const Layers* layers) {
@@ -45,10 +48,31 @@ void VXFilterSceneGroup::setBitmapLayers(const Layers* layers) {
         drawn.push_back(layer);
   }
   bitmapLayers_ = drawn;
-  if (drawn.empty() && sceneFilters_.size() == 1 && sourcePictures_.empty()) return;
+  if (drawn.empty() && !look_ && sceneFilters_.size() == 1 && sourcePictures_.empty()) return;
+  rebuild();
+}
+
+void VXFilterSceneGroup::setLook(std::shared_ptr<VXFilterTexture6> look) {
+  VX_ASSERT(!look || !look->lookFunction().empty(), "VXFilterSceneGroup::setLook: the filter has no look function");
+  look_ = std::move(look);
+  rebuild();
+  if (!bitmapLayers_.empty() && placed_)
+    setBitmapCenter(bitmapCenter_, bitmapScaleWidth_, bitmapScaleHeight_, bitmapAngle_, proportion_);
+}
+
+void VXFilterSceneGroup::rebuild() {
+  const Layers& drawn = bitmapLayers_;
   resetResource();
-  if (drawn.empty()) {
+  if (drawn.empty() && !look_) {
     addPassThrough();
+    setChainEnds();
+    return;
+  }
+  if (drawn.empty()) {
+    // The look alone: it takes the pass-through's place.
+    auto filter = std::make_shared<VXFilterSceneLayers>(std::vector<std::string>{}, look_);
+    addFilter(filter);
+    sceneFilters_.push_back(filter);
     setChainEnds();
     return;
   }
@@ -87,6 +111,13 @@ void VXFilterSceneGroup::setBitmapLayers(const Layers* layers) {
     sceneFilters_.push_back(filter);
     first = end;
   }
+  // After layers the look keeps a pass of its own: it reads the result as a
+  // coordinate in a steep table, where the full-precision result of a shared
+  // pass and the 8-bit one it read before differ visibly at some pixels.
+  if (look_) {
+    sceneFilters_.back()->addTarget(look_, 0);
+    addFilter(look_);
+  }
   setChainEnds();
 }
 
@@ -96,6 +127,8 @@ void VXFilterSceneGroup::setBitmapCenter(pix::PixPoint center, float scaleWidth,
   bitmapScaleWidth_ = scaleWidth;
   bitmapScaleHeight_ = scaleHeight;
   bitmapAngle_ = rotateAngle;
+  proportion_ = proportion;
+  placed_ = true;
   if (bitmapLayers_.empty() || sceneFilters_.empty()) return;
   for (size_t i = 0; i < bitmapLayers_.size(); ++i) {
     auto* filter = layersFilterOf(i);
@@ -132,6 +165,10 @@ void VXFilterSceneGroup::resetResource() {
   for (size_t i = 0; i < sourcePictures_.size(); ++i)
     if (sourcePictures_[i] && layersFilterOf(i))
       sourcePictures_[i]->removeTarget(sceneFilters_[layerSlots_[i].pass]);
+  if (look_ && !sceneFilters_.empty()) {
+    sceneFilters_.back()->removeTarget(look_);
+    removeFilter(look_);
+  }
   for (size_t i = 0; i < sceneFilters_.size(); ++i) {
     const auto& filter = sceneFilters_[i];
     if (i + 1 < sceneFilters_.size()) filter->removeTarget(sceneFilters_[i + 1]);

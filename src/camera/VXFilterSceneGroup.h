@@ -4,7 +4,10 @@
 // layer's own box. Each pass (a VXFilterSceneLayers) draws up to five
 // layers, so a pose of up to five layers costs one full-frame draw; a map
 // layer (screen, overlay, soft light) keeps a pass of its own. Without
-// layers it is a single pass-through filter. Main thread; uniforms and
+// layers it is a single pass-through filter. Given a look (a colour filter
+// with a look function), the group ends with it: without layers one pass
+// does the look's work in the pass-through's place; after layers the look
+// filter draws its own pass. Main thread; uniforms and
 // uploads go to the context queue.
 #include <memory>
 #include <vector>
@@ -23,6 +26,7 @@ class VXPoseParserLayer;
 namespace camera {
 
 class VXFilterSceneLayers;
+class VXFilterTexture6;
 
 class VXFilterSceneGroup : public pix::PixFilterGroup {
  public:
@@ -35,6 +39,10 @@ class VXFilterSceneGroup : public pix::PixFilterGroup {
   // Rebuilds the chain; null and empty both mean no layers. A layer without
   // a texture is skipped (it would have nothing to draw).
   void setBitmapLayers(const Layers* layers);
+  // Ends the group with `look` (null: no look) and rebuilds the passes,
+  // keeping the placement last sent. The look must have a look function.
+  void setLook(std::shared_ptr<VXFilterTexture6> look);
+  const std::shared_ptr<VXFilterTexture6>& look() const { return look_; }
   // Stores the placement and sends every layer filter its own; `proportion`
   // is the frame's height over width.
   void setBitmapCenter(pix::PixPoint center, float scaleWidth, float scaleHeight, float rotateAngle,
@@ -65,6 +73,8 @@ class VXFilterSceneGroup : public pix::PixFilterGroup {
 
  private:
   void addPassThrough();
+  // Makes the passes for the stored layers and look.
+  void rebuild();
   void setChainEnds();
   // The pass drawing layer `layer`; null without layers.
   VXFilterSceneLayers* layersFilterOf(size_t layer) const;
@@ -82,6 +92,9 @@ class VXFilterSceneGroup : public pix::PixFilterGroup {
   float bitmapScaleWidth_ = 1.0f;
   float bitmapScaleHeight_ = 1.0f;
   float bitmapAngle_ = 0.0f;
+  float proportion_ = 1.0f;
+  bool placed_ = false;
+  std::shared_ptr<VXFilterTexture6> look_;
   bool highRes_;
   pix::PixRotationMode filterOrientation_ = pix::PixRotationNone;
 };

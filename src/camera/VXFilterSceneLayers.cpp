@@ -17,9 +17,11 @@ namespace {
 
 constexpr GLint kFirstBlendMapUnit = 8;
 
-std::vector<VXSceneLayerBlend> blendsOf(const std::vector<std::string>& modes) {
-  VX_ASSERT(!modes.empty() && modes.size() <= static_cast<size_t>(VXFilterSceneLayers::kMaxLayers),
-            "VXFilterSceneLayers: one to five layers per pass");
+constexpr GLint kLookUnit = kFirstBlendMapUnit + VXFilterSceneLayers::kMaxLayers;
+
+std::vector<VXSceneLayerBlend> blendsOf(const std::vector<std::string>& modes, bool look) {
+  VX_ASSERT((look || !modes.empty()) && modes.size() <= static_cast<size_t>(VXFilterSceneLayers::kMaxLayers),
+            "VXFilterSceneLayers: one to five layers per pass, or a look");
   std::vector<VXSceneLayerBlend> blends;
   for (const auto& mode : modes) blends.push_back(VXFilterSceneLayers::blendForMode(mode));
   return blends;
@@ -33,8 +35,11 @@ VXSceneLayerBlend VXFilterSceneLayers::blendForMode(const std::string& name) {
   return VXSceneLayerBlend::Plain;
 }
 
-VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendModes)
-    : VXFilterTexture6(vxSceneLayersVertexShader(blendModes.size()), vxSceneLayersShader(blendsOf(blendModes))) {
+VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendModes,
+                                         std::shared_ptr<VXFilterTexture6> look)
+    : VXFilterTexture6(vxSceneLayersVertexShader(blendModes.size()),
+                       vxSceneLayersShader(blendsOf(blendModes, look != nullptr), look ? look->lookFunction() : "")),
+      look_(std::move(look)) {
   // Input 0 is read only at the fragment's own texel.
   samplesInputAtTexelCentres_ = true;
   for (const auto& mode : blendModes) {
@@ -49,7 +54,8 @@ VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendMo
     pix::PixContext::useImageProcessingContext();
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    VX_ASSERT(units >= kFirstBlendMapUnit + kMaxLayers, "VXFilterSceneLayers: too few texture units for the blend maps");
+    VX_ASSERT(units > kLookUnit, "VXFilterSceneLayers: too few texture units for the blend maps and the look");
+    if (look_) lookTextureUniform_ = filterProgram_->uniformIndex("lookTexture");
     for (size_t i = 0; i < layers_.size(); ++i) {
       Layer& layer = layers_[i];
       const std::string n = std::to_string(i);
@@ -91,6 +97,12 @@ void VXFilterSceneLayers::resetResource() {
 
 void VXFilterSceneLayers::bindAdditionalInputs() {
   VXFilterTexture6::bindAdditionalInputs();
+  if (look_) {
+    const GLuint texture = look_->inputTexture(1);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kLookUnit));
+    glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : detail::emptyInputTexture());
+    glUniform1i(lookTextureUniform_, kLookUnit);
+  }
   for (size_t i = 0; i < layers_.size(); ++i) {
     const Layer& layer = layers_[i];
     if (layer.blend != VXSceneLayerBlend::Map) continue;

@@ -5,8 +5,10 @@
 // one per layer saves a full-frame draw, a framebuffer and its memory
 // traffic for every layer after the first. Blend maps (screen, overlay,
 // soft light) are owned by the filter and sampled on texture units 8 to 12,
-// after the six inputs on units 2 to 7. Main thread; uniforms and drawing
-// on the context queue.
+// after the six inputs on units 2 to 7. A look (a colour filter that can
+// give its work as a function) may end the pass: the pass then samples the
+// look's input 1 on unit 13, and the look filter itself never draws. Main
+// thread; uniforms and drawing on the context queue.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +26,10 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
  public:
   static constexpr int kMaxLayers = kInputCount - 1;
 
-  // One layer per blend-mode name, at most kMaxLayers.
-  explicit VXFilterSceneLayers(const std::vector<std::string>& blendModes);
+  // One layer per blend-mode name, at most kMaxLayers; with a `look`, none
+  // is allowed.
+  explicit VXFilterSceneLayers(const std::vector<std::string>& blendModes,
+                               std::shared_ptr<VXFilterTexture6> look = nullptr);
   ~VXFilterSceneLayers() override;
 
   // How a blend-mode name is drawn: "Color" and "color" take the colour
@@ -41,6 +45,7 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
   VXSceneLayerBlend layerBlend(size_t layer) const { return layers_.at(layer).blend; }
   // The blend map of a map layer, null for the other modes.
   const std::shared_ptr<pix::PixPicture>& blendPicture(size_t layer) const { return layers_.at(layer).blendPicture; }
+  const std::shared_ptr<VXFilterTexture6>& look() const { return look_; }
 
  protected:
   void bindAdditionalInputs() override;
@@ -55,6 +60,8 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
           proportionUniform = -1;
   };
   std::vector<Layer> layers_;
+  std::shared_ptr<VXFilterTexture6> look_;
+  GLint lookTextureUniform_ = -1;
 };
 
 }  // namespace camera

@@ -146,7 +146,7 @@ void main() {
   return s + "}\n";
 }
 
-std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers) {
+std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers, const std::string& look) {
   std::string s =
       "precision highp float;\n"
       "varying highp vec2 textureCoordinate;\n"
@@ -158,6 +158,7 @@ std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers) {
     colour = colour || layers[i] == VXSceneLayerBlend::Colour;
   }
   if (colour) s += kColourFunctions;
+  if (!look.empty()) s += "uniform sampler2D lookTexture;\n" + look;
   s += R"(bool insideLayer(highp vec2 uv) {
   return uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0;
 }
@@ -194,7 +195,7 @@ void main() {
     }
     s += "  }\n";
   }
-  return s + "  gl_FragColor = base;\n}\n";
+  return s + (look.empty() ? "  gl_FragColor = base;\n}\n" : "  gl_FragColor = look(base);\n}\n");
 }
 
 const char* vxSceneBlendMapName(int blendModeIndex) {

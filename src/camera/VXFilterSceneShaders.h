@@ -28,9 +28,10 @@ const std::string& vxSceneColorShader();
 // `textureCenter<i>`, `textureRotate<i>`, `textureScaleWidth<i>`,
 // `textureScaleHeight<i>` and `textureProportion<i>`, and a map layer
 // samples `blendMap<i>`. Each layer blends over the result of the ones
-// before it at the same fragment.
+// before it at the same fragment. A non-empty `look` (a function
+// `look(colour)` reading `lookTexture`) colours the result last.
 std::string vxSceneLayersVertexShader(size_t layerCount);
-std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers);
+std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers, const std::string& look = {});
 
 // The blend map image of a blend-mode index, or null for a mode drawn
 // without one.

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "camera/FilterReference.h"
+#include "camera/VXFilterLookup.h"
 #include "camera/VXFilterSceneBlend.h"
 #include "camera/VXFilterSceneColor.h"
 #include "camera/VXFilterSceneGroup.h"
 #include "camera/VXFilterSceneLayers.h"
 #include "camera/detail/BundlePicture.h"
+#include "lookupgen/Looks.h"
+#include "pix/PixImage.h"
 #include "pix/PixPicture.h"
 #include "platform/gfx/Image.h"
 #include "pose/VXPoseParserLayer.h"
@@ -69,13 +72,13 @@ std::shared_ptr<pix::PixImage> renderThrough(const std::shared_ptr<pix::PixInput
 // The layers as one pass each, as the scene group drew them before.
 std::shared_ptr<pix::PixImage> passByPass(const VXFilterSceneGroup::Layers& layers, const Placement& p,
                                           const std::shared_ptr<pix::PixImage>& base) {
-  std::vector<std::shared_ptr<camera::VXFilterSceneBlend>> chain;
+  std::vector<std::shared_ptr<camera::VXFilterTexture6>> chain;
   std::vector<std::shared_ptr<pix::PixPicture>> pictures;
   for (const auto& layer : layers) {
     std::shared_ptr<camera::VXFilterSceneBlend> filter;
     if (layer->blendMode() == "Color" || layer->blendMode() == "color") filter = std::make_shared<camera::VXFilterSceneColor>();
     else filter = camera::VXFilterSceneBlend::createWithBlendmode(layer->blendMode());
-    if (!chain.empty()) chain.back()->addTarget(filter);
+    if (!chain.empty()) chain.back()->addTarget(filter, 0);
     auto picture = camera::detail::premultipliedPicture(layer->texture());
     picture->addTarget(filter, 1);
     picture->processImage();
@@ -123,3 +126,55 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
 }
 
 }  // namespace
+
+TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers) {
+  // The group with a look against the group without one feeding the look
+  // filter of its own: a steep look magnifies the layer pass's own
+  // differences, which the test above holds.
+  const Placement placement{{0.5f, 0.45f}, 1.1f, -0.3f, 0.75f};
+  auto table = std::make_shared<pix::PixImage>(512, 512);
+  table->bytes() = lookupgen::findLook("fantasy")->image().rgba();
+  auto tablePicture = pix::PixPicture::create(table);
+  auto look = std::make_shared<camera::VXFilterLookup>();
+  auto separateLook = std::make_shared<camera::VXFilterLookup>();
+  tablePicture->addTarget(look, 1);
+  tablePicture->addTarget(separateLook, 1);
+  auto base = vxtest::variedImage(48, 32, true);
+  struct Case {
+    std::vector<std::string> modes;
+    size_t passes;
+  } cases[] = {{{}, 1}, {{"normal"}, 1}, {{"multiply", "color", "normal"}, 1}, {{"screen"}, 1},
+               {{"normal", "overlay"}, 2}, {{"softlight", "color"}, 2},
+               {{"normal", "color", "normal", "multiply", "color", "normal"}, 2}};
+  for (const auto& [modes, passes] : cases) {
+    const auto layers = layersOf(modes);
+    auto place = [&](VXFilterSceneGroup& group) {
+      group.setBitmapLayers(&layers);
+      group.setBitmapCenter(placement.centre, placement.scale, placement.scale, placement.angle, placement.proportion);
+    };
+    auto withLook = std::make_shared<VXFilterSceneGroup>(true);
+    withLook->setLook(look);
+    place(*withLook);
+    EXPECT_EQ(withLook->sceneFilters().size(), passes) << modes.size() << " layers";
+    EXPECT_EQ(withLook->terminalFilter() == look, !modes.empty()) << "after layers the look draws its own pass";
+    auto without = std::make_shared<VXFilterSceneGroup>(true);
+    place(*without);
+    without->addTarget(separateLook, 0);
+    const auto got = renderThrough(withLook, *withLook, base);
+    EXPECT_LE(vxtest::maxDifference(*got, *renderThrough(without, *separateLook, base)), 1) << modes.size() << " layers";
+    EXPECT_GT(vxtest::maxDifference(*got, *base), 16) << "the look colours the frame";
+    without->removeTarget(separateLook);
+  }
+  // Placement sent before the look survives the rebuild the look makes.
+  const auto layers = layersOf({"normal", "color"});
+  auto late = std::make_shared<VXFilterSceneGroup>(true);
+  late->setBitmapLayers(&layers);
+  late->setBitmapCenter(placement.centre, placement.scale, placement.scale, placement.angle, placement.proportion);
+  late->setLook(look);
+  auto without = std::make_shared<VXFilterSceneGroup>(true);
+  without->setBitmapLayers(&layers);
+  without->setBitmapCenter(placement.centre, placement.scale, placement.scale, placement.angle, placement.proportion);
+  without->addTarget(separateLook, 0);
+  EXPECT_LE(vxtest::maxDifference(*renderThrough(late, *late, base), *renderThrough(without, *separateLook, base)), 1);
+  without->removeTarget(separateLook);
+}
