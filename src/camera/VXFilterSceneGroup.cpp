@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "camera/UIImageGPU.h"
 #include "camera/VXFilterNormal.h"

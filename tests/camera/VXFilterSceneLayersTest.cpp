@@ -3,7 +3,10 @@
 // pass per layer, in every blend mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 

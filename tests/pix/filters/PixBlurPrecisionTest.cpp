@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pix/PixImageConversion.h"
 #include "pix/filters/FilterHarness.h"
