@@ -13,6 +13,8 @@ PixDilationFilter::PixDilationFilter(unsigned radius)
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
                                    PixMorphologyChannels::Red)) {
   setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Dilation, PixMorphologyChannels::Red));
 }
 
 }  // namespace pix

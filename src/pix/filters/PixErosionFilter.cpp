@@ -13,6 +13,8 @@ PixErosionFilter::PixErosionFilter(unsigned radius)
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
                                    PixMorphologyChannels::Red)) {
   setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Erosion, PixMorphologyChannels::Red));
 }
 
 }  // namespace pix

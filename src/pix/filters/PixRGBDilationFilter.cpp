@@ -13,6 +13,8 @@ PixRGBDilationFilter::PixRGBDilationFilter(unsigned radius)
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
                                    PixMorphologyChannels::Rgba)) {
   setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Dilation, PixMorphologyChannels::Rgba));
 }
 
 }  // namespace pix

@@ -13,6 +13,8 @@ PixRGBErosionFilter::PixRGBErosionFilter(unsigned radius)
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
                                    PixMorphologyChannels::Rgba)) {
   setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Erosion, PixMorphologyChannels::Rgba));
 }
 
 }  // namespace pix
