@@ -7,8 +7,8 @@
 // layers it is a single pass-through filter. Given a look (a colour filter
 // with a look function), the group ends with it: without layers one pass
 // does the look's work in the pass-through's place; after layers the look
-// filter draws its own pass. Main thread; uniforms and
-// uploads go to the context queue.
+// filter draws its own pass. Main thread; uniforms and uploads go to the
+// context queue.
 #include <memory>
 #include <vector>
 

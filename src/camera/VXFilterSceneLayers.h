@@ -7,8 +7,10 @@
 // soft light) are owned by the filter and sampled on texture units 8 to 12,
 // after the six inputs on units 2 to 7. A look (a colour filter that can
 // give its work as a function) may end the pass: the pass then samples the
-// look's input 1 on unit 13, and the look filter itself never draws. Main
-// thread; uniforms and drawing on the context queue.
+// look's input 1 on unit 13, and the look filter itself never draws. The
+// scene group gives a look only to a pass without layers (a steep look
+// magnifies the layer pass's last-bit differences). Main thread; uniforms
+// and drawing on the context queue.
 #include <memory>
 #include <string>
 #include <vector>
