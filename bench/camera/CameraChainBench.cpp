@@ -124,9 +124,11 @@ struct PixChain {
     image->bytes() = look().image().rgba();
     lookup = pix::PixPicture::create(image);
     lookup->addTarget(colour, 1);
+    // Wired as the live filter view wires a lookup look: the scene group
+    // ends with it.
+    scene->setLook(std::static_pointer_cast<camera::VXFilterLookup>(colour));
     camera->addTarget(scene);
-    scene->addTarget(colour);
-    colour->addTarget(view);
+    scene->addTarget(view);
   }
   void run(const std::shared_ptr<plat::SampleBuffer>& frame) {
     pix::dispatchSyncOnContextQueue([&] { camera->processVideoSampleBuffer(frame); });

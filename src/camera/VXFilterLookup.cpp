@@ -6,4 +6,6 @@ namespace camera {
 
 VXFilterLookup::VXFilterLookup() : VXFilterTexture6(pix::PixLookupFilter::fragmentShader()) {}
 
+std::string VXFilterLookup::lookFunction() const { return pix::PixLookupFilter::lookFunction("look", "lookTexture"); }
+
 }  // namespace camera

@@ -9,6 +9,7 @@ namespace camera {
 class VXFilterLookup : public VXFilterTexture6 {
  public:
   VXFilterLookup();
+  std::string lookFunction() const override;
 };
 
 }  // namespace camera

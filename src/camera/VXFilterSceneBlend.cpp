@@ -10,20 +10,6 @@
 
 namespace camera {
 
-namespace {
-
-// The blend modes drawn through a map, by their index.
-const char* blendMapName(int index) {
-  switch (index) {
-    case 2: return "filter_blend_screen.jpg";
-    case 3: return "filter_blend_overlay.jpg";
-    case 8: return "filter_blend_softlight.jpg";
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 VXFilterSceneBlend::VXFilterSceneBlend(const std::string& fragmentShader) : VXFilterTexture6(fragmentShader) {
   pix::dispatchSyncOnContextQueue([&] {
     textureRotateUniform_ = filterProgram_->uniformIndex("textureRotate");
@@ -37,7 +23,7 @@ VXFilterSceneBlend::VXFilterSceneBlend(const std::string& fragmentShader) : VXFi
 VXFilterSceneBlend::~VXFilterSceneBlend() { resetResource(); }
 
 std::shared_ptr<VXFilterSceneBlend> VXFilterSceneBlend::createWithBlendmode(const std::string& name) {
-  const char* mapName = blendMapName(getBlendmode(name));
+  const char* mapName = vxSceneBlendMapName(getBlendmode(name));
   if (!mapName) return std::make_shared<VXFilterSceneBlend>(vxSceneBlendPlainShader());
   auto filter = std::make_shared<VXFilterSceneBlend>(vxSceneBlendMapShader());
   filter->blendPicture_ = detail::premultipliedPicture(UIImageGPU::gpuDecodePngNamed(mapName, 0.5f));

@@ -31,6 +31,12 @@ class VXFilterTexture6 : public pix::PixFilter {
   void newFrameReadyAtTime(const plat::MediaTime& frameTime, int textureIndex) override;
   void releaseInputTexturesIfNeeded() override;
 
+  // This filter's work on one colour as a GLSL function
+  // `highp vec4 look(highp vec4 colour)` that reads input 1 as the sampler
+  // `lookTexture`, so another pass can end with it; empty for filters whose
+  // work needs more than the colour at the fragment.
+  virtual std::string lookFunction() const { return {}; }
+
   // Texture of an extra input (1..5); 0 when not connected.
   GLuint inputTexture(int textureIndex) const;
   pix::PixRotationMode inputRotation(int textureIndex) const;

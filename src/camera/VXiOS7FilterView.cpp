@@ -7,6 +7,7 @@
 #include "camera/VXFilterFresh.h"
 #include "camera/VXFilterInk.h"
 #include "camera/VXFilterLookup.h"
+#include "camera/VXFilterTexture6.h"
 #include "camera/VXFilterNormal.h"
 #include "camera/VXFilterPoster.h"
 #include "camera/VXFilterSceneGroup.h"
@@ -121,16 +122,24 @@ void VXiOS7FilterView::switchFilter() {
   if (filterGroup_) resetFilterResource();
   filterGroup_ = std::make_shared<pix::PixFilterGroup>();
   sceneFilter_ = std::make_shared<VXFilterSceneGroup>(!kit::VXCommonClass::isSlowDevice());
+  colorFilter_ = makeColorFilter(filterType_, sourcePicture1_);
+  // A look that can end another pass is drawn in the scene's last pass: one
+  // full-frame pass fewer per frame. Other colour filters follow the scene.
+  auto look = std::dynamic_pointer_cast<VXFilterTexture6>(colorFilter_);
+  lookInScene_ = look && !look->lookFunction().empty();
+  if (lookInScene_) sceneFilter_->setLook(look);
   if (hasBitmapLayers_) {
     sceneFilter_->setBitmapLayers(&bitmapLayers_);
     sceneFilter_->setBitmapCenter(bitmapCenter_, bitmapScaleWidth_, bitmapScaleHeight_, bitmapAngle_, proportion());
   }
   filterGroup_->addFilter(sceneFilter_);
-  colorFilter_ = makeColorFilter(filterType_, sourcePicture1_);
-  sceneFilter_->addTarget(inputOf(colorFilter_));
-  filterGroup_->addFilter(colorFilter_);
+  if (!lookInScene_) {
+    sceneFilter_->addTarget(inputOf(colorFilter_));
+    filterGroup_->addFilter(colorFilter_);
+  }
   filterGroup_->setInitialFilters({sceneFilter_});
-  filterGroup_->setTerminalFilter(colorFilter_);
+  if (lookInScene_) filterGroup_->setTerminalFilter(sceneFilter_);
+  else filterGroup_->setTerminalFilter(colorFilter_);
   if (!stillImageSource_) filterGroup_->prepareForImageCapture();
   if (auto from = source()) from->addTarget(filterGroup_);
   filterGroup_->addTarget(pixView_);
@@ -186,10 +195,10 @@ void VXiOS7FilterView::setBitmapLayers(const Layers* layers, float scaleWidth, f
   const float k = proportion();
   pix::dispatchSyncOnContextQueue([&] {
     if (from) from->removeTarget(filterGroup_);
-    sceneFilter_->removeTarget(colorInput);
+    if (!lookInScene_) sceneFilter_->removeTarget(colorInput);
     sceneFilter_->setBitmapLayers(hasBitmapLayers_ ? &bitmapLayers_ : nullptr);
     sceneFilter_->setBitmapCenter({0.5f, 0.5f}, bitmapScaleWidth_, bitmapScaleHeight_, bitmapAngle_, k);
-    sceneFilter_->addTarget(colorInput, 0);
+    if (!lookInScene_) sceneFilter_->addTarget(colorInput, 0);
     if (from) from->addTarget(filterGroup_);
   });
   if (stillImageSource_) stillImageSource_->processImage();

@@ -104,6 +104,8 @@ class VXiOS7FilterView : public plat::View {
   std::shared_ptr<pix::PixPicture> stillImageSource_;
   std::shared_ptr<pix::PixFilterGroup> filterGroup_;
   std::shared_ptr<pix::PixOutput> colorFilter_;
+  // Whether the colour filter's work ends the scene's last pass.
+  bool lookInScene_ = false;
   std::shared_ptr<pix::PixPicture> sourcePicture1_;
   std::shared_ptr<pix::PixPicture> sourcePicture2_;
   std::shared_ptr<VXFilterSceneGroup> sceneFilter_;

@@ -25,6 +25,8 @@ Pix3x3TextureSamplingFilter::Pix3x3TextureSamplingFilter(const std::string& vert
 }
 
 Pix3x3TextureSamplingFilter::Pix3x3TextureSamplingFilter(const std::string& fragmentShader)
-    : Pix3x3TextureSamplingFilter(kPixNearbyTexelSamplingVertexShaderString, fragmentShader) {}
+    : Pix3x3TextureSamplingFilter(kPixNearbyTexelSamplingVertexShaderString, fragmentShader) {
+  samplesInputAtTexelCentres_ = true;
+}
 
 }  // namespace pix

@@ -1,6 +1,9 @@
 #pragma once
 // A filter whose vertex shader hands the fragment shader the eight
-// neighbours of each texel, one texel apart.
+// neighbours of each texel, one texel apart. With that vertex shader and
+// the texel size the frame gives, every fetch lands on a texel centre, so
+// at 1:1 the input is sampled with nearest filtering; a texel size set by
+// hand may fall between texels and keeps linear filtering.
 #include "pix/PixFilter.h"
 #include "pix/PixTexelSize.h"
 
@@ -15,9 +18,15 @@ class Pix3x3TextureSamplingFilter : public PixFilter {
 
   void setupFilterForSize(PixSize filterFrameSize) override { texel_.setupForSize(*this, filterFrameSize); }
   float texelWidth() const { return texel_.width(); }
-  void setTexelWidth(float value) { texel_.setWidth(*this, value); }
+  void setTexelWidth(float value) {
+    samplesInputAtTexelCentres_ = false;
+    texel_.setWidth(*this, value);
+  }
   float texelHeight() const { return texel_.height(); }
-  void setTexelHeight(float value) { texel_.setHeight(*this, value); }
+  void setTexelHeight(float value) {
+    samplesInputAtTexelCentres_ = false;
+    texel_.setHeight(*this, value);
+  }
 
  private:
   PixTexelSize texel_;

@@ -142,8 +142,8 @@ void PixFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLflo
   plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
 }
 
-bool PixFilter::drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates) {
-  if (!samplesInputAtTexelCentres_ || !coversWholeFrame(vertices)) return false;
+bool PixFilter::drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates, bool samplesTexelCentres) {
+  if (!samplesTexelCentres || !coversWholeFrame(vertices)) return false;
   if (rotatedInputSize_.isZero() || !(sizeOfFBO() == rotatedInputSize_)) return false;
   const GLfloat* plain = textureCoordinatesForRotation(inputRotation_);
   return std::equal(textureCoordinates, textureCoordinates + 8, plain);

@@ -54,7 +54,11 @@ class PixFilter : public PixOutput, public PixInput {
                                            GLuint sourceTexture);
   // Whether a draw with these vertices and coordinates maps every output
   // pixel onto one input texel centre (same size, whole frame, plain rotation).
-  bool drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates);
+  bool drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates) {
+    return drawsOneToOne(vertices, textureCoordinates, samplesInputAtTexelCentres_);
+  }
+  // The same for a program that `samplesTexelCentres` or not.
+  bool drawsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates, bool samplesTexelCentres);
   virtual void informTargetsAboutNewFrameAtTime(const plat::MediaTime& frameTime);
   virtual void releaseInputTexturesIfNeeded();
   // The texture-coordinate row for a rotation mode (filter table).
@@ -151,9 +155,10 @@ class PixFilter : public PixOutput, public PixInput {
   bool currentlyReceivingMonochromeInput_ = false;
   bool isEndProcessing_ = false;
   std::map<GLint, UniformBlock> uniformStateRestorationBlocks_;
-  // Set by filters whose shader reads the input only at the fragment's own
-  // texel centre; at 1:1 they sample with nearest filtering (same result,
-  // cheaper). Filters that sample between texels leave it false.
+  // Set by filters whose shader reads the input only at texel centres (the
+  // fragment's own, or whole texels away from it); at 1:1 they sample with
+  // nearest filtering (same result, cheaper). Filters that sample between
+  // texels leave it false.
   bool samplesInputAtTexelCentres_ = false;
   // The incoming size after rotation, whatever size processing is forced to.
   PixSize rotatedInputSize_;

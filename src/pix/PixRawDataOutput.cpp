@@ -17,6 +17,7 @@ PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
     PixContext::useImageProcessingContext();
     // Swizzle exactly when BGRA is wanted and the read-back gives RGBA.
     const bool swizzle = outputBGRA_ != PixContext::supportsFastTextureUpload();
+    swizzle_ = swizzle;
     dataProgram_ = PixContext::sharedImageProcessingContext().programForVertexShaderString(
         kPixVertexShaderString, swizzle ? kPixColorSwizzlingFragmentShaderString : kPixPassthroughFragmentShaderString);
     if (!dataProgram_->initialized()) {
@@ -30,7 +31,13 @@ PixRawDataOutput::PixRawDataOutput(PixSize imageSize, bool resultsInBGRAFormat)
   });
 }
 
-PixRawDataOutput::~PixRawDataOutput() { destroyDataFBO(); }
+PixRawDataOutput::~PixRawDataOutput() {
+  destroyDataFBO();
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    directRead_ = PixTextureReadBack();
+  });
+}
 
 void PixRawDataOutput::createDataFBO() {
   dataTarget_.bind(static_cast<int>(imageSize_.width), static_cast<int>(imageSize_.height));
@@ -61,6 +68,10 @@ const uint8_t* PixRawDataOutput::rawBytesForImage() {
   if (hasReadFromTheCurrentFrame_) return rawBytesForImage_.data();
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
+    if (!swizzle_ && inputTextureForDisplay_ != 0 && inputSize_ == imageSize_) {
+      directRead_.read(inputTextureForDisplay_, imageSize_, rawBytesForImage_);
+      return;
+    }
     renderAtInternalSize();
     dataTarget_.read(rawBytesForImage_.data());
   });

@@ -2,13 +2,16 @@
 // A sink that renders each frame into memory on demand: the first read of
 // `rawBytesForImage` after a frame draws it into a renderbuffer of
 // `imageSize` and reads it back (RGBA or BGRA order); later reads of the same
-// frame return the same bytes.
+// frame return the same bytes. A frame that already has `imageSize` and the
+// wanted byte order is read straight from its texture: the copy pass would
+// only move every pixel once more.
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "pix/PixInput.h"
 #include "pix/PixRenderTarget.h"
+#include "pix/PixTextureReadBack.h"
 #include "platform/gl/GlObject.h"
 
 namespace pix {
@@ -41,7 +44,7 @@ class PixRawDataOutput : public PixInput {
   void setInputTexture(GLuint texture, int) override { inputTextureForDisplay_ = texture; }
   void setInputRotation(PixRotationMode rotation, int) override { inputRotation_ = rotation; }
   void setTextureDelegate(PixTextureDelegate* delegate, int) override { textureDelegate_ = delegate; }
-  void setInputSize(PixSize, int) override {}
+  void setInputSize(PixSize size, int) override { inputSize_ = size; }
   void endProcessing() override {}
   void conserveMemoryForNextFrame() override {}
   void setCurrentlyReceivingMonochromeInput(bool) override {}
@@ -57,6 +60,9 @@ class PixRawDataOutput : public PixInput {
   std::vector<uint8_t> rawBytesForImage_;
   bool hasReadFromTheCurrentFrame_ = false;
   GLuint inputTextureForDisplay_ = 0;
+  PixSize inputSize_;
+  bool swizzle_ = false;
+  PixTextureReadBack directRead_;
   PixRotationMode inputRotation_ = PixRotationNone;
   PixTextureDelegate* textureDelegate_ = nullptr;  // not owned
   PixRenderTarget dataTarget_;

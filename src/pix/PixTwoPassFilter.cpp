@@ -3,6 +3,7 @@
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 #include "platform/gl/QuadDraw.h"
+#include "platform/gl/ScopedNearestSampling.h"
 
 namespace pix {
 
@@ -123,13 +124,20 @@ void PixTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, cons
   setUniformsForProgramAtIndex(1);
   glActiveTexture(GL_TEXTURE3);
   const GLfloat* secondCoordinates;
+  GLuint secondSource;
+  bool oneToOne;
   if (currentlyReceivingMonochromeInput_) {
-    glBindTexture(GL_TEXTURE_2D, sourceTexture);
+    secondSource = sourceTexture;
     secondCoordinates = textureCoordinates;
+    oneToOne = drawsOneToOne(vertices, textureCoordinates, secondPassSamplesTexelCentres_);
   } else {
-    glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
+    // The first pass's result has this pass's size and no rotation.
+    secondSource = outputTexture_.get();
     secondCoordinates = coordinatesForRotation(PixRotationNone);
+    oneToOne = secondPassSamplesTexelCentres_ && coversWholeFrame(vertices);
   }
+  glBindTexture(GL_TEXTURE_2D, secondSource);
+  plat::ScopedNearestSampling nearest(secondSource, oneToOne);
   glUniform1i(secondFilterInputTextureUniform_, 3);
   if (!coversWholeFrame(vertices)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

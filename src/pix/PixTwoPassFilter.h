@@ -46,6 +46,10 @@ class PixTwoPassFilter : public PixFilter {
   plat::GlFramebuffer secondFilterFramebuffer_;
   plat::GlTexture secondFilterOutputTexture_;
   std::map<GLint, UniformBlock> secondProgramUniformStateRestorationBlocks_;
+  // Set by filters whose second program reads the first pass's result only
+  // at texel centres (the fragment's own or whole texels away): that pass
+  // then samples it with nearest filtering, the same values for less work.
+  bool secondPassSamplesTexelCentres_ = false;
 };
 
 }  // namespace pix

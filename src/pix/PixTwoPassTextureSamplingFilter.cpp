@@ -1,7 +1,12 @@
 #include "pix/PixTwoPassTextureSamplingFilter.h"
 
+#include <cmath>
+
 #include "pix/GLProgram.h"
+#include "pix/Pix3x3TextureSamplingFilter.h"
 #include "pix/PixContext.h"
+#include "platform/gl/QuadDraw.h"
+#include "platform/gl/ScopedNearestSampling.h"
 
 namespace pix {
 
@@ -50,14 +55,72 @@ void PixTwoPassTextureSamplingFilter::setupFilterForSize(PixSize size) {
   });
 }
 
+void PixTwoPassTextureSamplingFilter::setSamplesAtWholeSteps(bool value) {
+  samplesAtWholeSteps_ = value;
+  updateTexelCentreSampling();
+}
+
+void PixTwoPassTextureSamplingFilter::updateTexelCentreSampling() {
+  const bool whole = samplesAtWholeSteps_ && std::floor(verticalTexelSpacing_) == verticalTexelSpacing_ &&
+                     std::floor(horizontalTexelSpacing_) == horizontalTexelSpacing_;
+  samplesInputAtTexelCentres_ = whole;
+  secondPassSamplesTexelCentres_ = whole;
+}
+
 void PixTwoPassTextureSamplingFilter::setVerticalTexelSpacing(float spacing) {
   verticalTexelSpacing_ = spacing;
+  updateTexelCentreSampling();
   setupFilterForSize(sizeOfFBO());
 }
 
 void PixTwoPassTextureSamplingFilter::setHorizontalTexelSpacing(float spacing) {
   horizontalTexelSpacing_ = spacing;
+  updateTexelCentreSampling();
   setupFilterForSize(sizeOfFBO());
+}
+
+void PixTwoPassTextureSamplingFilter::setSquareShader(const std::string& fragmentShader) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    squareProgram_ =
+        linkedProgram(kPixNearbyTexelSamplingVertexShaderString, fragmentShader, {"position", "inputTextureCoordinate"});
+    squarePositionAttribute_ = static_cast<GLint>(squareProgram_->attributeIndex("position"));
+    squareTextureCoordinateAttribute_ = static_cast<GLint>(squareProgram_->attributeIndex("inputTextureCoordinate"));
+    squareInputTextureUniform_ = squareProgram_->uniformIndex("inputImageTexture");
+    squareTexelWidthUniform_ = squareProgram_->uniformIndex("texelWidth");
+    squareTexelHeightUniform_ = squareProgram_->uniformIndex("texelHeight");
+    PixContext::setActiveShaderProgram(squareProgram_);
+    glEnableVertexAttribArray(static_cast<GLuint>(squarePositionAttribute_));
+    glEnableVertexAttribArray(static_cast<GLuint>(squareTextureCoordinateAttribute_));
+  });
+}
+
+void PixTwoPassTextureSamplingFilter::renderToTextureWithVertices(const GLfloat* vertices,
+                                                                  const GLfloat* textureCoordinates,
+                                                                  GLuint sourceTexture) {
+  // samplesInputAtTexelCentres_ holds while both spacings are whole texels.
+  if (!squareProgram_ || preventRendering_ || currentlyReceivingMonochromeInput_ ||
+      !drawsOneToOne(vertices, textureCoordinates)) {
+    PixTwoPassFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
+    return;
+  }
+  PixContext::setActiveShaderProgram(squareProgram_);
+  setSecondFilterFBO();
+  // The offsets are in the input texture, whose axes a quarter turn swaps
+  // against the output's.
+  const PixSize size = sizeOfFBO();
+  const bool swap = isQuarterTurn(inputRotation_);
+  glUniform1f(squareTexelWidthUniform_, swap ? verticalTexelSpacing_ / size.height : horizontalTexelSpacing_ / size.width);
+  glUniform1f(squareTexelHeightUniform_, swap ? horizontalTexelSpacing_ / size.width : verticalTexelSpacing_ / size.height);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, sourceTexture);
+  plat::ScopedNearestSampling nearest(sourceTexture, true);
+  glUniform1i(squareInputTextureUniform_, 2);
+  plat::drawQuad(squarePositionAttribute_, vertices, squareTextureCoordinateAttribute_, textureCoordinates);
+  if (shouldConserveMemoryForNextFrame_) {
+    if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
+    shouldConserveMemoryForNextFrame_ = false;
+  }
 }
 
 }  // namespace pix

@@ -1,6 +1,9 @@
 #pragma once
 // A two-pass filter whose passes sample neighbouring texels: the first pass
 // vertically, the second horizontally, at spacings given in texels.
+#include <memory>
+#include <string>
+
 #include "pix/PixTwoPassFilter.h"
 
 namespace pix {
@@ -12,6 +15,8 @@ class PixTwoPassTextureSamplingFilter : public PixTwoPassFilter {
 
   void setUniformsForProgramAtIndex(unsigned programIndex) override;
   void setupFilterForSize(PixSize filterFrameSize) override;
+  void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                   GLuint sourceTexture) override;
 
   float verticalTexelSpacing() const { return verticalTexelSpacing_; }
   void setVerticalTexelSpacing(float spacing);
@@ -25,11 +30,28 @@ class PixTwoPassTextureSamplingFilter : public PixTwoPassFilter {
   }
 
  protected:
+  // For subclasses whose shaders sample only at whole multiples of the
+  // offsets (morphology): while both spacings are whole texels, both passes
+  // sample with nearest filtering at 1:1.
+  void setSamplesAtWholeSteps(bool value);
+  // For subclasses whose two passes of one step equal one pass over the
+  // 3 x 3 neighbourhood (morphology): `fragmentShader` reads the nine
+  // coordinates of the nearby-texel vertex shader. While both passes would
+  // sample texel centres at 1:1, the filter draws that one pass instead of
+  // two: a full-frame draw and its framebuffer traffic fewer, same bytes.
+  void setSquareShader(const std::string& fragmentShader);
   // Finds the offset uniforms in the current programs again, after a
   // subclass has replaced them. Context queue.
   void lookUpOffsetUniforms();
 
  private:
+  void updateTexelCentreSampling();
+
+  std::shared_ptr<GLProgram> squareProgram_;
+  GLint squarePositionAttribute_ = -1, squareTextureCoordinateAttribute_ = -1, squareInputTextureUniform_ = -1;
+  GLint squareTexelWidthUniform_ = -1, squareTexelHeightUniform_ = -1;
+
+  bool samplesAtWholeSteps_ = false;
   float verticalTexelSpacing_ = 1.0f;
   float horizontalTexelSpacing_ = 1.0f;
   float verticalPassTexelWidthOffset_ = 0, verticalPassTexelHeightOffset_ = 0;

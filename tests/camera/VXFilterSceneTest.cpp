@@ -8,6 +8,7 @@
 #include "camera/VXFilterSceneBlend.h"
 #include "camera/VXFilterSceneColor.h"
 #include "camera/VXFilterSceneGroup.h"
+#include "camera/VXFilterSceneLayers.h"
 #include "pix/PixImageConversion.h"
 #include "pix/PixPicture.h"
 #include "platform/gfx/Image.h"
@@ -85,14 +86,18 @@ TEST_F(VXFilterSceneTest, BlendModeNamesPickTheShaderAndTheMap) {
   VXFilterSceneGroup::Layers layers = {layerOf(texture, {0, 0, 1, 1}, "Color"), layerOf(texture, {0, 0, 1, 1}, "color"),
                                        layerOf(texture, {0, 0, 1, 1}, "COLOR"), layerOf(texture, {0, 0, 1, 1}, "Screen")};
   group.setBitmapLayers(&layers);
-  ASSERT_EQ(group.sceneFilters().size(), 4u);
-  EXPECT_TRUE(std::dynamic_pointer_cast<camera::VXFilterSceneColor>(group.sceneFilters()[0]));
-  EXPECT_TRUE(std::dynamic_pointer_cast<camera::VXFilterSceneColor>(group.sceneFilters()[1]));
-  auto capitals = std::dynamic_pointer_cast<camera::VXFilterSceneBlend>(group.sceneFilters()[2]);
-  ASSERT_TRUE(capitals);
-  EXPECT_FALSE(std::dynamic_pointer_cast<camera::VXFilterSceneColor>(capitals)) << "only two spellings get the colour filter";
-  EXPECT_FALSE(capitals->blendPicture());
-  EXPECT_TRUE(std::dynamic_pointer_cast<camera::VXFilterSceneBlend>(group.sceneFilters()[3])->blendPicture());
+  ASSERT_EQ(group.sceneFilters().size(), 2u) << "three layers share a pass; the map layer keeps its own";
+  auto pass = std::dynamic_pointer_cast<camera::VXFilterSceneLayers>(group.sceneFilters()[0]);
+  ASSERT_TRUE(pass);
+  ASSERT_EQ(pass->layerCount(), 3u);
+  EXPECT_EQ(pass->layerBlend(0), camera::VXSceneLayerBlend::Colour);
+  EXPECT_EQ(pass->layerBlend(1), camera::VXSceneLayerBlend::Colour);
+  EXPECT_EQ(pass->layerBlend(2), camera::VXSceneLayerBlend::Plain) << "only two spellings get the colour blend";
+  EXPECT_FALSE(pass->blendPicture(2));
+  auto mapPass = std::dynamic_pointer_cast<camera::VXFilterSceneLayers>(group.sceneFilters()[1]);
+  ASSERT_TRUE(mapPass);
+  EXPECT_EQ(mapPass->layerBlend(0), camera::VXSceneLayerBlend::Map);
+  EXPECT_TRUE(mapPass->blendPicture(0));
   EXPECT_EQ(group.sourcePictures().size(), 4u);
   EXPECT_EQ(group.initialFilters().front(), group.sceneFilters().front());
   EXPECT_EQ(group.terminalFilter(), group.sceneFilters().back());
@@ -106,7 +111,7 @@ TEST_F(VXFilterSceneTest, NoLayersIsOnePassThroughFilter) {
   auto texture = solidLayer(4, 4, {255, 0, 0, 255});
   VXFilterSceneGroup::Layers two = {layerOf(texture, {0, 0, 1, 1}), layerOf(texture, {0, 0, 1, 1})};
   group.setBitmapLayers(&two);
-  EXPECT_EQ(group.filterCount(), 2u);
+  EXPECT_EQ(group.filterCount(), 1u) << "two layers, one pass";
   VXFilterSceneGroup::Layers none;
   group.setBitmapLayers(&none);
   ASSERT_EQ(group.sceneFilters().size(), 1u);

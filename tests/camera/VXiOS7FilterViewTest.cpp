@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "camera/VXFilterLookup.h"
 #include "camera/VXFilterSceneGroup.h"
 #include "camera/VXiOS7FilterView.h"
 #include "pix/PixContext.h"
@@ -80,7 +81,13 @@ TEST_F(VXiOS7FilterViewTest, EveryFilterTypeBuildsAChainWithItsPicture) {
     view->setFilterType(type);
     view->switchFilter();
     ASSERT_TRUE(view->getFilterGroup()) << type;
-    EXPECT_EQ(view->getFilterGroup()->terminalFilter(), view->colorFilter()) << type;
+    // A lookup look ends the scene's pass; other colour filters follow it.
+    if (std::dynamic_pointer_cast<camera::VXFilterLookup>(view->colorFilter())) {
+      EXPECT_EQ(view->getFilterGroup()->terminalFilter(), view->sceneFilter()) << type;
+      EXPECT_EQ(view->sceneFilter()->look(), view->colorFilter()) << type;
+    } else {
+      EXPECT_EQ(view->getFilterGroup()->terminalFilter(), view->colorFilter()) << type;
+    }
     EXPECT_EQ(view->sourcePicture1() != nullptr, type < 16 && hasImage[type]) << type;
     still->processImage();
     present();

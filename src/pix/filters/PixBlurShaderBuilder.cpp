@@ -60,7 +60,7 @@ std::string PixBlurShaderBuilder::standardFragmentShader(unsigned radius, const 
   const unsigned count = 2 * radius + 1;
   std::string s = plat::format(
       "uniform sampler2D inputImageTexture;\nvarying highp vec2 blurCoordinates[%u];\nvoid main() {\n"
-      "  lowp vec4 sum = vec4(0.0);\n",
+      "  highp vec4 sum = vec4(0.0);\n",
       count);
   for (unsigned k = 0; k < count; ++k) {
     const unsigned distance = k > radius ? k - radius : radius - k;
@@ -98,7 +98,7 @@ std::string PixBlurShaderBuilder::optimizedFragmentShader(const PixBlurKernel& k
   };
   std::string s = "uniform sampler2D inputImageTexture;\n";
   if (total > pairs) s += "uniform highp float texelWidthOffset;\nuniform highp float texelHeightOffset;\n";
-  s += plat::format("varying highp vec2 blurCoordinates[%u];\nvoid main() {\n  lowp %s sum = %s(0.0);\n",
+  s += plat::format("varying highp vec2 blurCoordinates[%u];\nvoid main() {\n  highp %s sum = %s(0.0);\n",
                     pairs * 2 + 1, type, type);
   s += "  sum += " + fetch("blurCoordinates[0]") + " * " + number(kernel.centreWeight) + ";\n";
   for (unsigned j = 0; j < pairs; ++j) {

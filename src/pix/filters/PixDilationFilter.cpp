@@ -11,6 +11,10 @@ PixDilationFilter::PixDilationFilter(unsigned radius)
                                    PixMorphologyChannels::Red),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
-                                   PixMorphologyChannels::Red)) {}
+                                   PixMorphologyChannels::Red)) {
+  setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Dilation, PixMorphologyChannels::Red));
+}
 
 }  // namespace pix

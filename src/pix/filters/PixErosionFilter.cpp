@@ -11,6 +11,10 @@ PixErosionFilter::PixErosionFilter(unsigned radius)
                                    PixMorphologyChannels::Red),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
-                                   PixMorphologyChannels::Red)) {}
+                                   PixMorphologyChannels::Red)) {
+  setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Erosion, PixMorphologyChannels::Red));
+}
 
 }  // namespace pix

@@ -1,5 +1,8 @@
 #include "pix/filters/PixHistogramFilter.h"
 
+#include <algorithm>
+#include <array>
+
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 #include "platform/core/Assert.h"
@@ -40,17 +43,6 @@ std::string vertexShaderForType(PixHistogramType type) {
 PixHistogramFilter::PixHistogramFilter(PixHistogramType type)
     : PixFilter(vertexShaderForType(type), kAccumulationFragmentShader, {"position"}), histogramType_(type) {
   VX_ASSERT(type >= PixHistogramRed && type <= PixHistogramLuminance, "PixHistogramFilter: unknown histogram type");
-  if (type == PixHistogramRGB) {
-    dispatchSyncOnContextQueue([&] {
-      PixContext::useImageProcessingContext();
-      secondFilterProgram_ =
-          linkedProgram(vertexShaderForType(PixHistogramGreen), kAccumulationFragmentShader, {"position"});
-      thirdFilterProgram_ =
-          linkedProgram(vertexShaderForType(PixHistogramBlue), kAccumulationFragmentShader, {"position"});
-      secondFilterPositionAttribute_ = static_cast<GLint>(secondFilterProgram_->attributeIndex("position"));
-      thirdFilterPositionAttribute_ = static_cast<GLint>(thirdFilterProgram_->attributeIndex("position"));
-    });
-  }
 }
 
 PixHistogramFilter::~PixHistogramFilter() {
@@ -72,19 +64,52 @@ void PixHistogramFilter::renderToTextureWithVertices(const GLfloat*, const GLflo
   readBack_.read(sourceTexture, inputTextureSize_, vertexSamplingCoordinates_);
 
   setFilterFBO();
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) / downsamplingFactor_;
+  if (histogramType_ != PixHistogramLuminance) {
+    uploadChannelCounts(count);
+    return;
+  }
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE);
   glEnable(GL_BLEND);
-  const GLsizei count = static_cast<GLsizei>(static_cast<size_t>(width) * static_cast<size_t>(height) /
-                                             downsamplingFactor_);
-  drawPoints(filterProgram_, filterPositionAttribute_, count);
-  if (histogramType_ == PixHistogramRGB) {
-    drawPoints(secondFilterProgram_, secondFilterPositionAttribute_, count);
-    drawPoints(thirdFilterProgram_, thirdFilterPositionAttribute_, count);
-  }
+  drawPoints(filterProgram_, filterPositionAttribute_, static_cast<GLsizei>(count));
   glDisable(GL_BLEND);
+}
+
+void PixHistogramFilter::uploadChannelCounts(size_t count) {
+  // Each sampled pixel adds 1/256 to its level's channel, which an 8-bit
+  // framebuffer rounds to one step: the byte is the count, held at 255.
+  std::array<std::array<uint32_t, 256>, 3> counts{};
+  const size_t stride = 4 * static_cast<size_t>(downsamplingFactor_);
+  const uint8_t* pixel = vertexSamplingCoordinates_.data();
+  const bool all = histogramType_ == PixHistogramRGB;
+  const int only = all ? -1 : static_cast<int>(histogramType_);
+  for (size_t i = 0; i < count; ++i, pixel += stride) {
+    if (all) {
+      ++counts[0][pixel[0]];
+      ++counts[1][pixel[1]];
+      ++counts[2][pixel[2]];
+    } else {
+      ++counts[static_cast<size_t>(only)][pixel[only]];
+    }
+  }
+  // Rows 0 and 2 keep the clear colour, opaque black; the counted row's
+  // alpha is full as well.
+  levelRows_.assign(256 * 3 * 4, 0);
+  for (size_t level = 0; level < 256; ++level) {
+    uint8_t* row1 = &levelRows_[(256 + level) * 4];
+    for (size_t k = 0; k < 3; ++k) row1[k] = static_cast<uint8_t>(std::min<uint32_t>(counts[k][level], 255));
+    row1[3] = 255;
+    levelRows_[level * 4 + 3] = 255;
+    levelRows_[(512 + level) * 4 + 3] = 255;
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, outputTexture_.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 3, GL_RGBA, GL_UNSIGNED_BYTE, levelRows_.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void PixHistogramFilter::drawPoints(const std::shared_ptr<GLProgram>& program, GLint positionAttribute,

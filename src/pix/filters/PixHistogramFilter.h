@@ -2,15 +2,19 @@
 // Counts the levels of a frame into a 256 x 3 texture: one column per level,
 // the counts in the middle row (1/256 per sampled pixel, saturating at 1).
 // The frame is read back from the input texture through a framebuffer of the
-// filter's own, every `downsamplingFactor`-th pixel becomes one point drawn
-// at its level's column centre, and additive blending does the counting.
+// filter's own and every `downsamplingFactor`-th pixel is counted. The red,
+// green and blue levels are whole bytes, so they are counted on the CPU and
+// the row uploaded: a loop over the bytes costs far less than a point drawn
+// per pixel and channel with additive blending, and gives the same bytes.
+// Luminance is a weighted sum that lands between levels, so it is still
+// drawn as points at the level's column centre (the rasteriser rounds it).
 // Types: 0 red, 1 green, 2 blue, 3 all three (each into its own channel),
 // 4 luminance.
 #include <cstdint>
 #include <vector>
 
 #include "pix/PixFilter.h"
-#include "pix/filters/PixTextureReadBack.h"
+#include "pix/PixTextureReadBack.h"
 
 namespace pix {
 
@@ -41,13 +45,15 @@ class PixHistogramFilter : public PixFilter {
 
  private:
   void drawPoints(const std::shared_ptr<GLProgram>& program, GLint positionAttribute, GLsizei count);
+  // Counts the read-back pixels' channel levels into the output texture's
+  // middle row. Context queue.
+  void uploadChannelCounts(size_t count);
 
   PixHistogramType histogramType_;
   unsigned downsamplingFactor_ = 16;
   std::vector<uint8_t> vertexSamplingCoordinates_;
+  std::vector<uint8_t> levelRows_;  // 256 x 3 RGBA, the output of the channel types
   PixTextureReadBack readBack_;
-  std::shared_ptr<GLProgram> secondFilterProgram_, thirdFilterProgram_;
-  GLint secondFilterPositionAttribute_ = -1, thirdFilterPositionAttribute_ = -1;
 };
 
 }  // namespace pix

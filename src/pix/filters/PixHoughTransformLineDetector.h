@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pix/PixFilterGroup.h"
-#include "pix/filters/PixTextureReadBack.h"
+#include "pix/PixTextureReadBack.h"
 
 namespace pix {
 

@@ -53,4 +53,20 @@ std::string morphologyFragmentShader(unsigned steps, PixMorphologyOperation oper
   return source + "}\n";
 }
 
+std::string morphologySquareFragmentShader(PixMorphologyOperation operation, PixMorphologyChannels channels) {
+  const bool red = channels == PixMorphologyChannels::Red;
+  const std::string type = red ? "float" : "vec4", swizzle = red ? ".r" : "";
+  const std::string combine = operation == PixMorphologyOperation::Dilation ? "max" : "min";
+  const char* const names[9] = {"textureCoordinate",          "leftTextureCoordinate",      "rightTextureCoordinate",
+                                "topTextureCoordinate",       "bottomTextureCoordinate",    "topLeftTextureCoordinate",
+                                "topRightTextureCoordinate",  "bottomLeftTextureCoordinate", "bottomRightTextureCoordinate"};
+  std::string source = "precision highp float;\nuniform sampler2D inputImageTexture;\n";
+  for (const char* name : names) source += std::string("varying vec2 ") + name + ";\n";
+  source += "void main() {\n  " + type + " result = texture2D(inputImageTexture, " + names[0] + ")" + swizzle + ";\n";
+  for (size_t i = 1; i < 9; ++i)
+    source += "  result = " + combine + "(result, texture2D(inputImageTexture, " + names[i] + ")" + swizzle + ");\n";
+  source += red ? "  gl_FragColor = vec4(vec3(result), 1.0);\n" : "  gl_FragColor = result;\n";
+  return source + "}\n";
+}
+
 }  // namespace pix

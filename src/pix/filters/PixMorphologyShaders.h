@@ -4,6 +4,7 @@
 // ("texelWidthOffset", "texelHeightOffset") to either side
 // ("oneStepNegativeTextureCoordinate" ... "fourStepsPositiveTextureCoordinate")
 // and writes their maximum or minimum.
+#include <cstdint>
 #include <string>
 
 namespace pix {
@@ -15,5 +16,8 @@ enum class PixMorphologyChannels : uint8_t { Red, Rgba };
 unsigned morphologyStepsForRadius(unsigned radius);
 std::string morphologyVertexShader(unsigned steps);
 std::string morphologyFragmentShader(unsigned steps, PixMorphologyOperation operation, PixMorphologyChannels channels);
+// Both passes of one step at once: the maximum or minimum over the 3 x 3
+// neighbourhood the nearby-texel vertex shader hands over.
+std::string morphologySquareFragmentShader(PixMorphologyOperation operation, PixMorphologyChannels channels);
 
 }  // namespace pix

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pix/PixFilter.h"
-#include "pix/filters/PixTextureReadBack.h"
+#include "pix/PixTextureReadBack.h"
 
 namespace pix {
 

@@ -11,6 +11,10 @@ PixRGBDilationFilter::PixRGBDilationFilter(unsigned radius)
                                    PixMorphologyChannels::Rgba),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Dilation,
-                                   PixMorphologyChannels::Rgba)) {}
+                                   PixMorphologyChannels::Rgba)) {
+  setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Dilation, PixMorphologyChannels::Rgba));
+}
 
 }  // namespace pix

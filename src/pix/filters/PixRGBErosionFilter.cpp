@@ -11,6 +11,10 @@ PixRGBErosionFilter::PixRGBErosionFilter(unsigned radius)
                                    PixMorphologyChannels::Rgba),
           morphologyVertexShader(morphologyStepsForRadius(radius)),
           morphologyFragmentShader(morphologyStepsForRadius(radius), PixMorphologyOperation::Erosion,
-                                   PixMorphologyChannels::Rgba)) {}
+                                   PixMorphologyChannels::Rgba)) {
+  setSamplesAtWholeSteps(true);
+  if (morphologyStepsForRadius(radius) == 1)
+    setSquareShader(morphologySquareFragmentShader(PixMorphologyOperation::Erosion, PixMorphologyChannels::Rgba));
+}
 
 }  // namespace pix

@@ -35,6 +35,10 @@ PixSobelEdgeDetectionFilter::PixSobelEdgeDetectionFilter(const std::string& frag
     : PixTwoPassFilter(kPixVertexShaderString, kSobelEdgeDetectionFilterLuminanceFragmentShader, kPixNearbyTexelSamplingVertexShaderString,
                        fragmentShader) {
   hasOverriddenImageSizeFactor_ = false;
+  // The luminance pass reads each texel's centre, the gradient pass the
+  // centres of the eight neighbours, until a texel size is set by hand.
+  samplesInputAtTexelCentres_ = true;
+  secondPassSamplesTexelCentres_ = true;
   texelWidthUniform_ = uniformLocation(secondFilterProgram_, "texelWidth");
   texelHeightUniform_ = uniformLocation(secondFilterProgram_, "texelHeight");
   edgeStrengthUniform_ = uniformLocation(secondFilterProgram_, "edgeStrength");
@@ -64,12 +68,14 @@ void PixSobelEdgeDetectionFilter::setUniformsForProgramAtIndex(unsigned programI
 
 void PixSobelEdgeDetectionFilter::setTexelWidth(float value) {
   hasOverriddenImageSizeFactor_ = true;
+  secondPassSamplesTexelCentres_ = false;
   texelWidth_ = value;
   setFloat(value, texelWidthUniform_, secondFilterProgram_);
 }
 
 void PixSobelEdgeDetectionFilter::setTexelHeight(float value) {
   hasOverriddenImageSizeFactor_ = true;
+  secondPassSamplesTexelCentres_ = false;
   texelHeight_ = value;
   setFloat(value, texelHeightUniform_, secondFilterProgram_);
 }

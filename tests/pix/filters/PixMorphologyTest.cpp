@@ -2,6 +2,10 @@
 // maximum or minimum over the square, edges clamped) at each radius.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "pix/PixTwoPassTextureSamplingFilter.h"
 #include "pix/filters/PixClosingFilter.h"
 #include "pix/filters/PixDilationFilter.h"
 #include "pix/filters/PixErosionFilter.h"
@@ -102,6 +106,37 @@ TEST_F(PixMorphologyTest, GroupSpacingReachesBothMembers) {
   const Picture in = Picture::synthetic(20, 10);
   EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(opening, in),
                                             morph(morph(in, 1, Op::Min, true, 2), 1, Op::Max, true, 2), 0));
+}
+
+TEST_F(PixMorphologyTest, OneStepFiltersKeepSpacingAndQuarterTurns) {
+  // Radius 1 draws the square in one pass where it can: the offsets must
+  // follow the spacing and the input's turn, on a frame that is not square.
+  const Picture in = Picture::synthetic(23, 14);
+  const Picture turned = vxtest::filters::turnedRight(in);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<pix::PixTwoPassTextureSamplingFilter>()> make;
+    Op op;
+    bool grey;
+  } cases[] = {
+      {"dilation", [] { return std::make_shared<pix::PixDilationFilter>(1); }, Op::Max, true},
+      {"erosion", [] { return std::make_shared<pix::PixErosionFilter>(1); }, Op::Min, true},
+      {"RGB dilation", [] { return std::make_shared<pix::PixRGBDilationFilter>(1); }, Op::Max, false},
+      {"RGB erosion", [] { return std::make_shared<pix::PixRGBErosionFilter>(1); }, Op::Min, false},
+  };
+  for (const Case& c : cases)
+    for (int spacing : {1, 2}) {
+      auto upright = c.make();
+      upright->setHorizontalTexelSpacing(static_cast<float>(spacing));
+      EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(upright, in),
+                                                morph(in, 1, c.op, c.grey, spacing), 0))
+          << c.name << " spacing " << spacing;
+      auto sideways = c.make();
+      sideways->setHorizontalTexelSpacing(static_cast<float>(spacing));
+      EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::renderTurnedRight(sideways, in),
+                                                morph(turned, 1, c.op, c.grey, spacing), 0))
+          << c.name << " turned, spacing " << spacing;
+    }
 }
 
 }  // namespace pix_morphology_test

@@ -75,6 +75,35 @@ TEST_F(PixStatisticsTest, HistogramTypes) {
   EXPECT_EQ(count(h, level, 1) + count(h, level + 1, 1), 16);
 }
 
+TEST_F(PixStatisticsTest, HistogramOfAVariedFrameIsEveryLevelsCountSaturatingAt255) {
+  // Levels counted a few times and hundreds of times, in every channel; a
+  // downsampling step that does not divide the row width.
+  const int w = 40, h = 30;
+  Picture frame(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      frame.at(x, y) = {static_cast<float>((x * y) % 256) / 255.0f, static_cast<float>(y * 8) / 255.0f,
+                        static_cast<float>(x < 20 ? 77 : x + 100) / 255.0f, 1};
+  for (unsigned factor : {1u, 3u}) {
+    auto filter = std::make_shared<PixHistogramFilter>(PixHistogramRGB);
+    filter->setDownsamplingFactor(factor);
+    const Picture histogram = render(filter, frame);
+    int counts[256][3] = {};
+    for (int i = 0; i < w * h / static_cast<int>(factor); ++i) {
+      const int p = i * static_cast<int>(factor);
+      const Rgba& c = frame.at(p % w, p / w);
+      for (int k = 0; k < 3; ++k) ++counts[std::lround(c[static_cast<size_t>(k)] * 255)][k];
+    }
+    for (int level = 0; level < 256; ++level) {
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(count(histogram, level, k), std::min(counts[level][k], 255)) << level << " " << k << " " << factor;
+      EXPECT_EQ(histogram.at(level, 1)[3], 1.0f);
+      EXPECT_EQ(histogram.at(level, 0), (Rgba{0, 0, 0, 1}));
+      EXPECT_EQ(histogram.at(level, 2), (Rgba{0, 0, 0, 1}));
+    }
+  }
+}
+
 TEST_F(PixStatisticsTest, HistogramReadsItsOwnInputAtAnySize) {
   // The histogram is the second target of its source: when its frame arrives
   // the framebuffer bound is the first target's (an inverter).

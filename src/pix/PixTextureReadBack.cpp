@@ -1,4 +1,4 @@
-#include "pix/filters/PixTextureReadBack.h"
+#include "pix/PixTextureReadBack.h"
 
 namespace pix {
 

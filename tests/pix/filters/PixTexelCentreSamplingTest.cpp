@@ -1,0 +1,104 @@
+// Filters that read only texel centres sample with nearest filtering at
+// 1:1. These tests hold them to the linearly filtered output they gave
+// before (the same offsets set by hand keep linear filtering), on a photo,
+// and check that offsets between texels still interpolate.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pix/PixImageConversion.h"
+#include "pix/filters/FilterHarness.h"
+#include "pix/filters/Pix3x3ConvolutionFilter.h"
+#include "pix/filters/PixDirectionalSobelEdgeDetectionFilter.h"
+#include "pix/filters/PixLocalBinaryPatternFilter.h"
+#include "pix/filters/PixMedianFilter.h"
+#include "pix/filters/PixPrewittEdgeDetectionFilter.h"
+#include "pix/filters/PixSobelEdgeDetectionFilter.h"
+#include "pix/filters/PixToonFilter.h"
+#include "pix/filters/PixWeakPixelInclusionFilter.h"
+#include "platform/gfx/Image.h"
+#include "support/TestEnvironment.h"
+
+using namespace pix;
+using namespace vxtest::filters;
+
+namespace {
+
+// A 64 x 48 corner of the still life: edges, texture and flat parts.
+Picture photo() {
+  auto image = plat::Image::load(vxtest::testDataPath("coffee.png"));
+  EXPECT_TRUE(image);
+  const Picture whole = Picture::fromImage(*pix::pixImageFromImage(**image));
+  Picture part(64, 48);
+  for (int y = 0; y < part.height; ++y)
+    for (int x = 0; x < part.width; ++x) part.at(x, y) = whole.at(x + whole.width / 3, y + whole.height / 3);
+  return part;
+}
+
+// A filter twice: as made, and with the frame's own texel size set by hand.
+struct Pair {
+  std::shared_ptr<PixFilter> nearest, linear;
+};
+
+template <typename Filter, typename... Args>
+Pair pairOf(float w, float h, Args... args) {
+  auto a = std::make_shared<Filter>(args...);
+  auto b = std::make_shared<Filter>(args...);
+  b->setTexelWidth(1.0f / w);
+  b->setTexelHeight(1.0f / h);
+  return {a, b};
+}
+
+}  // namespace
+
+class PixTexelCentreSamplingTest : public vxtest::GlTest {};
+
+TEST_F(PixTexelCentreSamplingTest, NeighbourFiltersGiveTheirLinearlySampledOutput) {
+  const Picture input = photo();
+  const float w = static_cast<float>(input.width), h = static_cast<float>(input.height);
+  struct Case {
+    const char* name;
+    std::function<Pair()> make;
+  } cases[] = {
+      {"convolution",
+       [&] {
+         auto p = pairOf<Pix3x3ConvolutionFilter>(w, h);
+         for (auto& f : {p.nearest, p.linear})
+           std::static_pointer_cast<Pix3x3ConvolutionFilter>(f)->setConvolutionKernel({{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}});
+         return p;
+       }},
+      {"median", [&] { return pairOf<PixMedianFilter>(w, h); }},
+      {"local binary pattern", [&] { return pairOf<PixLocalBinaryPatternFilter>(w, h); }},
+      {"directional sobel", [&] { return pairOf<PixDirectionalSobelEdgeDetectionFilter>(w, h); }},
+      {"weak pixel inclusion", [&] { return pairOf<PixWeakPixelInclusionFilter>(w, h); }},
+      {"toon", [&] { return pairOf<PixToonFilter>(w, h); }},
+      {"sobel", [&] { return pairOf<PixSobelEdgeDetectionFilter>(w, h); }},
+      {"prewitt", [&] { return pairOf<PixPrewittEdgeDetectionFilter>(w, h); }},
+  };
+  for (const Case& c : cases) {
+    const Pair pair = c.make();
+    const Picture got = render(pair.nearest, input);
+    EXPECT_TRUE(picturesNear(got, render(pair.linear, input), 0)) << c.name;
+  }
+}
+
+TEST_F(PixTexelCentreSamplingTest, OffsetsBetweenTexelsStillInterpolate) {
+  // The kernel takes only the right neighbour; half a texel away that is
+  // the mean of a pixel and the next one.
+  const Picture input = photo();
+  auto filter = std::make_shared<Pix3x3ConvolutionFilter>();
+  filter->setConvolutionKernel({{0, 0, 0}, {0, 0, 1}, {0, 0, 0}});
+  filter->setTexelWidth(0.5f / static_cast<float>(input.width));
+  filter->setTexelHeight(1.0f / static_cast<float>(input.height));
+  Picture want(input.width, input.height);
+  for (int y = 0; y < input.height; ++y)
+    for (int x = 0; x < input.width; ++x) {
+      Rgba c = sample(input, centre(x, input.width) + 0.5f / static_cast<float>(input.width), centre(y, input.height));
+      c[3] = input.at(x, y)[3];
+      want.at(x, y) = c;
+    }
+  EXPECT_TRUE(picturesNear(render(filter, input), want, 1, 1));
+}
