@@ -441,7 +441,7 @@ void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   // The luminance plane has the output's size: one texel per pixel.
-  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), getenv("NO_NEAREST") == nullptr);
+  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), true);
   glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
   glActiveTexture(GL_TEXTURE5);
   glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
