@@ -81,10 +81,33 @@ void RunLoop::post(Task task) {
     std::lock_guard<std::mutex> lock(*mutex_);
     tasks_.push_back(std::move(task));
   }
-  cv_.notify_all();
+  wake();
 }
 
-void RunLoop::wake() { cv_.notify_all(); }
+void RunLoop::wake() {
+  cv_.notify_all();
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> lock(*mutex_);
+    handler = wakeHandler_;
+  }
+  if (handler) handler();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  wakeHandler_ = std::move(handler);
+}
+
+double RunLoop::secondsUntilNextTimer() {
+  const double next = nextFireTime();
+  return std::isinf(next) ? next : std::max(0.0, next - clock_->now());
+}
+
+bool RunLoop::hasPendingTasks() const {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  return !tasks_.empty();
+}
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback cb) {
   if (repeats && interval <= 0) interval = 0.0001;  // a repeating timer never spins in place

@@ -250,8 +250,50 @@ Compositor::Compositor(Size points, double scale)
     : frame_(Image::create(static_cast<int>(std::lround(points.width * scale)),
                            static_cast<int>(std::lround(points.height * scale)), scale)) {}
 
-const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
+bool Compositor::animatesAt(const Layer& root, double time) {
+  if (root.isHidden()) return false;
+  if (root.hasAnimationRunningAt(time)) return true;
+  if (root.mask() && animatesAt(*root.mask(), time)) return true;
+  for (const auto& sub : root.sublayers())
+    if (animatesAt(*sub, time)) return true;
+  return false;
+}
+
+Rect Compositor::contentsRectIn(const Layer& root, const Layer& layer, double time) {
+  LayerState s = layer.presentationAt(time);
+  Rect shown = s.bounds;
+  if (const auto& img = layer.contents(); img && !layer.masksToBounds())
+    shown = shown.unionWith(placeContents(layer.contentsGravity(), img->size(), s.bounds));
+  AffineTransform t;
+  for (const Layer* l = &layer; l; l = l->superlayer()) {
+    t = t.concat(l == &layer ? s.toSuperlayer() : l->presentationAt(time).toSuperlayer());
+    if (l == &root) return t.apply(shown);
+  }
+  return Rect();
+}
+
+Rect Compositor::pixelRectOf(const Rect& points) const {
+  // One pixel more on each side: pictures drawn upright are snapped to whole
+  // pixels (see paintImage), which may put them up to a pixel off the exact
+  // rectangle.
+  const double sc = frame_->scale();
+  const double x0 = std::clamp(std::floor(points.minX() * sc) - 1, 0.0, double(frame_->width()));
+  const double y0 = std::clamp(std::floor(points.minY() * sc) - 1, 0.0, double(frame_->height()));
+  const double x1 = std::clamp(std::ceil(points.maxX() * sc) + 1, 0.0, double(frame_->width()));
+  const double y1 = std::clamp(std::ceil(points.maxY() * sc) + 1, 0.0, double(frame_->height()));
+  // A NaN anywhere makes the clamps give NaN: the whole frame then.
+  if (!(x1 >= x0 && y1 >= y0)) return Rect(0, 0, frame_->width(), frame_->height());
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const std::optional<Rect>& clip) {
   cairo_t* cr = cairo_create(frame_->surface());
+  if (clip) {
+    // In whole device pixels, so the edge pixels are drawn afresh, not blended.
+    const Rect px = pixelRectOf(*clip);
+    cairo_rectangle(cr, px.x(), px.y(), px.width(), px.height());
+    cairo_clip(cr);
+  }
   // An opaque plain root that covers the frame paints every pixel itself;
   // otherwise the frame starts black, as the screen does.
   LayerState rs = root.presentationAt(time);
@@ -273,9 +315,9 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
   return frame_;
 }
 
-const std::shared_ptr<Image>& Compositor::renderView(View& root) {
+const std::shared_ptr<Image>& Compositor::renderView(View& root, const std::optional<Rect>& clip) {
   root.layoutIfNeeded();
-  return render(root.layer(), RunLoop::main().now());
+  return render(root.layer(), RunLoop::main().now(), clip);
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 // frame of moving layers costs about one paint per visible layer. Main thread.
 
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
@@ -22,9 +23,20 @@ class Compositor {
   explicit Compositor(Size points = Size{320, 568}, double scale = 2.0);
 
   // The frame, cleared to `background` (opaque black by default) and drawn.
-  const std::shared_ptr<Image>& render(Layer& root, double time);
+  // With `clip` (in points) only the pixels it touches are drawn again; the
+  // rest keep the previous frame's.
+  const std::shared_ptr<Image>& render(Layer& root, double time, const std::optional<Rect>& clip = std::nullopt);
   // Lays the view tree out, then renders its layer at the main loop's now.
-  const std::shared_ptr<Image>& renderView(View& root);
+  const std::shared_ptr<Image>& renderView(View& root, const std::optional<Rect>& clip = std::nullopt);
+
+  // Whether any shown layer of the tree has an animation that has not
+  // ended by `time`: its frames differ from one refresh to the next.
+  static bool animatesAt(const Layer& root, double time);
+  // The rectangle (in `root`'s superlayer points) where `layer`'s contents
+  // and drawn content are shown at `time`; empty when it is not in the tree.
+  static Rect contentsRectIn(const Layer& root, const Layer& layer, double time);
+  // The whole-pixel rectangle of the frame that a rectangle in points touches.
+  Rect pixelRectOf(const Rect& points) const;
   const std::shared_ptr<Image>& frame() const { return frame_; }
 
   // A picture of the layer and its sublayers over its bounds, at its

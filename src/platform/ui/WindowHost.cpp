@@ -3,18 +3,70 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/SanitizerSuppressions.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/LayerDamage.h"
 #include "platform/ui/PhoneFit.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 namespace plat {
+
+namespace {
+
+// Wakes `WindowHost::run()` from another thread when work is posted to the
+// main loop. SDL's own wait is used where the video driver truly sleeps in
+// it (X11, Wayland); other drivers (offscreen, dummy) have no input to wait
+// for and SDL would poll them every millisecond, so the host sleeps on a
+// condition variable instead.
+struct HostWaker {
+  bool sdlWaits = false;
+  uint32_t eventType = 0;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+
+  void wake() {
+    if (sdlWaits) {
+      SDL_Event e{};
+      e.type = eventType;
+      SDL_PushEvent(&e);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      woken = true;
+    }
+    cv.notify_all();
+  }
+
+  void sleep(double seconds) {
+    if (seconds <= 0) return;
+    if (sdlWaits) {
+      const int ms = std::isinf(seconds) ? -1 : int(std::min(std::ceil(seconds * 1000), double(INT_MAX)));
+      if (ms < 0) SDL_WaitEvent(nullptr);
+      else SDL_WaitEventTimeout(nullptr, ms);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    if (std::isinf(seconds)) cv.wait(lock, [&] { return woken; });
+    else cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return woken; });
+    woken = false;
+  }
+};
+
+}  // namespace
 
 struct WindowHost::Impl {
   SDL_Window* window = nullptr;
@@ -24,6 +76,12 @@ struct WindowHost::Impl {
   bool fingerDown = false;
   bool tilting = false;
   bool closed = false;
+  // What the last pass composed for, to tell what changed since.
+  Window* shownWindow = nullptr;
+  bool animating = false;
+  bool needsPresent = false;
+  double brightness = -1;
+  std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
 };
 
 WindowHost::WindowHost(double scale) : impl_(std::make_unique<Impl>()), scale_(scale > 0 ? scale : 0.5) {}
@@ -60,6 +118,10 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   }
   impl_->compositor = std::make_unique<Compositor>(screen.bounds().size, screen.scale());
   impl_->closed = false;
+  impl_->shownWindow = nullptr;  // the first pass composes the whole frame
+  const char* driver = SDL_GetCurrentVideoDriver();
+  impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
   return std::nullopt;
 }
 
@@ -121,42 +183,112 @@ bool WindowHost::pump() {
           impl_->tilting = false;
         }
         break;
+      case SDL_WINDOWEVENT:
+        // Resized, uncovered or shown again: the same frame is put back.
+        impl_->needsPresent = true;
+        break;
       default:
         break;
     }
   }
   RunLoop::main().runOnce();
-  if (key) {
-    const auto& frame = impl_->compositor->renderView(*key);
-    SDL_UpdateTexture(impl_->texture, nullptr, frame->data(), frame->stride());
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
-    const Rect shown = PhoneFit(screen, Size{double(ow), double(oh)}).shownRect();
-    const SDL_Rect target{int(std::lround(shown.minX())), int(std::lround(shown.minY())),
-                          int(std::lround(shown.width())), int(std::lround(shown.height()))};
-    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &target);
-    // Screen brightness dims the picture.
-    double dim = 1 - std::clamp(Screen::main().brightness(), 0.0, 1.0);
-    if (dim > 0.5) {
-      SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
-      SDL_RenderFillRect(impl_->renderer, &target);
-    }
-    SDL_RenderPresent(impl_->renderer);
-    ++frames_;
-  }
+  if (composeIfChanged()) impl_->needsPresent = true;
+  // Screen brightness dims the picture.
+  const double brightness = std::clamp(Screen::main().brightness(), 0.0, 1.0);
+  if (brightness != impl_->brightness) impl_->needsPresent = true;
+  impl_->brightness = brightness;
+  if (Application::shared().keyWindow() && impl_->needsPresent) present();
   return true;
 }
 
-void WindowHost::run() {
-  bool stopped = false;
-  // The run loop's stop ends the window too.
-  while (!stopped && pump()) {
-    SDL_Delay(16);
-    stopped = !isOpen();
+bool WindowHost::composeIfChanged() {
+  Window* key = Application::shared().keyWindow();
+  LayerDamage& damage = LayerDamage::shared();
+  if (!key) {
+    impl_->shownWindow = nullptr;
+    return false;
   }
+  // Layout may move layers: it reports to the damage before it is read.
+  key->layoutIfNeeded();
+  const double now = RunLoop::main().now();
+  const bool animating = Compositor::animatesAt(key->layer(), now);
+  // A pass after the last animated one shows where the animations ended.
+  const bool whole = key != impl_->shownWindow || animating || impl_->animating || damage.wholeFrame();
+  impl_->animating = animating;
+  impl_->shownWindow = key;
+  Compositor& compositor = *impl_->compositor;
+  const Image& frame = *compositor.frame();
+  const Rect all(0, 0, frame.width(), frame.height());
+  std::optional<Rect> clip;
+  if (!whole) {
+    if (damage.isClean()) return false;
+    Rect points;
+    for (const auto& weak : damage.damagedContents())
+      if (auto layer = weak.lock()) {
+        const Rect r = Compositor::contentsRectIn(key->layer(), *layer, now);
+        if (!r.isEmpty()) points = points.isEmpty() ? r : points.unionWith(r);
+      }
+    damage.clear();
+    if (points.isEmpty()) return false;  // nothing shown changed
+    const Rect px = compositor.pixelRectOf(points);
+    if (px.isEmpty()) return false;
+    // Past about half the frame, clipping saves less than it costs.
+    if (px.width() * px.height() < 0.5 * all.width() * all.height()) clip = points;
+  }
+  damage.clear();
+  compositor.renderView(*key, clip);
+  lastComposed_ = clip ? compositor.pixelRectOf(*clip) : all;
+  const SDL_Rect rect{int(lastComposed_.x()), int(lastComposed_.y()), int(lastComposed_.width()),
+                      int(lastComposed_.height())};
+  const uint8_t* data = frame.data() + size_t(rect.y) * size_t(frame.stride()) + size_t(rect.x) * 4;
+  SDL_UpdateTexture(impl_->texture, &rect, data, frame.stride());
+  ++composed_;
+  return true;
+}
+
+void WindowHost::present() {
+  const Size screen = Screen::main().bounds().size;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+  const Rect shown = PhoneFit(screen, Size{double(ow), double(oh)}).shownRect();
+  const SDL_Rect target{int(std::lround(shown.minX())), int(std::lround(shown.minY())),
+                        int(std::lround(shown.width())), int(std::lround(shown.height()))};
+  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &target);
+  const double dim = 1 - impl_->brightness;
+  if (dim > 0.5) {
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
+    SDL_RenderFillRect(impl_->renderer, &target);
+  }
+  SDL_RenderPresent(impl_->renderer);
+  impl_->needsPresent = false;
+  ++frames_;
+}
+
+double WindowHost::idleSeconds(double passStart) const {
+  RunLoop& loop = RunLoop::main();
+  if (loop.hasPendingTasks()) return 0;
+  double wait = loop.secondsUntilNextTimer();
+  // While something moves, the next frame is due one refresh after this one.
+  if (impl_->animating) wait = std::min(wait, passStart + DisplayLink::kFrameDuration - loop.now());
+  return wait;
+}
+
+void WindowHost::run() {
+  RunLoop& loop = RunLoop::main();
+  std::weak_ptr<HostWaker> waker = impl_->waker;
+  loop.setWakeHandler([waker] {
+    if (auto w = waker.lock()) w->wake();
+  });
+  // The run loop's stop ends the window too.
+  while (isOpen()) {
+    const double passStart = loop.now();
+    if (!pump() || !isOpen()) break;
+    impl_->waker->sleep(idleSeconds(passStart));
+  }
+  loop.setWakeHandler(nullptr);
 }
 
 }  // namespace plat

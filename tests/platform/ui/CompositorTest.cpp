@@ -221,3 +221,72 @@ TEST_F(CompositorTest, LayersNoSurfaceCanHoldAreLeftOutAndLoggedOnce) {
   EXPECT_EQ(scaledLines, 1);
   EXPECT_EQ(backingLines, 1);
 }
+
+namespace {
+
+std::shared_ptr<Image> filled(int w, int h, Color c) {
+  GraphicsContext gc(Size{double(w), double(h)}, 1.0);
+  gc.setFillColor(c);
+  gc.fillRect(Rect(0, 0, w, h));
+  return gc.makeImage();
+}
+
+// Every pixel of two frames, as a count of those apart by more than `tol`.
+int pixelsApart(const Image& a, const Image& b, int tol = 0) {
+  int apart = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const RGBA8 p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+      if (std::abs(p.r - q.r) > tol || std::abs(p.g - q.g) > tol || std::abs(p.b - q.b) > tol || std::abs(p.a - q.a) > tol)
+        ++apart;
+    }
+  return apart;
+}
+
+}  // namespace
+
+// The window host redraws only the rectangle where a layer's contents
+// changed: what that gives must be the full frame, edges and all, for a
+// layer at a fractional place, under a half-transparent neighbour that
+// reaches beyond the rectangle, and turned.
+TEST_F(CompositorTest, AFrameRedrawnOnlyWhereContentsChangedEqualsAWholeFrame) {
+  struct Case {
+    const char* name;
+    Rect frame;
+    double angle;
+  };
+  const Case cases[] = {
+      {"whole points", Rect(20, 40, 60, 30), 0},
+      {"fractional place", Rect(20.25, 40.75, 60.5, 30.25), 0},
+      {"turned", Rect(20.25, 40.75, 60.5, 30.25), 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = std::make_shared<Window>(Screen::main().bounds());
+    window->makeKeyAndVisible();
+    window->setBackgroundColor(Color(0.2, 0.3, 0.4));
+    auto preview = std::make_shared<ImageView>(c.frame);
+    preview->setImage(filled(121, 61, Color(1, 0, 0)));
+    preview->setTransform(AffineTransform::rotation(c.angle));
+    window->addSubview(preview);
+    auto veil = std::make_shared<View>(Rect(50, 30, 100, 100));
+    veil->setBackgroundColor(Color(1, 1, 1, 0.5));
+    window->addSubview(veil);
+    render();
+    preview->layer().setContents(filled(121, 61, Color(0, 0.5, 1)));
+    const Rect damage = Compositor::contentsRectIn(window->layer(), preview->layer(), loop().now());
+    compositor.renderView(*window, damage);
+    Compositor whole;
+    whole.renderView(*window);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+    // The rectangle holds the layer and little more.
+    EXPECT_TRUE(damage.contains(Point{c.frame.midX(), c.frame.midY()}));
+    EXPECT_LT(damage.width() * damage.height(), 2 * c.frame.width() * c.frame.height());
+  }
+}
+
+TEST_F(CompositorTest, ALayerOutsideTheTreeHasNoPlaceInIt) {
+  auto stray = Layer::create();
+  stray->setFrame(Rect(0, 0, 10, 10));
+  EXPECT_TRUE(Compositor::contentsRectIn(window->layer(), *stray, loop().now()).isEmpty());
+}
