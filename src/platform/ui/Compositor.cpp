@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayerDamage.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/View.h"
 
@@ -112,7 +113,16 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
   cairo_restore(cr);
 }
 
-void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
+// Sublayers in drawing order: by z position, in order among equals.
+std::vector<Layer*> drawingOrder(const Layer& layer) {
+  std::vector<Layer*> subs;
+  for (const auto& l : layer.sublayers()) subs.push_back(l.get());
+  std::stable_sort(subs.begin(), subs.end(), [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
+  return subs;
+}
+
+// The part of a layer's body under its sublayers: clip, background, contents.
+void drawUnderSublayers(cairo_t* cr, Layer& layer, const LayerState& s) {
   const Rect& b = s.bounds;
   if (layer.masksToBounds()) {
     roundedRect(cr, b, s.cornerRadius);
@@ -125,12 +135,12 @@ void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
   }
   if (const auto& img = layer.contents()) paintImage(cr, img, placeContents(layer.contentsGravity(), img->size(), b));
   if (const auto& backing = layer.displayIfNeeded()) paintImage(cr, backing, b);
-  // Sublayers by z position, in order among equals.
-  std::vector<Layer*> subs;
-  for (const auto& l : layer.sublayers()) subs.push_back(l.get());
-  std::stable_sort(subs.begin(), subs.end(),
-                   [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
-  for (Layer* sub : subs) Compositor::drawLayer(cr, *sub, time);
+}
+
+void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
+  const Rect& b = s.bounds;
+  drawUnderSublayers(cr, layer, s);
+  for (Layer* sub : drawingOrder(layer)) Compositor::drawLayer(cr, *sub, time);
   if (s.borderWidth > 0 && s.borderColor.a > 0) {
     Rect in = b.insetBy(s.borderWidth / 2, s.borderWidth / 2);
     roundedRect(cr, in, std::max(0.0, s.cornerRadius - s.borderWidth / 2));
@@ -302,6 +312,59 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const
                     rs.transform.isIdentity() && rs.cornerRadius <= 0 && covered.minX() <= 0 && covered.minY() <= 0 &&
                     covered.maxX() * frame_->scale() >= frame_->width() &&
                     covered.maxY() * frame_->scale() >= frame_->height();
+  const size_t still = clip ? 0 : stillBottomLayers(root, rs, time);
+  const uint64_t generation = LayerDamage::shared().generation();
+  bool fromBackdrop = still > 0 && backdrop_ && backdropRoot_ == &root && backdropLayers_ == still &&
+                      backdropGeneration_ == generation;
+  // A backdrop is made once nothing changed for a frame: made on every
+  // frame of a screen that keeps changing, it would only add a copy.
+  if (still > 0 && !fromBackdrop && generation == lastGeneration_ && &root == lastRoot_) {
+    drawBackdrop(root, rs, still, opaqueRoot, time);
+    fromBackdrop = true;
+  }
+  lastGeneration_ = generation;
+  lastRoot_ = &root;
+  if (fromBackdrop) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, backdrop_->surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, frame_->scale(), frame_->scale());
+    setMatrix(cr, rs.toSuperlayer());
+    const std::vector<Layer*> subs = drawingOrder(root);
+    for (size_t i = still; i < subs.size(); ++i) drawLayer(cr, *subs[i], time);
+  } else {
+    if (!opaqueRoot) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(cr, 0, 0, 0, 1);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    cairo_scale(cr, frame_->scale(), frame_->scale());
+    drawLayer(cr, root, time);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(frame_->surface());
+  return frame_;
+}
+
+size_t Compositor::stillBottomLayers(const Layer& root, const LayerState& rs, double time) {
+  // A root drawn any other way than plainly (faded, masked, clipped,
+  // bordered, moving or turned over) is drawn whole each frame.
+  const AffineTransform t = rs.toSuperlayer();
+  const double det = t.a * t.d - t.b * t.c;
+  if (root.isHidden() || rs.opacity < 1 || root.mask() || root.masksToBounds() || root.hasAnimationRunningAt(time) ||
+      (rs.borderWidth > 0 && rs.borderColor.a > 0) || !(det > 1e-12))
+    return 0;
+  const std::vector<Layer*> subs = drawingOrder(root);
+  size_t still = 0;
+  while (still < subs.size() && !animatesAt(*subs[still], time)) ++still;
+  return still;
+}
+
+void Compositor::drawBackdrop(Layer& root, const LayerState& rs, size_t still, bool opaqueRoot, double time) {
+  if (!backdrop_) backdrop_ = Image::create(frame_->width(), frame_->height(), frame_->scale());
+  cairo_t* cr = cairo_create(backdrop_->surface());
   if (!opaqueRoot) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -309,10 +372,15 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   cairo_scale(cr, frame_->scale(), frame_->scale());
-  drawLayer(cr, root, time);
+  setMatrix(cr, rs.toSuperlayer());
+  drawUnderSublayers(cr, root, rs);
+  const std::vector<Layer*> subs = drawingOrder(root);
+  for (size_t i = 0; i < still; ++i) drawLayer(cr, *subs[i], time);
   cairo_destroy(cr);
-  cairo_surface_flush(frame_->surface());
-  return frame_;
+  cairo_surface_flush(backdrop_->surface());
+  backdropRoot_ = &root;
+  backdropLayers_ = still;
+  backdropGeneration_ = LayerDamage::shared().generation();
 }
 
 const std::shared_ptr<Image>& Compositor::renderView(View& root, const std::optional<Rect>& clip) {

@@ -4,6 +4,8 @@
 // 2). Drawn content is cached per layer and redrawn only when marked, so a
 // frame of moving layers costs about one paint per visible layer. Main thread.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,7 +51,21 @@ class Compositor {
   static void drawLayer(cairo_t* cr, Layer& layer, double time);
 
  private:
+  // How many of the root's sublayers, from the bottom, neither move nor
+  // change at `time` (0 when the root itself is not drawn plainly).
+  static size_t stillBottomLayers(const Layer& root, const LayerState& rs, double time);
+  // Composes the root's own body and its `still` bottom sublayers into the backdrop.
+  void drawBackdrop(Layer& root, const LayerState& rs, size_t still, bool opaqueRoot, double time);
+
   std::shared_ptr<Image> frame_;
+  // The still bottom of the last root shown, composed once and copied into
+  // each frame while no layer reports a change (see LayerDamage).
+  std::shared_ptr<Image> backdrop_;
+  const Layer* backdropRoot_ = nullptr;
+  size_t backdropLayers_ = 0;
+  uint64_t backdropGeneration_ = 0;
+  const Layer* lastRoot_ = nullptr;
+  uint64_t lastGeneration_ = ~uint64_t{0};
 };
 
 }  // namespace plat

@@ -276,17 +276,20 @@ double WindowHost::idleSeconds(double passStart) const {
   return wait;
 }
 
-void WindowHost::run() {
+void WindowHost::run() { runFor(INFINITY); }
+
+void WindowHost::runFor(double seconds) {
   RunLoop& loop = RunLoop::main();
+  const double end = loop.now() + seconds;
   std::weak_ptr<HostWaker> waker = impl_->waker;
   loop.setWakeHandler([waker] {
     if (auto w = waker.lock()) w->wake();
   });
   // The run loop's stop ends the window too.
-  while (isOpen()) {
+  while (isOpen() && loop.now() < end) {
     const double passStart = loop.now();
     if (!pump() || !isOpen()) break;
-    impl_->waker->sleep(idleSeconds(passStart));
+    impl_->waker->sleep(std::min(idleSeconds(passStart), end - loop.now()));
   }
   loop.setWakeHandler(nullptr);
 }

@@ -39,6 +39,8 @@ class WindowHost {
   // between passes until the next refresh while animations run, otherwise
   // until an event, posted work or the next timer.
   void run();
+  // The same for at most `seconds` of the main loop's time.
+  void runFor(double seconds);
   void close();
   // Frames put on the screen (also a repaint of an unchanged frame after
   // the window was resized or uncovered) and frames composed.

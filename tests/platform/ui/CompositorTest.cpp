@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "UiFixture.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -182,6 +186,12 @@ TEST_F(CompositorTest, ScaledPicturesComeFromCopiesAtTheirDrawnSize) {
   EXPECT_EQ(first->width(), 60);
   EXPECT_EQ(cache.scaled(picture, 40, 20)->width(), 40);
   EXPECT_EQ(cache.scaled(picture, 60, 30), first);  // reused
+  // Pixels rewritten in place (a reused preview surface): a fresh copy shows them.
+  std::memset(picture->mutableData(), 0xff, size_t(picture->stride()) * size_t(picture->height()));
+  picture->markDirty();
+  auto redrawn = cache.scaled(picture, 60, 30);
+  EXPECT_EQ(redrawn->pixelAt(5, 5), (RGBA8{255, 255, 255, 255}));
+  first = redrawn;
   cache.scaled(picture, 80, 40);                     // over the budget: the oldest go
   EXPECT_NE(cache.scaled(picture, 60, 30), first);
   std::weak_ptr<Image> copy = cache.scaled(picture, 20, 10);
@@ -289,4 +299,57 @@ TEST_F(CompositorTest, ALayerOutsideTheTreeHasNoPlaceInIt) {
   auto stray = Layer::create();
   stray->setFrame(Rect(0, 0, 10, 10));
   EXPECT_TRUE(Compositor::contentsRectIn(window->layer(), *stray, loop().now()).isEmpty());
+}
+
+// Still layers under moving ones are composed once and copied into later
+// frames: every frame must still equal one composed from nothing, while
+// the sprite moves, after a still layer changes colour or gets new
+// contents, and after a still layer starts moving itself.
+TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
+  window->setBackgroundColor(Color::white());
+  auto ground = std::make_shared<ImageView>(Rect(0, 0, 320, 568));
+  ground->setImage(filled(64, 112, Color(0.1, 0.2, 0.4)));
+  window->addSubview(ground);
+  auto card = std::make_shared<View>(Rect(30, 300, 100, 60));
+  card->setBackgroundColor(Color(0, 0.6, 0));
+  window->addSubview(card);
+  auto sprite = std::make_shared<View>(Rect(40, 40, 50, 50));
+  sprite->setBackgroundColor(Color(1, 0.5, 0, 0.8));
+  window->addSubview(sprite);
+  auto caption = std::make_shared<View>(Rect(0, 500, 320, 30));  // above the sprite, still
+  caption->setBackgroundColor(Color(1, 1, 1, 0.5));
+  window->addSubview(caption);
+  auto sway = BasicAnimation::make("position.y");
+  sway->setFromValue(65.0);
+  sway->setToValue(520.0);
+  sway->setDuration(1.0);
+  sway->setRepeatCount(Animation::kRepeatForever);
+  sprite->layer().addAnimation(sway, "sway");
+  const std::function<void()> steps[] = {
+      [] {},
+      [] {},
+      [&] { card->setBackgroundColor(Color(0.6, 0, 0.6)); },
+      [] {},
+      [&] { ground->layer().setContents(filled(64, 112, Color(0.5, 0.4, 0.1))); },
+      [] {},
+      [&] {
+        auto slide = BasicAnimation::make("position.x");
+        slide->setFromValue(80.0);
+        slide->setToValue(240.0);
+        slide->setDuration(2.0);
+        card->layer().addAnimation(slide, "slide");
+      },
+      [] {},
+      [] {},
+  };
+  int step = 0;
+  for (const auto& change : steps) {
+    SCOPED_TRACE("frame " + std::to_string(step++));
+    change();
+    loop().advance(0.1);
+    render();
+    Compositor whole;
+    whole.renderView(*window);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+  }
 }
