@@ -282,6 +282,66 @@ Rect Compositor::contentsRectIn(const Layer& root, const Layer& layer, double ti
   return Rect();
 }
 
+namespace {
+
+// `layer`'s subtree drawn at `time`, in the space `toRoot` maps its
+// superlayer's coordinates into: its bounds, placed contents and all its
+// sublayers' (a mask or clip only makes the drawing smaller).
+Rect subtreeRect(const Layer& layer, const AffineTransform& toRoot, double time) {
+  const LayerState s = layer.presentationAt(time);
+  const AffineTransform t = s.toSuperlayer().concat(toRoot);
+  Rect shown = s.bounds;
+  if (const auto& img = layer.contents()) shown = shown.unionWith(placeContents(layer.contentsGravity(), img->size(), s.bounds));
+  Rect r = t.apply(shown);
+  for (const auto& sub : layer.sublayers())
+    if (!sub->isHidden()) r = r.unionWith(subtreeRect(*sub, t, time));
+  return r;
+}
+
+// The map from `layer`'s superlayer's coordinates to `root`'s superlayer's at `time`.
+AffineTransform superlayerToRoot(const Layer& root, const Layer& layer, double time) {
+  AffineTransform t;
+  if (&layer == &root) return t;
+  for (const Layer* l = layer.superlayer(); l; l = l->superlayer()) {
+    t = t.concat(l->presentationAt(time).toSuperlayer());
+    if (l == &root) break;
+  }
+  return t;
+}
+
+void collectAnimated(const Layer& root, const Layer& layer, double from, double to, std::optional<Rect>& out) {
+  if (layer.isHidden()) return;
+  const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
+  if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
+  const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
+  if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
+    const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
+                       .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
+    out = out ? out->unionWith(r) : r;
+    return;  // its subtree is in the rectangle
+  }
+  if (layer.mask()) {
+    // A moving mask changes what shows of its layer: the layer's place, then.
+    std::optional<Rect> masked;
+    collectAnimated(*layer.mask(), *layer.mask(), from, to, masked);
+    if (masked) {
+      const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
+                         .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
+      out = out ? out->unionWith(r) : r;
+      return;
+    }
+  }
+  for (const auto& sub : layer.sublayers()) collectAnimated(root, *sub, from, to, out);
+}
+
+}  // namespace
+
+std::optional<Rect> Compositor::animatedRectBetween(const Layer& root, double from, double to) {
+  std::optional<Rect> out;
+  collectAnimated(root, root, from, to, out);
+  return out;
+}
+
 Rect Compositor::pixelRectOf(const Rect& points) const {
   // One pixel more on each side: pictures drawn upright are snapped to whole
   // pixels (see paintImage), which may put them up to a pixel off the exact

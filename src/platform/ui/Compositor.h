@@ -34,6 +34,12 @@ class Compositor {
   // Whether any shown layer of the tree has an animation that has not
   // ended by `time`: its frames differ from one refresh to the next.
   static bool animatesAt(const Layer& root, double time);
+  // Where the frame at `to` differs from the frame at `from` through the
+  // animations (in `root`'s superlayer points): the places, at both times,
+  // of every layer subtree whose presentation differs; nothing when no
+  // animation moved anything visible. Hidden and fully transparent layers
+  // count as nothing.
+  static std::optional<Rect> animatedRectBetween(const Layer& root, double from, double to);
   // The rectangle (in `root`'s superlayer points) where `layer`'s contents
   // and drawn content are shown at `time`; empty when it is not in the tree.
   static Rect contentsRectIn(const Layer& root, const Layer& layer, double time);

@@ -46,6 +46,7 @@ struct LayerState {
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
 
+  bool operator==(const LayerState&) const = default;
   // Value of an animatable key path ("position.x", ...); asserts on unknown paths.
   AnimationValue value(const std::string& keyPath) const;
   void setValue(const std::string& keyPath, const AnimationValue& v);

@@ -79,7 +79,12 @@ struct WindowHost::Impl {
   // What the last pass composed for, to tell what changed since.
   Window* shownWindow = nullptr;
   bool animating = false;
+  double composedAt = 0;  // the main loop's time of the last frame composed
   bool needsPresent = false;
+  // Whether the whole window is put again (bars and all) or only the
+  // frame's pixels composed since the last present (`changed`).
+  bool presentWhole = true;
+  std::optional<Rect> changed;
   double brightness = -1;
   std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
 };
@@ -100,6 +105,10 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   // The frame is composed at twice the phone's points, so text stays sharp
   // up to that size.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The frame is composed on the CPU: the window's pixels go to the display
+  // as they are (shared memory on X11). Left to itself SDL puts them through
+  // an OpenGL texture, which without a GPU is llvmpipe work on every present.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) {
@@ -119,6 +128,7 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   impl_->compositor = std::make_unique<Compositor>(screen.bounds().size, screen.scale());
   impl_->closed = false;
   impl_->shownWindow = nullptr;  // the first pass composes the whole frame
+  impl_->presentWhole = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
@@ -185,17 +195,20 @@ bool WindowHost::pump() {
         break;
       case SDL_WINDOWEVENT:
         // Resized, uncovered or shown again: the same frame is put back.
-        impl_->needsPresent = true;
+        impl_->needsPresent = impl_->presentWhole = true;
         break;
       default:
         break;
     }
   }
   RunLoop::main().runOnce();
-  if (composeIfChanged()) impl_->needsPresent = true;
+  if (composeIfChanged()) {
+    impl_->needsPresent = true;
+    impl_->changed = impl_->changed ? impl_->changed->unionWith(lastComposed_) : lastComposed_;
+  }
   // Screen brightness dims the picture.
   const double brightness = std::clamp(Screen::main().brightness(), 0.0, 1.0);
-  if (brightness != impl_->brightness) impl_->needsPresent = true;
+  if (brightness != impl_->brightness) impl_->needsPresent = impl_->presentWhole = true;
   impl_->brightness = brightness;
   if (Application::shared().keyWindow() && impl_->needsPresent) present();
   return true;
@@ -211,18 +224,23 @@ bool WindowHost::composeIfChanged() {
   // Layout may move layers: it reports to the damage before it is read.
   key->layoutIfNeeded();
   const double now = RunLoop::main().now();
-  const bool animating = Compositor::animatesAt(key->layer(), now);
-  // A pass after the last animated one shows where the animations ended.
-  const bool whole = key != impl_->shownWindow || animating || impl_->animating || damage.wholeFrame();
-  impl_->animating = animating;
+  // While animations run the host wakes every refresh, but composes only
+  // when one moved something visible since the last frame composed.
+  impl_->animating = Compositor::animatesAt(key->layer(), now);
+  const bool whole = key != impl_->shownWindow || damage.wholeFrame();
+  std::optional<Rect> moved;
+  // Animations move at most once a refresh, however often timers wake the host.
+  const bool refreshDue = now - impl_->composedAt >= 0.9 * DisplayLink::kFrameDuration;
+  if (!whole && impl_->animating && (refreshDue || !damage.isClean()))
+    moved = Compositor::animatedRectBetween(key->layer(), impl_->composedAt, now);
   impl_->shownWindow = key;
   Compositor& compositor = *impl_->compositor;
   const Image& frame = *compositor.frame();
   const Rect all(0, 0, frame.width(), frame.height());
   std::optional<Rect> clip;
   if (!whole) {
-    if (damage.isClean()) return false;
-    Rect points;
+    if (damage.isClean() && !moved) return false;
+    Rect points = moved ? *moved : Rect();
     for (const auto& weak : damage.damagedContents())
       if (auto layer = weak.lock()) {
         const Rect r = Compositor::contentsRectIn(key->layer(), *layer, now);
@@ -232,10 +250,11 @@ bool WindowHost::composeIfChanged() {
     if (points.isEmpty()) return false;  // nothing shown changed
     const Rect px = compositor.pixelRectOf(points);
     if (px.isEmpty()) return false;
-    // Past about half the frame, clipping saves less than it costs.
-    if (px.width() * px.height() < 0.5 * all.width() * all.height()) clip = points;
+    // Past most of the frame, clipping saves less than it costs.
+    if (px.width() * px.height() < 0.6 * all.width() * all.height()) clip = points;
   }
   damage.clear();
+  impl_->composedAt = now;
   compositor.renderView(*key, clip);
   lastComposed_ = clip ? compositor.pixelRectOf(*clip) : all;
   const SDL_Rect rect{int(lastComposed_.x()), int(lastComposed_.y()), int(lastComposed_.width()),
@@ -251,19 +270,35 @@ void WindowHost::present() {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
   const Rect shown = PhoneFit(screen, Size{double(ow), double(oh)}).shownRect();
-  const SDL_Rect target{int(std::lround(shown.minX())), int(std::lround(shown.minY())),
-                        int(std::lround(shown.width())), int(std::lround(shown.height()))};
-  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(impl_->renderer);
-  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &target);
+  const SDL_FRect target{float(shown.minX()), float(shown.minY()), float(shown.width()), float(shown.height())};
   const double dim = 1 - impl_->brightness;
-  if (dim > 0.5) {
-    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
-    SDL_RenderFillRect(impl_->renderer, &target);
+  const Image& frame = *impl_->compositor->frame();
+  // The software renderer draws into the window's own pixels, which stay
+  // from one present to the next: after a partial composition only its
+  // rectangle is scaled into the window again (with a pixel of margin for
+  // the scaling's filter), not the whole frame and the bars.
+  if (!impl_->presentWhole && impl_->changed && dim <= 0.5) {
+    const Rect c = impl_->changed->insetBy(-2, -2).intersection(Rect(0, 0, frame.width(), frame.height()));
+    const double sx = target.w / frame.width(), sy = target.h / frame.height();
+    const SDL_Rect from{int(c.x()), int(c.y()), int(c.width()), int(c.height())};
+    const SDL_FRect to{float(target.x + c.x() * sx), float(target.y + c.y() * sy), float(c.width() * sx),
+                       float(c.height() * sy)};
+    SDL_RenderCopyF(impl_->renderer, impl_->texture, &from, &to);
+  } else {
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl_->renderer);
+    SDL_RenderCopyF(impl_->renderer, impl_->texture, nullptr, &target);
+    // Screen brightness dims the picture.
+    if (dim > 0.5) {
+      SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
+      SDL_RenderFillRectF(impl_->renderer, &target);
+    }
   }
   SDL_RenderPresent(impl_->renderer);
   impl_->needsPresent = false;
+  impl_->presentWhole = false;
+  impl_->changed.reset();
   ++frames_;
 }
 
@@ -271,8 +306,9 @@ double WindowHost::idleSeconds(double passStart) const {
   RunLoop& loop = RunLoop::main();
   if (loop.hasPendingTasks()) return 0;
   double wait = loop.secondsUntilNextTimer();
-  // While something moves, the next frame is due one refresh after this one.
-  if (impl_->animating) wait = std::min(wait, passStart + DisplayLink::kFrameDuration - loop.now());
+  // While something moves, the next frame is due one refresh after the last.
+  if (impl_->animating)
+    wait = std::min(wait, std::max(passStart, impl_->composedAt) + DisplayLink::kFrameDuration - loop.now());
   return wait;
 }
 

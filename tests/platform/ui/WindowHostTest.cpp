@@ -262,6 +262,30 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   }
   EXPECT_EQ(host.framesComposed(), 4 + passes);
 
+  // An animation that holds still composes nothing until it moves, and then
+  // only where the layer was and is.
+  auto hold = KeyframeAnimation::make("position.x");
+  hold->setValues({230.0, 230.0, 250.0});
+  hold->setKeyTimes({0, 0.5, 1.0});
+  hold->setDuration(2.0);
+  button->layer().addAnimation(hold, "hold");
+  ASSERT_TRUE(host.pump());  // the animation's start is a change of its own
+  const int held = host.framesComposed();
+  for (int i = 0; i < 10; ++i) {
+    loop().advance(0.08);
+    ASSERT_TRUE(host.pump());
+  }
+  EXPECT_EQ(host.framesComposed(), held);
+  loop().advance(0.5);
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), held + 1);
+  const Rect moved = host.lastComposedRect();
+  EXPECT_TRUE(moved.contains(Point{400, 600}));   // the button's corner before
+  EXPECT_LT(moved.width(), 200);                  // not the whole frame
+  EXPECT_LT(moved.height(), 200);
+  button->layer().removeAnimationForKey("hold");
+  ASSERT_TRUE(host.pump());
+
   // Contents of a layer in no window shown compose nothing.
   auto stray = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
   stray->setImage(plain(10, 10, Color::white()));
