@@ -99,7 +99,10 @@ std::optional<Measured> measureScreen(const std::string& screen, double seconds)
   char home[] = "/tmp/vexlo-bench-window-XXXXXX";
   if (!mkdtemp(home)) return std::nullopt;
   setenv("VEXLO_HOME", home, 1);
-  const std::string command = selfPath() + " --screen " + screen + " --seconds " + std::to_string(seconds);
+  // The screen's own diagnostics go to a file beside its data root.
+  const std::string log = std::string(home) + ".log";
+  const std::string command =
+      selfPath() + " --screen " + screen + " --seconds " + std::to_string(seconds) + " 2>" + log;
   std::optional<Measured> result;
   if (FILE* out = popen(command.c_str(), "r")) {
     char line[512], name[64];
@@ -107,7 +110,10 @@ std::optional<Measured> measureScreen(const std::string& screen, double seconds)
     while (std::fgets(line, sizeof line, out))
       if (std::sscanf(line, "SCREEN %63s %lf %lf %d %d", name, &m.cpu, &m.wall, &m.shown, &m.composed) == 5)
         result = m;
-    if (pclose(out) != 0) result.reset();
+    const int status = pclose(out);
+    if (status != 0 || !result)
+      std::printf("  %s screen: exit status %d%s; its diagnostics are in %s\n", screen.c_str(), status,
+                  result ? " after its figures" : "", log.c_str());
   }
   std::error_code ec;
   std::filesystem::remove_all(home, ec);

@@ -146,7 +146,7 @@ class RunLoop {
   // Fires the earliest valid timer due by `upTo`; false when there is none.
   bool runOneDueTimer(double upTo, bool moveVirtualClock);
   double nextFireTime();
-  void wake();
+  void wake(const std::function<void()>& handler);
 
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();

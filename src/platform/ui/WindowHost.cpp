@@ -102,8 +102,8 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   Size px = screen.currentModeSize();
   int w = int(std::lround(px.width * scale_)), h = int(std::lround(px.height * scale_));
   // Resizable: the phone's screen scales to fit, keeping its aspect ratio.
-  // The frame is composed at twice the phone's points, so text stays sharp
-  // up to that size.
+  // The frame is composed at the size it is shown at, up to twice the
+  // phone's points (see fitToWindow), so text stays sharp.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The frame is composed on the CPU: the window's pixels go to the display
   // as they are (shared memory on X11). Left to itself SDL puts them through
@@ -117,22 +117,39 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   }
   SDL_SetWindowMinimumSize(impl_->window, std::max(1, w / 2), std::max(1, h / 2));
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (impl_->renderer)
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       int(px.width), int(px.height));
-  if (!impl_->renderer || !impl_->texture) {
+  impl_->closed = false;
+  if (!impl_->renderer || !fitToWindow()) {
     std::string why = SDL_GetError();
     close();
     return Error("VXWindowErrorDomain", 3, {{kLocalizedDescriptionKey, "renderer could not be made: " + why}});
   }
-  impl_->compositor = std::make_unique<Compositor>(screen.bounds().size, screen.scale());
-  impl_->closed = false;
-  impl_->shownWindow = nullptr;  // the first pass composes the whole frame
-  impl_->presentWhole = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
   return std::nullopt;
+}
+
+// The frame is composed at the scale the window shows the phone at (at most
+// the screen's own), so the window takes it pixel for pixel: no scaling per
+// present, and a small window composes fewer pixels. A window larger than
+// that scales the frame up.
+bool WindowHost::fitToWindow() {
+  const Size points = Screen::main().bounds().size;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+  const Rect shown = PhoneFit(points, Size{double(ow), double(oh)}).shownRect();
+  const double scale = std::clamp(shown.width() / points.width, 0.25, Screen::main().scale());
+  const int w = int(std::lround(points.width * scale)), h = int(std::lround(points.height * scale));
+  if (impl_->texture && impl_->compositor && impl_->compositor->frame()->width() == w &&
+      impl_->compositor->frame()->height() == h)
+    return true;
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!impl_->texture) return false;
+  impl_->compositor = std::make_unique<Compositor>(points, double(w) / points.width);
+  impl_->shownWindow = nullptr;  // the next pass composes the whole frame
+  impl_->presentWhole = true;
+  return true;
 }
 
 bool WindowHost::isOpen() const { return impl_->window && !impl_->closed; }
@@ -196,6 +213,10 @@ bool WindowHost::pump() {
       case SDL_WINDOWEVENT:
         // Resized, uncovered or shown again: the same frame is put back.
         impl_->needsPresent = impl_->presentWhole = true;
+        if (!fitToWindow()) {
+          close();
+          return false;
+        }
         break;
       default:
         break;

@@ -60,6 +60,8 @@ class WindowHost {
   int composed_ = 0;
   Rect lastComposed_;
 
+  // Matches the frame's size to the window's; false when no texture can be made.
+  bool fitToWindow();
   // Composes what changed; true when a frame was drawn.
   bool composeIfChanged();
   void present();
