@@ -82,6 +82,8 @@ TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
   ASSERT_FALSE(err) << err->localizedDescription();
   EXPECT_TRUE(host.pump());
   EXPECT_EQ(host.framesShown(), 1);
+  // Composed at the size shown, the window takes the frame pixel for pixel.
+  EXPECT_EQ(host.lastComposedRect(), Rect(0, 0, 320, 568));
   // A click in the middle of the 320 x 568 window.
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
