@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("VEXLO_AUDIO", "off", 1);
-  setenv("VEXLO_RESOURCES", VX_SOURCE_DIR "/resources", 0);
+  setenv("VEXLO_RESOURCES", VX_BUILT_BUNDLE, 0);  // with the artwork drawn at build time
   setenv("VEXLO_SETTING_CameraImage", VX_SOURCE_DIR "/tests/data/astronaut.png", 0);
   // No display: the GL context comes from the surfaceless platform, as headless.
   unsetenv("DISPLAY");

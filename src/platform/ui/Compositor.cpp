@@ -372,14 +372,13 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const
                     rs.transform.isIdentity() && rs.cornerRadius <= 0 && covered.minX() <= 0 && covered.minY() <= 0 &&
                     covered.maxX() * frame_->scale() >= frame_->width() &&
                     covered.maxY() * frame_->scale() >= frame_->height();
-  const size_t still = clip ? 0 : stillBottomLayers(root, rs, time);
+  const BackdropPath path = stillBottom(root, time);
   const uint64_t generation = LayerDamage::shared().generation();
-  bool fromBackdrop = still > 0 && backdrop_ && backdropRoot_ == &root && backdropLayers_ == still &&
-                      backdropGeneration_ == generation;
+  bool fromBackdrop = !path.empty() && backdrop_ && backdropPath_ == path && backdropGeneration_ == generation;
   // A backdrop is made once nothing changed for a frame: made on every
   // frame of a screen that keeps changing, it would only add a copy.
-  if (still > 0 && !fromBackdrop && generation == lastGeneration_ && &root == lastRoot_) {
-    drawBackdrop(root, rs, still, opaqueRoot, time);
+  if (!path.empty() && !fromBackdrop && generation == lastGeneration_ && &root == lastRoot_) {
+    drawBackdrop(path, opaqueRoot, time);
     fromBackdrop = true;
   }
   lastGeneration_ = generation;
@@ -390,9 +389,7 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, frame_->scale(), frame_->scale());
-    setMatrix(cr, rs.toSuperlayer());
-    const std::vector<Layer*> subs = drawingOrder(root);
-    for (size_t i = still; i < subs.size(); ++i) drawLayer(cr, *subs[i], time);
+    drawAboveBackdrop(cr, path, 0, time);
   } else {
     if (!opaqueRoot) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -408,21 +405,37 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const
   return frame_;
 }
 
-size_t Compositor::stillBottomLayers(const Layer& root, const LayerState& rs, double time) {
-  // A root drawn any other way than plainly (faded, masked, clipped,
-  // bordered, moving or turned over) is drawn whole each frame.
-  const AffineTransform t = rs.toSuperlayer();
+namespace {
+
+// Whether a layer is drawn plainly, straight into its superlayer's drawing
+// (not faded, masked, bordered, moving itself or turned over; clipping to
+// its bounds is redone above the backdrop), so that what lies under its
+// first moving sublayer can be kept apart.
+bool drawnPlainly(const Layer& layer, double time) {
+  if (layer.isHidden() || layer.mask() || layer.hasAnimationRunningAt(time)) return false;
+  const LayerState s = layer.presentationAt(time);
+  const AffineTransform t = s.toSuperlayer();
   const double det = t.a * t.d - t.b * t.c;
-  if (root.isHidden() || rs.opacity < 1 || root.mask() || root.masksToBounds() || root.hasAnimationRunningAt(time) ||
-      (rs.borderWidth > 0 && rs.borderColor.a > 0) || !(det > 1e-12))
-    return 0;
-  const std::vector<Layer*> subs = drawingOrder(root);
-  size_t still = 0;
-  while (still < subs.size() && !animatesAt(*subs[still], time)) ++still;
-  return still;
+  return s.opacity >= 1 && !(s.borderWidth > 0 && s.borderColor.a > 0) && det > 1e-12;
 }
 
-void Compositor::drawBackdrop(Layer& root, const LayerState& rs, size_t still, bool opaqueRoot, double time) {
+}  // namespace
+
+Compositor::BackdropPath Compositor::stillBottom(Layer& root, double time) {
+  BackdropPath path;
+  for (Layer* layer = &root; layer && drawnPlainly(*layer, time);) {
+    const std::vector<Layer*> subs = drawingOrder(*layer);
+    size_t still = 0;
+    while (still < subs.size() && !animatesAt(*subs[still], time)) ++still;
+    path.push_back({layer, still});
+    // Under the first moving sublayer lies more still drawing when it is a
+    // plain container whose own moving part is further down.
+    layer = still < subs.size() ? subs[still] : nullptr;
+  }
+  return path;
+}
+
+void Compositor::drawBackdrop(const BackdropPath& path, bool opaqueRoot, double time) {
   if (!backdrop_) backdrop_ = Image::create(frame_->width(), frame_->height(), frame_->scale());
   cairo_t* cr = cairo_create(backdrop_->surface());
   if (!opaqueRoot) {
@@ -432,15 +445,36 @@ void Compositor::drawBackdrop(Layer& root, const LayerState& rs, size_t still, b
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   cairo_scale(cr, frame_->scale(), frame_->scale());
-  setMatrix(cr, rs.toSuperlayer());
-  drawUnderSublayers(cr, root, rs);
-  const std::vector<Layer*> subs = drawingOrder(root);
-  for (size_t i = 0; i < still; ++i) drawLayer(cr, *subs[i], time);
+  for (const BackdropStep& step : path) {
+    const LayerState s = step.layer->presentationAt(time);
+    setMatrix(cr, s.toSuperlayer());
+    drawUnderSublayers(cr, *step.layer, s);
+    const std::vector<Layer*> subs = drawingOrder(*step.layer);
+    for (size_t i = 0; i < step.still; ++i) drawLayer(cr, *subs[i], time);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(backdrop_->surface());
-  backdropRoot_ = &root;
-  backdropLayers_ = still;
+  backdropPath_ = path;
   backdropGeneration_ = LayerDamage::shared().generation();
+}
+
+void Compositor::drawAboveBackdrop(cairo_t* cr, const BackdropPath& path, size_t level, double time) {
+  const BackdropStep& step = path[level];
+  cairo_save(cr);
+  const LayerState s = step.layer->presentationAt(time);
+  setMatrix(cr, s.toSuperlayer());
+  if (step.layer->masksToBounds()) {
+    roundedRect(cr, s.bounds, s.cornerRadius);
+    cairo_clip(cr);
+  }
+  const std::vector<Layer*> subs = drawingOrder(*step.layer);
+  size_t from = step.still;
+  if (level + 1 < path.size()) {
+    drawAboveBackdrop(cr, path, level + 1, time);  // the moving container's own upper part
+    ++from;
+  }
+  for (size_t i = from; i < subs.size(); ++i) drawLayer(cr, *subs[i], time);
+  cairo_restore(cr);
 }
 
 const std::shared_ptr<Image>& Compositor::renderView(View& root, const std::optional<Rect>& clip) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
@@ -57,18 +58,27 @@ class Compositor {
   static void drawLayer(cairo_t* cr, Layer& layer, double time);
 
  private:
-  // How many of the root's sublayers, from the bottom, neither move nor
-  // change at `time` (0 when the root itself is not drawn plainly).
-  static size_t stillBottomLayers(const Layer& root, const LayerState& rs, double time);
-  // Composes the root's own body and its `still` bottom sublayers into the backdrop.
-  void drawBackdrop(Layer& root, const LayerState& rs, size_t still, bool opaqueRoot, double time);
+  // What lies under the first thing that moves: from the root down through
+  // plain containers, each layer and how many of its bottom sublayers (in
+  // drawing order) neither move nor change; the next step, if any, is its
+  // first moving sublayer. Empty when nothing still lies under it.
+  struct BackdropStep {
+    Layer* layer;
+    size_t still;
+    bool operator==(const BackdropStep&) const = default;
+  };
+  using BackdropPath = std::vector<BackdropStep>;
+  static BackdropPath stillBottom(Layer& root, double time);
+  // Composes the still part into the backdrop.
+  void drawBackdrop(const BackdropPath& path, bool opaqueRoot, double time);
+  // Draws what the backdrop leaves out, from `level` of the path down and back up.
+  static void drawAboveBackdrop(cairo_t* cr, const BackdropPath& path, size_t level, double time);
 
   std::shared_ptr<Image> frame_;
   // The still bottom of the last root shown, composed once and copied into
   // each frame while no layer reports a change (see LayerDamage).
   std::shared_ptr<Image> backdrop_;
-  const Layer* backdropRoot_ = nullptr;
-  size_t backdropLayers_ = 0;
+  BackdropPath backdropPath_;
   uint64_t backdropGeneration_ = 0;
   const Layer* lastRoot_ = nullptr;
   uint64_t lastGeneration_ = ~uint64_t{0};

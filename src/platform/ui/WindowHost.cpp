@@ -144,7 +144,9 @@ bool WindowHost::fitToWindow() {
       impl_->compositor->frame()->height() == h)
     return true;
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-  impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  // The frame is opaque: taken as X, R, G, B (the same bytes without alpha)
+  // it is copied into the window as it is, not blended pixel by pixel.
+  impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (!impl_->texture) return false;
   impl_->compositor = std::make_unique<Compositor>(points, double(w) / points.width);
   impl_->shownWindow = nullptr;  // the next pass composes the whole frame

@@ -313,9 +313,21 @@ TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
   auto card = std::make_shared<View>(Rect(30, 300, 100, 60));
   card->setBackgroundColor(Color(0, 0.6, 0));
   window->addSubview(card);
+  // The sprite sits in a plain container between still neighbours, as a
+  // screen's moving parts sit in its view.
+  auto screen = std::make_shared<View>(Rect(0, 10, 320, 540));
+  screen->setBackgroundColor(Color(0.9, 0.9, 1, 0.3));
+  screen->setClipsToBounds(true);  // the sprite's sway leaves it at the bottom
+  window->addSubview(screen);
+  auto under = std::make_shared<View>(Rect(10, 10, 300, 100));
+  under->setBackgroundColor(Color(0.3, 0.3, 0.3));
+  screen->addSubview(under);
   auto sprite = std::make_shared<View>(Rect(40, 40, 50, 50));
   sprite->setBackgroundColor(Color(1, 0.5, 0, 0.8));
-  window->addSubview(sprite);
+  screen->addSubview(sprite);
+  auto over = std::make_shared<View>(Rect(200, 30, 60, 400));
+  over->setBackgroundColor(Color(0, 0, 1, 0.6));
+  screen->addSubview(over);
   auto caption = std::make_shared<View>(Rect(0, 500, 320, 30));  // above the sprite, still
   caption->setBackgroundColor(Color(1, 1, 1, 0.5));
   window->addSubview(caption);
@@ -331,6 +343,8 @@ TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
       [&] { card->setBackgroundColor(Color(0.6, 0, 0.6)); },
       [] {},
       [&] { ground->layer().setContents(filled(64, 112, Color(0.5, 0.4, 0.1))); },
+      [] {},
+      [&] { under->setBackgroundColor(Color(0.8, 0.1, 0.1)); },
       [] {},
       [&] {
         auto slide = BasicAnimation::make("position.x");
@@ -350,6 +364,10 @@ TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
     render();
     Compositor whole;
     whole.renderView(*window);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+    // So must a frame redrawn only where the sprite moved.
+    const Rect moved(0, 0, 160, 568);
+    compositor.renderView(*window, moved);
     EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
   }
 }
