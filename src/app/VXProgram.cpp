@@ -1,10 +1,12 @@
 #include "app/VXProgram.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analytics/TallyAnalyticsService.h"
@@ -90,6 +92,17 @@ VXAppServices wiredServices() {
   s.releaseNotes = store::releaseNotesLookupFactory();
   s.analytics = std::make_shared<analytics::TallyAnalyticsService>();
   return s.completed();
+}
+
+// The software GPU starts a render thread per core unless told otherwise;
+// the preview's passes are small, and past a few threads more of them add
+// hand-over cost rather than speed.
+int chooseRenderThreads() {
+  if (const char* set = std::getenv("LP_NUM_THREADS"); set && *set) return std::max(1, std::atoi(set));
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = std::clamp(cores / 2, 1u, 4u);
+  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+  return static_cast<int>(threads);
 }
 
 bool displayPresent() {

@@ -24,6 +24,10 @@ VXAppServices wiredServices();
 // Whether a display is there to open a window on.
 bool displayPresent();
 
+// Sets the software GPU's render threads (LP_NUM_THREADS) from the cores
+// unless the user did; returns the count in force. Before any GL work.
+int chooseRenderThreads();
+
 // Runs the application; returns the process's exit status.
 int runProgram(const VXProgramOptions& options);
 

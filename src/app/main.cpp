@@ -40,8 +40,11 @@ void printUsage() {
       "    VEXLO_SETTING_CameraImage=PHOTO        the simulated camera shows PHOTO\n"
       "    VEXLO_SETTING_StoreContentServer=URL   where the store's catalogue and packs come from\n"
       "  VEXLO_AUDIO=off        no sound device is opened\n"
-      "  VEXLO_ALBUM            the photo album folder\n");
+      "  VEXLO_ALBUM            the photo album folder\n"
+      "  LP_NUM_THREADS         render threads of the software GPU; when unset\n"
+      "                         vexlo sets it to half the cores, 1 to 4\n");
 }
+
 
 void printVersion() {
   auto& bundle = plat::Bundle::main();
@@ -103,5 +106,6 @@ int main(int argc, char** argv) {
     }
   }
   if (!verbose) keepLogOffTerminal();
+  app::chooseRenderThreads();
   return app::runProgram(options);
 }

@@ -15,7 +15,6 @@
 #include "kit/VXCommonClass.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilterGroup.h"
-#include "pix/PixImageConversion.h"
 #include "pix/PixPicture.h"
 #include "pix/PixSepiaFilter.h"
 #include "pix/PixStillCamera.h"
@@ -42,15 +41,12 @@ VXiOS7FilterView::VXiOS7FilterView(const plat::Rect& frame, plat::RunLoop* loop,
     : View(frame), loop_(loop ? loop : &plat::RunLoop::main()) {
   pixView_ = std::make_shared<pix::PixView>(
       pix::PixSize{static_cast<float>(frame.width()), static_cast<float>(frame.height())}, contentScale);
-  // Runs on the context queue: the frame goes to the main loop, which makes
-  // it the layer's contents. The layer is held weakly so a frame in flight
-  // never reaches a destroyed view.
+  // Runs on the context queue: the frame, already in the compositor's pixel
+  // format, goes to the main loop, which makes it the layer's contents. The
+  // layer is held weakly so a frame in flight never reaches a destroyed view.
   std::weak_ptr<plat::Layer> layer = sharedLayer();
   plat::RunLoop* target = loop_;
-  pixView_->setPresentHandler([layer, target, contentScale](const pix::PixImage& frame) {
-    std::shared_ptr<plat::Image> image = pix::imageFromPixImage(frame);
-    if (!image) return;
-    image->setScale(contentScale);
+  pixView_->setSurfaceHandler([layer, target](const std::shared_ptr<plat::Image>& image) {
     target->post([layer, image] {
       if (auto alive = layer.lock()) alive->setContents(image);
     });
@@ -60,7 +56,7 @@ VXiOS7FilterView::VXiOS7FilterView(const plat::Rect& frame, plat::RunLoop* loop,
 VXiOS7FilterView::~VXiOS7FilterView() {
   if (stillImageRefreshTimer_) stillImageRefreshTimer_->invalidate();
   if (filterGroup_) resetFilterResource();
-  pixView_->setPresentHandler(nullptr);
+  pixView_->setSurfaceHandler(nullptr);
 }
 
 float VXiOS7FilterView::proportion() const {

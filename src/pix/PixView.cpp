@@ -1,16 +1,19 @@
 #include "pix/PixView.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
+#include "pix/PixImageConversion.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/gl/QuadDraw.h"
 #include "platform/gl/ScopedNearestSampling.h"
 #include "platform/gl/TextureReadback.h"
+#include "platform/gfx/Image.h"
 
 namespace pix {
 
@@ -27,6 +30,18 @@ const GLfloat kViewCoordinates[8][8] = {
     {0, 1, 0, 0, 1, 1, 1, 0},  // right, flip horizontal
     {1, 0, 0, 0, 1, 1, 0, 1},  // 180
 };
+
+// The view's last pass for the UI: Cairo wants premultiplied pixels whose
+// bytes in memory are B, G, R, A, which is what reading RGBA back gives when
+// the pass writes (b, g, r) times alpha.
+const char* const kSurfaceFragmentShaderString =
+    "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; void main() { "
+    "mediump vec4 color = texture2D(inputImageTexture, textureCoordinate); "
+    "gl_FragColor = vec4(color.bgr * color.a, color.a); }";
+
+// Surfaces a view keeps: the one being shown, one on its way to the main
+// loop and one being written cover a main loop a frame behind.
+constexpr size_t kSurfacePoolSize = 4;
 }  // namespace
 
 const GLfloat* PixView::textureCoordinatesForRotation(PixRotationMode mode) {
@@ -166,6 +181,15 @@ void PixView::newFrameReadyAtTime(const plat::MediaTime&, int) {
     PixContext::useImageProcessingContext();
     if (!displayFramebuffer_) createDisplayFramebuffer();
     if (!displayFramebuffer_) return;
+    SurfaceHandler toSurface;
+    {
+      std::lock_guard<std::mutex> lock(frameMutex_);
+      toSurface = surfaceHandler_;
+    }
+    if (toSurface) {
+      presentToSurface(toSurface);
+      return;
+    }
     if (presentsFromInputTexture() && plat::bindTextureForReading(inputReadFramebuffer_, inputTextureForDisplay_)) {
       const int width = static_cast<int>(sizeInPixels_.width), height = static_cast<int>(sizeInPixels_.height);
       deliverFrame(width, height, [&](PixImage& frame) { plat::readBoundPixels(width, height, frame.data()); });
@@ -184,6 +208,66 @@ void PixView::newFrameReadyAtTime(const plat::MediaTime&, int) {
                    textureCoordinatesForRotation(inputRotation_));
     presentFramebuffer();
   });
+}
+
+void PixView::presentToSurface(const SurfaceHandler& handler) {
+  if (!surfaceProgram_) {
+    surfaceProgram_ = PixContext::sharedImageProcessingContext().programForVertexShaderString(
+        kPixVertexShaderString, kSurfaceFragmentShaderString);
+    if (!surfaceProgram_->initialized()) {
+      surfaceProgram_->addAttribute("position");
+      surfaceProgram_->addAttribute("inputTextureCoordinate");
+      surfaceProgram_->linkOrAbort();
+    }
+    surfacePositionAttribute_ = static_cast<GLint>(surfaceProgram_->attributeIndex("position"));
+    surfaceTextureCoordinateAttribute_ = static_cast<GLint>(surfaceProgram_->attributeIndex("inputTextureCoordinate"));
+    surfaceInputTextureUniform_ = surfaceProgram_->uniformIndex("inputImageTexture");
+  }
+  PixContext::setActiveShaderProgram(surfaceProgram_);
+  setDisplayFramebuffer();
+  // The clear colour as the pass writes colours: premultiplied, blue first.
+  const float a = backgroundColorAlpha_;
+  glClearColor(backgroundColorBlue_ * a, backgroundColorGreen_ * a, backgroundColorRed_ * a, a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glActiveTexture(GL_TEXTURE4);
+  glBindTexture(GL_TEXTURE_2D, inputTextureForDisplay_);
+  const bool oneToOne = inputImageSize_ == sizeInPixels_ && PixFilter::coversWholeFrame(imageVertices_);
+  plat::ScopedNearestSampling nearest(inputTextureForDisplay_, oneToOne);
+  glUniform1i(surfaceInputTextureUniform_, 4);
+  // Drawn upside down: read back from the bottom row up, the rows come out
+  // top first, as a surface holds them.
+  GLfloat flipped[8];
+  for (int i = 0; i < 8; ++i) flipped[i] = (i % 2) ? -imageVertices_[i] : imageVertices_[i];
+  plat::drawQuad(surfacePositionAttribute_, flipped, surfaceTextureCoordinateAttribute_,
+                 textureCoordinatesForRotation(inputRotation_));
+  const int width = static_cast<int>(sizeInPixels_.width), height = static_cast<int>(sizeInPixels_.height);
+  std::shared_ptr<plat::Image> surface = freeSurface(width, height);
+  VX_ASSERT(surface->stride() == width * 4, "PixView::presentToSurface: surface rows are padded");
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, surface->mutableData());
+  surface->markDirty();
+  {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    lastSurface_ = surface;
+  }
+  handler(surface);
+}
+
+std::shared_ptr<plat::Image> PixView::freeSurface(int width, int height) {
+  std::erase_if(surfaces_, [&](const std::shared_ptr<plat::Image>& s) {
+    return s->width() != width || s->height() != height;
+  });
+  for (const auto& s : surfaces_) {
+    if (s.use_count() == 1) {
+      // The last holder let go on another thread: see its reads done first.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      return s;
+    }
+  }
+  auto surface = plat::Image::create(width, height, contentScale_);
+  // Past the pool, a main loop that fell far behind gets surfaces of its own.
+  if (surfaces_.size() < kSurfacePoolSize) surfaces_.push_back(surface);
+  return surface;
 }
 
 void PixView::setInputSize(PixSize size, int) {
@@ -210,8 +294,22 @@ void PixView::setPresentHandler(PresentHandler handler) {
   presentHandler_ = std::move(handler);
 }
 
-std::shared_ptr<PixImage> PixView::currentFrame() const {
+void PixView::setSurfaceHandler(SurfaceHandler handler) {
   std::lock_guard<std::mutex> lock(frameMutex_);
+  surfaceHandler_ = std::move(handler);
+}
+
+std::shared_ptr<PixImage> PixView::currentFrame() const {
+  std::unique_lock<std::mutex> lock(frameMutex_);
+  if (surfaceHandler_) {
+    // Held here, the surface is not written again while it is copied.
+    std::shared_ptr<plat::Image> surface = lastSurface_;
+    lock.unlock();
+    if (!surface) return nullptr;
+    auto frame = pixImageFromImage(*surface);
+    frame->setScale(1.0f);
+    return frame;
+  }
   if (!frame_) return nullptr;
   return std::make_shared<PixImage>(*frame_);
 }

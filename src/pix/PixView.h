@@ -9,13 +9,24 @@
 // already come out upright. The present handler runs on the context queue with the
 // view's own frame buffer (reused from frame to frame); `currentFrame()`
 // returns a copy from any thread.
+//
+// A view that feeds the UI compositor sets a surface handler instead: then
+// the view's last pass itself writes premultiplied pixels in Cairo's byte
+// order, upright, and they are read straight into an image surface that is
+// used again once nobody holds it, with no pass over the pixels on the CPU
+// and no allocation per frame.
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "pix/PixImage.h"
 #include "pix/PixInput.h"
 #include "platform/gl/GlObject.h"
+
+namespace plat {
+class Image;
+}
 
 namespace pix {
 
@@ -26,6 +37,9 @@ enum class PixViewFillMode : int { Stretch = 0, PreserveAspectRatio = 1, Preserv
 class PixView : public PixInput {
  public:
   using PresentHandler = std::function<void(const PixImage& frame)>;
+  // Runs on the context queue with the frame's surface; the view writes into
+  // it again only after every holder has let go of it.
+  using SurfaceHandler = std::function<void(const std::shared_ptr<plat::Image>& frame)>;
 
   // `frameSize` in points; `contentScaleFactor` pixels per point.
   explicit PixView(PixSize frameSize, float contentScaleFactor = 1.0f);
@@ -74,6 +88,8 @@ class PixView : public PixInput {
   const GLfloat* imageVertices() const { return imageVertices_; }
 
   void setPresentHandler(PresentHandler handler);
+  // Non-null: frames go to surfaces (see above) rather than to the present handler.
+  void setSurfaceHandler(SurfaceHandler handler);
   // A copy of the last presented frame; null before the first.
   std::shared_ptr<PixImage> currentFrame() const;
 
@@ -101,10 +117,23 @@ class PixView : public PixInput {
 
   // Fills the frame (resized when needed) with `read` and hands it on.
   void deliverFrame(int width, int height, const std::function<void(PixImage&)>& read);
+  // Draws the input premultiplied and in Cairo's order, upright in memory,
+  // reads it into a free surface and hands that on.
+  void presentToSurface(const SurfaceHandler& handler);
+  // A surface of the view's pixel size that nobody else holds.
+  std::shared_ptr<plat::Image> freeSurface(int width, int height);
+
+  std::shared_ptr<GLProgram> surfaceProgram_;
+  GLint surfacePositionAttribute_ = -1;
+  GLint surfaceTextureCoordinateAttribute_ = -1;
+  GLint surfaceInputTextureUniform_ = -1;
+  std::vector<std::shared_ptr<plat::Image>> surfaces_;  // context queue only
 
   mutable std::mutex frameMutex_;
   std::unique_ptr<PixImage> frame_;  // guarded by frameMutex_
   PresentHandler presentHandler_;    // guarded by frameMutex_
+  SurfaceHandler surfaceHandler_;    // guarded by frameMutex_
+  std::shared_ptr<plat::Image> lastSurface_;  // guarded by frameMutex_
 };
 
 }  // namespace pix

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "pix/PixImageConversion.h"
 #include "pix/PixPicture.h"
 #include "pix/PixView.h"
@@ -123,4 +128,109 @@ TEST_F(PixViewTest, IdentityViewsPresentTheirInputAsItIs) {
   ASSERT_EQ(letterboxed->height(), 4);
   EXPECT_EQ(vxtest::pixelAt(*letterboxed, 1, 0), 0x0000ffffu);
   EXPECT_EQ(vxtest::pixelAt(*letterboxed, 1, 2), 0x336699ffu);
+}
+
+namespace {
+
+// What the view presents for the UI, against the straight RGBA frame it
+// presents otherwise: the same picture premultiplied, bytes B, G, R, A.
+struct SurfaceCase {
+  const char* name;
+  std::shared_ptr<PixPicture> picture;
+  PixSize frame;
+  PixViewFillMode mode;
+  PixRotationMode rotation;
+};
+
+std::shared_ptr<PixImage> presentedFrame(const SurfaceCase& c) {
+  auto view = std::make_shared<PixView>(c.frame);
+  view->setBackgroundColor(0.2f, 0.4f, 0.8f, 1.0f);
+  view->setFillMode(c.mode);
+  view->setInputRotation(c.rotation, 0);
+  c.picture->addTarget(view);
+  vxtest::processAndWait(*c.picture);
+  c.picture->removeAllTargets();
+  return view->currentFrame();
+}
+
+std::shared_ptr<plat::Image> presentedSurface(const SurfaceCase& c) {
+  auto view = std::make_shared<PixView>(c.frame);
+  view->setBackgroundColor(0.2f, 0.4f, 0.8f, 1.0f);
+  view->setFillMode(c.mode);
+  view->setInputRotation(c.rotation, 0);
+  std::shared_ptr<plat::Image> surface;
+  view->setSurfaceHandler([&](const std::shared_ptr<plat::Image>& s) { surface = s; });
+  c.picture->addTarget(view);
+  vxtest::processAndWait(*c.picture);
+  c.picture->removeAllTargets();
+  return surface;
+}
+
+}  // namespace
+
+TEST_F(PixViewTest, SurfacesHoldTheFramePremultipliedInCairosOrder) {
+  auto coffee = PixPicture::createWithContentsOfFile(vxtest::testDataPath("coffee.png"));
+  ASSERT_TRUE(coffee);
+  auto pattern = PixPicture::create(vxtest::makeImage(3, 2, kPixels3x2));
+  // Straight alpha in: a half-covered red and an almost clear green.
+  auto seeThrough = PixPicture::create(vxtest::makeImage(2, 1, {0xff000080u, 0x00ff0010u}));
+  std::vector<SurfaceCase> cases = {
+      {"photo fitted with bars", coffee, {160, 160}, PixViewFillMode::PreserveAspectRatio, PixRotationNone},
+      {"photo filled, turned", coffee, {90, 120}, PixViewFillMode::PreserveAspectRatioAndFill, PixRotationRight},
+      {"one to one", pattern, {3, 2}, PixViewFillMode::Stretch, PixRotationNone},
+      {"see-through", seeThrough, {2, 1}, PixViewFillMode::Stretch, PixRotationNone},
+  };
+  for (int mode = 1; mode < 8; ++mode) {
+    const bool quarter = isQuarterTurn(static_cast<PixRotationMode>(mode));
+    cases.push_back({"pattern turned", pattern, quarter ? PixSize{2, 3} : PixSize{3, 2}, PixViewFillMode::Stretch,
+                     static_cast<PixRotationMode>(mode)});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", rotation " + std::to_string(c.rotation));
+    auto frame = presentedFrame(c);
+    auto surface = presentedSurface(c);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(surface->width(), frame->width());
+    ASSERT_EQ(surface->height(), frame->height());
+    int apart = 0;
+    for (int y = 0; y < frame->height(); ++y)
+      for (int x = 0; x < frame->width(); ++x) {
+        uint8_t rgba[4];
+        frame->rgbaAt(x, y, rgba);
+        const uint8_t* bgra = surface->data() + y * surface->stride() + x * 4;
+        const int a = rgba[3];
+        const int want[4] = {rgba[2] * a / 255, rgba[1] * a / 255, rgba[0] * a / 255, a};
+        for (int i = 0; i < 4; ++i)
+          if (std::abs(bgra[i] - want[i]) > 2) ++apart;
+      }
+    EXPECT_EQ(apart, 0);
+  }
+}
+
+// A surface is written again only once nobody holds it: a frame kept by the
+// UI keeps its pixels while later frames go to other surfaces, and a steady
+// stream of frames comes back to the same few surfaces.
+TEST_F(PixViewTest, SurfacesAreReusedOnlyOnceLetGo) {
+  auto red = PixPicture::create(vxtest::solidImage(4, 4, 0xff0000ffu));
+  auto blue = PixPicture::create(vxtest::solidImage(4, 4, 0x0000ffffu));
+  auto view = std::make_shared<PixView>(PixSize{4, 4});
+  std::shared_ptr<plat::Image> last;
+  view->setSurfaceHandler([&](const std::shared_ptr<plat::Image>& s) { last = s; });
+  red->addTarget(view);
+  vxtest::processAndWait(*red);
+  std::shared_ptr<plat::Image> kept = last;
+  ASSERT_TRUE(kept);
+  red->removeAllTargets();
+  blue->addTarget(view);
+  std::set<const plat::Image*> seen;
+  for (int i = 0; i < 10; ++i) {
+    vxtest::processAndWait(*blue);
+    ASSERT_NE(last, kept);
+    seen.insert(last.get());
+  }
+  EXPECT_LE(seen.size(), 3u);
+  EXPECT_EQ(kept->pixelAt(1, 1), (plat::RGBA8{255, 0, 0, 255}));
+  EXPECT_EQ(last->pixelAt(1, 1), (plat::RGBA8{0, 0, 255, 255}));
+  EXPECT_EQ(vxtest::pixelAt(*view->currentFrame(), 1, 1), 0x0000ffffu);
 }

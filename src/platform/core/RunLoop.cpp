@@ -77,24 +77,50 @@ bool RunLoop::isCurrentThread() const {
 }
 
 void RunLoop::post(Task task) {
+  std::function<void()> handler;
   {
     std::lock_guard<std::mutex> lock(*mutex_);
     tasks_.push_back(std::move(task));
+    handler = wakeHandler_;
   }
-  cv_.notify_all();
+  wake(handler);
 }
 
-void RunLoop::wake() { cv_.notify_all(); }
+// Called after the caller's lock is released, when the loop may already be
+// gone (a task posted to a loop that is ending): it touches only the
+// condition variable, as a plain notify would, and the caller's copy of the
+// wake handler.
+void RunLoop::wake(const std::function<void()>& handler) {
+  cv_.notify_all();
+  if (handler) handler();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  wakeHandler_ = std::move(handler);
+}
+
+double RunLoop::secondsUntilNextTimer() {
+  const double next = nextFireTime();
+  return std::isinf(next) ? next : std::max(0.0, next - clock_->now());
+}
+
+bool RunLoop::hasPendingTasks() const {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  return !tasks_.empty();
+}
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback cb) {
   if (repeats && interval <= 0) interval = 0.0001;  // a repeating timer never spins in place
   std::shared_ptr<Timer> t(new Timer(mutex_, std::max(0.0, interval), repeats, std::move(cb)));
+  std::function<void()> handler;
   {
     std::lock_guard<std::mutex> lock(*mutex_);
     t->fireTime_ = clock_->now() + t->interval_;
     enqueueTimer(t);
+    handler = wakeHandler_;
   }
-  wake();
+  wake(handler);
   return t;
 }
 
@@ -222,11 +248,13 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
+  std::function<void()> handler;
   {
     std::lock_guard<std::mutex> lock(*mutex_);
     stopped_ = true;
+    handler = wakeHandler_;
   }
-  wake();
+  wake(handler);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& pred, double timeoutSeconds) {

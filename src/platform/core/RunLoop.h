@@ -117,6 +117,15 @@ class RunLoop {
   // Virtual clock only: advances in steps until pred holds or `limit` passes.
   bool advanceUntil(const std::function<bool()>& pred, double limit, double step = 0.01);
 
+  // Seconds until the next timer or delayed call falls due (0 when one is
+  // due already, infinity when there is none).
+  double secondsUntilNextTimer();
+  bool hasPendingTasks() const;
+  // Called on the posting or scheduling thread whenever work arrives, so a
+  // host that sleeps somewhere else than in `run()` (a window's event wait)
+  // wakes up for it. Null removes it.
+  void setWakeHandler(std::function<void()> handler);
+
   // Timers and delayed calls still to fire; invalidated or cancelled ones
   // do not count. Walks the whole schedule (tests, diagnostics).
   size_t pendingTimerCount() const;
@@ -137,11 +146,12 @@ class RunLoop {
   // Fires the earliest valid timer due by `upTo`; false when there is none.
   bool runOneDueTimer(double upTo, bool moveVirtualClock);
   double nextFireTime();
-  void wake();
+  void wake(const std::function<void()>& handler);
 
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
   std::condition_variable cv_;
+  std::function<void()> wakeHandler_;  // guarded by mutex_
   std::deque<Task> tasks_;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> timers_;
   std::vector<std::pair<const void*, std::weak_ptr<Timer>>> keyed_;

@@ -135,7 +135,10 @@ uint8_t* Image::mutableData() {
   return cairo_image_surface_get_data(surface_);
 }
 
-void Image::markDirty() { cairo_surface_mark_dirty(surface_); }
+void Image::markDirty() {
+  cairo_surface_mark_dirty(surface_);
+  generation_.fetch_add(1, std::memory_order_acq_rel);
+}
 
 RGBA8 Image::pixelAt(int x, int y) const {
   VX_ASSERT(x >= 0 && y >= 0 && x < width_ && y < height_, "Image::pixelAt: out of range");

@@ -4,6 +4,7 @@
 // "@2x" artwork). Backed by a Cairo image surface so it can be drawn and
 // drawn into. Decoding and encoding of PNG and JPEG are here too.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ class Image {
   // Call `markDirty()` after writing pixels directly.
   uint8_t* mutableData();
   void markDirty();
+  // Counts `markDirty()` calls: a copy made from the pixels (a resampled
+  // copy) is stale once it moved. Readable from any thread.
+  uint64_t pixelGeneration() const { return generation_.load(std::memory_order_acquire); }
   cairo_surface_t* surface() const { return surface_; }
 
   RGBA8 pixelAt(int x, int y) const;
@@ -87,6 +91,7 @@ class Image {
   double scale_;
   EdgeInsets capInsets_;
   ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
+  std::atomic<uint64_t> generation_{0};
 };
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayerDamage.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/View.h"
 
@@ -112,7 +113,16 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
   cairo_restore(cr);
 }
 
-void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
+// Sublayers in drawing order: by z position, in order among equals.
+std::vector<Layer*> drawingOrder(const Layer& layer) {
+  std::vector<Layer*> subs;
+  for (const auto& l : layer.sublayers()) subs.push_back(l.get());
+  std::stable_sort(subs.begin(), subs.end(), [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
+  return subs;
+}
+
+// The part of a layer's body under its sublayers: clip, background, contents.
+void drawUnderSublayers(cairo_t* cr, Layer& layer, const LayerState& s) {
   const Rect& b = s.bounds;
   if (layer.masksToBounds()) {
     roundedRect(cr, b, s.cornerRadius);
@@ -125,12 +135,12 @@ void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
   }
   if (const auto& img = layer.contents()) paintImage(cr, img, placeContents(layer.contentsGravity(), img->size(), b));
   if (const auto& backing = layer.displayIfNeeded()) paintImage(cr, backing, b);
-  // Sublayers by z position, in order among equals.
-  std::vector<Layer*> subs;
-  for (const auto& l : layer.sublayers()) subs.push_back(l.get());
-  std::stable_sort(subs.begin(), subs.end(),
-                   [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
-  for (Layer* sub : subs) Compositor::drawLayer(cr, *sub, time);
+}
+
+void drawBody(cairo_t* cr, Layer& layer, const LayerState& s, double time) {
+  const Rect& b = s.bounds;
+  drawUnderSublayers(cr, layer, s);
+  for (Layer* sub : drawingOrder(layer)) Compositor::drawLayer(cr, *sub, time);
   if (s.borderWidth > 0 && s.borderColor.a > 0) {
     Rect in = b.insetBy(s.borderWidth / 2, s.borderWidth / 2);
     roundedRect(cr, in, std::max(0.0, s.cornerRadius - s.borderWidth / 2));
@@ -250,8 +260,110 @@ Compositor::Compositor(Size points, double scale)
     : frame_(Image::create(static_cast<int>(std::lround(points.width * scale)),
                            static_cast<int>(std::lround(points.height * scale)), scale)) {}
 
-const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
+bool Compositor::animatesAt(const Layer& root, double time) {
+  if (root.isHidden()) return false;
+  if (root.hasAnimationRunningAt(time)) return true;
+  if (root.mask() && animatesAt(*root.mask(), time)) return true;
+  for (const auto& sub : root.sublayers())
+    if (animatesAt(*sub, time)) return true;
+  return false;
+}
+
+Rect Compositor::contentsRectIn(const Layer& root, const Layer& layer, double time) {
+  LayerState s = layer.presentationAt(time);
+  Rect shown = s.bounds;
+  if (const auto& img = layer.contents(); img && !layer.masksToBounds())
+    shown = shown.unionWith(placeContents(layer.contentsGravity(), img->size(), s.bounds));
+  AffineTransform t;
+  for (const Layer* l = &layer; l; l = l->superlayer()) {
+    t = t.concat(l == &layer ? s.toSuperlayer() : l->presentationAt(time).toSuperlayer());
+    if (l == &root) return t.apply(shown);
+  }
+  return Rect();
+}
+
+namespace {
+
+// `layer`'s subtree drawn at `time`, in the space `toRoot` maps its
+// superlayer's coordinates into: its bounds, placed contents and all its
+// sublayers' (a mask or clip only makes the drawing smaller).
+Rect subtreeRect(const Layer& layer, const AffineTransform& toRoot, double time) {
+  const LayerState s = layer.presentationAt(time);
+  const AffineTransform t = s.toSuperlayer().concat(toRoot);
+  Rect shown = s.bounds;
+  if (const auto& img = layer.contents()) shown = shown.unionWith(placeContents(layer.contentsGravity(), img->size(), s.bounds));
+  Rect r = t.apply(shown);
+  for (const auto& sub : layer.sublayers())
+    if (!sub->isHidden()) r = r.unionWith(subtreeRect(*sub, t, time));
+  return r;
+}
+
+// The map from `layer`'s superlayer's coordinates to `root`'s superlayer's at `time`.
+AffineTransform superlayerToRoot(const Layer& root, const Layer& layer, double time) {
+  AffineTransform t;
+  if (&layer == &root) return t;
+  for (const Layer* l = layer.superlayer(); l; l = l->superlayer()) {
+    t = t.concat(l->presentationAt(time).toSuperlayer());
+    if (l == &root) break;
+  }
+  return t;
+}
+
+void collectAnimated(const Layer& root, const Layer& layer, double from, double to, std::optional<Rect>& out) {
+  if (layer.isHidden()) return;
+  const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
+  if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
+  const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
+  if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
+    const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
+                       .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
+    out = out ? out->unionWith(r) : r;
+    return;  // its subtree is in the rectangle
+  }
+  if (layer.mask()) {
+    // A moving mask changes what shows of its layer: the layer's place, then.
+    std::optional<Rect> masked;
+    collectAnimated(*layer.mask(), *layer.mask(), from, to, masked);
+    if (masked) {
+      const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
+                         .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
+      out = out ? out->unionWith(r) : r;
+      return;
+    }
+  }
+  for (const auto& sub : layer.sublayers()) collectAnimated(root, *sub, from, to, out);
+}
+
+}  // namespace
+
+std::optional<Rect> Compositor::animatedRectBetween(const Layer& root, double from, double to) {
+  std::optional<Rect> out;
+  collectAnimated(root, root, from, to, out);
+  return out;
+}
+
+Rect Compositor::pixelRectOf(const Rect& points) const {
+  // One pixel more on each side: pictures drawn upright are snapped to whole
+  // pixels (see paintImage), which may put them up to a pixel off the exact
+  // rectangle.
+  const double sc = frame_->scale();
+  const double x0 = std::clamp(std::floor(points.minX() * sc) - 1, 0.0, double(frame_->width()));
+  const double y0 = std::clamp(std::floor(points.minY() * sc) - 1, 0.0, double(frame_->height()));
+  const double x1 = std::clamp(std::ceil(points.maxX() * sc) + 1, 0.0, double(frame_->width()));
+  const double y1 = std::clamp(std::ceil(points.maxY() * sc) + 1, 0.0, double(frame_->height()));
+  // A NaN anywhere makes the clamps give NaN: the whole frame then.
+  if (!(x1 >= x0 && y1 >= y0)) return Rect(0, 0, frame_->width(), frame_->height());
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const std::optional<Rect>& clip) {
   cairo_t* cr = cairo_create(frame_->surface());
+  if (clip) {
+    // In whole device pixels, so the edge pixels are drawn afresh, not blended.
+    const Rect px = pixelRectOf(*clip);
+    cairo_rectangle(cr, px.x(), px.y(), px.width(), px.height());
+    cairo_clip(cr);
+  }
   // An opaque plain root that covers the frame paints every pixel itself;
   // otherwise the frame starts black, as the screen does.
   LayerState rs = root.presentationAt(time);
@@ -260,6 +372,72 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
                     rs.transform.isIdentity() && rs.cornerRadius <= 0 && covered.minX() <= 0 && covered.minY() <= 0 &&
                     covered.maxX() * frame_->scale() >= frame_->width() &&
                     covered.maxY() * frame_->scale() >= frame_->height();
+  const BackdropPath path = stillBottom(root, time);
+  const uint64_t generation = LayerDamage::shared().generation();
+  bool fromBackdrop = !path.empty() && backdrop_ && backdropPath_ == path && backdropGeneration_ == generation;
+  // A backdrop is made once nothing changed for a frame: made on every
+  // frame of a screen that keeps changing, it would only add a copy.
+  if (!path.empty() && !fromBackdrop && generation == lastGeneration_ && &root == lastRoot_) {
+    drawBackdrop(path, opaqueRoot, time);
+    fromBackdrop = true;
+  }
+  lastGeneration_ = generation;
+  lastRoot_ = &root;
+  if (fromBackdrop) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, backdrop_->surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, frame_->scale(), frame_->scale());
+    drawAboveBackdrop(cr, path, 0, time);
+  } else {
+    if (!opaqueRoot) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(cr, 0, 0, 0, 1);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    cairo_scale(cr, frame_->scale(), frame_->scale());
+    drawLayer(cr, root, time);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(frame_->surface());
+  return frame_;
+}
+
+namespace {
+
+// Whether a layer is drawn plainly, straight into its superlayer's drawing
+// (not faded, masked, bordered, moving itself or turned over; clipping to
+// its bounds is redone above the backdrop), so that what lies under its
+// first moving sublayer can be kept apart.
+bool drawnPlainly(const Layer& layer, double time) {
+  if (layer.isHidden() || layer.mask() || layer.hasAnimationRunningAt(time)) return false;
+  const LayerState s = layer.presentationAt(time);
+  const AffineTransform t = s.toSuperlayer();
+  const double det = t.a * t.d - t.b * t.c;
+  return s.opacity >= 1 && !(s.borderWidth > 0 && s.borderColor.a > 0) && det > 1e-12;
+}
+
+}  // namespace
+
+Compositor::BackdropPath Compositor::stillBottom(Layer& root, double time) {
+  BackdropPath path;
+  for (Layer* layer = &root; layer && drawnPlainly(*layer, time);) {
+    const std::vector<Layer*> subs = drawingOrder(*layer);
+    size_t still = 0;
+    while (still < subs.size() && !animatesAt(*subs[still], time)) ++still;
+    path.push_back({layer, still});
+    // Under the first moving sublayer lies more still drawing when it is a
+    // plain container whose own moving part is further down.
+    layer = still < subs.size() ? subs[still] : nullptr;
+  }
+  return path;
+}
+
+void Compositor::drawBackdrop(const BackdropPath& path, bool opaqueRoot, double time) {
+  if (!backdrop_) backdrop_ = Image::create(frame_->width(), frame_->height(), frame_->scale());
+  cairo_t* cr = cairo_create(backdrop_->surface());
   if (!opaqueRoot) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -267,15 +445,41 @@ const std::shared_ptr<Image>& Compositor::render(Layer& root, double time) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   cairo_scale(cr, frame_->scale(), frame_->scale());
-  drawLayer(cr, root, time);
+  for (const BackdropStep& step : path) {
+    const LayerState s = step.layer->presentationAt(time);
+    setMatrix(cr, s.toSuperlayer());
+    drawUnderSublayers(cr, *step.layer, s);
+    const std::vector<Layer*> subs = drawingOrder(*step.layer);
+    for (size_t i = 0; i < step.still; ++i) drawLayer(cr, *subs[i], time);
+  }
   cairo_destroy(cr);
-  cairo_surface_flush(frame_->surface());
-  return frame_;
+  cairo_surface_flush(backdrop_->surface());
+  backdropPath_ = path;
+  backdropGeneration_ = LayerDamage::shared().generation();
 }
 
-const std::shared_ptr<Image>& Compositor::renderView(View& root) {
+void Compositor::drawAboveBackdrop(cairo_t* cr, const BackdropPath& path, size_t level, double time) {
+  const BackdropStep& step = path[level];
+  cairo_save(cr);
+  const LayerState s = step.layer->presentationAt(time);
+  setMatrix(cr, s.toSuperlayer());
+  if (step.layer->masksToBounds()) {
+    roundedRect(cr, s.bounds, s.cornerRadius);
+    cairo_clip(cr);
+  }
+  const std::vector<Layer*> subs = drawingOrder(*step.layer);
+  size_t from = step.still;
+  if (level + 1 < path.size()) {
+    drawAboveBackdrop(cr, path, level + 1, time);  // the moving container's own upper part
+    ++from;
+  }
+  for (size_t i = from; i < subs.size(); ++i) drawLayer(cr, *subs[i], time);
+  cairo_restore(cr);
+}
+
+const std::shared_ptr<Image>& Compositor::renderView(View& root, const std::optional<Rect>& clip) {
   root.layoutIfNeeded();
-  return render(root.layer(), RunLoop::main().now());
+  return render(root.layer(), RunLoop::main().now(), clip);
 }
 
 }  // namespace plat

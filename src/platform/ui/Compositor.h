@@ -4,7 +4,11 @@
 // 2). Drawn content is cached per layer and redrawn only when marked, so a
 // frame of moving layers costs about one paint per visible layer. Main thread.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
@@ -22,9 +26,26 @@ class Compositor {
   explicit Compositor(Size points = Size{320, 568}, double scale = 2.0);
 
   // The frame, cleared to `background` (opaque black by default) and drawn.
-  const std::shared_ptr<Image>& render(Layer& root, double time);
+  // With `clip` (in points) only the pixels it touches are drawn again; the
+  // rest keep the previous frame's.
+  const std::shared_ptr<Image>& render(Layer& root, double time, const std::optional<Rect>& clip = std::nullopt);
   // Lays the view tree out, then renders its layer at the main loop's now.
-  const std::shared_ptr<Image>& renderView(View& root);
+  const std::shared_ptr<Image>& renderView(View& root, const std::optional<Rect>& clip = std::nullopt);
+
+  // Whether any shown layer of the tree has an animation that has not
+  // ended by `time`: its frames differ from one refresh to the next.
+  static bool animatesAt(const Layer& root, double time);
+  // Where the frame at `to` differs from the frame at `from` through the
+  // animations (in `root`'s superlayer points): the places, at both times,
+  // of every layer subtree whose presentation differs; nothing when no
+  // animation moved anything visible. Hidden and fully transparent layers
+  // count as nothing.
+  static std::optional<Rect> animatedRectBetween(const Layer& root, double from, double to);
+  // The rectangle (in `root`'s superlayer points) where `layer`'s contents
+  // and drawn content are shown at `time`; empty when it is not in the tree.
+  static Rect contentsRectIn(const Layer& root, const Layer& layer, double time);
+  // The whole-pixel rectangle of the frame that a rectangle in points touches.
+  Rect pixelRectOf(const Rect& points) const;
   const std::shared_ptr<Image>& frame() const { return frame_; }
 
   // A picture of the layer and its sublayers over its bounds, at its
@@ -37,7 +58,30 @@ class Compositor {
   static void drawLayer(cairo_t* cr, Layer& layer, double time);
 
  private:
+  // What lies under the first thing that moves: from the root down through
+  // plain containers, each layer and how many of its bottom sublayers (in
+  // drawing order) neither move nor change; the next step, if any, is its
+  // first moving sublayer. Empty when nothing still lies under it.
+  struct BackdropStep {
+    Layer* layer;
+    size_t still;
+    bool operator==(const BackdropStep&) const = default;
+  };
+  using BackdropPath = std::vector<BackdropStep>;
+  static BackdropPath stillBottom(Layer& root, double time);
+  // Composes the still part into the backdrop.
+  void drawBackdrop(const BackdropPath& path, bool opaqueRoot, double time);
+  // Draws what the backdrop leaves out, from `level` of the path down and back up.
+  static void drawAboveBackdrop(cairo_t* cr, const BackdropPath& path, size_t level, double time);
+
   std::shared_ptr<Image> frame_;
+  // The still bottom of the last root shown, composed once and copied into
+  // each frame while no layer reports a change (see LayerDamage).
+  std::shared_ptr<Image> backdrop_;
+  BackdropPath backdropPath_;
+  uint64_t backdropGeneration_ = 0;
+  const Layer* lastRoot_ = nullptr;
+  uint64_t lastGeneration_ = ~uint64_t{0};
 };
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/LayerDamage.h"
 
 namespace plat {
 
@@ -93,8 +94,18 @@ Layer::~Layer() {
 }
 
 void Layer::setBounds(const Rect& r) {
+  if (r == model_.bounds) return;
   if (r.size != model_.bounds.size && drawsContent_) needsDisplay_ = true;
   model_.bounds = r;
+  LayerDamage::shared().invalidateAll();
+}
+
+void Layer::setContents(std::shared_ptr<Image> image) {
+  const bool inPlace = image && contents_ && image->width() == contents_->width() &&
+                       image->height() == contents_->height() && image->scale() == contents_->scale();
+  contents_ = std::move(image);
+  if (inPlace) LayerDamage::shared().invalidateContents(*this);
+  else LayerDamage::shared().invalidateAll();
 }
 
 void Layer::setFrame(const Rect& r) {
@@ -116,7 +127,7 @@ void Layer::setFrame(const Rect& r) {
   LayerState probe = model_;
   probe.position = {0, 0};
   Rect f = probe.frame();
-  model_.position = {r.origin.x - f.origin.x, r.origin.y - f.origin.y};
+  setPosition({r.origin.x - f.origin.x, r.origin.y - f.origin.y});
 }
 
 const std::shared_ptr<Image>& Layer::displayIfNeeded() {
@@ -157,6 +168,7 @@ void Layer::drawInContext(GraphicsContext& gc) {
 void Layer::detach(size_t index) {
   sublayers_[index]->superlayer_ = nullptr;
   sublayers_.erase(sublayers_.begin() + static_cast<long>(index));
+  LayerDamage::shared().invalidateAll();
 }
 
 size_t Layer::indexOfSublayer(const Layer* l) const {
@@ -177,6 +189,7 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& l, size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<long>(index), keep);
   keep->superlayer_ = this;
+  LayerDamage::shared().invalidateAll();
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& l) { insertSublayer(l, sublayers_.size() + 1); }
@@ -205,6 +218,7 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
   if (!key.empty()) removeAnimationForKey(key);
   if (dynamic_cast<TransitionAnimation*>(copy.get())) fadeFrom_[copy.get()] = Compositor::snapshot(*this, loop.now());
   animations_.emplace_back(key, copy);
+  LayerDamage::shared().invalidateAll();
   double end = copy->endTime();
   if (std::isfinite(end)) {
     const Animation* id = copy.get();
@@ -221,6 +235,8 @@ void Layer::animationEnded(const Animation* animation) {
     animations_.erase(it);
     fadeFrom_.erase(a.get());
   }
+  // Its last frame (or the model it hands back to) is shown once more.
+  LayerDamage::shared().invalidateAll();
   a->notifyStop(true);
 }
 
@@ -246,6 +262,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
       auto a = it->second;
       animations_.erase(it);
       fadeFrom_.erase(a.get());
+      LayerDamage::shared().invalidateAll();
       if (stillRunning(*a)) reportRemoved(a);
       return;
     }
@@ -255,9 +272,14 @@ void Layer::removeAnimationForKey(const std::string& key) {
 void Layer::removeAllAnimations() {
   auto all = std::move(animations_);
   animations_.clear();
+  if (!all.empty()) LayerDamage::shared().invalidateAll();
   fadeFrom_.clear();
   for (auto& [k, a] : all)
     if (stillRunning(*a)) reportRemoved(a);
+}
+
+bool Layer::hasAnimationRunningAt(double time) const {
+  return std::any_of(animations_.begin(), animations_.end(), [&](const auto& e) { return time < e.second->endTime(); });
 }
 
 std::vector<std::string> Layer::animationKeys() const {

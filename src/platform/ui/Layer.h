@@ -22,6 +22,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Transform3D.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/LayerDamage.h"
 
 namespace plat {
 
@@ -45,6 +46,7 @@ struct LayerState {
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
 
+  bool operator==(const LayerState&) const = default;
   // Value of an animatable key path ("position.x", ...); asserts on unknown paths.
   AnimationValue value(const std::string& keyPath) const;
   void setValue(const std::string& keyPath, const AnimationValue& v);
@@ -79,63 +81,75 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Rect bounds() const { return model_.bounds; }
   void setBounds(const Rect& r);
   Point position() const { return model_.position; }
-  void setPosition(Point p) { model_.position = p; }
+  void setPosition(Point p) { assignChanged(model_.position, p); }
   double zPosition() const { return model_.zPosition; }
-  void setZPosition(double z) { model_.zPosition = z; }
+  void setZPosition(double z) { assignChanged(model_.zPosition, z); }
   Point anchorPoint() const { return model_.anchorPoint; }
-  void setAnchorPoint(Point p) { model_.anchorPoint = p; }
+  void setAnchorPoint(Point p) { assignChanged(model_.anchorPoint, p); }
   const Transform3D& transform() const { return model_.transform; }
-  void setTransform(const Transform3D& t) { model_.transform = t; }
+  void setTransform(const Transform3D& t) { assignChanged(model_.transform, t); }
   AffineTransform affineTransform() const { return model_.transform.affineTransform(); }
-  void setAffineTransform(const AffineTransform& t) { model_.transform = Transform3D::makeAffineTransform(t); }
+  void setAffineTransform(const AffineTransform& t) { assignChanged(model_.transform, Transform3D::makeAffineTransform(t)); }
   Rect frame() const { return model_.frame(); }
   void setFrame(const Rect& r);
 
   // Appearance.
   double opacity() const { return model_.opacity; }
-  void setOpacity(double o) { model_.opacity = o; }
+  void setOpacity(double o) { assignChanged(model_.opacity, o); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { hidden_ = h; }
+  void setHidden(bool h) { assignChanged(hidden_, h); }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool m) { masksToBounds_ = m; }
+  void setMasksToBounds(bool m) { assignChanged(masksToBounds_, m); }
   bool isDoubleSided() const { return doubleSided_; }
-  void setDoubleSided(bool d) { doubleSided_ = d; }
+  void setDoubleSided(bool d) { assignChanged(doubleSided_, d); }
   const Color& backgroundColor() const { return model_.backgroundColor; }
-  void setBackgroundColor(const Color& c) { model_.backgroundColor = c; }
+  void setBackgroundColor(const Color& c) { assignChanged(model_.backgroundColor, c); }
   double cornerRadius() const { return model_.cornerRadius; }
-  void setCornerRadius(double r) { model_.cornerRadius = r; }
+  void setCornerRadius(double r) { assignChanged(model_.cornerRadius, r); }
   double borderWidth() const { return model_.borderWidth; }
-  void setBorderWidth(double w) { model_.borderWidth = w; }
+  void setBorderWidth(double w) { assignChanged(model_.borderWidth, w); }
   const Color& borderColor() const { return model_.borderColor; }
-  void setBorderColor(const Color& c) { model_.borderColor = c; }
+  void setBorderColor(const Color& c) { assignChanged(model_.borderColor, c); }
   double shadowOpacity() const { return model_.shadowOpacity; }
-  void setShadowOpacity(double o) { model_.shadowOpacity = o; }
+  void setShadowOpacity(double o) { assignChanged(model_.shadowOpacity, o); }
   const Color& shadowColor() const { return model_.shadowColor; }
-  void setShadowColor(const Color& c) { model_.shadowColor = c; }
+  void setShadowColor(const Color& c) { assignChanged(model_.shadowColor, c); }
   Size shadowOffset() const { return model_.shadowOffset; }
-  void setShadowOffset(Size s) { model_.shadowOffset = s; }
+  void setShadowOffset(Size s) { assignChanged(model_.shadowOffset, s); }
   double shadowRadius() const { return model_.shadowRadius; }
-  void setShadowRadius(double r) { model_.shadowRadius = r; }
+  void setShadowRadius(double r) { assignChanged(model_.shadowRadius, r); }
 
   const std::shared_ptr<Image>& contents() const { return contents_; }
-  void setContents(std::shared_ptr<Image> image) { contents_ = std::move(image); }
+  // Contents of the same pixel size count as new pixels in place (a
+  // preview frame); any other change as a change of what is shown.
+  void setContents(std::shared_ptr<Image> image);
   ContentsGravity contentsGravity() const { return gravity_; }
-  void setContentsGravity(ContentsGravity g) { gravity_ = g; }
+  void setContentsGravity(ContentsGravity g) { assignChanged(gravity_, g); }
   // Only the alpha of the mask's rendering shows this layer.
   const std::shared_ptr<Layer>& mask() const { return mask_; }
-  void setMask(std::shared_ptr<Layer> m) { mask_ = std::move(m); }
+  void setMask(std::shared_ptr<Layer> m) {
+    mask_ = std::move(m);
+    LayerDamage::shared().invalidateAll();
+  }
 
   // Drawn content: `drawInContext` runs (through the delegate by default)
   // into a backing image at `contentsScale` when marked and on bounds-size change.
   LayerDelegate* delegate() const { return delegate_; }
   void setDelegate(LayerDelegate* d) { delegate_ = d; }
-  void setNeedsDisplay() { needsDisplay_ = true; }
+  void setNeedsDisplay() {
+    needsDisplay_ = true;
+    LayerDamage::shared().invalidateContents(*this);
+  }
   bool needsDisplay() const { return needsDisplay_; }
   // Whether this layer has drawn content at all (a delegate that draws, or a subclass).
   bool drawsContent() const { return drawsContent_; }
-  void setDrawsContent(bool d) { drawsContent_ = d; needsDisplay_ = d; }
+  void setDrawsContent(bool d) {
+    drawsContent_ = d;
+    needsDisplay_ = d;
+    LayerDamage::shared().invalidateAll();
+  }
   double contentsScale() const { return contentsScale_; }
-  void setContentsScale(double s) { contentsScale_ = s; }
+  void setContentsScale(double s) { assignChanged(contentsScale_, s); }
   // Renders the drawn content when needed; returns the backing image (or null).
   const std::shared_ptr<Image>& displayIfNeeded();
   virtual void drawInContext(GraphicsContext& gc);
@@ -161,6 +175,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void removeAllAnimations();
   std::vector<std::string> animationKeys() const;
   bool hasAnimations() const { return !animations_.empty(); }
+  // Whether an animation of this layer (its sublayers left out) has not
+  // ended by `time`, so that its presentation may differ a moment later.
+  bool hasAnimationRunningAt(double time) const;
   // A running cross-fade at `time`: the picture faded from (in bounds
   // coordinates, at contentsScale) and how far the fade has gone (0..1).
   struct Fade {
@@ -187,6 +204,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Layer* hitTest(Point p);
 
  private:
+  // Stores `value` and reports a change of what is shown when it differs.
+  template <typename T, typename V>
+  void assignChanged(T& field, const V& value) {
+    if (field == value) return;
+    field = value;
+    LayerDamage::shared().invalidateAll();
+  }
   void animationEnded(const Animation* animation);
   void detach(size_t index);
 

@@ -32,6 +32,11 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
       continue;
     }
     if (it->key == image.get() && it->width == width && it->height == height) {
+      if (it->copy && it->generation != image->pixelGeneration()) {  // made from pixels since rewritten
+        pixels_ -= pixelsOf(*it);
+        it = entries_.erase(it);
+        continue;
+      }
       entries_.splice(entries_.begin(), entries_, it);
       return entries_.front().copy;
     }
@@ -41,9 +46,10 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
   if (!copy) {
     logf("ScaledImageCache: a picture of %d x %d cannot be drawn at %d x %d; it is left out", image->width(),
          image->height(), width, height);
-    entries_.push_front({image.get(), image, width, height, nullptr});
+    entries_.push_front({image.get(), image, width, height, image->pixelGeneration(), nullptr});
     return nullptr;
   }
+  const uint64_t generation = image->pixelGeneration();
   cairo_t* cr = cairo_create(copy->surface());
   cairo_scale(cr, double(width) / image->width(), double(height) / image->height());
   cairo_set_source_surface(cr, image->surface(), 0, 0);
@@ -53,7 +59,7 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(copy->surface());
-  entries_.push_front({image.get(), image, width, height, copy});
+  entries_.push_front({image.get(), image, width, height, generation, copy});
   pixels_ += pixelsOf(entries_.front());
   while (pixels_ > budget_ && entries_.size() > 1) {
     pixels_ -= pixelsOf(entries_.back());

@@ -4,10 +4,11 @@
 // one-to-one nearest blit instead of a bilinear resampling per frame. An
 // animated scale visits a few sizes over and over; layers that show the same
 // image share its copies. Copies are kept, least recently used first out,
-// within a budget of pixels; an entry dies with its image. Images are
-// treated as immutable once drawn (layer contents are never drawn into).
+// within a budget of pixels; an entry dies with its image, and is made
+// again when the image's pixels were rewritten (a reused preview surface).
 // Callable from any thread.
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@ class ScaledImageCache {
     const Image* key;
     std::weak_ptr<Image> source;
     int width, height;
+    uint64_t generation;  // of the image's pixels the copy was made from
     std::shared_ptr<Image> copy;  // null: the copy could not be made
   };
   std::mutex mutex_;

@@ -3,18 +3,70 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/SanitizerSuppressions.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/LayerDamage.h"
 #include "platform/ui/PhoneFit.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 namespace plat {
+
+namespace {
+
+// Wakes `WindowHost::run()` from another thread when work is posted to the
+// main loop. SDL's own wait is used where the video driver truly sleeps in
+// it (X11, Wayland); other drivers (offscreen, dummy) have no input to wait
+// for and SDL would poll them every millisecond, so the host sleeps on a
+// condition variable instead.
+struct HostWaker {
+  bool sdlWaits = false;
+  uint32_t eventType = 0;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+
+  void wake() {
+    if (sdlWaits) {
+      SDL_Event e{};
+      e.type = eventType;
+      SDL_PushEvent(&e);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      woken = true;
+    }
+    cv.notify_all();
+  }
+
+  void sleep(double seconds) {
+    if (seconds <= 0) return;
+    if (sdlWaits) {
+      const int ms = std::isinf(seconds) ? -1 : int(std::min(std::ceil(seconds * 1000), double(INT_MAX)));
+      if (ms < 0) SDL_WaitEvent(nullptr);
+      else SDL_WaitEventTimeout(nullptr, ms);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    if (std::isinf(seconds)) cv.wait(lock, [&] { return woken; });
+    else cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return woken; });
+    woken = false;
+  }
+};
+
+}  // namespace
 
 struct WindowHost::Impl {
   SDL_Window* window = nullptr;
@@ -24,6 +76,17 @@ struct WindowHost::Impl {
   bool fingerDown = false;
   bool tilting = false;
   bool closed = false;
+  // What the last pass composed for, to tell what changed since.
+  Window* shownWindow = nullptr;
+  bool animating = false;
+  double composedAt = 0;  // the main loop's time of the last frame composed
+  bool needsPresent = false;
+  // Whether the whole window is put again (bars and all) or only the
+  // frame's pixels composed since the last present (`changed`).
+  bool presentWhole = true;
+  std::optional<Rect> changed;
+  double brightness = -1;
+  std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
 };
 
 WindowHost::WindowHost(double scale) : impl_(std::make_unique<Impl>()), scale_(scale > 0 ? scale : 0.5) {}
@@ -39,9 +102,13 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   Size px = screen.currentModeSize();
   int w = int(std::lround(px.width * scale_)), h = int(std::lround(px.height * scale_));
   // Resizable: the phone's screen scales to fit, keeping its aspect ratio.
-  // The frame is composed at twice the phone's points, so text stays sharp
-  // up to that size.
+  // The frame is composed at the size it is shown at, up to twice the
+  // phone's points (see fitToWindow), so text stays sharp.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The frame is composed on the CPU: the window's pixels go to the display
+  // as they are (shared memory on X11). Left to itself SDL puts them through
+  // an OpenGL texture, which without a GPU is llvmpipe work on every present.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) {
@@ -50,17 +117,41 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   }
   SDL_SetWindowMinimumSize(impl_->window, std::max(1, w / 2), std::max(1, h / 2));
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (impl_->renderer)
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       int(px.width), int(px.height));
-  if (!impl_->renderer || !impl_->texture) {
+  impl_->closed = false;
+  if (!impl_->renderer || !fitToWindow()) {
     std::string why = SDL_GetError();
     close();
     return Error("VXWindowErrorDomain", 3, {{kLocalizedDescriptionKey, "renderer could not be made: " + why}});
   }
-  impl_->compositor = std::make_unique<Compositor>(screen.bounds().size, screen.scale());
-  impl_->closed = false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
   return std::nullopt;
+}
+
+// The frame is composed at the scale the window shows the phone at (at most
+// the screen's own), so the window takes it pixel for pixel: no scaling per
+// present, and a small window composes fewer pixels. A window larger than
+// that scales the frame up.
+bool WindowHost::fitToWindow() {
+  const Size points = Screen::main().bounds().size;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+  const Rect shown = PhoneFit(points, Size{double(ow), double(oh)}).shownRect();
+  const double scale = std::clamp(shown.width() / points.width, 0.25, Screen::main().scale());
+  const int w = int(std::lround(points.width * scale)), h = int(std::lround(points.height * scale));
+  if (impl_->texture && impl_->compositor && impl_->compositor->frame()->width() == w &&
+      impl_->compositor->frame()->height() == h)
+    return true;
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  // The frame is opaque: taken as X, R, G, B (the same bytes without alpha)
+  // it is copied into the window as it is, not blended pixel by pixel.
+  impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!impl_->texture) return false;
+  impl_->compositor = std::make_unique<Compositor>(points, double(w) / points.width);
+  impl_->shownWindow = nullptr;  // the next pass composes the whole frame
+  impl_->presentWhole = true;
+  return true;
 }
 
 bool WindowHost::isOpen() const { return impl_->window && !impl_->closed; }
@@ -121,42 +212,145 @@ bool WindowHost::pump() {
           impl_->tilting = false;
         }
         break;
+      case SDL_WINDOWEVENT:
+        // Resized, uncovered or shown again: the same frame is put back.
+        impl_->needsPresent = impl_->presentWhole = true;
+        if (!fitToWindow()) {
+          close();
+          return false;
+        }
+        break;
       default:
         break;
     }
   }
   RunLoop::main().runOnce();
-  if (key) {
-    const auto& frame = impl_->compositor->renderView(*key);
-    SDL_UpdateTexture(impl_->texture, nullptr, frame->data(), frame->stride());
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
-    const Rect shown = PhoneFit(screen, Size{double(ow), double(oh)}).shownRect();
-    const SDL_Rect target{int(std::lround(shown.minX())), int(std::lround(shown.minY())),
-                          int(std::lround(shown.width())), int(std::lround(shown.height()))};
-    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &target);
-    // Screen brightness dims the picture.
-    double dim = 1 - std::clamp(Screen::main().brightness(), 0.0, 1.0);
-    if (dim > 0.5) {
-      SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
-      SDL_RenderFillRect(impl_->renderer, &target);
-    }
-    SDL_RenderPresent(impl_->renderer);
-    ++frames_;
+  if (composeIfChanged()) {
+    impl_->needsPresent = true;
+    impl_->changed = impl_->changed ? impl_->changed->unionWith(lastComposed_) : lastComposed_;
   }
+  // Screen brightness dims the picture.
+  const double brightness = std::clamp(Screen::main().brightness(), 0.0, 1.0);
+  if (brightness != impl_->brightness) impl_->needsPresent = impl_->presentWhole = true;
+  impl_->brightness = brightness;
+  if (Application::shared().keyWindow() && impl_->needsPresent) present();
   return true;
 }
 
-void WindowHost::run() {
-  bool stopped = false;
-  // The run loop's stop ends the window too.
-  while (!stopped && pump()) {
-    SDL_Delay(16);
-    stopped = !isOpen();
+bool WindowHost::composeIfChanged() {
+  Window* key = Application::shared().keyWindow();
+  LayerDamage& damage = LayerDamage::shared();
+  if (!key) {
+    impl_->shownWindow = nullptr;
+    return false;
   }
+  // Layout may move layers: it reports to the damage before it is read.
+  key->layoutIfNeeded();
+  const double now = RunLoop::main().now();
+  // While animations run the host wakes every refresh, but composes only
+  // when one moved something visible since the last frame composed.
+  impl_->animating = Compositor::animatesAt(key->layer(), now);
+  const bool whole = key != impl_->shownWindow || damage.wholeFrame();
+  std::optional<Rect> moved;
+  // Animations move at most once a refresh, however often timers wake the host.
+  const bool refreshDue = now - impl_->composedAt >= 0.9 * DisplayLink::kFrameDuration;
+  if (!whole && impl_->animating && (refreshDue || !damage.isClean()))
+    moved = Compositor::animatedRectBetween(key->layer(), impl_->composedAt, now);
+  impl_->shownWindow = key;
+  Compositor& compositor = *impl_->compositor;
+  const Image& frame = *compositor.frame();
+  const Rect all(0, 0, frame.width(), frame.height());
+  std::optional<Rect> clip;
+  if (!whole) {
+    if (damage.isClean() && !moved) return false;
+    Rect points = moved ? *moved : Rect();
+    for (const auto& weak : damage.damagedContents())
+      if (auto layer = weak.lock()) {
+        const Rect r = Compositor::contentsRectIn(key->layer(), *layer, now);
+        if (!r.isEmpty()) points = points.isEmpty() ? r : points.unionWith(r);
+      }
+    damage.clear();
+    if (points.isEmpty()) return false;  // nothing shown changed
+    const Rect px = compositor.pixelRectOf(points);
+    if (px.isEmpty()) return false;
+    // Past most of the frame, clipping saves less than it costs.
+    if (px.width() * px.height() < 0.6 * all.width() * all.height()) clip = points;
+  }
+  damage.clear();
+  impl_->composedAt = now;
+  compositor.renderView(*key, clip);
+  lastComposed_ = clip ? compositor.pixelRectOf(*clip) : all;
+  const SDL_Rect rect{int(lastComposed_.x()), int(lastComposed_.y()), int(lastComposed_.width()),
+                      int(lastComposed_.height())};
+  const uint8_t* data = frame.data() + size_t(rect.y) * size_t(frame.stride()) + size_t(rect.x) * 4;
+  SDL_UpdateTexture(impl_->texture, &rect, data, frame.stride());
+  ++composed_;
+  return true;
+}
+
+void WindowHost::present() {
+  const Size screen = Screen::main().bounds().size;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+  const Rect shown = PhoneFit(screen, Size{double(ow), double(oh)}).shownRect();
+  const SDL_FRect target{float(shown.minX()), float(shown.minY()), float(shown.width()), float(shown.height())};
+  const double dim = 1 - impl_->brightness;
+  const Image& frame = *impl_->compositor->frame();
+  // The software renderer draws into the window's own pixels, which stay
+  // from one present to the next: after a partial composition only its
+  // rectangle is scaled into the window again (with a pixel of margin for
+  // the scaling's filter), not the whole frame and the bars.
+  if (!impl_->presentWhole && impl_->changed && dim <= 0.5) {
+    const Rect c = impl_->changed->insetBy(-2, -2).intersection(Rect(0, 0, frame.width(), frame.height()));
+    const double sx = target.w / frame.width(), sy = target.h / frame.height();
+    const SDL_Rect from{int(c.x()), int(c.y()), int(c.width()), int(c.height())};
+    const SDL_FRect to{float(target.x + c.x() * sx), float(target.y + c.y() * sy), float(c.width() * sx),
+                       float(c.height() * sy)};
+    SDL_RenderCopyF(impl_->renderer, impl_->texture, &from, &to);
+  } else {
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl_->renderer);
+    SDL_RenderCopyF(impl_->renderer, impl_->texture, nullptr, &target);
+    // Screen brightness dims the picture.
+    if (dim > 0.5) {
+      SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, Uint8((dim - 0.5) * 255));
+      SDL_RenderFillRectF(impl_->renderer, &target);
+    }
+  }
+  SDL_RenderPresent(impl_->renderer);
+  impl_->needsPresent = false;
+  impl_->presentWhole = false;
+  impl_->changed.reset();
+  ++frames_;
+}
+
+double WindowHost::idleSeconds(double passStart) const {
+  RunLoop& loop = RunLoop::main();
+  if (loop.hasPendingTasks()) return 0;
+  double wait = loop.secondsUntilNextTimer();
+  // While something moves, the next frame is due one refresh after the last.
+  if (impl_->animating)
+    wait = std::min(wait, std::max(passStart, impl_->composedAt) + DisplayLink::kFrameDuration - loop.now());
+  return wait;
+}
+
+void WindowHost::run() { runFor(INFINITY); }
+
+void WindowHost::runFor(double seconds) {
+  RunLoop& loop = RunLoop::main();
+  const double end = loop.now() + seconds;
+  std::weak_ptr<HostWaker> waker = impl_->waker;
+  loop.setWakeHandler([waker] {
+    if (auto w = waker.lock()) w->wake();
+  });
+  // The run loop's stop ends the window too.
+  while (isOpen() && loop.now() < end) {
+    const double passStart = loop.now();
+    if (!pump() || !isOpen()) break;
+    impl_->waker->sleep(std::min(idleSeconds(passStart), end - loop.now()));
+  }
+  loop.setWakeHandler(nullptr);
 }
 
 }  // namespace plat

@@ -3,8 +3,11 @@
 // 640 x 1136 frame scaled by `scale` at first; the user may resize it and the
 // frame scales to fit, keeping its aspect), with the left mouse button as the
 // finger and a right-button drag tilting the accelerometer. Runs on the main
-// thread, interleaving SDL events, the main run loop and one composed frame
-// per refresh.
+// thread, interleaving SDL events and the main run loop. A frame is composed
+// only when something shown changed (a layer, a running animation, new
+// preview pixels), and then only the damaged rectangle when that is the
+// smaller job; an idle screen composes nothing and `run()` sleeps until an
+// event, posted work or the next timer.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/gfx/Geometry.h"
 
 namespace plat {
 
@@ -28,12 +32,23 @@ class WindowHost {
   // Opens the window; fails without a display or SDL video.
   [[nodiscard]] std::optional<Error> open(const std::string& title = "Vexlo");
   bool isOpen() const;
-  // One pass: SDL events, due run-loop work, a frame. False once closed.
+  // One pass: SDL events, due run-loop work, and a frame when anything
+  // shown changed. False once closed.
   bool pump();
-  // Pumps until the window closes or the run loop is stopped.
+  // Pumps until the window closes or the run loop is stopped, sleeping
+  // between passes until the next refresh while animations run, otherwise
+  // until an event, posted work or the next timer.
   void run();
+  // The same for at most `seconds` of the main loop's time.
+  void runFor(double seconds);
   void close();
+  // Frames put on the screen (also a repaint of an unchanged frame after
+  // the window was resized or uncovered) and frames composed.
   int framesShown() const { return frames_; }
+  int framesComposed() const { return composed_; }
+  // The pixels of the frame the last composition drew again (the whole
+  // frame, or the damaged rectangle).
+  Rect lastComposedRect() const { return lastComposed_; }
   // SDL's id of the open window (0 when closed), which its events carry.
   uint32_t windowId() const;
 
@@ -42,6 +57,16 @@ class WindowHost {
   std::unique_ptr<Impl> impl_;
   double scale_;
   int frames_ = 0;
+  int composed_ = 0;
+  Rect lastComposed_;
+
+  // Matches the frame's size to the window's; false when no texture can be made.
+  bool fitToWindow();
+  // Composes what changed; true when a frame was drawn.
+  bool composeIfChanged();
+  void present();
+  // Seconds `run()` may sleep after a pass.
+  double idleSeconds(double passStart) const;
 };
 
 }  // namespace plat

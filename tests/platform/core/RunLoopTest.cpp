@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/core/RunLoop.h"
@@ -102,6 +105,32 @@ TEST_F(Loop, RunUntilSeesPostsFromOtherThreads) {
   EXPECT_TRUE(loop.runUntil([&] { return done.load(); }, 5.0));
   worker.join();
   EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
+}
+
+// A host that sleeps outside run() (a window's event wait) is woken for
+// work posted from any thread, a timer scheduled or a stop, and learns how
+// long it may sleep until the next timer.
+TEST_F(Loop, AWakeHandlerHearsOfNewWorkAndTheNextTimerIsKnown) {
+  std::atomic<int> wakes{0};
+  EXPECT_TRUE(std::isinf(loop.secondsUntilNextTimer()));
+  loop.setWakeHandler([&] { ++wakes; });
+  std::thread poster([&] { loop.post([&] { log.push_back("posted"); }); });
+  poster.join();
+  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_TRUE(loop.hasPendingTasks());
+  auto timer = loop.scheduleTimer(0.25, false, [&](Timer&) { log.push_back("timer"); });
+  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_DOUBLE_EQ(loop.secondsUntilNextTimer(), 0.25);
+  clock->advance(0.5);
+  EXPECT_DOUBLE_EQ(loop.secondsUntilNextTimer(), 0);  // due: no sleep
+  loop.runOnce();
+  EXPECT_FALSE(loop.hasPendingTasks());
+  EXPECT_EQ(log, (std::vector<std::string>{"posted", "timer"}));
+  loop.stop();
+  EXPECT_EQ(wakes.load(), 3);
+  loop.setWakeHandler(nullptr);
+  loop.post([] {});
+  EXPECT_EQ(wakes.load(), 3);
 }
 
 TEST(RunLoopReal, RunSleepsUntilTimersAndStops) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "UiFixture.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -182,6 +186,12 @@ TEST_F(CompositorTest, ScaledPicturesComeFromCopiesAtTheirDrawnSize) {
   EXPECT_EQ(first->width(), 60);
   EXPECT_EQ(cache.scaled(picture, 40, 20)->width(), 40);
   EXPECT_EQ(cache.scaled(picture, 60, 30), first);  // reused
+  // Pixels rewritten in place (a reused preview surface): a fresh copy shows them.
+  std::memset(picture->mutableData(), 0xff, size_t(picture->stride()) * size_t(picture->height()));
+  picture->markDirty();
+  auto redrawn = cache.scaled(picture, 60, 30);
+  EXPECT_EQ(redrawn->pixelAt(5, 5), (RGBA8{255, 255, 255, 255}));
+  first = redrawn;
   cache.scaled(picture, 80, 40);                     // over the budget: the oldest go
   EXPECT_NE(cache.scaled(picture, 60, 30), first);
   std::weak_ptr<Image> copy = cache.scaled(picture, 20, 10);
@@ -220,4 +230,144 @@ TEST_F(CompositorTest, LayersNoSurfaceCanHoldAreLeftOutAndLoggedOnce) {
   }
   EXPECT_EQ(scaledLines, 1);
   EXPECT_EQ(backingLines, 1);
+}
+
+namespace {
+
+std::shared_ptr<Image> filled(int w, int h, Color c) {
+  GraphicsContext gc(Size{double(w), double(h)}, 1.0);
+  gc.setFillColor(c);
+  gc.fillRect(Rect(0, 0, w, h));
+  return gc.makeImage();
+}
+
+// Every pixel of two frames, as a count of those apart by more than `tol`.
+int pixelsApart(const Image& a, const Image& b, int tol = 0) {
+  int apart = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const RGBA8 p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+      if (std::abs(p.r - q.r) > tol || std::abs(p.g - q.g) > tol || std::abs(p.b - q.b) > tol || std::abs(p.a - q.a) > tol)
+        ++apart;
+    }
+  return apart;
+}
+
+}  // namespace
+
+// The window host redraws only the rectangle where a layer's contents
+// changed: what that gives must be the full frame, edges and all, for a
+// layer at a fractional place, under a half-transparent neighbour that
+// reaches beyond the rectangle, and turned.
+TEST_F(CompositorTest, AFrameRedrawnOnlyWhereContentsChangedEqualsAWholeFrame) {
+  struct Case {
+    const char* name;
+    Rect frame;
+    double angle;
+  };
+  const Case cases[] = {
+      {"whole points", Rect(20, 40, 60, 30), 0},
+      {"fractional place", Rect(20.25, 40.75, 60.5, 30.25), 0},
+      {"turned", Rect(20.25, 40.75, 60.5, 30.25), 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = std::make_shared<Window>(Screen::main().bounds());
+    window->makeKeyAndVisible();
+    window->setBackgroundColor(Color(0.2, 0.3, 0.4));
+    auto preview = std::make_shared<ImageView>(c.frame);
+    preview->setImage(filled(121, 61, Color(1, 0, 0)));
+    preview->setTransform(AffineTransform::rotation(c.angle));
+    window->addSubview(preview);
+    auto veil = std::make_shared<View>(Rect(50, 30, 100, 100));
+    veil->setBackgroundColor(Color(1, 1, 1, 0.5));
+    window->addSubview(veil);
+    render();
+    preview->layer().setContents(filled(121, 61, Color(0, 0.5, 1)));
+    const Rect damage = Compositor::contentsRectIn(window->layer(), preview->layer(), loop().now());
+    compositor.renderView(*window, damage);
+    Compositor whole;
+    whole.renderView(*window);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+    // The rectangle holds the layer and little more.
+    EXPECT_TRUE(damage.contains(Point{c.frame.midX(), c.frame.midY()}));
+    EXPECT_LT(damage.width() * damage.height(), 2 * c.frame.width() * c.frame.height());
+  }
+}
+
+TEST_F(CompositorTest, ALayerOutsideTheTreeHasNoPlaceInIt) {
+  auto stray = Layer::create();
+  stray->setFrame(Rect(0, 0, 10, 10));
+  EXPECT_TRUE(Compositor::contentsRectIn(window->layer(), *stray, loop().now()).isEmpty());
+}
+
+// Still layers under moving ones are composed once and copied into later
+// frames: every frame must still equal one composed from nothing, while
+// the sprite moves, after a still layer changes colour or gets new
+// contents, and after a still layer starts moving itself.
+TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
+  window->setBackgroundColor(Color::white());
+  auto ground = std::make_shared<ImageView>(Rect(0, 0, 320, 568));
+  ground->setImage(filled(64, 112, Color(0.1, 0.2, 0.4)));
+  window->addSubview(ground);
+  auto card = std::make_shared<View>(Rect(30, 300, 100, 60));
+  card->setBackgroundColor(Color(0, 0.6, 0));
+  window->addSubview(card);
+  // The sprite sits in a plain container between still neighbours, as a
+  // screen's moving parts sit in its view.
+  auto screen = std::make_shared<View>(Rect(0, 10, 320, 540));
+  screen->setBackgroundColor(Color(0.9, 0.9, 1, 0.3));
+  screen->setClipsToBounds(true);  // the sprite's sway leaves it at the bottom
+  window->addSubview(screen);
+  auto under = std::make_shared<View>(Rect(10, 10, 300, 100));
+  under->setBackgroundColor(Color(0.3, 0.3, 0.3));
+  screen->addSubview(under);
+  auto sprite = std::make_shared<View>(Rect(40, 40, 50, 50));
+  sprite->setBackgroundColor(Color(1, 0.5, 0, 0.8));
+  screen->addSubview(sprite);
+  auto over = std::make_shared<View>(Rect(200, 30, 60, 400));
+  over->setBackgroundColor(Color(0, 0, 1, 0.6));
+  screen->addSubview(over);
+  auto caption = std::make_shared<View>(Rect(0, 500, 320, 30));  // above the sprite, still
+  caption->setBackgroundColor(Color(1, 1, 1, 0.5));
+  window->addSubview(caption);
+  auto sway = BasicAnimation::make("position.y");
+  sway->setFromValue(65.0);
+  sway->setToValue(520.0);
+  sway->setDuration(1.0);
+  sway->setRepeatCount(Animation::kRepeatForever);
+  sprite->layer().addAnimation(sway, "sway");
+  const std::function<void()> steps[] = {
+      [] {},
+      [] {},
+      [&] { card->setBackgroundColor(Color(0.6, 0, 0.6)); },
+      [] {},
+      [&] { ground->layer().setContents(filled(64, 112, Color(0.5, 0.4, 0.1))); },
+      [] {},
+      [&] { under->setBackgroundColor(Color(0.8, 0.1, 0.1)); },
+      [] {},
+      [&] {
+        auto slide = BasicAnimation::make("position.x");
+        slide->setFromValue(80.0);
+        slide->setToValue(240.0);
+        slide->setDuration(2.0);
+        card->layer().addAnimation(slide, "slide");
+      },
+      [] {},
+      [] {},
+  };
+  int step = 0;
+  for (const auto& change : steps) {
+    SCOPED_TRACE("frame " + std::to_string(step++));
+    change();
+    loop().advance(0.1);
+    render();
+    Compositor whole;
+    whole.renderView(*window);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+    // So must a frame redrawn only where the sprite moved.
+    const Rect moved(0, 0, 160, 568);
+    compositor.renderView(*window, moved);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+  }
 }

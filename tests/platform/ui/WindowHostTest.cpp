@@ -11,7 +11,10 @@
 #include <string>
 
 #include "UiFixture.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/WindowHost.h"
 
 extern char** environ;
@@ -79,6 +82,8 @@ TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
   ASSERT_FALSE(err) << err->localizedDescription();
   EXPECT_TRUE(host.pump());
   EXPECT_EQ(host.framesShown(), 1);
+  // Composed at the size shown, the window takes the frame pixel for pixel.
+  EXPECT_EQ(host.lastComposedRect(), Rect(0, 0, 320, 568));
   // A click in the middle of the 320 x 568 window.
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
@@ -159,6 +164,138 @@ TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
   click(400, 284);  // the phone's point 240: the right half
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(right, 1);
+  host.close();
+  unsetenv("DISPLAY");
+}
+
+// A picture of one colour.
+std::shared_ptr<Image> plain(int w, int h, Color c) {
+  GraphicsContext gc(Size{double(w), double(h)}, 2.0);
+  gc.setFillColor(c);
+  gc.fillRect(Rect(0, 0, w, h));
+  return gc.makeImage();
+}
+
+// The window's pixel at (x, y) as 0xRRGGBB.
+uint32_t shownAt(const WindowHost& host, int x, int y) {
+  Uint32 pixel = 0;
+  const SDL_Rect one{x, y, 1, 1};
+  EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(SDL_GetWindowFromID(host.windowId())), &one, SDL_PIXELFORMAT_RGB888,
+                                 &pixel, 4),
+            0);
+  return pixel & 0xffffff;
+}
+
+// On the virtual clock: nothing changed composes nothing, however much time
+// passes; a change composes one frame (new contents of a layer only its
+// rectangle); an animation composes every pass while it runs and once more
+// when it ends.
+TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
+  Xvfb& x = sharedXvfb();
+  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  window->setBackgroundColor(Color::white());
+  auto preview = std::make_shared<ImageView>(Rect(40, 100, 100, 50));
+  preview->setImage(plain(100, 50, Color::rgb(255, 0, 0)));
+  window->addSubview(preview);
+  auto button = std::make_shared<View>(Rect(200, 400, 60, 60));
+  button->setBackgroundColor(Color::rgb(0, 0, 255));
+  window->addSubview(button);
+  WindowHost host(1.0);
+  auto err = host.open("Vexlo test");
+  ASSERT_FALSE(err) << err->localizedDescription();
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), 1);
+  EXPECT_EQ(host.lastComposedRect(), Rect(0, 0, 640, 1136));
+
+  // Idle: time passes, timers fire elsewhere, nothing shown changes.
+  auto timer = loop().scheduleTimer(0.05, true, [](Timer&) {});
+  for (int i = 0; i < 10; ++i) {
+    loop().advance(0.1);
+    ASSERT_TRUE(host.pump());
+  }
+  timer->invalidate();
+  EXPECT_EQ(host.framesComposed(), 1);
+  EXPECT_EQ(host.framesShown(), 1);
+  // Setting what is already there is no change either.
+  button->setBackgroundColor(Color::rgb(0, 0, 255));
+  preview->setFrame(Rect(40, 100, 100, 50));
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), 1);
+
+  // New pixels in the preview: its rectangle alone, and the window shows them.
+  preview->layer().setContents(plain(100, 50, Color::rgb(0, 255, 0)));
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), 2);
+  EXPECT_EQ(host.lastComposedRect(), Rect(79, 199, 202, 102));  // a pixel around for snapping
+  EXPECT_EQ(host.framesShown(), 2);
+  EXPECT_EQ(shownAt(host, 180, 250), 0x00ff00u);  // at scale 1, two pixels a point
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), 2);
+
+  // A move is a change of the whole frame.
+  button->setFrame(Rect(200, 300, 60, 60));
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), 3);
+  EXPECT_EQ(host.lastComposedRect(), Rect(0, 0, 640, 1136));
+  EXPECT_EQ(shownAt(host, 460, 660), 0x0000ffu);
+  EXPECT_EQ(shownAt(host, 460, 860), 0xffffffu);
+
+  // A half-second fade: a frame per pass while it runs, one at its end.
+  auto fade = BasicAnimation::make("opacity");
+  fade->setFromValue(1.0);
+  fade->setToValue(0.0);
+  fade->setDuration(0.5);
+  button->layer().addAnimation(fade, "fade");
+  int passes = 0;
+  for (; passes < 10; ++passes) {
+    ASSERT_TRUE(host.pump());
+    loop().advance(DisplayLink::kFrameDuration);
+  }
+  EXPECT_EQ(host.framesComposed(), 3 + passes);
+  loop().advance(1.0);
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), 4 + passes);
+  EXPECT_EQ(shownAt(host, 460, 660), 0x0000ffu);  // the model's opacity again
+  for (int i = 0; i < 5; ++i) {
+    loop().advance(0.1);
+    ASSERT_TRUE(host.pump());
+  }
+  EXPECT_EQ(host.framesComposed(), 4 + passes);
+
+  // An animation that holds still composes nothing until it moves, and then
+  // only where the layer was and is.
+  auto hold = KeyframeAnimation::make("position.x");
+  hold->setValues({230.0, 230.0, 250.0});
+  hold->setKeyTimes({0, 0.5, 1.0});
+  hold->setDuration(2.0);
+  button->layer().addAnimation(hold, "hold");
+  ASSERT_TRUE(host.pump());  // the animation's start is a change of its own
+  const int held = host.framesComposed();
+  for (int i = 0; i < 10; ++i) {
+    loop().advance(0.08);
+    ASSERT_TRUE(host.pump());
+  }
+  EXPECT_EQ(host.framesComposed(), held);
+  loop().advance(0.5);
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), held + 1);
+  const Rect moved = host.lastComposedRect();
+  EXPECT_TRUE(moved.contains(Point{400, 600}));   // the button's corner before
+  EXPECT_LT(moved.width(), 200);                  // not the whole frame
+  EXPECT_LT(moved.height(), 200);
+  button->layer().removeAnimationForKey("hold");
+  ASSERT_TRUE(host.pump());
+
+  // Contents of a layer in no window shown compose nothing.
+  auto stray = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
+  stray->setImage(plain(10, 10, Color::white()));
+  ASSERT_TRUE(host.pump());
+  const int before = host.framesComposed();
+  stray->layer().setContents(plain(10, 10, Color::black()));
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.framesComposed(), before);
   host.close();
   unsetenv("DISPLAY");
 }
