@@ -208,7 +208,7 @@ void VXiOS7CameraController::takePicture() {
     rateUsOnAppstore();
     return;
   }
-  if (cameraMode_ == 2 && settings_.frontFlashMode == 1) {
+  if (cameraMode_ == VXCameraMode::Front && settings_.frontFlashMode == VXFrontFlashMode::On) {
     frontFlashView_ = std::make_shared<plat::View>(view()->bounds());
     frontFlashView_->setBackgroundColor(plat::Color::white());
     frontFlashView_->setAlpha(1);
@@ -268,7 +268,7 @@ void VXiOS7CameraController::photoArrived(const std::shared_ptr<void>& token, co
   }
   if (stillCamera_) stillCamera_->pauseCameraCapture();
   rawImage_ = upright(pix::imageFromPixImage(*image), image->orientation());
-  switchFlashMode(4, settings_.backFlashMode);
+  switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
   if (frontFlashView_) {
     if (frontFlashTimer_) frontFlashTimer_->invalidate();
     frontFlashTimer_ = timer(0.03, true, [](VXiOS7CameraController& self) { self.frontFlashDisappear(); });

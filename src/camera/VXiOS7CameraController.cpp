@@ -40,10 +40,6 @@ using detail::cameraText;
 
 namespace {
 
-
-const char* const kFlashImages[4] = {"camera_flash_off.png", "camera_flash_on.png", "camera_flash_auto.png",
-                                     "camera_flash_light.png"};
-
 // A library photo at its working size, upright (the album's photos are
 // stored upright, so only the size can change).
 std::shared_ptr<plat::Image> libraryImage(const std::shared_ptr<plat::Image>& image) {
@@ -57,8 +53,6 @@ std::shared_ptr<plat::Image> libraryImage(const std::shared_ptr<plat::Image>& im
 }
 
 }  // namespace
-
-const char* VXiOS7CameraController::flashImageFor(int mode) { return kFlashImages[std::clamp(mode, 0, 3)]; }
 
 VXiOS7CameraController::VXiOS7CameraController(VXCameraServices services) : VXiOS7CameraController(std::move(services), false) {}
 
@@ -135,7 +129,7 @@ std::string VXiOS7CameraController::getBestSession(bool slowDevice) {
 
 std::shared_ptr<pix::PixStillCamera> VXiOS7CameraController::makeStillCamera() const {
   auto camera = pix::PixStillCamera::create(
-      getBestSession(slowDevice_), cameraMode_ == 2 ? plat::CaptureDevicePosition::Front : plat::CaptureDevicePosition::Back);
+      getBestSession(slowDevice_), cameraMode_ == VXCameraMode::Front ? plat::CaptureDevicePosition::Front : plat::CaptureDevicePosition::Back);
   if (!camera) return nullptr;
   camera->setHorizontallyMirrorFrontFacingCamera(true);
   camera->setOutputImageOrientation(pix::PixInterfaceOrientationPortrait);
@@ -187,7 +181,7 @@ void VXiOS7CameraController::loadView() {
   root.addSubview(pixImageView_);
 
   // 4-6. The camera.
-  if (cameraMode_ == 2 && !hasFront_) cameraMode_ = 1;
+  if (cameraMode_ == VXCameraMode::Front && !hasFront_) cameraMode_ = VXCameraMode::Back;
   if (!imageFromLibrary_) {
     stillCamera_ = makeStillCamera();
     if (stillCamera_) {
@@ -280,7 +274,7 @@ void VXiOS7CameraController::buildTopBar() {
   view()->addSubview(groupTop_);
   if (hasFlash_) {
     flashButton_ = makeButton(plat::Rect(10, 2, 50, 50), nullptr, &VXiOS7CameraController::changeFlashMode);
-    if (cameraMode_ == 2) settings_.frontFlashMode = 1;
+    if (cameraMode_ == VXCameraMode::Front) settings_.frontFlashMode = VXFrontFlashMode::On;
     updateFlashImage();
     groupTop_->addSubview(flashButton_);
   }
@@ -291,7 +285,7 @@ void VXiOS7CameraController::buildTopBar() {
 }
 
 std::string VXiOS7CameraController::flashImageName() const {
-  return flashImageFor(cameraMode_ == 2 ? settings_.frontFlashMode : settings_.backFlashMode);
+  return cameraMode_ == VXCameraMode::Front ? flashImageFor(settings_.frontFlashMode) : flashImageFor(settings_.backFlashMode);
 }
 
 void VXiOS7CameraController::updateFlashImage() {
@@ -334,7 +328,7 @@ void VXiOS7CameraController::onVideoStart() {
 
 void VXiOS7CameraController::readyCameraDone() {
   enableAllControls(true);
-  switchFlashMode(settings_.backFlashMode, 4);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::LeaveTorch);
   if (!cameraReady_)
     kit::VXCommonClass::alertWithMessage(
         plat::format(cameraText("Make sure you've allowed %@ to use Camera in iOS Settings > Privacy > Camera."), bundleName()),
@@ -352,7 +346,7 @@ void VXiOS7CameraController::showCameraProblem() {
       plat::format(plat::Bundle::main().localizedString("The camera picture could not be shown: %@", ""), problem), "");
 }
 
-void VXiOS7CameraController::switchFlashMode(int mode, int prevmode) {
+void VXiOS7CameraController::switchFlashMode(VXFlashMode mode, VXFlashMode prevmode) {
   if (!stillCamera_) return;
   std::shared_ptr<plat::CaptureDevice> device;
   for (const auto& input : stillCamera_->captureSession()->inputs()) {
@@ -362,27 +356,27 @@ void VXiOS7CameraController::switchFlashMode(int mode, int prevmode) {
     }
   }
   if (!device || !device->lockForConfiguration(nullptr)) return;
-  if (prevmode == 3 && device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::Off);
+  if (prevmode == VXFlashMode::Torch && device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::Off);
   switch (mode) {
-    case 0: device->setFlashMode(plat::CaptureFlashMode::Off); break;
-    case 1: device->setFlashMode(plat::CaptureFlashMode::On); break;
-    case 2: device->setFlashMode(plat::CaptureFlashMode::Auto); break;
-    case 3:
+    case VXFlashMode::Off: device->setFlashMode(plat::CaptureFlashMode::Off); break;
+    case VXFlashMode::On: device->setFlashMode(plat::CaptureFlashMode::On); break;
+    case VXFlashMode::Auto: device->setFlashMode(plat::CaptureFlashMode::Auto); break;
+    case VXFlashMode::Torch:
       device->setFlashMode(plat::CaptureFlashMode::Off);
       if (device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::On);
       break;
-    default: break;
+    case VXFlashMode::LeaveTorch: break;
   }
   device->unlockForConfiguration();
 }
 
 void VXiOS7CameraController::changeFlashMode() {
   stopDownCount();
-  if (cameraMode_ == 2) {
-    settings_.frontFlashMode = settings_.frontFlashMode == 1 ? 0 : 1;
+  if (cameraMode_ == VXCameraMode::Front) {
+    settings_.frontFlashMode = toggled(settings_.frontFlashMode);
   } else {
-    const int current = settings_.backFlashMode;
-    const int next = (current + 1) % 4;
+    const VXFlashMode current = settings_.backFlashMode;
+    const VXFlashMode next = nextBackFlashMode(current);
     switchFlashMode(next, current);
     settings_.backFlashMode = next;
   }
@@ -393,11 +387,11 @@ void VXiOS7CameraController::changeFlashMode() {
 void VXiOS7CameraController::selectCamera() {
   stopDownCount();
   if (!cameraReady_) return;
-  cameraMode_ = cameraMode_ == 1 ? 2 : 1;
-  switchFlashMode(4, settings_.backFlashMode);
+  cameraMode_ = otherCamera(cameraMode_);
+  switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
   if (flashButton_) {
     updateFlashImage();
-    if (cameraMode_ == 2) switchFlashMode(0, settings_.backFlashMode);
+    if (cameraMode_ == VXCameraMode::Front) switchFlashMode(VXFlashMode::Off, settings_.backFlashMode);
   }
   if (stillCamera_) {
     stillCamera_->pauseCameraCapture();
@@ -409,11 +403,11 @@ void VXiOS7CameraController::selectCamera() {
   pixImageView_->setStillCamera(stillCamera_, cameraMode_);
   stillCamera_->startCameraCapture();
   stillCamera_->resumeCameraCapture();
-  switchFlashMode(settings_.backFlashMode, 0);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::Off);
 }
 
 void VXiOS7CameraController::resetCamera() {
-  cameraMode_ = cameraMode_ == 1 ? 2 : 1;
+  cameraMode_ = otherCamera(cameraMode_);
   selectCamera();
 }
 
@@ -606,7 +600,7 @@ void VXiOS7CameraController::readyForBack() {
 
 void VXiOS7CameraController::ViewDidEnterBackground() {
   if (!imageFromLibrary_ && stillCamera_) {
-    switchFlashMode(4, settings_.backFlashMode);
+    switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
     if (pixImageView_->alpha() == 1) stillCamera_->pauseCameraCapture();
     stillCamera_->stopCameraCapture();
   }
@@ -628,7 +622,7 @@ void VXiOS7CameraController::delayEnterForeground() {
   if (!stillCamera_) return;
   stillCamera_->startCameraCapture();
   if (pixImageView_->alpha() == 1) stillCamera_->resumeCameraCapture();
-  switchFlashMode(settings_.backFlashMode, 4);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::LeaveTorch);
 }
 
 void VXiOS7CameraController::ViewWillTerminate() {

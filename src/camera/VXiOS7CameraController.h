@@ -91,7 +91,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void selectCamera();
   void resetCamera();
   void changeFlashMode();
-  void switchFlashMode(int mode, int prevmode);
+  void switchFlashMode(VXFlashMode mode, VXFlashMode prevmode);
   void clickFilterGroup();
   void closeFilterView() override;
   void chooseFilter(int index);
@@ -159,9 +159,9 @@ class VXiOS7CameraController : public kit::VXViewController,
   bool imageFromLibrary() const { return imageFromLibrary_; }
   bool cameraReady() const { return cameraReady_; }
   int filterType() const { return settings_.filterType; }
-  int backFlashMode() const { return settings_.backFlashMode; }
-  int frontFlashMode() const { return settings_.frontFlashMode; }
-  int cameraMode() const { return cameraMode_; }
+  VXFlashMode backFlashMode() const { return settings_.backFlashMode; }
+  VXFrontFlashMode frontFlashMode() const { return settings_.frontFlashMode; }
+  VXCameraMode cameraMode() const { return cameraMode_; }
   int cameraPoseIndex() const { return cameraPoseIndex_; }
   bool downCountState() const { return downCountState_; }
   int downCountLeftTime() const { return downCountLeftTime_; }
@@ -195,9 +195,6 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::string shutterImageName() const { return shutterImageName_; }
   std::string flashImageName() const;
   std::optional<std::string> lastSavedPhoto() const { return lastSavedPhoto_; }
-
-  // The flash button's images by mode.
-  static const char* flashImageFor(int mode);
 
  private:
   VXiOS7CameraController(VXCameraServices services, bool library);
@@ -236,7 +233,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::shared_ptr<pix::PixPicture> stillImageSource_;
   std::shared_ptr<plat::Image> rawImage_;
   std::shared_ptr<plat::Image> shareImage_;
-  int cameraMode_ = 1;
+  VXCameraMode cameraMode_ = VXCameraMode::Back;
   int cameraPoseIndex_ = -1;
   bool imageFromLibrary_ = false;
   bool cameraReady_ = false;

@@ -68,7 +68,7 @@ void VXiOS7CameraController::initPose() {
     }
     setCameraPoseIndex(firstBuiltIn >= 0 ? firstBuiltIn : 0, 0);
   }
-  if (auto card = currentCard(); card && card->front() == std::optional<std::string>("true")) cameraMode_ = 2;
+  if (auto card = currentCard(); card && card->front() == std::optional<std::string>("true")) cameraMode_ = VXCameraMode::Front;
 }
 
 void VXiOS7CameraController::setCameraPoseIndex(int index, int) {

@@ -139,9 +139,8 @@ void VXiOS7CameraController::savePhoto() {
                               {"Pose ID", plat::Value(poseId)},
                               {"Country", plat::Value(country.empty() ? "Unknown" : country)}};
   if (!imageFromLibrary_) {
-    parameters["CameraPosition"] = plat::Value(cameraMode_ == 1 ? "Back" : "Front");
-    parameters["FlashMode"] =
-        plat::Value(VXCameraSettings::backFlashNames()[static_cast<size_t>(std::clamp(settings_.backFlashMode, 0, 3))]);
+    parameters["CameraPosition"] = plat::Value(cameraMode_ == VXCameraMode::Back ? "Back" : "Front");
+    parameters["FlashMode"] = plat::Value(settings_.backFlashName());
   }
   analytics::analyticsEvents()->logEvent(imageFromLibrary_ ? "Edit Photo" : "Take Photo", parameters);
   if (watermarkEnable_ && !watermarkProcessed_) processWatermark();
@@ -247,7 +246,7 @@ void VXiOS7CameraController::backToCapture() {
   shareImage_.reset();
   watermarkProcessed_ = false;
   pixImageView_->onOrientationChanged(takeIconOrient_);
-  switchFlashMode(settings_.backFlashMode, 4);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::LeaveTorch);
   setShutterEnabled(true);
   enableAllControls(true);
 }

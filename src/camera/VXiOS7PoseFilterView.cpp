@@ -524,7 +524,7 @@ void VXiOS7PoseFilterView::resetFilterResource() {
   VXiOS7FilterView::resetFilterResource();
 }
 
-void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) {
+void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, VXCameraMode cameraMode) {
   if (stillCamera()) {
     // Focus and exposure go back to the centre before the camera is let go.
     if (!camera) resetFocus();
@@ -538,7 +538,7 @@ void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCam
     startObserving(*camera);
     auto self = std::dynamic_pointer_cast<VXiOS7PoseFilterView>(shared_from_this());
     camera->setDelegate(std::weak_ptr<pix::PixVideoCameraDelegate>(self));
-    follower_->setFrontCamera(cameraMode == 2);
+    follower_->setFrontCamera(cameraMode == VXCameraMode::Front);
     follower_->armFromFace();
     follower_->setHasCamera(true);
     updateFaceGate();

@@ -126,7 +126,7 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   // VXiOS7FilterView
   void switchFilter() override;
   void resetFilterResource() override;
-  void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) override;
+  void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, VXCameraMode cameraMode) override;
   void setFrame(const plat::Rect& frame) override;
   // PixVideoCameraDelegate: the camera's queue.
   void willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) override;
