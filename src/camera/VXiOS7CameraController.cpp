@@ -168,7 +168,7 @@ void VXiOS7CameraController::loadView() {
     frame = VXCameraGeometry::libraryPreviewFrame(rawImage_->width(), rawImage_->height(), tall);
   pixImageView_ = std::make_shared<VXiOS7PoseFilterView>(frame, services_.faceDetector, &plat::RunLoop::main(),
                                                          slowDevice_ ? 1.0f : 2.0f);
-  pixImageView_->initPose(localCards(), cameraPoseIndex_, takeIconOrient_);
+  pixImageView_->initPose(localCards(), poses_.cameraPoseIndex(), takeIconOrient_);
   pixImageView_->setDelegate(std::weak_ptr<VXPoseOverlayDelegate>(
       std::shared_ptr<VXPoseOverlayDelegate>(shared_from_this(), static_cast<VXPoseOverlayDelegate*>(this))));
   pixImageView_->setClipsToBounds(true);

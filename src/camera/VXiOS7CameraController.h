@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "camera/VXCameraPoseSelection.h"
 #include "camera/VXCameraSettings.h"
 #include "camera/VXiOS7PoseFilterView.h"
 #include "kit/RatePromptDelegate.h"
@@ -162,7 +163,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   VXFlashMode backFlashMode() const { return settings_.backFlashMode; }
   VXFrontFlashMode frontFlashMode() const { return settings_.frontFlashMode; }
   VXCameraMode cameraMode() const { return cameraMode_; }
-  int cameraPoseIndex() const { return cameraPoseIndex_; }
+  int cameraPoseIndex() const { return poses_.cameraPoseIndex(); }
   bool downCountState() const { return downCountState_; }
   int downCountLeftTime() const { return downCountLeftTime_; }
   bool selfPortrait() const { return selfPortrait_; }
@@ -228,13 +229,13 @@ class VXiOS7CameraController : public kit::VXViewController,
 
   VXCameraServices services_;
   VXCameraSettings settings_;
+  VXCameraPoseSelection poses_;
   std::shared_ptr<VXiOS7PoseFilterView> pixImageView_;
   std::shared_ptr<pix::PixStillCamera> stillCamera_;
   std::shared_ptr<pix::PixPicture> stillImageSource_;
   std::shared_ptr<plat::Image> rawImage_;
   std::shared_ptr<plat::Image> shareImage_;
   VXCameraMode cameraMode_ = VXCameraMode::Back;
-  int cameraPoseIndex_ = -1;
   bool imageFromLibrary_ = false;
   bool cameraReady_ = false;
   bool slowDevice_ = false;

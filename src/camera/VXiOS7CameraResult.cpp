@@ -187,7 +187,7 @@ void VXiOS7CameraController::shareToSocial() {
   share::SharePhoto photo;
   photo.image = shareImage_;
   photo.poseId = card && card->psId() ? *card->psId() : "";
-  photo.pgpPath = pixImageView_->getPoseFilePath(cameraPoseIndex_);
+  photo.pgpPath = pixImageView_->getPoseFilePath(poses_.cameraPoseIndex());
   photo.clipBounds = VXCameraGeometry::shareClipBounds({shareImage_->width(), shareImage_->height()});
   services_.sharing->showSharePanel(photo);
 }
