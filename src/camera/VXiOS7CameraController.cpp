@@ -8,6 +8,7 @@
 
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXFliterScrollView.h"
+#include "camera/VXSelfTimer.h"
 #include "camera/VXStarView.h"
 #include "camera/VXiOS7DownNumber.h"
 #include "kit/VXBorderButton.h"
@@ -78,7 +79,7 @@ std::shared_ptr<VXiOS7CameraController> VXiOS7CameraController::initWithImage(co
 VXiOS7CameraController::~VXiOS7CameraController() {
   orientationObserver_.reset();
   if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
-  for (auto* t : {&longpressTimer_, &upCountTimer_, &downCountTimer_, &frontFlashTimer_, &photoProtectTimer_})
+  for (auto* t : {&frontFlashTimer_, &photoProtectTimer_})
     if (*t) (*t)->invalidate();
   pendingConfirm_.cancel();
   pendingFinish_.cancel();
@@ -123,6 +124,37 @@ std::shared_ptr<plat::Timer> VXiOS7CameraController::timer(double seconds, bool 
   });
 }
 
+std::shared_ptr<VXSelfTimer> VXiOS7CameraController::makeSelfTimer() {
+  std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
+  VXSelfTimer::Host host;
+  host.locked = [weak] {
+    auto self = weak.lock();
+    return !self || self->checkPoseRate();
+  };
+  host.fired = [weak] {
+    if (auto self = weak.lock()) self->selfTimerFired();
+  };
+  host.bottomBarTop = [weak] {
+    auto self = weak.lock();
+    return self ? self->bottomBarTop() : 0.0;
+  };
+  host.topBarBottom = [weak] {
+    auto self = weak.lock();
+    return self ? self->topBarBottom() : 58.0;
+  };
+  host.orientation = [weak] {
+    auto self = weak.lock();
+    return self ? self->takeIconOrient_ : 1;
+  };
+  return VXSelfTimer::create(plat::RunLoop::main(), view(), std::move(host));
+}
+
+bool VXiOS7CameraController::downCountState() const { return selfTimer_ && selfTimer_->downCountState(); }
+int VXiOS7CameraController::downCountLeftTime() const { return selfTimer_ ? selfTimer_->downCountLeftTime() : 0; }
+std::shared_ptr<VXiOS7DownNumber> VXiOS7CameraController::currentNumber() const {
+  return selfTimer_ ? selfTimer_->currentNumber() : nullptr;
+}
+
 std::string VXiOS7CameraController::getBestSession(bool slowDevice) {
   return slowDevice ? plat::kCaptureSessionPreset640x480 : plat::kCaptureSessionPresetPhoto;
 }
@@ -155,6 +187,7 @@ void VXiOS7CameraController::loadView() {
   kit::VXViewController::loadView();
   auto& root = *view();
   const bool tall = kit::VXCommonClass::isTallScreen();
+  selfTimer_ = makeSelfTimer();
 
   // 1. Devices.
   for (const auto& device : plat::CaptureDevice::devicesWithMediaType(plat::MediaType::Video)) {

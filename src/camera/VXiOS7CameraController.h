@@ -58,6 +58,7 @@ class SharingService;
 namespace camera {
 
 class VXFliterScrollView;
+class VXSelfTimer;
 class VXStarView;
 class VXiOS7DownNumber;
 
@@ -164,8 +165,8 @@ class VXiOS7CameraController : public kit::VXViewController,
   VXFrontFlashMode frontFlashMode() const { return settings_.frontFlashMode; }
   VXCameraMode cameraMode() const { return cameraMode_; }
   int cameraPoseIndex() const { return poses_.cameraPoseIndex(); }
-  bool downCountState() const { return downCountState_; }
-  int downCountLeftTime() const { return downCountLeftTime_; }
+  bool downCountState() const;
+  int downCountLeftTime() const;
   bool selfPortrait() const { return selfPortrait_; }
   bool watermarkEnable() const { return watermarkEnable_; }
   bool watermarkProcessed() const { return watermarkProcessed_; }
@@ -191,7 +192,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   const std::shared_ptr<plat::ImageView>& photoImageView() const { return photoImageView_; }
   const std::shared_ptr<plat::ImageView>& frameImageView() const { return frameImageView_; }
   const std::shared_ptr<VXStarView>& scoreView() const { return scoreView_; }
-  const std::shared_ptr<VXiOS7DownNumber>& currentNumber() const { return currentNumber_; }
+  std::shared_ptr<VXiOS7DownNumber> currentNumber() const;
   const std::shared_ptr<plat::View>& helperView() const { return helperView_; }
   std::string shutterImageName() const { return shutterImageName_; }
   std::string flashImageName() const;
@@ -203,6 +204,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void buildResultBar(bool tall);
   void buildTopBar();
   std::shared_ptr<pix::PixStillCamera> makeStillCamera() const;
+  std::shared_ptr<VXSelfTimer> makeSelfTimer();
   std::shared_ptr<kit::VXZoomButton> makeButton(const plat::Rect& frame, const char* image,
                                                  void (VXiOS7CameraController::*action)());
   void setButtonImage(kit::VXZoomButton& button, const std::string& name);
@@ -213,8 +215,7 @@ class VXiOS7CameraController : public kit::VXViewController,
                     const std::optional<plat::Error>& error);
   void restoreScreenBrightness();
   void removeFrontFlashView();
-  void showDigit(int count);
-  void swapDigits();
+  void selfTimerFired();
   double bottomBarTop() const;
   double topBarBottom() const;
   std::shared_ptr<pose::VXCardObject> currentCard() const;
@@ -256,11 +257,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::shared_ptr<VXFliterScrollView> filterScrollView_;
   std::shared_ptr<plat::View> helperView_;
 
-  // Self-timer.
-  bool downCountState_ = false;
-  int downCountLeftTime_ = 0;
-  std::shared_ptr<plat::Timer> longpressTimer_, upCountTimer_, downCountTimer_;
-  std::shared_ptr<VXiOS7DownNumber> currentNumber_, nextNumber_;
+  std::shared_ptr<VXSelfTimer> selfTimer_;
   bool selfPortrait_ = false;
   // Front flash and capture guard.
   std::shared_ptr<plat::View> frontFlashView_;
