@@ -5,6 +5,7 @@
 // platform queue and is posted to the main loop.
 #include <cmath>
 
+#include "camera/VXCameraResultScreen.h"
 #include "camera/VXSelfTimer.h"
 #include "camera/VXiOS7CameraController.h"
 #include "camera/detail/CameraText.h"
@@ -155,7 +156,7 @@ void VXiOS7CameraController::photoArrived(const std::shared_ptr<void>& token, co
     return;
   }
   if (stillCamera_) stillCamera_->pauseCameraCapture();
-  rawImage_ = upright(pix::imageFromPixImage(*image), image->orientation());
+  result_->setRawImage(upright(pix::imageFromPixImage(*image), image->orientation()));
   switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
   if (frontFlashView_) {
     if (frontFlashTimer_) frontFlashTimer_->invalidate();
@@ -209,7 +210,7 @@ void VXiOS7CameraController::resetPhotoButtons() {
 void VXiOS7CameraController::finishTakePhoto() {
   if (photoProtectTimer_) photoProtectTimer_->invalidate();
   photoProtectTimer_.reset();
-  if (!rawImage_) return;
+  if (!result_->rawImage()) return;
   showSharePhoto();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "camera/VXCameraGeometry.h"
+#include "camera/VXCameraResultScreen.h"
 #include "camera/VXFliterScrollView.h"
 #include "camera/VXSelfTimer.h"
 #include "camera/VXStarView.h"
@@ -65,14 +66,16 @@ VXiOS7CameraController::VXiOS7CameraController(VXCameraServices services, bool l
   takeIconOrient_ = takePictureOrient_ =
       VXCameraGeometry::normalisedOrientation(static_cast<int>(plat::Device::current().orientation()));
   initPose();
-  watermarkEnable_ = !plat::UserDefaults::standard().boolForKey(kWaterMarkOffKey);
+  result_ = VXCameraResultScreen::create(*this, plat::RunLoop::main(),
+                                         {services_.progress, services_.sharing, services_.album},
+                                         !plat::UserDefaults::standard().boolForKey(kWaterMarkOffKey));
   readCameraParameter();
 }
 
 std::shared_ptr<VXiOS7CameraController> VXiOS7CameraController::initWithImage(const std::shared_ptr<plat::Image>& image,
                                                                               VXCameraServices services) {
   auto screen = std::shared_ptr<VXiOS7CameraController>(new VXiOS7CameraController(std::move(services), true));
-  screen->rawImage_ = libraryImage(image);
+  screen->result_->setRawImage(libraryImage(image));
   return screen;
 }
 
@@ -197,8 +200,8 @@ void VXiOS7CameraController::loadView() {
   }
   // 2-3. The preview.
   plat::Rect frame = VXCameraGeometry::cameraPreviewFrame(tall);
-  if (imageFromLibrary_ && rawImage_)
-    frame = VXCameraGeometry::libraryPreviewFrame(rawImage_->width(), rawImage_->height(), tall);
+  if (const auto& photo = result_->rawImage(); imageFromLibrary_ && photo)
+    frame = VXCameraGeometry::libraryPreviewFrame(photo->width(), photo->height(), tall);
   pixImageView_ = std::make_shared<VXiOS7PoseFilterView>(frame, services_.faceDetector, &plat::RunLoop::main(),
                                                          slowDevice_ ? 1.0f : 2.0f);
   pixImageView_->initPose(localCards(), poses_.cameraPoseIndex(), takeIconOrient_);
@@ -241,11 +244,11 @@ void VXiOS7CameraController::loadView() {
 
   if (imageFromLibrary_) {
     // 11. The library photo feeds the preview.
-    if (rawImage_) {
-      stillImageSource_ = pix::PixPicture::create(pix::pixImageFromImage(*rawImage_));
+    if (const auto& photo = result_->rawImage()) {
+      stillImageSource_ = pix::PixPicture::create(pix::pixImageFromImage(*photo));
       pixImageView_->setStillImageSource(stillImageSource_);
     }
-    rawImage_.reset();
+    result_->setRawImage(nullptr);
     pixImageView_->switchFilter();
     if (stillImageSource_) stillImageSource_->processImage();
     return;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "camera/VXCameraPoseSelection.h"
+#include "camera/VXCameraResultHost.h"
 #include "camera/VXCameraSettings.h"
 #include "camera/VXiOS7PoseFilterView.h"
 #include "kit/RatePromptDelegate.h"
@@ -57,6 +58,7 @@ class SharingService;
 
 namespace camera {
 
+class VXCameraResultScreen;
 class VXFliterScrollView;
 class VXSelfTimer;
 class VXStarView;
@@ -75,7 +77,8 @@ class VXiOS7CameraController : public kit::VXViewController,
                                public store::VXStoreCameraScreen,
                                public VXPoseOverlayDelegate,
                                public kit::VXCustomAlterViewDelegate,
-                               public kit::RatePromptDelegate {
+                               public kit::RatePromptDelegate,
+                               private VXCameraResultHost {
  public:
   // Camera mode (`initWithNibName:bundle:`).
   explicit VXiOS7CameraController(VXCameraServices services = {});
@@ -89,7 +92,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void viewDidAppear(bool animated) override;
   bool pausesBackgroundMusic() const override { return true; }
   static std::string getBestSession(bool slowDevice);
-  void enableAllControls(bool enable);
+  void enableAllControls(bool enable) override;
   void selectCamera();
   void resetCamera();
   void changeFlashMode();
@@ -139,7 +142,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void savePhotoFinish(const std::optional<plat::Error>& error);
   void shareToSocial();
   void shareBackAction();
-  void backToCapture();
+  void backToCapture() override;
   void startPlaySound(bool play);
 
   // --- pose selection and rate gate ---
@@ -168,13 +171,13 @@ class VXiOS7CameraController : public kit::VXViewController,
   bool downCountState() const;
   int downCountLeftTime() const;
   bool selfPortrait() const { return selfPortrait_; }
-  bool watermarkEnable() const { return watermarkEnable_; }
-  bool watermarkProcessed() const { return watermarkProcessed_; }
+  bool watermarkEnable() const;
+  bool watermarkProcessed() const;
   int takeIconOrient() const { return takeIconOrient_; }
   int takePictureOrient() const { return takePictureOrient_; }
   bool photoPending() const { return capturing_ != nullptr; }
-  const std::shared_ptr<plat::Image>& rawImage() const { return rawImage_; }
-  const std::shared_ptr<plat::Image>& shareImage() const { return shareImage_; }
+  const std::shared_ptr<plat::Image>& rawImage() const;
+  const std::shared_ptr<plat::Image>& shareImage() const;
   const std::shared_ptr<VXiOS7PoseFilterView>& pixImageView() const { return pixImageView_; }
   const std::shared_ptr<pix::PixStillCamera>& stillCamera() const { return stillCamera_; }
   const std::shared_ptr<kit::VXZoomButton>& takePictureButton() const { return takePictureButton_; }
@@ -189,14 +192,14 @@ class VXiOS7CameraController : public kit::VXViewController,
   const std::shared_ptr<plat::View>& shareBottomView() const { return shareBottomView_; }
   const std::shared_ptr<VXFliterScrollView>& filterScrollView() const { return filterScrollView_; }
   const std::shared_ptr<plat::View>& frontFlashView() const { return frontFlashView_; }
-  const std::shared_ptr<plat::ImageView>& photoImageView() const { return photoImageView_; }
-  const std::shared_ptr<plat::ImageView>& frameImageView() const { return frameImageView_; }
-  const std::shared_ptr<VXStarView>& scoreView() const { return scoreView_; }
+  const std::shared_ptr<plat::ImageView>& photoImageView() const;
+  const std::shared_ptr<plat::ImageView>& frameImageView() const;
+  const std::shared_ptr<VXStarView>& scoreView() const;
   std::shared_ptr<VXiOS7DownNumber> currentNumber() const;
   const std::shared_ptr<plat::View>& helperView() const { return helperView_; }
   std::string shutterImageName() const { return shutterImageName_; }
   std::string flashImageName() const;
-  std::optional<std::string> lastSavedPhoto() const { return lastSavedPhoto_; }
+  std::optional<std::string> lastSavedPhoto() const;
 
  private:
   VXiOS7CameraController(VXCameraServices services, bool library);
@@ -216,6 +219,14 @@ class VXiOS7CameraController : public kit::VXViewController,
   void restoreScreenBrightness();
   void removeFrontFlashView();
   void selfTimerFired();
+  // The result screen's view of this screen.
+  plat::View& resultCanvas() override;
+  plat::View* resultTopBar() override;
+  plat::View& resultBottomBar() override;
+  plat::View& resultPreview() override;
+  void resultPreviewShown(bool shown) override;
+  VXCameraPhotoFacts photoFacts() const override;
+  bool resultSlowDevice() const override { return slowDevice_; }
   double bottomBarTop() const;
   double topBarBottom() const;
   std::shared_ptr<pose::VXCardObject> currentCard() const;
@@ -234,8 +245,6 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::shared_ptr<VXiOS7PoseFilterView> pixImageView_;
   std::shared_ptr<pix::PixStillCamera> stillCamera_;
   std::shared_ptr<pix::PixPicture> stillImageSource_;
-  std::shared_ptr<plat::Image> rawImage_;
-  std::shared_ptr<plat::Image> shareImage_;
   VXCameraMode cameraMode_ = VXCameraMode::Back;
   bool imageFromLibrary_ = false;
   bool cameraReady_ = false;
@@ -247,8 +256,6 @@ class VXiOS7CameraController : public kit::VXViewController,
   int takeIconOrient_ = 1;
   int takePictureOrient_ = 1;
   double scrollFilterx_ = 0;
-  bool watermarkEnable_ = true;
-  bool watermarkProcessed_ = false;
   std::string shutterImageName_;
 
   std::shared_ptr<kit::VXZoomButton> backButton_, takePictureButton_, confirmBt_, poseButton_, filterButton_,
@@ -269,11 +276,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   // capture is told apart; null when none is pending.
   std::shared_ptr<void> capturing_;
   plat::DelayedCall pendingConfirm_, pendingFinish_;
-  // Result screen.
-  std::shared_ptr<plat::ImageView> photoImageView_, frameImageView_;
-  std::shared_ptr<VXStarView> scoreView_;
-  plat::Point centertop_, centerbottom_;
-  std::optional<std::string> lastSavedPhoto_;
+  std::shared_ptr<VXCameraResultScreen> result_;
   plat::ObserverHandle sessionObserver_;
   // Device turns, observed from set-up to destruction.
   void observeDeviceOrientation();
