@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "camera/VXCameraResultScreen.h"
+#include "camera/VXScreenFlash.h"
 #include "camera/VXSelfTimer.h"
 #include "camera/VXiOS7CameraController.h"
 #include "camera/detail/CameraText.h"
@@ -92,19 +93,13 @@ void VXiOS7CameraController::selfTimerFired() {
 }
 
 void VXiOS7CameraController::takePicture() {
-  if (!cameraReady_ || photoPending() || frontFlashView_) return;
+  if (!cameraReady_ || photoPending() || (screenFlash_ && screenFlash_->isShowing())) return;
   if (checkPoseRate()) {
     rateUsOnAppstore();
     return;
   }
-  if (cameraMode_ == VXCameraMode::Front && settings_.frontFlashMode == VXFrontFlashMode::On) {
-    frontFlashView_ = std::make_shared<plat::View>(view()->bounds());
-    frontFlashView_->setBackgroundColor(plat::Color::white());
-    frontFlashView_->setAlpha(1);
-    view()->addSubview(frontFlashView_);
-    screenBrightness_ = plat::Screen::main().brightness();
-    brightnessRaised_ = true;
-    plat::Screen::main().setBrightness(1.0);
+  if (cameraMode_ == VXCameraMode::Front && settings_.frontFlashMode == VXFrontFlashMode::On && screenFlash_) {
+    screenFlash_->show();
     pendingConfirm_ = after(0.3, [](VXiOS7CameraController& self) { self.takePictureConfirm(); });
   } else {
     takePictureConfirm();
@@ -158,40 +153,27 @@ void VXiOS7CameraController::photoArrived(const std::shared_ptr<void>& token, co
   if (stillCamera_) stillCamera_->pauseCameraCapture();
   result_->setRawImage(upright(pix::imageFromPixImage(*image), image->orientation()));
   switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
-  if (frontFlashView_) {
-    if (frontFlashTimer_) frontFlashTimer_->invalidate();
-    frontFlashTimer_ = timer(0.03, true, [](VXiOS7CameraController& self) { self.frontFlashDisappear(); });
+  if (screenFlash_ && screenFlash_->isShowing()) {
+    std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
+    screenFlash_->fadeOut([weak] {
+      if (auto self = weak.lock()) self->finishTakePhoto();
+    });
   } else {
     pendingFinish_ = after(0.01, [](VXiOS7CameraController& self) { self.finishTakePhoto(); });
   }
 }
 
 void VXiOS7CameraController::frontFlashDisappear() {
-  if (!frontFlashView_ || frontFlashView_->alpha() <= 1e-6) {
-    removeFrontFlashView();
-    if (frontFlashTimer_) frontFlashTimer_->invalidate();
-    frontFlashTimer_.reset();
-    restoreScreenBrightness();
-    finishTakePhoto();
-    return;
-  }
-  const double alpha = std::max(0.0, frontFlashView_->alpha() - 0.1);
-  frontFlashView_->setAlpha(alpha);
-  plat::Screen::main().setBrightness(screenBrightness_ + (1 - screenBrightness_) * alpha);
+  if (screenFlash_) screenFlash_->frontFlashDisappear();
 }
 
 void VXiOS7CameraController::removeFrontFlashView() {
   pendingConfirm_.cancel();
-  if (frontFlashTimer_) frontFlashTimer_->invalidate();
-  frontFlashTimer_.reset();
-  if (frontFlashView_) frontFlashView_->removeFromSuperview();
-  frontFlashView_.reset();
+  if (screenFlash_) screenFlash_->removeFrontFlashView();
 }
 
 void VXiOS7CameraController::restoreScreenBrightness() {
-  if (!brightnessRaised_) return;
-  brightnessRaised_ = false;
-  plat::Screen::main().setBrightness(screenBrightness_);
+  if (screenFlash_) screenFlash_->restoreScreenBrightness();
 }
 
 void VXiOS7CameraController::resetPhotoButtons() {

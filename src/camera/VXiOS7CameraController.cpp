@@ -9,6 +9,7 @@
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXCameraResultScreen.h"
 #include "camera/VXFliterScrollView.h"
+#include "camera/VXScreenFlash.h"
 #include "camera/VXSelfTimer.h"
 #include "camera/VXStarView.h"
 #include "camera/VXiOS7DownNumber.h"
@@ -82,8 +83,7 @@ std::shared_ptr<VXiOS7CameraController> VXiOS7CameraController::initWithImage(co
 VXiOS7CameraController::~VXiOS7CameraController() {
   orientationObserver_.reset();
   if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
-  for (auto* t : {&frontFlashTimer_, &photoProtectTimer_})
-    if (*t) (*t)->invalidate();
+  if (photoProtectTimer_) photoProtectTimer_->invalidate();
   pendingConfirm_.cancel();
   pendingFinish_.cancel();
   restoreScreenBrightness();
@@ -152,6 +152,10 @@ std::shared_ptr<VXSelfTimer> VXiOS7CameraController::makeSelfTimer() {
   return VXSelfTimer::create(plat::RunLoop::main(), view(), std::move(host));
 }
 
+std::shared_ptr<plat::View> VXiOS7CameraController::frontFlashView() const {
+  return screenFlash_ ? screenFlash_->frontFlashView() : nullptr;
+}
+
 bool VXiOS7CameraController::downCountState() const { return selfTimer_ && selfTimer_->downCountState(); }
 int VXiOS7CameraController::downCountLeftTime() const { return selfTimer_ ? selfTimer_->downCountLeftTime() : 0; }
 std::shared_ptr<VXiOS7DownNumber> VXiOS7CameraController::currentNumber() const {
@@ -191,6 +195,7 @@ void VXiOS7CameraController::loadView() {
   auto& root = *view();
   const bool tall = kit::VXCommonClass::isTallScreen();
   selfTimer_ = makeSelfTimer();
+  screenFlash_ = VXScreenFlash::create(plat::RunLoop::main(), plat::Screen::main(), view());
 
   // 1. Devices.
   for (const auto& device : plat::CaptureDevice::devicesWithMediaType(plat::MediaType::Video)) {

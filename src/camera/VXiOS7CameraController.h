@@ -61,6 +61,7 @@ namespace camera {
 class VXCameraResultScreen;
 class VXFliterScrollView;
 class VXSelfTimer;
+class VXScreenFlash;
 class VXStarView;
 class VXiOS7DownNumber;
 
@@ -191,7 +192,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   const std::shared_ptr<plat::View>& groupBottom() const { return groupBottom_; }
   const std::shared_ptr<plat::View>& shareBottomView() const { return shareBottomView_; }
   const std::shared_ptr<VXFliterScrollView>& filterScrollView() const { return filterScrollView_; }
-  const std::shared_ptr<plat::View>& frontFlashView() const { return frontFlashView_; }
+  std::shared_ptr<plat::View> frontFlashView() const;
   const std::shared_ptr<plat::ImageView>& photoImageView() const;
   const std::shared_ptr<plat::ImageView>& frameImageView() const;
   const std::shared_ptr<VXStarView>& scoreView() const;
@@ -267,10 +268,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::shared_ptr<VXSelfTimer> selfTimer_;
   bool selfPortrait_ = false;
   // Front flash and capture guard.
-  std::shared_ptr<plat::View> frontFlashView_;
-  std::shared_ptr<plat::Timer> frontFlashTimer_;
-  double screenBrightness_ = 0.5;
-  bool brightnessRaised_ = false;
+  std::shared_ptr<VXScreenFlash> screenFlash_;
   std::shared_ptr<plat::Timer> photoProtectTimer_;
   // The capture in flight: its identity, so a late answer to an abandoned
   // capture is told apart; null when none is pending.
