@@ -1,6 +1,7 @@
 #include "camera/VXScreenFlash.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Screen.h"

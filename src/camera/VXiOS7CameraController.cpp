@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "camera/VXCameraFlash.h"
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXCameraResultScreen.h"
 #include "camera/VXFliterScrollView.h"
@@ -388,27 +389,7 @@ void VXiOS7CameraController::showCameraProblem() {
 }
 
 void VXiOS7CameraController::switchFlashMode(VXFlashMode mode, VXFlashMode prevmode) {
-  if (!stillCamera_) return;
-  std::shared_ptr<plat::CaptureDevice> device;
-  for (const auto& input : stillCamera_->captureSession()->inputs()) {
-    if (input && input->device() && (input->device()->hasFlash() || input->device()->hasTorch())) {
-      device = input->device();
-      break;
-    }
-  }
-  if (!device || !device->lockForConfiguration(nullptr)) return;
-  if (prevmode == VXFlashMode::Torch && device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::Off);
-  switch (mode) {
-    case VXFlashMode::Off: device->setFlashMode(plat::CaptureFlashMode::Off); break;
-    case VXFlashMode::On: device->setFlashMode(plat::CaptureFlashMode::On); break;
-    case VXFlashMode::Auto: device->setFlashMode(plat::CaptureFlashMode::Auto); break;
-    case VXFlashMode::Torch:
-      device->setFlashMode(plat::CaptureFlashMode::Off);
-      if (device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::On);
-      break;
-    case VXFlashMode::LeaveTorch: break;
-  }
-  device->unlockForConfiguration();
+  if (stillCamera_) VXCameraFlash::switchFlashMode(*stillCamera_->captureSession(), mode, prevmode);
 }
 
 void VXiOS7CameraController::changeFlashMode() {
