@@ -8,10 +8,16 @@
 // photo then shows on the result screen with its stars, from which it is
 // watermarked and saved to the album or handed to sharing.
 //
-// The class spans several files, one concern each: set-up, modes and
-// settings (VXiOS7CameraController.cpp), capture and self-timer
-// (VXiOS7CameraCapture.cpp), the result screen (VXiOS7CameraResult.cpp) and
-// pose selection with the rate gate (VXiOS7CameraPose.cpp).
+// The screen keeps the view tree, the capture session and the flow between
+// its parts; each concern has an object of its own, and the screen's methods
+// of that concern forward to it: the self-timer (VXSelfTimer), the front
+// camera's screen flash (VXScreenFlash), flash and torch on the device
+// (VXCameraFlash), the result screen with saving and sharing
+// (VXCameraResultScreen, through VXCameraResultHost) and the pose card with
+// its rate gate (VXCameraPoseSelection). Its own code spans set-up, modes and
+// settings (VXiOS7CameraController.cpp), capture (VXiOS7CameraCapture.cpp),
+// the result hand-over (VXiOS7CameraResult.cpp) and pose selection
+// (VXiOS7CameraPose.cpp).
 //
 // Main thread; the capture's completion arrives on a platform queue and is
 // moved to the main loop at once.
