@@ -37,18 +37,26 @@ VXCameraSettings VXCameraSettings::read(const plat::UserDefaults& defaults) {
   // A filter index from an older or damaged file must not select a missing filter.
   s.filterType = stored >= 0 && stored < VXiOS7FilterView::kFilterTypeCount ? static_cast<int>(stored)
                                                                              : kDefaultFilterType;
-  s.backFlashMode = getParameter(text("FlashMode"), backFlashNames(), 2);
-  s.frontFlashMode = getParameter(text("FrontFlashMode"), frontFlashNames(), 0);
+  // An absent or unknown back name reads as auto, an unknown front name as off.
+  s.backFlashMode = static_cast<VXFlashMode>(getParameter(text("FlashMode"), backFlashNames(), 2));
+  s.frontFlashMode = static_cast<VXFrontFlashMode>(getParameter(text("FrontFlashMode"), frontFlashNames(), 0));
   return s;
 }
 
+namespace {
+const std::string& nameAt(const std::vector<std::string>& names, int index) {
+  return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<size_t>(index)] : names.front();
+}
+}  // namespace
+
+const std::string& VXCameraSettings::backFlashName() const {
+  return nameAt(backFlashNames(), static_cast<int>(backFlashMode));
+}
+
 void VXCameraSettings::write(plat::UserDefaults& defaults) const {
-  auto name = [](const std::vector<std::string>& names, int mode) {
-    return mode >= 0 && mode < static_cast<int>(names.size()) ? names[static_cast<size_t>(mode)] : names.front();
-  };
   plat::Dictionary camera{{"FilterColor", plat::Value(filterType)},
-                          {"FlashMode", plat::Value(name(backFlashNames(), backFlashMode))},
-                          {"FrontFlashMode", plat::Value(name(frontFlashNames(), frontFlashMode))}};
+                          {"FlashMode", plat::Value(backFlashName())},
+                          {"FrontFlashMode", plat::Value(nameAt(frontFlashNames(), static_cast<int>(frontFlashMode)))}};
   defaults.setObject(plat::Value(std::move(camera)), kCameraSettingsKey);
   defaults.synchronize();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/VXCameraModes.h"
+
 namespace plat {
 class UserDefaults;
 }
@@ -21,12 +23,16 @@ inline constexpr const char* kSoundOffKey = "soundOff";
 
 struct VXCameraSettings {
   static constexpr int kDefaultFilterType = 1;
-  static constexpr int kDefaultBackFlashMode = 2;
-  static constexpr int kDefaultFrontFlashMode = 1;
+  static constexpr VXFlashMode kDefaultBackFlashMode = VXFlashMode::Auto;
+  static constexpr VXFrontFlashMode kDefaultFrontFlashMode = VXFrontFlashMode::On;
 
   int filterType = kDefaultFilterType;
-  int backFlashMode = kDefaultBackFlashMode;
-  int frontFlashMode = kDefaultFrontFlashMode;
+  VXFlashMode backFlashMode = kDefaultBackFlashMode;
+  VXFrontFlashMode frontFlashMode = kDefaultFrontFlashMode;
+
+  // The back flash mode's stored name ("FlashMode" here, and the analytics
+  // parameter of the same name).
+  const std::string& backFlashName() const;
 
   static const std::vector<std::string>& backFlashNames();   // "Close", "Auto", "Open", "Torch"
   static const std::vector<std::string>& frontFlashNames();  // "Close", "Open"

@@ -5,9 +5,10 @@
 // platform queue and is posted to the main loop.
 #include <cmath>
 
-#include "camera/VXCameraGeometry.h"
+#include "camera/VXCameraResultScreen.h"
+#include "camera/VXScreenFlash.h"
+#include "camera/VXSelfTimer.h"
 #include "camera/VXiOS7CameraController.h"
-#include "camera/VXiOS7DownNumber.h"
 #include "camera/detail/CameraText.h"
 #include "kit/VXCommonClass.h"
 #include "kit/VXZoomButton.h"
@@ -25,20 +26,6 @@
 namespace camera {
 
 namespace {
-
-constexpr double kDigitSize = 60;
-
-plat::AffineTransform digitTransform(int orient) {
-  if (orient == 4) return plat::AffineTransform::rotation(-M_PI / 2);
-  if (orient == 3) return plat::AffineTransform::rotation(M_PI / 2);
-  return plat::AffineTransform::identity();
-}
-
-// The view's frame as if untransformed, of `size` around `center`.
-void placeDigit(plat::View& digit, plat::Point center, double size) {
-  digit.setBounds(plat::Rect(0, 0, size, size));
-  digit.setCenter(center);
-}
 
 // A photo taken with the phone on its side, turned upright.
 std::shared_ptr<plat::Image> upright(const std::shared_ptr<plat::Image>& photo, pix::PixImageOrientation orientation) {
@@ -60,16 +47,11 @@ void VXiOS7CameraController::setShutterEnabled(bool enabled) {
 }
 
 void VXiOS7CameraController::takePhotoDown() {
-  stopDownCount();
-  downCountLeftTime_ = 0;
-  if (longpressTimer_) longpressTimer_->invalidate();
-  longpressTimer_.reset();
-  if (!checkPoseRate())
-    longpressTimer_ = timer(0.6, false, [](VXiOS7CameraController& self) { self.longpressTake(); });
+  if (selfTimer_) selfTimer_->takePhotoDown();
 }
 
 void VXiOS7CameraController::takePhoto() {
-  if (downCountState_) {
+  if (downCountState()) {
     takePhotoUp();
     return;
   }
@@ -78,144 +60,46 @@ void VXiOS7CameraController::takePhoto() {
 }
 
 void VXiOS7CameraController::takePhotoUp() {
-  if (!downCountState_) return;
-  // Letting go ends the count-up: from here the digits only count down.
-  if (upCountTimer_) upCountTimer_->invalidate();
-  upCountTimer_.reset();
-  if (downCountTimer_) downCountTimer_->invalidate();
-  downCountTimer_ = timer(1.0, true, [](VXiOS7CameraController& self) { self.reduceDownCount(); });
+  if (selfTimer_) selfTimer_->takePhotoUp();
 }
 
 void VXiOS7CameraController::longpressTake() {
-  longpressTimer_.reset();
-  startDownCount();
+  if (selfTimer_) selfTimer_->longpressTake();
 }
 
 void VXiOS7CameraController::startDownCount() {
-  downCountState_ = true;
-  if (upCountTimer_) upCountTimer_->invalidate();
-  downCountLeftTime_ = 3;
-  upCountTimer_ = timer(0.325, false, [](VXiOS7CameraController& self) { self.addDownCount(); });
-  if (currentNumber_) currentNumber_->removeFromSuperview();
-  const double barTop = bottomBarTop();
-  currentNumber_ = std::make_shared<VXiOS7DownNumber>(plat::Rect(130, barTop - kDigitSize, kDigitSize, kDigitSize));
-  currentNumber_->setTransform(digitTransform(takeIconOrient_));
-  currentNumber_->setNumber(std::to_string(downCountLeftTime_));
-  currentNumber_->setAlpha(0);
-  currentNumber_->setUserInteractionEnabled(false);
-  view()->addSubview(currentNumber_);
-  const double top = VXCameraGeometry::digitTop(downCountLeftTime_, barTop, topBarBottom());
-  auto digit = currentNumber_;
-  plat::View::animate(0.1, [digit, top] {
-    digit->setCenter({digit->center().x, top + kDigitSize / 2});
-    digit->setAlpha(0.8);
-  });
+  if (selfTimer_) selfTimer_->startDownCount();
 }
-
-void VXiOS7CameraController::showDigit(int count) {
-  if (!nextNumber_) {
-    nextNumber_ = std::make_shared<VXiOS7DownNumber>(plat::Rect(130, 0, kDigitSize, kDigitSize));
-    nextNumber_->setUserInteractionEnabled(false);
-    view()->addSubview(nextNumber_);
-  }
-  nextNumber_->setTransform(currentNumber_->transform());
-  placeDigit(*nextNumber_, currentNumber_->center(), kDigitSize);
-  nextNumber_->setNumber(std::to_string(count));
-}
-
-void VXiOS7CameraController::swapDigits() { std::swap(currentNumber_, nextNumber_); }
 
 void VXiOS7CameraController::addDownCount() {
-  upCountTimer_.reset();
-  if (!downCountState_ || !currentNumber_) return;
-  const int before = downCountLeftTime_;
-  downCountLeftTime_ += 1;
-  if (before < 9)
-    upCountTimer_ = timer(VXCameraGeometry::countUpDelay(downCountLeftTime_), false,
-                          [](VXiOS7CameraController& self) { self.addDownCount(); });
-  showDigit(downCountLeftTime_);
-  nextNumber_->setAlpha(0);
-  const double top = VXCameraGeometry::digitTop(downCountLeftTime_, bottomBarTop(), topBarBottom());
-  auto current = currentNumber_, next = nextNumber_;
-  plat::View::animate(
-      0.1,
-      [current, next, top] {
-        current->setCenter({current->center().x, top + kDigitSize / 2});
-        current->setAlpha(0);
-        next->setCenter({next->center().x, top + kDigitSize / 2});
-        next->setAlpha(0.8);
-      },
-      nullptr);
-  swapDigits();
+  if (selfTimer_) selfTimer_->addDownCount();
 }
 
 void VXiOS7CameraController::reduceDownCount() {
-  downCountLeftTime_ -= 1;
-  if (downCountLeftTime_ <= 0) {
-    downCountLeftTime_ = 0;
-    if (downCountTimer_) downCountTimer_->invalidate();
-    downCountTimer_.reset();
-  }
-  if (currentNumber_) {
-    showDigit(downCountLeftTime_);
-    nextNumber_->setAlpha(0.8);
-    const int count = downCountLeftTime_;
-    const double top = VXCameraGeometry::digitTop(count, bottomBarTop(), topBarBottom());
-    auto current = currentNumber_, next = nextNumber_;
-    const plat::Point c = current->center();
-    plat::View::animate(
-        0.15,
-        [current, next, top, count, c] {
-          next->setCenter({next->center().x, top + kDigitSize / 2});
-          if (count == 0) next->setAlpha(0);
-          placeDigit(*current, c, 100);
-          current->setAlpha(0.536);
-        },
-        [current, c](bool) {
-          plat::View::animate(0.3, [current, c] {
-            placeDigit(*current, c, 180);
-            current->setAlpha(0);
-          });
-        });
-    swapDigits();
-  }
-  if (downCountLeftTime_ == 0 && downCountState_) {
-    stopDownCount();
-    const bool shutterEnabled = takePictureButton_ && takePictureButton_->isEnabled();
-    if (shutterEnabled && !imageFromLibrary_ && !photoPending()) {
-      selfPortrait_ = true;
-      takePicture();
-    }
-  }
+  if (selfTimer_) selfTimer_->reduceDownCount();
 }
 
 void VXiOS7CameraController::stopDownCount() {
-  for (auto* t : {&longpressTimer_, &upCountTimer_, &downCountTimer_}) {
-    if (*t) (*t)->invalidate();
-    t->reset();
+  if (selfTimer_) selfTimer_->stopDownCount();
+}
+
+// The countdown ended: it shoots only where a tap on the shutter could.
+void VXiOS7CameraController::selfTimerFired() {
+  const bool shutterEnabled = takePictureButton_ && takePictureButton_->isEnabled();
+  if (shutterEnabled && !imageFromLibrary_ && !photoPending()) {
+    selfPortrait_ = true;
+    takePicture();
   }
-  downCountState_ = false;
-  for (auto* d : {&currentNumber_, &nextNumber_}) {
-    if (*d) (*d)->removeFromSuperview();
-    d->reset();
-  }
-  downCountLeftTime_ = 0;
 }
 
 void VXiOS7CameraController::takePicture() {
-  if (!cameraReady_ || photoPending() || frontFlashView_) return;
+  if (!cameraReady_ || photoPending() || (screenFlash_ && screenFlash_->isShowing())) return;
   if (checkPoseRate()) {
     rateUsOnAppstore();
     return;
   }
-  if (cameraMode_ == 2 && settings_.frontFlashMode == 1) {
-    frontFlashView_ = std::make_shared<plat::View>(view()->bounds());
-    frontFlashView_->setBackgroundColor(plat::Color::white());
-    frontFlashView_->setAlpha(1);
-    view()->addSubview(frontFlashView_);
-    screenBrightness_ = plat::Screen::main().brightness();
-    brightnessRaised_ = true;
-    plat::Screen::main().setBrightness(1.0);
+  if (cameraMode_ == VXCameraMode::Front && settings_.frontFlashMode == VXFrontFlashMode::On && screenFlash_) {
+    screenFlash_->show();
     pendingConfirm_ = after(0.3, [](VXiOS7CameraController& self) { self.takePictureConfirm(); });
   } else {
     takePictureConfirm();
@@ -267,42 +151,29 @@ void VXiOS7CameraController::photoArrived(const std::shared_ptr<void>& token, co
     return;
   }
   if (stillCamera_) stillCamera_->pauseCameraCapture();
-  rawImage_ = upright(pix::imageFromPixImage(*image), image->orientation());
-  switchFlashMode(4, settings_.backFlashMode);
-  if (frontFlashView_) {
-    if (frontFlashTimer_) frontFlashTimer_->invalidate();
-    frontFlashTimer_ = timer(0.03, true, [](VXiOS7CameraController& self) { self.frontFlashDisappear(); });
+  result_->setRawImage(upright(pix::imageFromPixImage(*image), image->orientation()));
+  switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
+  if (screenFlash_ && screenFlash_->isShowing()) {
+    std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
+    screenFlash_->fadeOut([weak] {
+      if (auto self = weak.lock()) self->finishTakePhoto();
+    });
   } else {
     pendingFinish_ = after(0.01, [](VXiOS7CameraController& self) { self.finishTakePhoto(); });
   }
 }
 
 void VXiOS7CameraController::frontFlashDisappear() {
-  if (!frontFlashView_ || frontFlashView_->alpha() <= 1e-6) {
-    removeFrontFlashView();
-    if (frontFlashTimer_) frontFlashTimer_->invalidate();
-    frontFlashTimer_.reset();
-    restoreScreenBrightness();
-    finishTakePhoto();
-    return;
-  }
-  const double alpha = std::max(0.0, frontFlashView_->alpha() - 0.1);
-  frontFlashView_->setAlpha(alpha);
-  plat::Screen::main().setBrightness(screenBrightness_ + (1 - screenBrightness_) * alpha);
+  if (screenFlash_) screenFlash_->frontFlashDisappear();
 }
 
 void VXiOS7CameraController::removeFrontFlashView() {
   pendingConfirm_.cancel();
-  if (frontFlashTimer_) frontFlashTimer_->invalidate();
-  frontFlashTimer_.reset();
-  if (frontFlashView_) frontFlashView_->removeFromSuperview();
-  frontFlashView_.reset();
+  if (screenFlash_) screenFlash_->removeFrontFlashView();
 }
 
 void VXiOS7CameraController::restoreScreenBrightness() {
-  if (!brightnessRaised_) return;
-  brightnessRaised_ = false;
-  plat::Screen::main().setBrightness(screenBrightness_);
+  if (screenFlash_) screenFlash_->restoreScreenBrightness();
 }
 
 void VXiOS7CameraController::resetPhotoButtons() {
@@ -321,7 +192,7 @@ void VXiOS7CameraController::resetPhotoButtons() {
 void VXiOS7CameraController::finishTakePhoto() {
   if (photoProtectTimer_) photoProtectTimer_->invalidate();
   photoProtectTimer_.reset();
-  if (!rawImage_) return;
+  if (!result_->rawImage()) return;
   showSharePhoto();
 }
 

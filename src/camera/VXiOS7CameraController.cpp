@@ -6,8 +6,12 @@
 
 #include <cmath>
 
+#include "camera/VXCameraFlash.h"
 #include "camera/VXCameraGeometry.h"
+#include "camera/VXCameraResultScreen.h"
 #include "camera/VXFliterScrollView.h"
+#include "camera/VXScreenFlash.h"
+#include "camera/VXSelfTimer.h"
 #include "camera/VXStarView.h"
 #include "camera/VXiOS7DownNumber.h"
 #include "kit/VXBorderButton.h"
@@ -41,10 +45,6 @@ using detail::cameraText;
 
 namespace {
 
-
-const char* const kFlashImages[4] = {"camera_flash_off.png", "camera_flash_on.png", "camera_flash_auto.png",
-                                     "camera_flash_light.png"};
-
 // A library photo at its working size, upright (the album's photos are
 // stored upright, so only the size can change).
 std::shared_ptr<plat::Image> libraryImage(const std::shared_ptr<plat::Image>& image) {
@@ -59,8 +59,6 @@ std::shared_ptr<plat::Image> libraryImage(const std::shared_ptr<plat::Image>& im
 
 }  // namespace
 
-const char* VXiOS7CameraController::flashImageFor(int mode) { return kFlashImages[std::clamp(mode, 0, 3)]; }
-
 VXiOS7CameraController::VXiOS7CameraController(VXCameraServices services) : VXiOS7CameraController(std::move(services), false) {}
 
 VXiOS7CameraController::VXiOS7CameraController(VXCameraServices services, bool library)
@@ -71,22 +69,23 @@ VXiOS7CameraController::VXiOS7CameraController(VXCameraServices services, bool l
   takeIconOrient_ = takePictureOrient_ =
       VXCameraGeometry::normalisedOrientation(static_cast<int>(plat::Device::current().orientation()));
   initPose();
-  watermarkEnable_ = !plat::UserDefaults::standard().boolForKey(kWaterMarkOffKey);
+  result_ = VXCameraResultScreen::create(*this, plat::RunLoop::main(),
+                                         {services_.progress, services_.sharing, services_.album},
+                                         !plat::UserDefaults::standard().boolForKey(kWaterMarkOffKey));
   readCameraParameter();
 }
 
 std::shared_ptr<VXiOS7CameraController> VXiOS7CameraController::initWithImage(const std::shared_ptr<plat::Image>& image,
                                                                               VXCameraServices services) {
   auto screen = std::shared_ptr<VXiOS7CameraController>(new VXiOS7CameraController(std::move(services), true));
-  screen->rawImage_ = libraryImage(image);
+  screen->result_->setRawImage(libraryImage(image));
   return screen;
 }
 
 VXiOS7CameraController::~VXiOS7CameraController() {
   orientationObserver_.reset();
   if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
-  for (auto* t : {&longpressTimer_, &upCountTimer_, &downCountTimer_, &frontFlashTimer_, &photoProtectTimer_})
-    if (*t) (*t)->invalidate();
+  if (photoProtectTimer_) photoProtectTimer_->invalidate();
   pendingConfirm_.cancel();
   pendingFinish_.cancel();
   restoreScreenBrightness();
@@ -130,13 +129,48 @@ std::shared_ptr<plat::Timer> VXiOS7CameraController::timer(double seconds, bool 
   });
 }
 
+std::shared_ptr<VXSelfTimer> VXiOS7CameraController::makeSelfTimer() {
+  std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
+  VXSelfTimer::Host host;
+  host.locked = [weak] {
+    auto self = weak.lock();
+    return !self || self->checkPoseRate();
+  };
+  host.fired = [weak] {
+    if (auto self = weak.lock()) self->selfTimerFired();
+  };
+  host.bottomBarTop = [weak] {
+    auto self = weak.lock();
+    return self ? self->bottomBarTop() : 0.0;
+  };
+  host.topBarBottom = [weak] {
+    auto self = weak.lock();
+    return self ? self->topBarBottom() : 58.0;
+  };
+  host.orientation = [weak] {
+    auto self = weak.lock();
+    return self ? self->takeIconOrient_ : 1;
+  };
+  return VXSelfTimer::create(plat::RunLoop::main(), view(), std::move(host));
+}
+
+std::shared_ptr<plat::View> VXiOS7CameraController::frontFlashView() const {
+  return screenFlash_ ? screenFlash_->frontFlashView() : nullptr;
+}
+
+bool VXiOS7CameraController::downCountState() const { return selfTimer_ && selfTimer_->downCountState(); }
+int VXiOS7CameraController::downCountLeftTime() const { return selfTimer_ ? selfTimer_->downCountLeftTime() : 0; }
+std::shared_ptr<VXiOS7DownNumber> VXiOS7CameraController::currentNumber() const {
+  return selfTimer_ ? selfTimer_->currentNumber() : nullptr;
+}
+
 std::string VXiOS7CameraController::getBestSession(bool slowDevice) {
   return slowDevice ? plat::kCaptureSessionPreset640x480 : plat::kCaptureSessionPresetPhoto;
 }
 
 std::shared_ptr<pix::PixStillCamera> VXiOS7CameraController::makeStillCamera() const {
   auto camera = pix::PixStillCamera::create(
-      getBestSession(slowDevice_), cameraMode_ == 2 ? plat::CaptureDevicePosition::Front : plat::CaptureDevicePosition::Back);
+      getBestSession(slowDevice_), cameraMode_ == VXCameraMode::Front ? plat::CaptureDevicePosition::Front : plat::CaptureDevicePosition::Back);
   if (!camera) return nullptr;
   camera->setHorizontallyMirrorFrontFacingCamera(true);
   camera->setOutputImageOrientation(pix::PixInterfaceOrientationPortrait);
@@ -162,6 +196,8 @@ void VXiOS7CameraController::loadView() {
   kit::VXViewController::loadView();
   auto& root = *view();
   const bool tall = kit::VXCommonClass::isTallScreen();
+  selfTimer_ = makeSelfTimer();
+  screenFlash_ = VXScreenFlash::create(plat::RunLoop::main(), plat::Screen::main(), view());
 
   // 1. Devices.
   for (const auto& device : plat::CaptureDevice::devicesWithMediaType(plat::MediaType::Video)) {
@@ -171,11 +207,11 @@ void VXiOS7CameraController::loadView() {
   }
   // 2-3. The preview.
   plat::Rect frame = VXCameraGeometry::cameraPreviewFrame(tall);
-  if (imageFromLibrary_ && rawImage_)
-    frame = VXCameraGeometry::libraryPreviewFrame(rawImage_->width(), rawImage_->height(), tall);
+  if (const auto& photo = result_->rawImage(); imageFromLibrary_ && photo)
+    frame = VXCameraGeometry::libraryPreviewFrame(photo->width(), photo->height(), tall);
   pixImageView_ = std::make_shared<VXiOS7PoseFilterView>(frame, services_.faceDetector, &plat::RunLoop::main(),
                                                          slowDevice_ ? 1.0f : 2.0f);
-  pixImageView_->initPose(localCards(), cameraPoseIndex_, takeIconOrient_);
+  pixImageView_->initPose(localCards(), poses_.cameraPoseIndex(), takeIconOrient_);
   pixImageView_->setDelegate(std::weak_ptr<VXPoseOverlayDelegate>(
       std::shared_ptr<VXPoseOverlayDelegate>(shared_from_this(), static_cast<VXPoseOverlayDelegate*>(this))));
   pixImageView_->setClipsToBounds(true);
@@ -188,7 +224,7 @@ void VXiOS7CameraController::loadView() {
   root.addSubview(pixImageView_);
 
   // 4-6. The camera.
-  if (cameraMode_ == 2 && !hasFront_) cameraMode_ = 1;
+  if (cameraMode_ == VXCameraMode::Front && !hasFront_) cameraMode_ = VXCameraMode::Back;
   if (!imageFromLibrary_) {
     stillCamera_ = makeStillCamera();
     if (stillCamera_) {
@@ -215,11 +251,11 @@ void VXiOS7CameraController::loadView() {
 
   if (imageFromLibrary_) {
     // 11. The library photo feeds the preview.
-    if (rawImage_) {
-      stillImageSource_ = pix::PixPicture::create(pix::pixImageFromImage(*rawImage_));
+    if (const auto& photo = result_->rawImage()) {
+      stillImageSource_ = pix::PixPicture::create(pix::pixImageFromImage(*photo));
       pixImageView_->setStillImageSource(stillImageSource_);
     }
-    rawImage_.reset();
+    result_->setRawImage(nullptr);
     pixImageView_->switchFilter();
     if (stillImageSource_) stillImageSource_->processImage();
     return;
@@ -281,7 +317,7 @@ void VXiOS7CameraController::buildTopBar() {
   view()->addSubview(groupTop_);
   if (hasFlash_) {
     flashButton_ = makeButton(plat::Rect(10, 2, 50, 50), nullptr, &VXiOS7CameraController::changeFlashMode);
-    if (cameraMode_ == 2) settings_.frontFlashMode = 1;
+    if (cameraMode_ == VXCameraMode::Front) settings_.frontFlashMode = VXFrontFlashMode::On;
     updateFlashImage();
     groupTop_->addSubview(flashButton_);
   }
@@ -292,7 +328,7 @@ void VXiOS7CameraController::buildTopBar() {
 }
 
 std::string VXiOS7CameraController::flashImageName() const {
-  return flashImageFor(cameraMode_ == 2 ? settings_.frontFlashMode : settings_.backFlashMode);
+  return cameraMode_ == VXCameraMode::Front ? flashImageFor(settings_.frontFlashMode) : flashImageFor(settings_.backFlashMode);
 }
 
 void VXiOS7CameraController::updateFlashImage() {
@@ -335,7 +371,7 @@ void VXiOS7CameraController::onVideoStart() {
 
 void VXiOS7CameraController::readyCameraDone() {
   enableAllControls(true);
-  switchFlashMode(settings_.backFlashMode, 4);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::LeaveTorch);
   if (!cameraReady_)
     kit::VXCommonClass::alertWithMessage(
         plat::format(cameraText("Make sure you've allowed %@ to use Camera in iOS Settings > Privacy > Camera."), bundleName()),
@@ -353,37 +389,17 @@ void VXiOS7CameraController::showCameraProblem() {
       plat::format(plat::Bundle::main().localizedString("The camera picture could not be shown: %@", ""), problem), "");
 }
 
-void VXiOS7CameraController::switchFlashMode(int mode, int prevmode) {
-  if (!stillCamera_) return;
-  std::shared_ptr<plat::CaptureDevice> device;
-  for (const auto& input : stillCamera_->captureSession()->inputs()) {
-    if (input && input->device() && (input->device()->hasFlash() || input->device()->hasTorch())) {
-      device = input->device();
-      break;
-    }
-  }
-  if (!device || !device->lockForConfiguration(nullptr)) return;
-  if (prevmode == 3 && device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::Off);
-  switch (mode) {
-    case 0: device->setFlashMode(plat::CaptureFlashMode::Off); break;
-    case 1: device->setFlashMode(plat::CaptureFlashMode::On); break;
-    case 2: device->setFlashMode(plat::CaptureFlashMode::Auto); break;
-    case 3:
-      device->setFlashMode(plat::CaptureFlashMode::Off);
-      if (device->hasTorch()) device->setTorchMode(plat::CaptureTorchMode::On);
-      break;
-    default: break;
-  }
-  device->unlockForConfiguration();
+void VXiOS7CameraController::switchFlashMode(VXFlashMode mode, VXFlashMode prevmode) {
+  if (stillCamera_) VXCameraFlash::switchFlashMode(*stillCamera_->captureSession(), mode, prevmode);
 }
 
 void VXiOS7CameraController::changeFlashMode() {
   stopDownCount();
-  if (cameraMode_ == 2) {
-    settings_.frontFlashMode = settings_.frontFlashMode == 1 ? 0 : 1;
+  if (cameraMode_ == VXCameraMode::Front) {
+    settings_.frontFlashMode = toggled(settings_.frontFlashMode);
   } else {
-    const int current = settings_.backFlashMode;
-    const int next = (current + 1) % 4;
+    const VXFlashMode current = settings_.backFlashMode;
+    const VXFlashMode next = nextBackFlashMode(current);
     switchFlashMode(next, current);
     settings_.backFlashMode = next;
   }
@@ -394,11 +410,11 @@ void VXiOS7CameraController::changeFlashMode() {
 void VXiOS7CameraController::selectCamera() {
   stopDownCount();
   if (!cameraReady_) return;
-  cameraMode_ = cameraMode_ == 1 ? 2 : 1;
-  switchFlashMode(4, settings_.backFlashMode);
+  cameraMode_ = otherCamera(cameraMode_);
+  switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
   if (flashButton_) {
     updateFlashImage();
-    if (cameraMode_ == 2) switchFlashMode(0, settings_.backFlashMode);
+    if (cameraMode_ == VXCameraMode::Front) switchFlashMode(VXFlashMode::Off, settings_.backFlashMode);
   }
   if (stillCamera_) {
     stillCamera_->pauseCameraCapture();
@@ -410,11 +426,11 @@ void VXiOS7CameraController::selectCamera() {
   pixImageView_->setStillCamera(stillCamera_, cameraMode_);
   stillCamera_->startCameraCapture();
   stillCamera_->resumeCameraCapture();
-  switchFlashMode(settings_.backFlashMode, 0);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::Off);
 }
 
 void VXiOS7CameraController::resetCamera() {
-  cameraMode_ = cameraMode_ == 1 ? 2 : 1;
+  cameraMode_ = otherCamera(cameraMode_);
   selectCamera();
 }
 
@@ -614,7 +630,7 @@ void VXiOS7CameraController::readyForBack() {
 
 void VXiOS7CameraController::ViewDidEnterBackground() {
   if (!imageFromLibrary_ && stillCamera_) {
-    switchFlashMode(4, settings_.backFlashMode);
+    switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
     if (pixImageView_->alpha() == 1) stillCamera_->pauseCameraCapture();
     stillCamera_->stopCameraCapture();
   }
@@ -636,7 +652,7 @@ void VXiOS7CameraController::delayEnterForeground() {
   if (!stillCamera_) return;
   stillCamera_->startCameraCapture();
   if (pixImageView_->alpha() == 1) stillCamera_->resumeCameraCapture();
-  switchFlashMode(settings_.backFlashMode, 4);
+  switchFlashMode(settings_.backFlashMode, VXFlashMode::LeaveTorch);
 }
 
 void VXiOS7CameraController::ViewWillTerminate() {

@@ -8,10 +8,16 @@
 // photo then shows on the result screen with its stars, from which it is
 // watermarked and saved to the album or handed to sharing.
 //
-// The class spans several files, one concern each: set-up, modes and
-// settings (VXiOS7CameraController.cpp), capture and self-timer
-// (VXiOS7CameraCapture.cpp), the result screen (VXiOS7CameraResult.cpp) and
-// pose selection with the rate gate (VXiOS7CameraPose.cpp).
+// The screen keeps the view tree, the capture session and the flow between
+// its parts; each concern has an object of its own, and the screen's methods
+// of that concern forward to it: the self-timer (VXSelfTimer), the front
+// camera's screen flash (VXScreenFlash), flash and torch on the device
+// (VXCameraFlash), the result screen with saving and sharing
+// (VXCameraResultScreen, through VXCameraResultHost) and the pose card with
+// its rate gate (VXCameraPoseSelection). Its own code spans set-up, modes and
+// settings (VXiOS7CameraController.cpp), capture (VXiOS7CameraCapture.cpp),
+// the result hand-over (VXiOS7CameraResult.cpp) and pose selection
+// (VXiOS7CameraPose.cpp).
 //
 // Main thread; the capture's completion arrives on a platform queue and is
 // moved to the main loop at once.
@@ -20,6 +26,8 @@
 #include <optional>
 #include <string>
 
+#include "camera/VXCameraPoseSelection.h"
+#include "camera/VXCameraResultHost.h"
 #include "camera/VXCameraSettings.h"
 #include "camera/VXFliterScrollViewDelegate.h"
 #include "camera/VXiOS7PoseFilterView.h"
@@ -57,7 +65,10 @@ class SharingService;
 
 namespace camera {
 
+class VXCameraResultScreen;
 class VXFliterScrollView;
+class VXSelfTimer;
+class VXScreenFlash;
 class VXStarView;
 class VXiOS7DownNumber;
 
@@ -75,7 +86,8 @@ class VXiOS7CameraController : public kit::VXViewController,
                                public VXPoseOverlayDelegate,
                                public kit::VXCustomAlterViewDelegate,
                                public kit::RatePromptDelegate,
-                               public VXFliterScrollViewDelegate {
+                               public VXFliterScrollViewDelegate,
+                               private VXCameraResultHost {
  public:
   // Camera mode (`initWithNibName:bundle:`).
   explicit VXiOS7CameraController(VXCameraServices services = {});
@@ -89,11 +101,11 @@ class VXiOS7CameraController : public kit::VXViewController,
   void viewDidAppear(bool animated) override;
   bool pausesBackgroundMusic() const override { return true; }
   static std::string getBestSession(bool slowDevice);
-  void enableAllControls(bool enable);
+  void enableAllControls(bool enable) override;
   void selectCamera();
   void resetCamera();
   void changeFlashMode();
-  void switchFlashMode(int mode, int prevmode);
+  void switchFlashMode(VXFlashMode mode, VXFlashMode prevmode);
   void clickFilterGroup();
   void closeFilterView() override;
   void chooseFilter(int index);
@@ -141,7 +153,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void savePhotoFinish(const std::optional<plat::Error>& error);
   void shareToSocial();
   void shareBackAction();
-  void backToCapture();
+  void backToCapture() override;
   void startPlaySound(bool play);
 
   // --- pose selection and rate gate ---
@@ -163,20 +175,20 @@ class VXiOS7CameraController : public kit::VXViewController,
   bool imageFromLibrary() const { return imageFromLibrary_; }
   bool cameraReady() const { return cameraReady_; }
   int filterType() const { return settings_.filterType; }
-  int backFlashMode() const { return settings_.backFlashMode; }
-  int frontFlashMode() const { return settings_.frontFlashMode; }
-  int cameraMode() const { return cameraMode_; }
-  int cameraPoseIndex() const { return cameraPoseIndex_; }
-  bool downCountState() const { return downCountState_; }
-  int downCountLeftTime() const { return downCountLeftTime_; }
+  VXFlashMode backFlashMode() const { return settings_.backFlashMode; }
+  VXFrontFlashMode frontFlashMode() const { return settings_.frontFlashMode; }
+  VXCameraMode cameraMode() const { return cameraMode_; }
+  int cameraPoseIndex() const { return poses_.cameraPoseIndex(); }
+  bool downCountState() const;
+  int downCountLeftTime() const;
   bool selfPortrait() const { return selfPortrait_; }
-  bool watermarkEnable() const { return watermarkEnable_; }
-  bool watermarkProcessed() const { return watermarkProcessed_; }
+  bool watermarkEnable() const;
+  bool watermarkProcessed() const;
   int takeIconOrient() const { return takeIconOrient_; }
   int takePictureOrient() const { return takePictureOrient_; }
   bool photoPending() const { return capturing_ != nullptr; }
-  const std::shared_ptr<plat::Image>& rawImage() const { return rawImage_; }
-  const std::shared_ptr<plat::Image>& shareImage() const { return shareImage_; }
+  const std::shared_ptr<plat::Image>& rawImage() const;
+  const std::shared_ptr<plat::Image>& shareImage() const;
   const std::shared_ptr<VXiOS7PoseFilterView>& pixImageView() const { return pixImageView_; }
   const std::shared_ptr<pix::PixStillCamera>& stillCamera() const { return stillCamera_; }
   const std::shared_ptr<kit::VXZoomButton>& takePictureButton() const { return takePictureButton_; }
@@ -190,18 +202,15 @@ class VXiOS7CameraController : public kit::VXViewController,
   const std::shared_ptr<plat::View>& groupBottom() const { return groupBottom_; }
   const std::shared_ptr<plat::View>& shareBottomView() const { return shareBottomView_; }
   const std::shared_ptr<VXFliterScrollView>& filterScrollView() const { return filterScrollView_; }
-  const std::shared_ptr<plat::View>& frontFlashView() const { return frontFlashView_; }
-  const std::shared_ptr<plat::ImageView>& photoImageView() const { return photoImageView_; }
-  const std::shared_ptr<plat::ImageView>& frameImageView() const { return frameImageView_; }
-  const std::shared_ptr<VXStarView>& scoreView() const { return scoreView_; }
-  const std::shared_ptr<VXiOS7DownNumber>& currentNumber() const { return currentNumber_; }
+  std::shared_ptr<plat::View> frontFlashView() const;
+  const std::shared_ptr<plat::ImageView>& photoImageView() const;
+  const std::shared_ptr<plat::ImageView>& frameImageView() const;
+  const std::shared_ptr<VXStarView>& scoreView() const;
+  std::shared_ptr<VXiOS7DownNumber> currentNumber() const;
   const std::shared_ptr<plat::View>& helperView() const { return helperView_; }
   std::string shutterImageName() const { return shutterImageName_; }
   std::string flashImageName() const;
-  std::optional<std::string> lastSavedPhoto() const { return lastSavedPhoto_; }
-
-  // The flash button's images by mode.
-  static const char* flashImageFor(int mode);
+  std::optional<std::string> lastSavedPhoto() const;
 
  private:
   VXiOS7CameraController(VXCameraServices services, bool library);
@@ -209,6 +218,7 @@ class VXiOS7CameraController : public kit::VXViewController,
   void buildResultBar(bool tall);
   void buildTopBar();
   std::shared_ptr<pix::PixStillCamera> makeStillCamera() const;
+  std::shared_ptr<VXSelfTimer> makeSelfTimer();
   std::shared_ptr<kit::VXZoomButton> makeButton(const plat::Rect& frame, const char* image,
                                                  void (VXiOS7CameraController::*action)());
   void setButtonImage(kit::VXZoomButton& button, const std::string& name);
@@ -219,8 +229,15 @@ class VXiOS7CameraController : public kit::VXViewController,
                     const std::optional<plat::Error>& error);
   void restoreScreenBrightness();
   void removeFrontFlashView();
-  void showDigit(int count);
-  void swapDigits();
+  void selfTimerFired();
+  // The result screen's view of this screen.
+  plat::View& resultCanvas() override;
+  plat::View* resultTopBar() override;
+  plat::View& resultBottomBar() override;
+  plat::View& resultPreview() override;
+  void resultPreviewShown(bool shown) override;
+  VXCameraPhotoFacts photoFacts() const override;
+  bool resultSlowDevice() const override { return slowDevice_; }
   double bottomBarTop() const;
   double topBarBottom() const;
   std::shared_ptr<pose::VXCardObject> currentCard() const;
@@ -235,13 +252,11 @@ class VXiOS7CameraController : public kit::VXViewController,
 
   VXCameraServices services_;
   VXCameraSettings settings_;
+  VXCameraPoseSelection poses_;
   std::shared_ptr<VXiOS7PoseFilterView> pixImageView_;
   std::shared_ptr<pix::PixStillCamera> stillCamera_;
   std::shared_ptr<pix::PixPicture> stillImageSource_;
-  std::shared_ptr<plat::Image> rawImage_;
-  std::shared_ptr<plat::Image> shareImage_;
-  int cameraMode_ = 1;
-  int cameraPoseIndex_ = -1;
+  VXCameraMode cameraMode_ = VXCameraMode::Back;
   bool imageFromLibrary_ = false;
   bool cameraReady_ = false;
   bool slowDevice_ = false;
@@ -252,8 +267,6 @@ class VXiOS7CameraController : public kit::VXViewController,
   int takeIconOrient_ = 1;
   int takePictureOrient_ = 1;
   double scrollFilterx_ = 0;
-  bool watermarkEnable_ = true;
-  bool watermarkProcessed_ = false;
   std::string shutterImageName_;
 
   std::shared_ptr<kit::VXZoomButton> backButton_, takePictureButton_, confirmBt_, poseButton_, filterButton_,
@@ -262,27 +275,16 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::shared_ptr<VXFliterScrollView> filterScrollView_;
   std::shared_ptr<plat::View> helperView_;
 
-  // Self-timer.
-  bool downCountState_ = false;
-  int downCountLeftTime_ = 0;
-  std::shared_ptr<plat::Timer> longpressTimer_, upCountTimer_, downCountTimer_;
-  std::shared_ptr<VXiOS7DownNumber> currentNumber_, nextNumber_;
+  std::shared_ptr<VXSelfTimer> selfTimer_;
   bool selfPortrait_ = false;
   // Front flash and capture guard.
-  std::shared_ptr<plat::View> frontFlashView_;
-  std::shared_ptr<plat::Timer> frontFlashTimer_;
-  double screenBrightness_ = 0.5;
-  bool brightnessRaised_ = false;
+  std::shared_ptr<VXScreenFlash> screenFlash_;
   std::shared_ptr<plat::Timer> photoProtectTimer_;
   // The capture in flight: its identity, so a late answer to an abandoned
   // capture is told apart; null when none is pending.
   std::shared_ptr<void> capturing_;
   plat::DelayedCall pendingConfirm_, pendingFinish_;
-  // Result screen.
-  std::shared_ptr<plat::ImageView> photoImageView_, frameImageView_;
-  std::shared_ptr<VXStarView> scoreView_;
-  plat::Point centertop_, centerbottom_;
-  std::optional<std::string> lastSavedPhoto_;
+  std::shared_ptr<VXCameraResultScreen> result_;
   plat::ObserverHandle sessionObserver_;
   // Device turns, observed from set-up to destruction.
   void observeDeviceOrientation();

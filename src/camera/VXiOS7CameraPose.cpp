@@ -1,6 +1,7 @@
-// Which pose card the camera screen shoots with, how it is remembered across
-// launches ("cameraPosePath", "cameraProductId"), the hand-offs with the pose
-// picker and downloads, and the rate gate on rate-to-unlock cards. Main thread.
+// The camera screen's side of pose selection: the card itself is chosen and
+// remembered by VXCameraPoseSelection; here the preview and the shutter
+// follow it, the pose picker is opened and the rate prompt is shown. Main
+// thread.
 #include "analytics/AnalyticsEvents.h"
 #include "camera/VXiOS7CameraController.h"
 #include "camera/detail/CameraText.h"
@@ -10,103 +11,43 @@
 #include "picker/VXSelectPoseViewController.h"
 #include "pix/PixStillCamera.h"
 #include "platform/core/Format.h"
-#include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
-#include "platform/store/UserDefaults.h"
 #include "pose/packs/VXCardObject.h"
-#include "pose/packs/VXMyPackObject.h"
-#include "pose/packs/VXStoreLayout.h"
 
 namespace camera {
 
 using detail::bundleName;
 using detail::cameraText;
 
-namespace {
-constexpr const char* kPosePathKey = "cameraPosePath";
-constexpr const char* kProductIdKey = "cameraProductId";
-}  // namespace
+const pose::VXCardList& VXiOS7CameraController::localCards() const { return poses_.localCards(); }
 
-const pose::VXCardList& VXiOS7CameraController::localCards() const {
-  static const pose::VXCardList kNone;
-  const auto& cards = pose::VXMyPackObject::sharedInstance().localCardsArray();
-  return cards ? *cards : kNone;
-}
-
-std::shared_ptr<pose::VXCardObject> VXiOS7CameraController::currentCard() const {
-  const auto& cards = localCards();
-  if (cameraPoseIndex_ < 0 || cameraPoseIndex_ >= static_cast<int>(cards.size())) return nullptr;
-  return cards[static_cast<size_t>(cameraPoseIndex_)];
-}
+std::shared_ptr<pose::VXCardObject> VXiOS7CameraController::currentCard() const { return poses_.currentCard(); }
 
 void VXiOS7CameraController::initPose() {
-  cameraPoseIndex_ = -1;
-  const auto stored = plat::UserDefaults::standard().stringForKey(kPosePathKey);
-  const auto& cards = localCards();
-  int firstBuiltIn = -1;
-  if (stored && !stored->empty()) {
-    for (size_t i = 0; i < cards.size() && cameraPoseIndex_ < 0; ++i) {
-      const auto& path = cards[i]->pgpPath();
-      if (path && *path == *stored) {
-        if (pose::VXStoreLayout::hasBundlePrefix(*path)) {
-          cameraPoseIndex_ = static_cast<int>(i);
-        } else {
-          // A stored path is outside input: it must stay inside the store folder.
-          auto file = pose::VXStoreLayout::storeFilePath(*path);
-          if (file && plat::fileExists(*file)) cameraPoseIndex_ = static_cast<int>(i);
-        }
-        if (cameraPoseIndex_ >= 0) break;
-      }
-      if (firstBuiltIn < 0 && path && pose::VXStoreLayout::hasBundlePrefix(*path)) firstBuiltIn = static_cast<int>(i);
-    }
-  }
-  if (cameraPoseIndex_ < 0) {
-    if (firstBuiltIn < 0) {
-      for (size_t i = 0; i < cards.size() && firstBuiltIn < 0; ++i)
-        if (cards[i]->pgpPath() && pose::VXStoreLayout::hasBundlePrefix(*cards[i]->pgpPath()))
-          firstBuiltIn = static_cast<int>(i);
-    }
-    setCameraPoseIndex(firstBuiltIn >= 0 ? firstBuiltIn : 0, 0);
-  }
-  if (auto card = currentCard(); card && card->front() == std::optional<std::string>("true")) cameraMode_ = 2;
+  poses_.initPose();
+  changeCameraImage();
+  if (poses_.wantsFrontCamera()) cameraMode_ = VXCameraMode::Front;
 }
 
 void VXiOS7CameraController::setCameraPoseIndex(int index, int) {
-  const auto& cards = localCards();
-  if (index < 0 || index >= static_cast<int>(cards.size())) return;
-  cameraPoseIndex_ = index;
-  const auto& card = cards[static_cast<size_t>(index)];
-  saveCameraPosePath(card->pgpPath(), card->productId());
-  changeCameraImage();
+  if (poses_.setCameraPoseIndex(index)) changeCameraImage();
 }
 
 void VXiOS7CameraController::selectPackCard(const std::string& pgpPath) {
-  const auto& cards = localCards();
-  for (size_t i = 0; i < cards.size(); ++i) {
-    if (cards[i]->pgpPath() != std::optional<std::string>(pgpPath)) continue;
-    cameraPoseIndex_ = static_cast<int>(i);
-    if (pixImageView_) pixImageView_->setCurrentPoses(cameraPoseIndex_, cards);
-    saveCameraPosePath(cards[i]->pgpPath(), cards[i]->productId());
-    changeCameraImage();
-    return;
-  }
+  if (!poses_.selectPackCard(pgpPath)) return;
+  if (pixImageView_) pixImageView_->setCurrentPoses(poses_.cameraPoseIndex(), localCards());
+  changeCameraImage();
 }
 
 void VXiOS7CameraController::downloadPackFinished(const pose::VXCardList& cards) {
-  if (cards.empty() || localCards().empty()) return;
-  cameraPoseIndex_ = 0;
+  if (!poses_.downloadPackFinished(cards)) return;
   if (pixImageView_) pixImageView_->setCurrentPoses(0, localCards());
   changeCameraImage();
 }
 
 void VXiOS7CameraController::saveCameraPosePath(const std::optional<std::string>& path,
                                                 const std::optional<std::string>& productId) {
-  auto& defaults = plat::UserDefaults::standard();
-  if (path) defaults.setObject(plat::Value(*path), kPosePathKey);
-  else defaults.removeObjectForKey(kPosePathKey);
-  if (productId) defaults.setObject(plat::Value(*productId), kProductIdKey);
-  else defaults.removeObjectForKey(kProductIdKey);
-  defaults.synchronize();
+  VXCameraPoseSelection::saveCameraPosePath(path, productId);
 }
 
 void VXiOS7CameraController::clickPoseGroup() {
@@ -119,11 +60,7 @@ void VXiOS7CameraController::resumeCamera() {
   if (stillCamera_) stillCamera_->resumeCameraCapture();
 }
 
-bool VXiOS7CameraController::checkPoseRate() const {
-  if (kit::RatePrompt::sharedInstance().userHasRatedCurrentVersion()) return false;
-  auto card = currentCard();
-  return card && card->rate() == std::optional<std::string>("true");
-}
+bool VXiOS7CameraController::checkPoseRate() const { return poses_.checkPoseRate(); }
 
 void VXiOS7CameraController::rateUsOnAppstore() {
   auto alert = kit::VXCustomAlterView::create(
@@ -148,7 +85,7 @@ void VXiOS7CameraController::ratePromptDidDismissModalView(kit::RatePrompt&, boo
 
 void VXiOS7CameraController::changeCameraImage() {
   auto* shutter = imageFromLibrary_ ? confirmBt_.get() : takePictureButton_.get();
-  shutterImageName_ = checkPoseRate() ? "camera_lock.png" : imageFromLibrary_ ? "import_ok.png" : "camera_shoot.png";
+  shutterImageName_ = poses_.shutterImageName(imageFromLibrary_);
   if (shutter) setButtonImage(*shutter, shutterImageName_);
 }
 

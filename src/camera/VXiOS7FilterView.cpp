@@ -155,7 +155,7 @@ void VXiOS7FilterView::resetFilterResource() {
   filterGroup_.reset();
 }
 
-void VXiOS7FilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int) {
+void VXiOS7FilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, VXCameraMode) {
   if (filterGroup_) {
     if (stillCamera_) stillCamera_->removeTarget(filterGroup_);
     else filterGroup_->removeTarget(pixView_);

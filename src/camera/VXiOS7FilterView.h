@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera/VXCameraModes.h"
 #include "pix/PixTypes.h"
 #include "platform/ui/View.h"
 
@@ -46,7 +47,7 @@ class VXiOS7FilterView : public plat::View {
   virtual void switchFilter();
   // Tears the chain down.
   virtual void resetFilterResource();
-  virtual void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode);
+  virtual void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, VXCameraMode cameraMode);
   // Takes effect at the next switchFilter.
   void setStillImageSource(const std::shared_ptr<pix::PixPicture>& picture) { stillImageSource_ = picture; }
   const std::shared_ptr<pix::PixFilterGroup>& getFilterGroup() const { return filterGroup_; }

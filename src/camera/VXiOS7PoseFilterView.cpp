@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/VXFaceFollower.h"
+#include "camera/VXFocusTap.h"
 #include "camera/VXPoseGestureMath.h"
 #include "pix/PixStillCamera.h"
 #include "platform/core/RunLoop.h"
@@ -34,14 +35,6 @@ constexpr const char* kBundlePrefix = "bundle://";
 plat::AffineTransform scaledAndTurned(double scale, double angle) {
   return plat::AffineTransform::scaling(scale, scale).concat(plat::AffineTransform::rotation(angle));
 }
-
-// The focus frame's size at rest and where its zoom starts.
-constexpr double kFocusSide = 60;
-constexpr double kFocusZoomSide = 160;
-constexpr double kResetFocusDelay = 3.0;
-const plat::Point kCentreOfInterest{0.5, 0.5};
-
-plat::Rect squareAround(plat::Point c, double side) { return {c.x - side / 2, c.y - side / 2, side, side}; }
 
 }  // namespace
 
@@ -524,7 +517,7 @@ void VXiOS7PoseFilterView::resetFilterResource() {
   VXiOS7FilterView::resetFilterResource();
 }
 
-void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) {
+void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, VXCameraMode cameraMode) {
   if (stillCamera()) {
     // Focus and exposure go back to the centre before the camera is let go.
     if (!camera) resetFocus();
@@ -538,7 +531,7 @@ void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCam
     startObserving(*camera);
     auto self = std::dynamic_pointer_cast<VXiOS7PoseFilterView>(shared_from_this());
     camera->setDelegate(std::weak_ptr<pix::PixVideoCameraDelegate>(self));
-    follower_->setFrontCamera(cameraMode == 2);
+    follower_->setFrontCamera(cameraMode == VXCameraMode::Front);
     follower_->armFromFace();
     follower_->setHasCamera(true);
     updateFaceGate();
@@ -547,13 +540,7 @@ void VXiOS7PoseFilterView::setStillCamera(const std::shared_ptr<pix::PixStillCam
 
 void VXiOS7PoseFilterView::startObserving(const pix::PixStillCamera& camera) {
   std::weak_ptr<plat::View> self = weak_from_this();
-  focusDevice_ = camera.inputCamera();
-  if (focusDevice_) {
-    focusObserver_ = focusDevice_->addObserver(plat::kCaptureDeviceAdjustingFocusKey,
-                                               [self, this](const std::string& key, const plat::Value& value) {
-                                                 if (self.lock()) observeValueForKeyPath(key, value);
-                                               });
-  }
+  focus_->setDevice(camera.inputCamera());
   plat::Device& device = plat::Device::current();
   orientationDevice_ = device.weak_from_this();
   auto& center = plat::NotificationCenter::defaultCenter();
@@ -568,20 +555,14 @@ void VXiOS7PoseFilterView::startObserving(const pix::PixStillCamera& camera) {
 }
 
 void VXiOS7PoseFilterView::stopObserving() {
-  if (focusDevice_) focusDevice_->removeObserver(focusObserver_);
-  focusDevice_.reset();
-  focusObserver_ = 0;
+  focus_->setDevice(nullptr);
   orientationObserver_.reset();
   if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
   orientationDevice_.reset();
 }
 
 void VXiOS7PoseFilterView::initFocus() {
-  focusView_ = std::make_shared<plat::ImageView>(plat::imageNamed("camera_focus_frame.png"));
-  focusView_->setFrame(squareAround({kFocusSide / 2, kFocusSide / 2}, kFocusSide));
-  focusView_->setHidden(true);
-  focusView_->setUserInteractionEnabled(false);
-  addSubview(focusView_);
+  focus_ = VXFocusTap::create(loop(), *this);
   auto tap = std::make_shared<plat::TapGestureRecognizer>();
   // The recogniser lives in this view's list, so it never outlives `this`.
   tap->addTarget(this, [this](plat::GestureRecognizer& recognizer) { clickFocus(recognizer); });
@@ -593,90 +574,16 @@ void VXiOS7PoseFilterView::clickFocus(plat::GestureRecognizer& recognizer) {
   if (recognizer.state() == plat::GestureState::Ended) manualFocus(recognizer.locationInView(this));
 }
 
-void VXiOS7PoseFilterView::manualFocus(plat::Point point) {
-  const std::shared_ptr<plat::CaptureDevice> device = stillCamera() ? stillCamera()->inputCamera() : nullptr;
-  const plat::Size size = bounds().size;
-  if (!device || size.width <= 0 || size.height <= 0) return;
-  plat::Error error;
-  if (!device->lockForConfiguration(&error)) return;
-  // The sensor lies in landscape: its x runs down the portrait view, its y
-  // from right to left.
-  const plat::Point interest{point.y / size.height, 1 - point.x / size.width};
-  if (device->isFocusPointOfInterestSupported()) device->setFocusPointOfInterest(interest);
-  if (device->isExposurePointOfInterestSupported()) device->setExposurePointOfInterest(interest);
-  if (device->isFocusModeSupported(plat::CaptureFocusMode::AutoFocus))
-    device->setFocusMode(plat::CaptureFocusMode::AutoFocus);
-  if (device->isExposureModeSupported(plat::CaptureExposureMode::ContinuousAutoExposure))
-    device->setExposureMode(plat::CaptureExposureMode::ContinuousAutoExposure);
-  else if (device->isExposureModeSupported(plat::CaptureExposureMode::AutoExpose))
-    device->setExposureMode(plat::CaptureExposureMode::AutoExpose);
-  device->unlockForConfiguration();
-  cancelResetFocus();
-}
-
-void VXiOS7PoseFilterView::resetFocus() {
-  const std::shared_ptr<plat::CaptureDevice> device = stillCamera() ? stillCamera()->inputCamera() : nullptr;
-  plat::Error error;
-  if (device && device->focusPointOfInterest() != kCentreOfInterest && device->lockForConfiguration(&error)) {
-    if (device->isFocusPointOfInterestSupported()) device->setFocusPointOfInterest(kCentreOfInterest);
-    if (device->isExposurePointOfInterestSupported()) device->setExposurePointOfInterest(kCentreOfInterest);
-    if (device->isFocusModeSupported(plat::CaptureFocusMode::ContinuousAutoFocus))
-      device->setFocusMode(plat::CaptureFocusMode::ContinuousAutoFocus);
-    else if (device->isFocusModeSupported(plat::CaptureFocusMode::AutoFocus))
-      device->setFocusMode(plat::CaptureFocusMode::AutoFocus);
-    if (device->isExposureModeSupported(plat::CaptureExposureMode::ContinuousAutoExposure))
-      device->setExposureMode(plat::CaptureExposureMode::ContinuousAutoExposure);
-    else if (device->isExposureModeSupported(plat::CaptureExposureMode::AutoExpose))
-      device->setExposureMode(plat::CaptureExposureMode::AutoExpose);
-    device->unlockForConfiguration();
-  }
-  cancelResetFocus();
-}
-
-void VXiOS7PoseFilterView::cancelResetFocus() {
-  if (resetFocusTimer_) resetFocusTimer_->invalidate();
-  resetFocusTimer_.reset();
-}
-
+void VXiOS7PoseFilterView::manualFocus(plat::Point point) { focus_->manualFocus(point); }
+void VXiOS7PoseFilterView::resetFocus() { focus_->resetFocus(); }
+void VXiOS7PoseFilterView::cancelResetFocus() { focus_->cancelResetFocus(); }
+void VXiOS7PoseFilterView::showFocusAnimation() { focus_->showFocusAnimation(); }
+void VXiOS7PoseFilterView::hideFocusAnimation() { focus_->hideFocusAnimation(); }
 void VXiOS7PoseFilterView::observeValueForKeyPath(const std::string& keyPath, const plat::Value& newValue) {
-  if (keyPath != plat::kCaptureDeviceAdjustingFocusKey || !focusDevice_) return;
-  if (newValue.asBool()) {
-    const plat::Point interest = focusDevice_->focusPointOfInterest();
-    const plat::Size size = bounds().size;
-    focusView_->setCenter({(1 - interest.y) * size.width, interest.x * size.height});
-    showFocusAnimation();
-  } else {
-    hideFocusAnimation();
-  }
+  focus_->observeValueForKeyPath(keyPath, newValue);
 }
-
-void VXiOS7PoseFilterView::showFocusAnimation() {
-  const plat::Point c = focusView_->center();
-  bringSubviewToFront(focusView_.get());
-  focusView_->setAlpha(0);
-  focusView_->setHidden(false);
-  focusView_->setFrame(squareAround(c, kFocusZoomSide));
-  View::beginAnimations("zoom frame");
-  View::setAnimationDuration(0.25);
-  focusView_->setAlpha(1);
-  focusView_->setFrame(squareAround(c, kFocusSide));
-  View::commitAnimations();
-}
-
-void VXiOS7PoseFilterView::hideFocusAnimation() {
-  focusView_->setFrame(squareAround(focusView_->center(), kFocusSide));
-  auto focusView = focusView_;
-  std::weak_ptr<plat::View> self = weak_from_this();
-  View::animate(
-      0.4, 0.5, plat::kAnimationOptionNone, [focusView] { focusView->setAlpha(0); },
-      [self, this](bool) {
-        if (!self.lock() || !focusDevice_ || focusDevice_->focusPointOfInterest() == kCentreOfInterest) return;
-        cancelResetFocus();
-        resetFocusTimer_ = loop().scheduleTimer(kResetFocusDelay, false, [self, this](plat::Timer&) {
-          if (self.lock()) resetFocus();
-        });
-      });
-}
+const std::shared_ptr<plat::ImageView>& VXiOS7PoseFilterView::focusView() const { return focus_->focusView(); }
+bool VXiOS7PoseFilterView::resetFocusPending() const { return focus_->resetFocusPending(); }
 
 void VXiOS7PoseFilterView::willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) {
   follower_->willOutputSampleBuffer(sampleBuffer);

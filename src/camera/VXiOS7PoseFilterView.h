@@ -8,7 +8,7 @@
 // relative to the document and an angle. Main thread; frames arrive on the
 // camera's queue and only reach the face follower.
 //
-// A tap sets the camera's focus and exposure point; while the camera adjusts
+// A tap sets the camera's focus and exposure point (VXFocusTap); while the camera adjusts
 // its focus a frame zooms in on the point, fades when it settles, and 3 s
 // later focus and exposure return to the centre. While a camera is set the
 // overlay hears the device's orientation changes and turns the guide.
@@ -44,6 +44,7 @@ class SVGView;
 namespace camera {
 
 class VXFaceFollower;
+class VXFocusTap;
 
 // What the overlay tells the camera screen (the screen on top).
 class VXPoseOverlayDelegate {
@@ -120,13 +121,13 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   void hideFocusAnimation();
   // Observer of the camera's "adjustingFocus" (main loop).
   void observeValueForKeyPath(const std::string& keyPath, const plat::Value& newValue);
-  const std::shared_ptr<plat::ImageView>& focusView() const { return focusView_; }
-  bool resetFocusPending() const { return resetFocusTimer_ != nullptr; }
+  const std::shared_ptr<plat::ImageView>& focusView() const;
+  bool resetFocusPending() const;
 
   // VXiOS7FilterView
   void switchFilter() override;
   void resetFilterResource() override;
-  void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, int cameraMode) override;
+  void setStillCamera(const std::shared_ptr<pix::PixStillCamera>& camera, VXCameraMode cameraMode) override;
   void setFrame(const plat::Rect& frame) override;
   // PixVideoCameraDelegate: the camera's queue.
   void willOutputSampleBuffer(const std::shared_ptr<plat::SampleBuffer>& sampleBuffer) override;
@@ -182,11 +183,8 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   double pinchShown_ = 1.0;
   std::shared_ptr<VXFaceFollower> follower_;
   std::weak_ptr<VXPoseOverlayDelegate> delegate_;
-  std::shared_ptr<plat::ImageView> focusView_;
+  std::shared_ptr<VXFocusTap> focus_;
   std::shared_ptr<plat::GestureRecognizer> tapGesture_, pinchGesture_, rotateGesture_;
-  std::shared_ptr<plat::Timer> resetFocusTimer_;
-  std::shared_ptr<plat::CaptureDevice> focusDevice_;
-  plat::NotificationCenter::Token focusObserver_ = 0;
   std::weak_ptr<plat::Device> orientationDevice_;
   plat::ObserverHandle orientationObserver_;
 };

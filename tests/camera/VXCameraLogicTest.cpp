@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/VXCameraGeometry.h"
+#include "camera/VXCameraModes.h"
 #include "camera/VXCameraSettings.h"
 #include "camera/VXGridTableView.h"
 #include "platform/store/UserDefaults.h"
@@ -10,6 +11,8 @@ namespace {
 
 using camera::VXCameraGeometry;
 using camera::VXCameraSettings;
+using camera::VXFlashMode;
+using camera::VXFrontFlashMode;
 using camera::VXPixelSize;
 
 class VXCameraSettingsTest : public vxtest::VexloTest {};
@@ -17,8 +20,8 @@ class VXCameraSettingsTest : public vxtest::VexloTest {};
 TEST_F(VXCameraSettingsTest, FirstStartUsesTheConstructionDefaults) {
   const VXCameraSettings s = VXCameraSettings::read(plat::UserDefaults::standard());
   EXPECT_EQ(s.filterType, 1);
-  EXPECT_EQ(s.backFlashMode, 2);
-  EXPECT_EQ(s.frontFlashMode, 1);
+  EXPECT_EQ(s.backFlashMode, VXFlashMode::Auto);
+  EXPECT_EQ(s.frontFlashMode, VXFrontFlashMode::On);
 }
 
 TEST_F(VXCameraSettingsTest, RoundTripsEveryModeByListPosition) {
@@ -27,17 +30,17 @@ TEST_F(VXCameraSettingsTest, RoundTripsEveryModeByListPosition) {
     for (int front = 0; front < 2; ++front) {
       VXCameraSettings s;
       s.filterType = 5 + back;
-      s.backFlashMode = back;
-      s.frontFlashMode = front;
+      s.backFlashMode = static_cast<VXFlashMode>(back);
+      s.frontFlashMode = static_cast<VXFrontFlashMode>(front);
       s.write(defaults);
       const VXCameraSettings r = VXCameraSettings::read(defaults);
       EXPECT_EQ(r.filterType, 5 + back);
-      EXPECT_EQ(r.backFlashMode, back);
-      EXPECT_EQ(r.frontFlashMode, front);
+      EXPECT_EQ(static_cast<int>(r.backFlashMode), back);
+      EXPECT_EQ(static_cast<int>(r.frontFlashMode), front);
     }
   }
   VXCameraSettings on;
-  on.backFlashMode = 1;
+  on.backFlashMode = VXFlashMode::On;
   on.write(defaults);
   EXPECT_EQ((*defaults.dictionaryForKey("Camera"))["FlashMode"].asString(), "Auto") << "stored by position, not meaning";
 }
@@ -61,11 +64,70 @@ TEST_F(VXCameraSettingsTest, StoredValuesReadAsTheSpecifiedTable) {
     defaults.setObject(plat::Value(c.stored), "Camera");
     const VXCameraSettings r = VXCameraSettings::read(defaults);
     EXPECT_EQ(r.filterType, c.filter) << plat::Value(c.stored).description();
-    EXPECT_EQ(r.backFlashMode, c.back) << plat::Value(c.stored).description();
-    EXPECT_EQ(r.frontFlashMode, c.front) << plat::Value(c.stored).description();
+    EXPECT_EQ(static_cast<int>(r.backFlashMode), c.back) << plat::Value(c.stored).description();
+    EXPECT_EQ(static_cast<int>(r.frontFlashMode), c.front) << plat::Value(c.stored).description();
   }
   EXPECT_EQ(VXCameraSettings::getParameter(std::nullopt, VXCameraSettings::backFlashNames(), 2), 2);
   EXPECT_EQ(VXCameraSettings::getParameter("Torch", VXCameraSettings::backFlashNames(), 2), 3);
+}
+
+// The modes keep the numbers older settings files and analytics were written
+// with; each row is one mode: its number, the name it is stored under, the
+// button image and where the flash button's tap takes it.
+class VXCameraModesTest : public vxtest::VexloTest {};
+
+TEST_F(VXCameraModesTest, BackFlashModesKeepTheirNumbersNamesImagesAndCycle) {
+  const struct {
+    VXFlashMode mode;
+    int number;
+    const char* stored;
+    const char* image;
+    VXFlashMode next;
+  } modes[] = {
+      {VXFlashMode::Off, 0, "Close", "camera_flash_off.png", VXFlashMode::On},
+      {VXFlashMode::On, 1, "Auto", "camera_flash_on.png", VXFlashMode::Auto},
+      {VXFlashMode::Auto, 2, "Open", "camera_flash_auto.png", VXFlashMode::Torch},
+      {VXFlashMode::Torch, 3, "Torch", "camera_flash_light.png", VXFlashMode::Off},
+  };
+  auto& defaults = plat::UserDefaults::standard();
+  for (const auto& m : modes) {
+    EXPECT_EQ(static_cast<int>(m.mode), m.number);
+    VXCameraSettings s;
+    s.backFlashMode = m.mode;
+    EXPECT_EQ(s.backFlashName(), m.stored);
+    s.write(defaults);
+    EXPECT_EQ((*defaults.dictionaryForKey("Camera"))["FlashMode"].asString(), m.stored);
+    EXPECT_EQ(VXCameraSettings::read(defaults).backFlashMode, m.mode) << m.stored;
+    EXPECT_STREQ(camera::flashImageFor(m.mode), m.image);
+    EXPECT_EQ(camera::nextBackFlashMode(m.mode), m.next) << m.number;
+  }
+  EXPECT_EQ(static_cast<int>(VXFlashMode::LeaveTorch), 4);
+  EXPECT_EQ(camera::nextBackFlashMode(VXFlashMode::LeaveTorch), VXFlashMode::Off);
+}
+
+TEST_F(VXCameraModesTest, FrontFlashAndCameraModesKeepTheirNumbers) {
+  const struct {
+    VXFrontFlashMode mode;
+    int number;
+    const char* stored;
+    const char* image;
+  } front[] = {{VXFrontFlashMode::Off, 0, "Close", "camera_flash_off.png"},
+               {VXFrontFlashMode::On, 1, "Open", "camera_flash_on.png"}};
+  auto& defaults = plat::UserDefaults::standard();
+  for (const auto& m : front) {
+    EXPECT_EQ(static_cast<int>(m.mode), m.number);
+    EXPECT_STREQ(camera::flashImageFor(m.mode), m.image);
+    VXCameraSettings s;
+    s.frontFlashMode = m.mode;
+    s.write(defaults);
+    EXPECT_EQ((*defaults.dictionaryForKey("Camera"))["FrontFlashMode"].asString(), m.stored);
+  }
+  EXPECT_EQ(camera::toggled(VXFrontFlashMode::On), VXFrontFlashMode::Off);
+  EXPECT_EQ(camera::toggled(VXFrontFlashMode::Off), VXFrontFlashMode::On);
+  EXPECT_EQ(static_cast<int>(camera::VXCameraMode::Back), 1);
+  EXPECT_EQ(static_cast<int>(camera::VXCameraMode::Front), 2);
+  EXPECT_EQ(camera::otherCamera(camera::VXCameraMode::Back), camera::VXCameraMode::Front);
+  EXPECT_EQ(camera::otherCamera(camera::VXCameraMode::Front), camera::VXCameraMode::Back);
 }
 
 TEST(VXCameraGeometryTest, LibraryPhotoSizes) {

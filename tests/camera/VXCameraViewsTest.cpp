@@ -232,7 +232,7 @@ TEST_F(CameraPoseTest, EmptyCardListAndUnknownPathsChangeNothing) {
   plat::UserDefaults::standard().setObject(plat::Value("bundle://front.pgp"), "cameraPosePath");
   camera::VXiOS7CameraController front;
   EXPECT_EQ(front.cameraPoseIndex(), 1);
-  EXPECT_EQ(front.cameraMode(), 2) << "a front-camera pose starts on the front camera";
+  EXPECT_EQ(front.cameraMode(), camera::VXCameraMode::Front) << "a front-camera pose starts on the front camera";
   front.selectPackCard("bundle://nowhere.pgp");
   EXPECT_EQ(front.cameraPoseIndex(), 1);
   front.selectPackCard("bundle://one.pgp");

@@ -181,35 +181,35 @@ TEST_F(CameraScreenTest, StartsWithDefaultsAndCyclesBackFlashAndTorchAndTogglesT
   open();
   ASSERT_TRUE(screen->cameraReady());
   EXPECT_EQ(screen->filterType(), 1);
-  EXPECT_EQ(screen->backFlashMode(), 2);
+  EXPECT_EQ(screen->backFlashMode(), camera::VXFlashMode::Auto);
   EXPECT_EQ(screen->flashImageName(), "camera_flash_auto.png");
   auto device = screen->stillCamera()->inputCamera();
   EXPECT_EQ(device->flashMode(), plat::CaptureFlashMode::Auto) << "applied when the camera became ready";
 
   const struct {
-    int mode;
+    camera::VXFlashMode mode;
     const char* image;
     plat::CaptureFlashMode flash;
     plat::CaptureTorchMode torch;
-  } cycle[] = {{3, "camera_flash_light.png", plat::CaptureFlashMode::Off, plat::CaptureTorchMode::On},
-               {0, "camera_flash_off.png", plat::CaptureFlashMode::Off, plat::CaptureTorchMode::Off},
-               {1, "camera_flash_on.png", plat::CaptureFlashMode::On, plat::CaptureTorchMode::Off},
-               {2, "camera_flash_auto.png", plat::CaptureFlashMode::Auto, plat::CaptureTorchMode::Off}};
+  } cycle[] = {{camera::VXFlashMode::Torch, "camera_flash_light.png", plat::CaptureFlashMode::Off, plat::CaptureTorchMode::On},
+               {camera::VXFlashMode::Off, "camera_flash_off.png", plat::CaptureFlashMode::Off, plat::CaptureTorchMode::Off},
+               {camera::VXFlashMode::On, "camera_flash_on.png", plat::CaptureFlashMode::On, plat::CaptureTorchMode::Off},
+               {camera::VXFlashMode::Auto, "camera_flash_auto.png", plat::CaptureFlashMode::Auto, plat::CaptureTorchMode::Off}};
   for (const auto& step : cycle) {
     tap(centreOf(*screen->flashButton()));
     EXPECT_EQ(screen->backFlashMode(), step.mode);
     EXPECT_EQ(screen->flashImageName(), step.image);
-    EXPECT_EQ(device->flashMode(), step.flash) << step.mode;
-    EXPECT_EQ(device->torchMode(), step.torch) << step.mode;
+    EXPECT_EQ(device->flashMode(), step.flash) << step.image;
+    EXPECT_EQ(device->torchMode(), step.torch) << step.image;
   }
 
   tap(centreOf(*screen->switchButton()));
-  ASSERT_EQ(screen->cameraMode(), 2);
+  ASSERT_EQ(screen->cameraMode(), camera::VXCameraMode::Front);
   EXPECT_EQ(screen->flashImageName(), "camera_flash_on.png") << "the front screen flash starts on";
   tap(centreOf(*screen->flashButton()));
-  EXPECT_EQ(screen->frontFlashMode(), 0);
+  EXPECT_EQ(screen->frontFlashMode(), camera::VXFrontFlashMode::Off);
   tap(centreOf(*screen->flashButton()));
-  EXPECT_EQ(screen->frontFlashMode(), 1);
+  EXPECT_EQ(screen->frontFlashMode(), camera::VXFrontFlashMode::On);
 
   tap(centreOf(*screen->backButton()));
   auto stored = plat::UserDefaults::standard().dictionaryForKey("Camera");
@@ -293,7 +293,7 @@ TEST_F(CameraScreenTest, AnotherControlCancelsTheCountdownAndALockedPoseNeverCou
 TEST_F(CameraScreenTest, FrontFlashRaisesBrightnessForThePhotoAndFadesBackToTheSavedLevel) {
   open();
   tap(centreOf(*screen->switchButton()));
-  ASSERT_EQ(screen->cameraMode(), 2);
+  ASSERT_EQ(screen->cameraMode(), camera::VXCameraMode::Front);
   screen->takePicture();
   ASSERT_TRUE(screen->frontFlashView());
   EXPECT_DOUBLE_EQ(plat::Screen::main().brightness(), 1.0);

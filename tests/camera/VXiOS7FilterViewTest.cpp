@@ -145,7 +145,7 @@ TEST_F(VXiOS7FilterViewTest, PoseChangesUnderARunningCameraKeepThePicture) {
   auto camera = pix::PixStillCamera::create();
   ASSERT_TRUE(camera);
   auto view = makeView();
-  view->setStillCamera(camera, 1);
+  view->setStillCamera(camera, camera::VXCameraMode::Back);
   view->switchFilter();
   auto buffer = plat::PixelBuffer::createBGRA(16, 16);
   for (int i = 0; i < 16 * 16; ++i) {
@@ -174,7 +174,7 @@ TEST_F(VXiOS7FilterViewTest, PoseChangesUnderARunningCameraKeepThePicture) {
   const int w = frame->width(), h = frame->height();
   EXPECT_EQ(vxtest::pixelAt(*frame, w / 2, h / 2), 0x3264C8FFu) << "the camera picture, not black";
   EXPECT_EQ(vxtest::pixelAt(*frame, 1, 1), 0xFF0000FFu) << "with the pose layer on it";
-  view->setStillCamera(nullptr, 1);
+  view->setStillCamera(nullptr, camera::VXCameraMode::Back);
   view->resetFilterResource();
 }
 

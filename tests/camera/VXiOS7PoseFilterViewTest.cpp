@@ -72,7 +72,7 @@ class VXiOS7PoseFilterViewCameraTest : public VXiOS7PoseFilterViewTest {
     plat::Device::setCurrent(previousDevice);
     plat::CaptureDevice::setDevices(previousDevices);
   }
-  std::shared_ptr<pix::PixStillCamera> attachCamera(plat::CaptureDevicePosition position, int mode) {
+  std::shared_ptr<pix::PixStillCamera> attachCamera(plat::CaptureDevicePosition position, camera::VXCameraMode mode) {
     auto camera = pix::PixStillCamera::create(plat::kCaptureSessionPresetPhoto, position);
     EXPECT_TRUE(camera);
     if (camera) overlay->setStillCamera(camera, mode);
@@ -92,7 +92,7 @@ class VXiOS7PoseFilterViewCameraTest : public VXiOS7PoseFilterViewTest {
 };
 
 TEST_F(VXiOS7PoseFilterViewCameraTest, ATapFocusesThereShowsTheFrameAndReturnsToTheCentreLater) {
-  attachCamera(plat::CaptureDevicePosition::Back, 1);
+  attachCamera(plat::CaptureDevicePosition::Back, camera::VXCameraMode::Back);
   // Through the window, as a finger would.
   auto previousApp = plat::Application::setShared(std::make_shared<plat::Application>());
   auto window = std::make_shared<plat::Window>(plat::Rect{0, 0, 320, 568});
@@ -140,7 +140,7 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, ATapFocusesThereShowsTheFrameAndReturnsTo
 }
 
 TEST_F(VXiOS7PoseFilterViewCameraTest, ANewTapBeforeTheResetCancelsIt) {
-  attachCamera(plat::CaptureDevicePosition::Back, 1);
+  attachCamera(plat::CaptureDevicePosition::Back, camera::VXCameraMode::Back);
   overlay->manualFocus({160, 100});
   env.loop().advance(2);
   ASSERT_TRUE(overlay->resetFocusPending());
@@ -154,7 +154,7 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, ANewTapBeforeTheResetCancelsIt) {
 // point to aim at: a tap leaves the camera as it was rather than give it a
 // point of interest that is not a number.
 TEST_F(VXiOS7PoseFilterViewCameraTest, ATapOnAViewWithoutASizeLeavesTheCameraAsItWas) {
-  attachCamera(plat::CaptureDevicePosition::Back, 1);
+  attachCamera(plat::CaptureDevicePosition::Back, camera::VXCameraMode::Back);
   const plat::Point focus = back->focusPointOfInterest(), exposure = back->exposurePointOfInterest();
   const plat::CaptureFocusMode focusMode = back->focusMode();
   const plat::CaptureExposureMode exposureMode = back->exposureMode();
@@ -173,7 +173,7 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, ATapOnAViewWithoutASizeLeavesTheCameraAsI
 }
 
 TEST_F(VXiOS7PoseFilterViewCameraTest, AFixedFocusCameraMetersWhereTappedWithoutAFrame) {
-  attachCamera(plat::CaptureDevicePosition::Front, 2);
+  attachCamera(plat::CaptureDevicePosition::Front, camera::VXCameraMode::Front);
   overlay->manualFocus({80, 142});
   env.loop().advance(5);
   EXPECT_EQ(front->exposurePointOfInterest(), (plat::Point{0.25, 0.75}));
@@ -183,12 +183,12 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, AFixedFocusCameraMetersWhereTappedWithout
 }
 
 TEST_F(VXiOS7PoseFilterViewCameraTest, LettingTheCameraGoResetsFocusAndStopsListening) {
-  attachCamera(plat::CaptureDevicePosition::Back, 1);
+  attachCamera(plat::CaptureDevicePosition::Back, camera::VXCameraMode::Back);
   EXPECT_TRUE(device->isGeneratingDeviceOrientationNotifications());
   overlay->manualFocus({80, 142});
   env.loop().advance(1.5);
   ASSERT_TRUE(overlay->resetFocusPending());
-  overlay->setStillCamera(nullptr, 1);
+  overlay->setStillCamera(nullptr, camera::VXCameraMode::Back);
   EXPECT_EQ(back->focusPointOfInterest(), (plat::Point{0.5, 0.5}));
   EXPECT_FALSE(overlay->resetFocusPending());
   EXPECT_FALSE(device->isGeneratingDeviceOrientationNotifications());
@@ -207,7 +207,7 @@ TEST_F(VXiOS7PoseFilterViewCameraTest, TurningTheDeviceTurnsTheGuideWhileACamera
   device->setOrientation(plat::DeviceOrientation::LandscapeRight);
   overlay->initPose({card}, 0);
   EXPECT_EQ(overlay->orientation(), 4) << "read from the device";
-  attachCamera(plat::CaptureDevicePosition::Back, 1);
+  attachCamera(plat::CaptureDevicePosition::Back, camera::VXCameraMode::Back);
   device->setOrientation(plat::DeviceOrientation::FaceUp);
   env.loop().advance(1);
   EXPECT_EQ(overlay->orientation(), 1) << "face up counts as portrait";
