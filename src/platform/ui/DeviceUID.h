@@ -16,10 +16,8 @@
 #include "platform/core/Value.h"
 
 namespace plat {
-class UserDefaults;
-}
 
-namespace kit {
+class UserDefaults;
 
 inline constexpr const char* kDeviceUIDErrorDomain = "org.DeviceUID";
 inline constexpr const char* kDeviceUIDKey = "DeviceUID";
@@ -58,4 +56,4 @@ class DeviceUID {
   std::optional<std::string> cached_;
 };
 
-}  // namespace kit
+}  // namespace plat

@@ -4,7 +4,7 @@
 // slot was last written, so it never decides whether this app is opted out:
 // a slot written before the user opted out would otherwise undo the opt-out.
 
-#include "kit/DeviceUID.h"
+#include "platform/ui/DeviceUID.h"
 
 #include <map>
 #include <memory>
@@ -18,7 +18,7 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Pasteboard.h"
 
-namespace kit {
+namespace plat {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::string DeviceUID::_generateFreshDeviceUID() {
   return digest + plat::format("%08x", tail);
 }
 
-}  // namespace kit
+}  // namespace plat

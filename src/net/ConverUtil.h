@@ -8,7 +8,7 @@
 #include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
-namespace kit {
+namespace net {
 
 class ConverUtil {
  public:
@@ -28,4 +28,4 @@ class ConverUtil {
   static plat::Result<plat::Data> parseHexToByteArray(const std::string& hex);
 };
 
-}  // namespace kit
+}  // namespace net

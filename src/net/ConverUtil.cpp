@@ -1,10 +1,10 @@
-#include "kit/ConverUtil.h"
+#include "net/ConverUtil.h"
 
 #include "net/Base64Codec.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
-namespace kit {
+namespace net {
 
 namespace {
 
@@ -68,4 +68,4 @@ plat::Result<plat::Data> ConverUtil::parseHexToByteArray(const std::string& hex)
   return data;
 }
 
-}  // namespace kit
+}  // namespace net
