@@ -1,6 +1,6 @@
 #include "camera/VXCameraScreens.h"
 
-#include "camera/VXSelectPhotosViewController.h"
+#include "camera/library/VXSelectPhotosViewController.h"
 
 namespace camera {
 

@@ -3,7 +3,7 @@
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXCameraModes.h"
 #include "camera/VXCameraSettings.h"
-#include "camera/VXGridTableView.h"
+#include "camera/library/VXGridTableView.h"
 #include "platform/store/UserDefaults.h"
 #include "support/TestEnvironment.h"
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "camera/VXFilterLookup.h"
-#include "camera/VXFilterSceneGroup.h"
+#include "camera/filters/VXFilterLookup.h"
+#include "camera/filters/VXFilterSceneGroup.h"
 #include "camera/VXiOS7FilterView.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilterGroup.h"

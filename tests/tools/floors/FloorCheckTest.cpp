@@ -93,6 +93,14 @@ const Case kCases[] = {
     {"store/catalog/A.cpp", "kit/RatePrompt.h", true, ""},
     {"store/catalog/A.cpp", "store/VXStoreHomeScreen.h", false, "store screen header"},
     {"store/catalog/A.h", "store/detail/StoreScreens.h", false, "store screen header"},
+    // The camera's GPU filters under the camera screens.
+    {"camera/filters/A.cpp", "camera/filters/detail/B.h", true, ""},
+    {"camera/filters/A.cpp", "camera/detail/BundlePicture.h", true, ""},
+    {"camera/filters/A.cpp", "camera/UIImageGPU.h", true, ""},
+    {"camera/library/A.cpp", "camera/detail/CameraText.h", true, ""},
+    {"camera/filters/A.cpp", "camera/VXiOS7CameraController.h", false, "camera screen header"},
+    {"camera/filters/A.h", "camera/library/VXImageButton.h", false, "camera screen header"},
+    {"picker/A.cpp", "camera/detail/CameraText.h", false, "detail"},
 };
 
 }  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// Draws up to five pose layers over the image in one pass: layer i is the
+// picture on input i + 1, placed like a VXFilterSceneBlend and blended by
+// its mode over the result of the layers before it. One pass in place of
+// one per layer saves a full-frame draw, a framebuffer and its memory
+// traffic for every layer after the first. Blend maps (screen, overlay,
+// soft light) are owned by the filter and sampled on texture units 8 to 12,
+// after the six inputs on units 2 to 7. A look (a colour filter that can
+// give its work as a function) may end the pass: the pass then samples the
+// look's input 1 on unit 13, and the look filter itself never draws. The
+// scene group gives a look only to a pass without layers (a steep look
+// magnifies the layer pass's last-bit differences). Main thread; uniforms
+// and drawing on the context queue.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/filters/VXFilterSceneShaders.h"
+#include "camera/filters/VXFilterTexture6.h"
+
+namespace pix {
+class PixPicture;
+}
+
+namespace camera {
+
+class VXFilterSceneLayers : public VXFilterTexture6 {
+ public:
+  static constexpr int kMaxLayers = kInputCount - 1;
+
+  // One layer per blend-mode name, at most kMaxLayers; with a `look`, none
+  // is allowed.
+  explicit VXFilterSceneLayers(const std::vector<std::string>& blendModes,
+                               std::shared_ptr<VXFilterTexture6> look = nullptr);
+  ~VXFilterSceneLayers() override;
+
+  // How a blend-mode name is drawn: "Color" and "color" take the colour
+  // mode, the names with a blend map the map, every other name the plain one.
+  static VXSceneLayerBlend blendForMode(const std::string& name);
+
+  // Places layer `layer` (0-based); asynchronous on the context queue.
+  void setCenter(int layer, pix::PixPoint center, float scaleX, float scaleY, float angle, float proportion);
+  // Releases the blend maps.
+  void resetResource();
+
+  size_t layerCount() const { return layers_.size(); }
+  VXSceneLayerBlend layerBlend(size_t layer) const { return layers_.at(layer).blend; }
+  // The blend map of a map layer, null for the other modes.
+  const std::shared_ptr<pix::PixPicture>& blendPicture(size_t layer) const { return layers_.at(layer).blendPicture; }
+  const std::shared_ptr<VXFilterTexture6>& look() const { return look_; }
+
+ protected:
+  void bindAdditionalInputs() override;
+
+ private:
+  struct Layer {
+    VXSceneLayerBlend blend = VXSceneLayerBlend::Plain;
+    std::shared_ptr<pix::PixPicture> blendPicture;
+    GLuint blendMapTexture = 0;
+    GLint blendMapUniform = -1;
+    GLint centerUniform = -1, rotateUniform = -1, scaleWidthUniform = -1, scaleHeightUniform = -1,
+          proportionUniform = -1;
+  };
+  std::vector<Layer> layers_;
+  std::shared_ptr<VXFilterTexture6> look_;
+  GLint lookTextureUniform_ = -1;
+};
+
+}  // namespace camera
