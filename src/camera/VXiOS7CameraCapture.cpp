@@ -1,12 +1,11 @@
-// The road of one photo from the shutter to the result screen: the shutter's
-// touches with the hold-to-count self-timer, the front camera's screen
-// flash, the capture through the preview's filter group with its 15 s
-// guard, and the hand-over. Main thread; the capture's completion comes on a
-// platform queue and is posted to the main loop.
+// The camera screen's side of one photo: the shutter's touches forward to
+// the self-timer, the shot and its guard to VXCameraCapture, and the
+// capture asks back through VXCameraCaptureHost for the camera chain, the
+// controls and where the photo goes. Main thread.
 #include <cmath>
 
+#include "camera/VXCameraCapture.h"
 #include "camera/VXCameraResultScreen.h"
-#include "camera/VXScreenFlash.h"
 #include "camera/VXSelfTimer.h"
 #include "camera/VXiOS7CameraController.h"
 #include "camera/detail/CameraText.h"
@@ -16,12 +15,8 @@
 #include "pix/PixImage.h"
 #include "pix/PixImageConversion.h"
 #include "pix/PixStillCamera.h"
-#include "platform/core/Log.h"
-#include "platform/core/PendingWork.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/store/Bundle.h"
-#include "platform/ui/Screen.h"
 
 namespace camera {
 
@@ -83,115 +78,72 @@ void VXiOS7CameraController::stopDownCount() {
   if (selfTimer_) selfTimer_->stopDownCount();
 }
 
-// The countdown ended: it shoots only where a tap on the shutter could.
-void VXiOS7CameraController::selfTimerFired() {
-  const bool shutterEnabled = takePictureButton_ && takePictureButton_->isEnabled();
-  if (shutterEnabled && !imageFromLibrary_ && !photoPending()) {
-    selfPortrait_ = true;
-    takePicture();
-  }
-}
-
 void VXiOS7CameraController::takePicture() {
-  if (!cameraReady_ || photoPending() || (screenFlash_ && screenFlash_->isShowing())) return;
-  if (checkPoseRate()) {
-    rateUsOnAppstore();
-    return;
-  }
-  if (cameraMode_ == VXCameraMode::Front && settings_.frontFlashMode == VXFrontFlashMode::On && screenFlash_) {
-    screenFlash_->show();
-    pendingConfirm_ = after(0.3, [](VXiOS7CameraController& self) { self.takePictureConfirm(); });
-  } else {
-    takePictureConfirm();
-  }
+  if (capture_) capture_->takePicture();
 }
 
 void VXiOS7CameraController::takePictureConfirm() {
-  setShutterEnabled(false);
-  enableAllControls(false);
-  if (photoProtectTimer_) photoProtectTimer_->invalidate();
-  photoProtectTimer_ = timer(15.0, false, [](VXiOS7CameraController& self) { self.resetPhotoButtons(); });
-  takePictureOrient_ = takeIconOrient_;
-  pixImageView_->setTakePictureOrient(takePictureOrient_);
-  auto token = std::make_shared<int>(0);
-  capturing_ = token;
-  auto group = pixImageView_->getFilterGroup();
-  if (!stillCamera_ || !group) {
-    photoArrived(token, nullptr, plat::Error::withDescription("VXCamera", 1, "no camera chain"));
-    return;
-  }
-  std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
-  // Scripts wait for the photo as for network work.
-  std::shared_ptr<void> work = plat::PendingWork::scope();
-  stillCamera_->capturePhotoAsImageProcessedUpToFilter(
-      group, [weak, token, work](const std::shared_ptr<pix::PixImage>& image, const std::optional<plat::Error>& error) {
-        plat::RunLoop::main().post([weak, token, work, image, error] {
-          if (auto self = weak.lock()) self->photoArrived(token, image, error);
-        });
-      });
-}
-
-void VXiOS7CameraController::photoArrived(const std::shared_ptr<void>& token, const std::shared_ptr<pix::PixImage>& image,
-                                          const std::optional<plat::Error>& error) {
-  // An answer to a capture the guard has given up on (or to an older one)
-  // must not take the screen over.
-  if (!token || token != capturing_) return;
-  capturing_.reset();
-  if (error || !image || image->empty()) {
-    // A failed capture leaves nothing behind: no photo, no result screen.
-    plat::Log::write("Taking photo failed: " + (error ? error->localizedDescription() : std::string("no picture")));
-    if (photoProtectTimer_) photoProtectTimer_->invalidate();
-    photoProtectTimer_.reset();
-    removeFrontFlashView();
-    restoreScreenBrightness();
-    setShutterEnabled(true);
-    enableAllControls(true);
-    kit::VXCommonClass::alertWithMessage(
-        detail::cameraText("Couldn't take the photo. Please try again."), "");
-    return;
-  }
-  if (stillCamera_) stillCamera_->pauseCameraCapture();
-  result_->setRawImage(upright(pix::imageFromPixImage(*image), image->orientation()));
-  switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
-  if (screenFlash_ && screenFlash_->isShowing()) {
-    std::weak_ptr<VXiOS7CameraController> weak = weakSelf();
-    screenFlash_->fadeOut([weak] {
-      if (auto self = weak.lock()) self->finishTakePhoto();
-    });
-  } else {
-    pendingFinish_ = after(0.01, [](VXiOS7CameraController& self) { self.finishTakePhoto(); });
-  }
+  if (capture_) capture_->takePictureConfirm();
 }
 
 void VXiOS7CameraController::frontFlashDisappear() {
-  if (screenFlash_) screenFlash_->frontFlashDisappear();
-}
-
-void VXiOS7CameraController::removeFrontFlashView() {
-  pendingConfirm_.cancel();
-  if (screenFlash_) screenFlash_->removeFrontFlashView();
-}
-
-void VXiOS7CameraController::restoreScreenBrightness() {
-  if (screenFlash_) screenFlash_->restoreScreenBrightness();
+  if (capture_) capture_->frontFlashDisappear();
 }
 
 void VXiOS7CameraController::resetPhotoButtons() {
-  photoProtectTimer_.reset();
-  if (imageFromLibrary_) return;
-  // The capture is given up: a callback that still comes is ignored, and
-  // the screen flash and its brightness must not outlive it.
-  capturing_.reset();
-  removeFrontFlashView();
-  restoreScreenBrightness();
-  setShutterEnabled(true);
-  enableAllControls(true);
-  plat::Log::write("Taking photo missed callback");
+  if (capture_) capture_->resetPhotoButtons();
 }
 
 void VXiOS7CameraController::finishTakePhoto() {
-  if (photoProtectTimer_) photoProtectTimer_->invalidate();
-  photoProtectTimer_.reset();
+  if (capture_) capture_->finishTakePhoto();
+}
+
+bool VXiOS7CameraController::photoPending() const { return capture_ && capture_->photoPending(); }
+bool VXiOS7CameraController::selfPortrait() const { return capture_ && capture_->selfPortrait(); }
+
+std::shared_ptr<plat::View> VXiOS7CameraController::frontFlashView() const {
+  return capture_ ? capture_->frontFlashView() : nullptr;
+}
+
+bool VXiOS7CameraController::captureShutterEnabled() const {
+  return takePictureButton_ && takePictureButton_->isEnabled();
+}
+
+bool VXiOS7CameraController::captureWantsScreenFlash() const {
+  return cameraMode_ == VXCameraMode::Front && settings_.frontFlashMode == VXFrontFlashMode::On;
+}
+
+bool VXiOS7CameraController::captureRateGate() {
+  if (!checkPoseRate()) return false;
+  rateUsOnAppstore();
+  return true;
+}
+
+void VXiOS7CameraController::captureControlsEnabled(bool enabled) {
+  setShutterEnabled(enabled);
+  enableAllControls(enabled);
+}
+
+bool VXiOS7CameraController::captureShoot(Shot shot) {
+  takePictureOrient_ = takeIconOrient_;
+  pixImageView_->setTakePictureOrient(takePictureOrient_);
+  auto group = pixImageView_->getFilterGroup();
+  if (!stillCamera_ || !group) return false;
+  stillCamera_->capturePhotoAsImageProcessedUpToFilter(group, std::move(shot));
+  return true;
+}
+
+void VXiOS7CameraController::captureTaken(const std::shared_ptr<pix::PixImage>& image) {
+  if (stillCamera_) stillCamera_->pauseCameraCapture();
+  result_->setRawImage(upright(pix::imageFromPixImage(*image), image->orientation()));
+  switchFlashMode(VXFlashMode::LeaveTorch, settings_.backFlashMode);
+}
+
+void VXiOS7CameraController::captureFailed(const plat::Error&) {
+  kit::VXCommonClass::alertWithMessage(detail::cameraText("Couldn't take the photo. Please try again."), "");
+}
+
+void VXiOS7CameraController::captureFinished() {
   if (!result_->rawImage()) return;
   showSharePhoto();
 }

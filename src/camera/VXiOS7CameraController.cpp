@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "camera/VXCameraCapture.h"
 #include "camera/VXCameraFlash.h"
 #include "camera/VXCameraGeometry.h"
 #include "camera/VXCameraResultScreen.h"
@@ -85,10 +86,8 @@ std::shared_ptr<VXiOS7CameraController> VXiOS7CameraController::initWithImage(co
 VXiOS7CameraController::~VXiOS7CameraController() {
   orientationObserver_.reset();
   if (auto device = orientationDevice_.lock()) device->endGeneratingDeviceOrientationNotifications();
-  if (photoProtectTimer_) photoProtectTimer_->invalidate();
-  pendingConfirm_.cancel();
-  pendingFinish_.cancel();
-  restoreScreenBrightness();
+  // The capture's guard, delayed steps and screen flash go with it.
+  capture_.reset();
   if (stillCamera_) stillCamera_->stopCameraCapture();
   if (pixImageView_) {
     pixImageView_->resetFilterResource();
@@ -137,7 +136,8 @@ std::shared_ptr<VXSelfTimer> VXiOS7CameraController::makeSelfTimer() {
     return !self || self->checkPoseRate();
   };
   host.fired = [weak] {
-    if (auto self = weak.lock()) self->selfTimerFired();
+    auto self = weak.lock();
+    if (self && self->capture_) self->capture_->selfTimerFired();
   };
   host.bottomBarTop = [weak] {
     auto self = weak.lock();
@@ -152,10 +152,6 @@ std::shared_ptr<VXSelfTimer> VXiOS7CameraController::makeSelfTimer() {
     return self ? self->takeIconOrient_ : 1;
   };
   return VXSelfTimer::create(plat::RunLoop::main(), view(), std::move(host));
-}
-
-std::shared_ptr<plat::View> VXiOS7CameraController::frontFlashView() const {
-  return screenFlash_ ? screenFlash_->frontFlashView() : nullptr;
 }
 
 bool VXiOS7CameraController::downCountState() const { return selfTimer_ && selfTimer_->downCountState(); }
@@ -197,7 +193,8 @@ void VXiOS7CameraController::loadView() {
   auto& root = *view();
   const bool tall = kit::VXCommonClass::isTallScreen();
   selfTimer_ = makeSelfTimer();
-  screenFlash_ = VXScreenFlash::create(plat::RunLoop::main(), plat::Screen::main(), view());
+  capture_ = VXCameraCapture::create(plat::RunLoop::main(), *this,
+                                     VXScreenFlash::create(plat::RunLoop::main(), plat::Screen::main(), view()));
 
   // 1. Devices.
   for (const auto& device : plat::CaptureDevice::devicesWithMediaType(plat::MediaType::Video)) {

@@ -10,14 +10,15 @@
 //
 // The screen keeps the view tree, the capture session and the flow between
 // its parts; each concern has an object of its own, and the screen's methods
-// of that concern forward to it: the self-timer (VXSelfTimer), the front
-// camera's screen flash (VXScreenFlash), flash and torch on the device
+// of that concern forward to it: the self-timer (VXSelfTimer), the photo in
+// flight with its guard and the front camera's screen flash (VXCameraCapture,
+// through VXCameraCaptureHost; VXScreenFlash), flash and torch on the device
 // (VXCameraFlash), the result screen with saving and sharing
 // (VXCameraResultScreen, through VXCameraResultHost) and the pose card with
 // its rate gate (VXCameraPoseSelection). Its own code spans set-up, modes and
-// settings (VXiOS7CameraController.cpp), capture (VXiOS7CameraCapture.cpp),
-// the result hand-over (VXiOS7CameraResult.cpp) and pose selection
-// (VXiOS7CameraPose.cpp).
+// settings (VXiOS7CameraController.cpp), the capture's side of the screen
+// (VXiOS7CameraCapture.cpp), the result hand-over (VXiOS7CameraResult.cpp)
+// and pose selection (VXiOS7CameraPose.cpp).
 //
 // Main thread; the capture's completion arrives on a platform queue and is
 // moved to the main loop at once.
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "camera/VXCameraCaptureHost.h"
 #include "camera/VXCameraPoseSelection.h"
 #include "camera/VXCameraResultHost.h"
 #include "camera/VXCameraSettings.h"
@@ -65,10 +67,10 @@ class SharingService;
 
 namespace camera {
 
+class VXCameraCapture;
 class VXCameraResultScreen;
 class VXFliterScrollView;
 class VXSelfTimer;
-class VXScreenFlash;
 class VXStarView;
 class VXiOS7DownNumber;
 
@@ -87,7 +89,8 @@ class VXiOS7CameraController : public kit::VXViewController,
                                public kit::VXCustomAlterViewDelegate,
                                public kit::RatePromptDelegate,
                                public VXFliterScrollViewDelegate,
-                               private VXCameraResultHost {
+                               private VXCameraResultHost,
+                               private VXCameraCaptureHost {
  public:
   // Camera mode (`initWithNibName:bundle:`).
   explicit VXiOS7CameraController(VXCameraServices services = {});
@@ -181,12 +184,12 @@ class VXiOS7CameraController : public kit::VXViewController,
   int cameraPoseIndex() const { return poses_.cameraPoseIndex(); }
   bool downCountState() const;
   int downCountLeftTime() const;
-  bool selfPortrait() const { return selfPortrait_; }
+  bool selfPortrait() const;
   bool watermarkEnable() const;
   bool watermarkProcessed() const;
   int takeIconOrient() const { return takeIconOrient_; }
   int takePictureOrient() const { return takePictureOrient_; }
-  bool photoPending() const { return capturing_ != nullptr; }
+  bool photoPending() const;
   const std::shared_ptr<plat::Image>& rawImage() const;
   const std::shared_ptr<plat::Image>& shareImage() const;
   const std::shared_ptr<VXiOS7PoseFilterView>& pixImageView() const { return pixImageView_; }
@@ -224,12 +227,17 @@ class VXiOS7CameraController : public kit::VXViewController,
   void setButtonImage(kit::VXZoomButton& button, const std::string& name);
   void updateFlashImage();
   void setShutterEnabled(bool enabled);
-  // The capture's result on the main loop; `token` names the capture it belongs to.
-  void photoArrived(const std::shared_ptr<void>& token, const std::shared_ptr<pix::PixImage>& image,
-                    const std::optional<plat::Error>& error);
-  void restoreScreenBrightness();
-  void removeFrontFlashView();
-  void selfTimerFired();
+  // The capture's view of this screen.
+  bool captureCameraReady() const override { return cameraReady_; }
+  bool captureFromLibrary() const override { return imageFromLibrary_; }
+  bool captureShutterEnabled() const override;
+  bool captureWantsScreenFlash() const override;
+  bool captureRateGate() override;
+  void captureControlsEnabled(bool enabled) override;
+  bool captureShoot(Shot shot) override;
+  void captureTaken(const std::shared_ptr<pix::PixImage>& image) override;
+  void captureFailed(const plat::Error& error) override;
+  void captureFinished() override;
   // The result screen's view of this screen.
   plat::View& resultCanvas() override;
   plat::View* resultTopBar() override;
@@ -276,14 +284,8 @@ class VXiOS7CameraController : public kit::VXViewController,
   std::shared_ptr<plat::View> helperView_;
 
   std::shared_ptr<VXSelfTimer> selfTimer_;
-  bool selfPortrait_ = false;
-  // Front flash and capture guard.
-  std::shared_ptr<VXScreenFlash> screenFlash_;
-  std::shared_ptr<plat::Timer> photoProtectTimer_;
-  // The capture in flight: its identity, so a late answer to an abandoned
-  // capture is told apart; null when none is pending.
-  std::shared_ptr<void> capturing_;
-  plat::DelayedCall pendingConfirm_, pendingFinish_;
+  // The photo in flight with its screen flash and guard; made with the view.
+  std::shared_ptr<VXCameraCapture> capture_;
   std::shared_ptr<VXCameraResultScreen> result_;
   plat::ObserverHandle sessionObserver_;
   // Device turns, observed from set-up to destruction.

@@ -2,6 +2,7 @@
 // stamps, saves and shares the photo; here the screen answers what it asks
 // (its views, the photo's circumstances) and gets ready to shoot again when
 // the photo is gone. Main thread.
+#include "camera/VXCameraCapture.h"
 #include "camera/VXCameraResultScreen.h"
 #include "camera/VXiOS7CameraController.h"
 #include "camera/detail/CameraText.h"
@@ -60,7 +61,7 @@ VXCameraPhotoFacts VXiOS7CameraController::photoFacts() const {
 }
 
 void VXiOS7CameraController::backToCapture() {
-  selfPortrait_ = false;
+  if (capture_) capture_->clearSelfPortrait();
   result_->clearPhoto();
   pixImageView_->onOrientationChanged(takeIconOrient_);
   switchFlashMode(settings_.backFlashMode, VXFlashMode::LeaveTorch);
