@@ -4,7 +4,9 @@
 
 #include "camera/VXFaceFollower.h"
 #include "camera/VXFocusTap.h"
+#include "camera/VXPoseCardLoader.h"
 #include "camera/VXPoseGestureMath.h"
+#include "camera/VXPoseGestures.h"
 #include "pix/PixStillCamera.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Value.h"
@@ -16,11 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "platform/store/Bundle.h"
-#include "platform/store/ContainedPath.h"
-#include "pose/VXPoseParser.h"
 #include "pose/packs/VXCardObject.h"
-#include "pose/packs/VXStoreLayout.h"
 #include "pose/svg/SVGDocument.h"
 #include "pose/svg/views/SVGView.h"
 
@@ -30,17 +28,13 @@ namespace {
 
 // Placement is kept on the basis of a view this wide.
 constexpr double kBaseWidth = 320.0;
-constexpr const char* kBundlePrefix = "bundle://";
-
-plat::AffineTransform scaledAndTurned(double scale, double angle) {
-  return plat::AffineTransform::scaling(scale, scale).concat(plat::AffineTransform::rotation(angle));
-}
 
 }  // namespace
 
 VXiOS7PoseFilterView::VXiOS7PoseFilterView(const plat::Rect& frame, std::shared_ptr<plat::FaceDetector> detector,
                                            plat::RunLoop* loop, float contentScale)
-    : VXiOS7FilterView(frame, loop, contentScale) {
+    : VXiOS7FilterView(frame, loop, contentScale), cards_(std::make_unique<VXPoseCardLoader>()) {
+  gestures_ = VXPoseGestures::create(this->loop(), *this);
   follower_ = std::make_shared<VXFaceFollower>(std::move(detector), this, this->loop());
   initFocus();
 }
@@ -112,18 +106,7 @@ void VXiOS7PoseFilterView::setCurrentPoses(int poseIndex, const Cards& cards) {
 }
 
 std::optional<std::string> VXiOS7PoseFilterView::getPoseFilePath(int index) const {
-  if (index < 0 || index >= static_cast<int>(poseArray_.size())) return std::nullopt;
-  const auto& path = poseArray_[static_cast<size_t>(index)]->pgpPath();
-  if (!path || path->empty()) return std::nullopt;
-  // Card paths come from downloaded packs: none may leave its folder.
-  if (path->rfind(kBundlePrefix, 0) == 0) {
-    const std::string name = path->substr(std::string(kBundlePrefix).size());
-    if (!plat::isContainedRelativePath(name)) return std::nullopt;
-    std::string resource = plat::Bundle::main().pathForResource(name);
-    if (resource.empty()) return std::nullopt;
-    return resource;
-  }
-  return pose::VXStoreLayout::storeFilePath(*path);
+  return VXPoseCardLoader::getPoseFilePath(poseArray_, index);
 }
 
 void VXiOS7PoseFilterView::reloadPose(int index) {
@@ -169,11 +152,7 @@ std::shared_ptr<plat::Image> VXiOS7PoseFilterView::getPoseBitmap(double scale) c
   return gc.makeImage();
 }
 
-void VXiOS7PoseFilterView::freePaserLayers() {
-  if (!parser_) return;
-  for (const auto& layer : parser_->layers()) layer->setTexture(nullptr);
-  parser_.reset();
-}
+void VXiOS7PoseFilterView::freePaserLayers() { cards_->freePaserLayers(); }
 
 void VXiOS7PoseFilterView::removePoseView(std::shared_ptr<pose::svg::SVGView>& view) {
   if (!view) return;
@@ -201,43 +180,31 @@ plat::AffineTransform VXiOS7PoseFilterView::getViewTransform(const pose::svg::SV
 }
 
 std::shared_ptr<pose::svg::SVGView> VXiOS7PoseFilterView::createPoseView(int index) {
-  const std::optional<std::string> path = getPoseFilePath(index);
-  freePaserLayers();
-  parser_ = std::make_unique<pose::VXPoseParser>();
-  std::shared_ptr<pose::svg::SVGDocument> document;
-  if (path) {
-    parser_->parseFile(*path);
-    document = parser_->getSVGDocument();
-  }
+  VXPoseCard card = cards_->load(getPoseFilePath(index));
   std::shared_ptr<pose::svg::SVGView> view;
   const plat::Rect b = bounds();
-  if (document) {
-    view = std::make_shared<pose::svg::SVGView>(document);
+  if (card.document) {
+    view = std::make_shared<pose::svg::SVGView>(card.document);
     view->setCenter({b.width() / 2, b.height() / 2});
     view->setContentMode(plat::ContentMode::ScaleToFill);
     view->setUserInteractionEnabled(false);
     view->setTransform(getViewTransform(*view));
     view->setTag(index);
     addSubview(view);
-    if (parser_->docWidth() == 0) parser_->setDocWidth(static_cast<int32_t>(document->width()));
-    if (parser_->docHeight() == 0) parser_->setDocHeight(static_cast<int32_t>(document->height()));
   }
   // A zero view or document extent gives a zero size, which the preview
   // and face following treat as "no scale".
-  documentSize_ = {b.width() > 0 ? parser_->docWidth() / b.width() : 0.0,
-                   b.height() > 0 ? parser_->docHeight() / b.height() : 0.0};
+  documentSize_ = {b.width() > 0 ? card.docWidth / b.width() : 0.0,
+                   b.height() > 0 ? card.docHeight / b.height() : 0.0};
   follower_->setDocumentSize(documentSize_);
   // The layers' first scale is measured as the guide's: each axis's length.
   const plat::AffineTransform t = view ? view->transform() : plat::AffineTransform{0, 0, 0, 0, 0, 0};
   const VXPosePlacement placement =
       VXPoseGestureMath::placement(view ? view->center() : plat::Point{}, t, b.size, documentSize_);
-  Layers layers = parser_->getBitmapLayers();
-  setBitmapLayers(layers.empty() ? nullptr : &layers, static_cast<float>(placement.scaleWidth),
+  setBitmapLayers(card.layers.empty() ? nullptr : &card.layers, static_cast<float>(placement.scaleWidth),
                   static_cast<float>(placement.scaleHeight));
-  face_ = parser_->face();
-  follower_->setFace(face_);
+  follower_->setFace(card.face);
   follower_->armFromFace();
-  parser_->removeFiles();
   return view;
 }
 
@@ -298,70 +265,11 @@ void VXiOS7PoseFilterView::onOrientationChanged(int deviceOrientation) {
 
 void VXiOS7PoseFilterView::scalePose(plat::GestureState state, double& recognizerScale, plat::Point location,
                                      int touches) {
-  if (!poseView_) return;
-  const plat::Rect b = bounds();
-  const double angle = VXPoseGestureMath::angle(poseView_->transform());
-  switch (state) {
-    case plat::GestureState::Began:
-      gestureDownPoint_ = location;
-      poseDownPoint_ = poseView_->center();
-      recognizerScale = VXPoseGestureMath::meanScale(poseView_->transform());
-      pinchShown_ = recognizerScale;
-      break;
-    case plat::GestureState::Changed: {
-      if (touches != 2) break;
-      pinchShown_ = VXPoseGestureMath::pinchScale(recognizerScale);
-      poseView_->setTransform(scaledAndTurned(pinchShown_, angle));
-      poseView_->setCenter(
-          {VXPoseGestureMath::pinchCoordinate(poseDownPoint_.x + location.x - gestureDownPoint_.x, b.width()),
-           VXPoseGestureMath::pinchCoordinate(poseDownPoint_.y + location.y - gestureDownPoint_.y, b.height())});
-      pushPlacement();
-      follower_->setFaceSupport(false);
-      break;
-    }
-    case plat::GestureState::Ended:
-    case plat::GestureState::Cancelled: {
-      const double s = pinchShown_;
-      const double target = VXPoseGestureMath::settledScale(s);
-      const plat::Point c = poseView_->center();
-      const plat::Point clamped{std::clamp(c.x, 0.0, b.width()), std::clamp(c.y, 0.0, b.height())};
-      if (target == s && clamped.x == c.x && clamped.y == c.y) {
-        poseSaveCenterAndTransform();
-        break;
-      }
-      auto view = poseView_;
-      std::weak_ptr<plat::View> self = weak_from_this();
-      View::animate(
-          0.2, 0, plat::kAnimationOptionAllowUserInteraction,
-          [view, target, angle, clamped] {
-            view->setTransform(scaledAndTurned(target, angle));
-            view->setCenter(clamped);
-          },
-          [self, this](bool) {
-            if (!self.lock()) return;
-            poseSaveCenterAndTransform();
-            pushPlacement();
-          });
-      break;
-    }
-    default: break;
-  }
+  gestures_->scalePose(state, recognizerScale, location, touches);
 }
 
 void VXiOS7PoseFilterView::rotatePose(plat::GestureState state, double& recognizerRotation, int touches) {
-  const Layers* layers = bitmapLayers();
-  if (!poseView_ || !layers || layers->empty()) return;
-  switch (state) {
-    case plat::GestureState::Began: recognizerRotation = VXPoseGestureMath::angle(poseView_->transform()); break;
-    case plat::GestureState::Changed:
-      if (touches != 2) break;
-      poseView_->setTransform(scaledAndTurned(VXPoseGestureMath::meanScale(poseView_->transform()), recognizerRotation));
-      pushPlacement(recognizerRotation);
-      break;
-    case plat::GestureState::Ended:
-    case plat::GestureState::Cancelled: poseSaveCenterAndTransform(); break;
-    default: break;
-  }
+  gestures_->rotatePose(state, recognizerRotation, touches);
 }
 
 void VXiOS7PoseFilterView::touchesBegan(plat::Point location, int tapCount) {
@@ -369,70 +277,46 @@ void VXiOS7PoseFilterView::touchesBegan(plat::Point location, int tapCount) {
     d->stopDownCount();
     d->closeFilterView();
   }
-  if (poseIndex_ == -1 || !poseView_ || tapCount != 1) return;
-  touchDownPoint_ = location;
-  poseDownPoint_ = poseView_->center();
+  gestures_->touchesBegan(location, tapCount);
 }
 
-void VXiOS7PoseFilterView::touchesMoved(plat::Point location, int tapCount) {
-  if (poseIndex_ == -1 || !poseView_ || tapCount != 1) return;
-  const plat::Rect b = bounds();
-  poseView_->setCenter({VXPoseGestureMath::dragCoordinate(poseDownPoint_.x + location.x - touchDownPoint_.x, b.width()),
-                        VXPoseGestureMath::dragCoordinate(poseDownPoint_.y + location.y - touchDownPoint_.y, b.height())});
-  poseSaveCenterAndTransform();
-  if (downTime_ == 0) downTime_ = now();
-  pushPlacement();
-  follower_->setFaceSupport(false);
+void VXiOS7PoseFilterView::touchesMoved(plat::Point location, int tapCount) { gestures_->touchesMoved(location, tapCount); }
+
+void VXiOS7PoseFilterView::moveEnded(plat::Point location) { gestures_->moveEnded(location); }
+
+std::shared_ptr<plat::View> VXiOS7PoseFilterView::gesturePoseView() const { return poseView_; }
+
+bool VXiOS7PoseFilterView::gestureCanTurn() const {
+  const Layers* layers = bitmapLayers();
+  return layers && !layers->empty();
 }
 
-void VXiOS7PoseFilterView::moveEnded(plat::Point location) {
-  if (poseIndex_ == -1 || !poseView_) return;
-  const double dt = downTime_ > 0 ? now() - downTime_ : 1e9;
-  downTime_ = 0;
-  const VXSwipe swipe = VXPoseGestureMath::swipe(location.x - touchDownPoint_.x, location.y - touchDownPoint_.y, dt);
-  const int count = static_cast<int>(poseArray_.size());
+void VXiOS7PoseFilterView::gestureTookOver() { follower_->setFaceSupport(false); }
+
+// A flick towards an existing neighbour: it slides in while the shown pose
+// slides out the other way, unless a slide is still running.
+void VXiOS7PoseFilterView::gestureFlick(bool previous) {
+  if (!scrollFinished_) return;
+  scrollFinished_ = false;
   const plat::Rect b = bounds();
   std::weak_ptr<plat::View> self = weak_from_this();
-  auto saveAndPush = [self, this](bool) {
-    if (!self.lock()) return;
-    poseSaveCenterAndTransform();
-    pushPlacement();
-  };
-  const bool previous = swipe == VXSwipe::Right;
-  if ((previous && poseIndex_ > 0) || (swipe == VXSwipe::Left && poseIndex_ < count - 1)) {
-    if (!scrollFinished_) return;
-    scrollFinished_ = false;
-    initNewPose(previous, false);
-    follower_->setFaceSupport(false);
-    auto neighbour = previous ? prevPoseView_ : nextPoseView_;
-    auto old = poseView_;
-    View::animate(
-        0.3, 0, plat::kAnimationOptionCurveEaseOut,
-        [=] {
-          if (neighbour) {
-            neighbour->setAlpha(1);
-            neighbour->setCenter({b.width() / 2, b.height() / 2});
-          }
-          old->setAlpha(0);
-          old->setCenter({previous ? b.width() + 100 : -100.0, old->center().y});
-        },
-        [self, this, previous](bool) {
-          if (self.lock()) swipeCompleted(previous);
-        });
-    return;
-  }
-  if (swipe != VXSwipe::None) {
-    auto view = poseView_;
-    View::animate(0.3, 0, plat::kAnimationOptionCurveEaseOut, [view] { view->setCenter({160, view->center().y}); },
-                  saveAndPush);
-    return;
-  }
-  const plat::Point c = poseView_->center();
-  const plat::Point clamped{std::clamp(c.x, 0.0, b.width()), std::clamp(c.y, 0.0, b.height())};
-  if (clamped.x == c.x && clamped.y == c.y) return;
-  auto view = poseView_;
-  View::animate(0.3, 0, plat::kAnimationOptionAllowUserInteraction, [view, clamped] { view->setCenter(clamped); },
-                saveAndPush);
+  initNewPose(previous, false);
+  follower_->setFaceSupport(false);
+  auto neighbour = previous ? prevPoseView_ : nextPoseView_;
+  auto old = poseView_;
+  View::animate(
+      0.3, 0, plat::kAnimationOptionCurveEaseOut,
+      [=] {
+        if (neighbour) {
+          neighbour->setAlpha(1);
+          neighbour->setCenter({b.width() / 2, b.height() / 2});
+        }
+        old->setAlpha(0);
+        old->setCenter({previous ? b.width() + 100 : -100.0, old->center().y});
+      },
+      [self, this, previous](bool) {
+        if (self.lock()) swipeCompleted(previous);
+      });
 }
 
 void VXiOS7PoseFilterView::touchesBegan(const plat::TouchSet& touches, const plat::Event&) {

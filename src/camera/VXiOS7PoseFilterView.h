@@ -6,7 +6,9 @@
 // Placement is kept as the pose view's centre and transform on the basis of
 // a 320-point-wide view and pushed to the preview as view fractions, scales
 // relative to the document and an angle. Main thread; frames arrive on the
-// camera's queue and only reach the face follower.
+// camera's queue and only reach the face follower. The fingers' state and
+// arithmetic live in VXPoseGestures, reading cards in VXPoseCardLoader; the
+// overlay's methods of those concerns forward to them.
 //
 // A tap sets the camera's focus and exposure point (VXFocusTap); while the camera adjusts
 // its focus a frame zooms in on the point, fades when it settles, and 3 s
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "camera/VXFaceFollowView.h"
+#include "camera/VXPoseGestureHost.h"
 #include "camera/VXiOS7FilterView.h"
 #include "pix/PixVideoCamera.h"
 #include "platform/core/NotificationCenter.h"
@@ -35,7 +38,6 @@ class Value;
 }  // namespace plat
 namespace pose {
 class VXCardObject;
-class VXPoseParser;
 namespace svg {
 class SVGView;
 }
@@ -45,6 +47,8 @@ namespace camera {
 
 class VXFaceFollower;
 class VXFocusTap;
+class VXPoseCardLoader;
+class VXPoseGestures;
 
 // What the overlay tells the camera screen (the screen on top).
 class VXPoseOverlayDelegate {
@@ -60,7 +64,8 @@ class VXPoseOverlayDelegate {
 class VXiOS7PoseFilterView : public VXiOS7FilterView,
                              public VXFaceFollowView,
                              public pix::PixVideoCameraDelegate,
-                             public plat::GestureRecognizerDelegate {
+                             public plat::GestureRecognizerDelegate,
+                             private VXPoseGestureHost {
  public:
   using Cards = std::vector<std::shared_ptr<pose::VXCardObject>>;
 
@@ -95,7 +100,7 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   void pushPlacement(std::optional<double> angle = std::nullopt);
   plat::AffineTransform getViewTransform(const pose::svg::SVGView& view) const;
 
-  // Gestures, as the recognisers report them.
+  // Gestures, as the recognisers report them (VXPoseGestures).
   void scalePose(plat::GestureState state, double& recognizerScale, plat::Point location, int touches);
   void rotatePose(plat::GestureState state, double& recognizerRotation, int touches);
   void touchesBegan(plat::Point location, int tapCount);
@@ -157,6 +162,16 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   void initFocus();
   // Adds the pinch and rotation recognisers (once).
   void addPoseGestures();
+  // The gestures' view of this overlay.
+  std::shared_ptr<plat::View> gesturePoseView() const override;
+  plat::Size gestureAreaSize() const override { return bounds().size; }
+  int gesturePoseIndex() const override { return poseIndex_; }
+  int gesturePoseCount() const override { return static_cast<int>(poseArray_.size()); }
+  bool gestureCanTurn() const override;
+  void gestureSave() override { poseSaveCenterAndTransform(); }
+  void gesturePush(std::optional<double> angle) override { pushPlacement(angle); }
+  void gestureTookOver() override;
+  void gestureFlick(bool previous) override;
   void cancelResetFocus();
   // Observation of the camera's device and of the device's orientation,
   // while a camera is set.
@@ -171,16 +186,14 @@ class VXiOS7PoseFilterView : public VXiOS7FilterView,
   int poseIndex_ = -1;
   std::shared_ptr<pose::svg::SVGView> poseView_, prevPoseView_, nextPoseView_;
   int orientation_ = 1;
-  plat::Point gestureDownPoint_, poseDownPoint_, touchDownPoint_;
-  double downTime_ = 0;
   bool scrollFinished_ = true;
   plat::Point posePrevCenter_;
   plat::AffineTransform posePrevTransform_;
   bool shouldReloadNextView_ = false, shouldReloadPrevView_ = false;
   plat::Size documentSize_;
-  std::unique_ptr<pose::VXPoseParser> parser_;
-  pose::VXPoseFace face_;
-  double pinchShown_ = 1.0;
+  // The card behind the shown pose view (its layers are in the scene).
+  std::unique_ptr<VXPoseCardLoader> cards_;
+  std::shared_ptr<VXPoseGestures> gestures_;
   std::shared_ptr<VXFaceFollower> follower_;
   std::weak_ptr<VXPoseOverlayDelegate> delegate_;
   std::shared_ptr<VXFocusTap> focus_;
