@@ -66,7 +66,14 @@ bool wordNeedsEscape(uint64_t w) {
 // whole piece before it is copied, so each piece costs one check.
 class JsonWriter::TextBuffer {
  public:
-  explicit TextBuffer(size_t guess) : text_(guess, '\0') { at_ = text_.data(); end_ = at_ + text_.size(); }
+  // Reserves `guess` bytes but fills them only as the text reaches them, so
+  // a guess far too large costs an untouched allocation, not its size in writes.
+  explicit TextBuffer(size_t guess) {
+    text_.reserve(guess);
+    text_.resize(std::min<size_t>(guess, 256));
+    at_ = text_.data();
+    end_ = at_ + text_.size();
+  }
 
   // Makes room for `n` more bytes; returns where they go.
   char* room(size_t n) {
@@ -87,7 +94,9 @@ class JsonWriter::TextBuffer {
  private:
   void grow(size_t n) {
     const size_t used = size_t(at_ - text_.data());
-    text_.resize(std::max(text_.size() * 2, used + n));
+    size_t size = std::max(text_.size() * 2, used + n);
+    if (used + n <= text_.capacity()) size = std::min(size, text_.capacity());  // no move while the guess holds
+    text_.resize(size);
     at_ = text_.data() + used;
     end_ = text_.data() + text_.size();
   }

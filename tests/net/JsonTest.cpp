@@ -249,6 +249,21 @@ TEST(JsonWriter, EscapesAtAnyOffsetAndRoundTrips) {
   }
 }
 
+// One writer for large and small texts: each text is whole, and a small one
+// after a large one does not keep the large one's memory.
+TEST(JsonWriter, SmallTextAfterALargeOne) {
+  JsonWriter w;
+  const plat::Value large = plat::Array(100000, plat::Value("0123456789"));
+  auto big = w.stringWithObject(large);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->size(), 100000u * 13 + 1);
+  auto small = w.stringWithObject(plat::Array{1, "a"});
+  ASSERT_TRUE(small);
+  EXPECT_EQ(*small, "[1,\"a\"]");
+  EXPECT_LT(small->capacity(), 8192u);
+  EXPECT_EQ(w.stringWithObject(large).value(), *big);
+}
+
 TEST(JsonWriter, Failures) {
   JsonWriter w;
   EXPECT_FALSE(w.stringWithObject(plat::Value(3)));
