@@ -9,7 +9,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Format.h"
@@ -74,9 +77,25 @@ size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
   return n;
 }
 
+// True for the bytes a string may hold as they stand: printable ASCII other
+// than the quote and the backslash.
+constexpr bool isPlainByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// Whether any of the eight bytes in `w` is not plain. Exact for "no": a word
+// it calls plain is plain; a word it flags may still be (the byte loop decides).
+bool wordHasSpecialByte(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto hasZeroByte = [](uint64_t v) { return (v - ones) & ~v & highs; };
+  const uint64_t below20 = (w - ones * 0x20) & ~w & highs;
+  return ((below20 | hasZeroByte(w ^ (ones * '"')) | hasZeroByte(w ^ (ones * '\\'))) | (w & highs)) != 0;
+}
+
+// A container being read. Frames above the open ones stay allocated, so
+// their element vectors and key strings keep their capacity for the next
+// container at that depth.
 struct Frame {
-  bool object;
-  plat::Array array;
+  bool object = false;
+  plat::Array items;  // elements read so far; the array is made at its end, at its final size
   plat::Dictionary dict;
   std::string key;
 };
@@ -91,14 +110,13 @@ class Reader {
         maxDepth_(maxDepth) {}
 
   std::optional<plat::Value> run() {
-    auto v = readValue();
-    if (!v) return std::nullopt;
+    if (!readValue()) return std::nullopt;
     skipSpace();
     if (p_ != end_) {
       fail(JsonCode::TrailingGarbage, "Garbage after JSON");
       return std::nullopt;
     }
-    return v;
+    return std::move(root_);
   }
 
  private:
@@ -108,12 +126,14 @@ class Reader {
     while (p_ != end_ && isSpace(*p_)) ++p_;
   }
 
+  Frame& top() { return stack_[depth_ - 1]; }
+
   // Adds the context message of every open frame, innermost first.
   // `topValueFailed` says whether the top frame was reading a value (its
   // context applies) or failed in its own structure (it does not).
   void unwind(bool topValueFailed) {
-    for (size_t i = stack_.size(); i-- > 0;) {
-      bool applies = topValueFailed || i + 1 < stack_.size();
+    for (size_t i = depth_; i-- > 0;) {
+      bool applies = topValueFailed || i + 1 < depth_;
       if (!applies) continue;
       if (stack_[i].object)
         fail(JsonCode::Parse, plat::format("Object value expected for key: %@", stack_[i].key));
@@ -122,13 +142,29 @@ class Reader {
     }
   }
 
+  // Puts a finished value where it belongs: the open container's next
+  // element or member, or the result. Builds the value in place from `v`.
+  template <typename T>
+  void attach(T&& v) {
+    if (depth_ == 0) {
+      root_ = plat::Value(std::forward<T>(v));
+    } else if (Frame& f = top(); f.object) {
+      // A repeated key keeps the last value (try_emplace leaves `v` alone when the key exists).
+      auto [it, inserted] = f.dict.try_emplace(std::move(f.key), std::forward<T>(v));
+      if (!inserted) it->second = plat::Value(std::forward<T>(v));
+    } else {
+      f.items.emplace_back(std::forward<T>(v));
+    }
+  }
+
   bool openContainer(bool object) {
-    if (maxDepth_ != 0 && stack_.size() + 1 > maxDepth_) {
+    if (maxDepth_ != 0 && depth_ + 1 > maxDepth_) {
       fail(JsonCode::TooDeep, "Nested too deep");
       return false;
     }
     ++p_;
-    stack_.push_back(Frame{object, {}, {}, {}});
+    if (depth_ == stack_.size()) stack_.emplace_back();
+    stack_[depth_++].object = object;
     return true;
   }
 
@@ -144,7 +180,8 @@ class Reader {
       return false;
     }
     ++p_;
-    std::string key;
+    std::string& key = top().key;
+    key.clear();
     if (!readString(key)) {
       fail(JsonCode::Parse, "Object key string expected");
       return false;
@@ -155,149 +192,148 @@ class Reader {
       return false;
     }
     ++p_;
-    stack_.back().key = std::move(key);
     return true;
   }
 
-  std::optional<plat::Value> readValue() {
+  // Reads one value; the result is in root_.
+  bool readValue() {
     for (;;) {
       // Expecting a value.
-      std::optional<plat::Value> value;
       skipSpace();
       if (p_ == end_) {
         fail(JsonCode::PrematureEnd, "Unexpected end of string");
         unwind(true);
-        return std::nullopt;
+        return false;
       }
       unsigned char c = *p_;
       if (c == '[' || c == '{') {
         bool object = c == '{';
         if (!openContainer(object)) {
           unwind(true);
-          return std::nullopt;
+          return false;
         }
         skipSpace();
         if (p_ != end_ && *p_ == (object ? '}' : ']')) {
           ++p_;
-          value = closeTop();
+          closeTop();
         } else if (p_ == end_) {
           fail(JsonCode::PrematureEnd, object ? "End of input while parsing object" : "End of input while parsing array");
           unwind(false);
-          return std::nullopt;
+          return false;
         } else if (object) {
           if (!readKey()) {
             unwind(false);
-            return std::nullopt;
+            return false;
           }
           continue;
         } else {
           continue;
         }
-      } else {
-        value = readScalar();
-        if (!value) {
-          unwind(true);
-          return std::nullopt;
-        }
+      } else if (!readScalar()) {
+        unwind(true);
+        return false;
       }
 
-      // Attach finished values until a container wants another element.
+      // Read separators and close containers until one wants another element.
       for (;;) {
-        if (stack_.empty()) return value;
-        Frame& top = stack_.back();
-        if (top.object)
-          top.dict.insert_or_assign(std::move(top.key), std::move(*value));
-        else
-          top.array.push_back(std::move(*value));
+        if (depth_ == 0) return true;
+        Frame& f = top();
         skipSpace();
-        char close = top.object ? '}' : ']';
+        char close = f.object ? '}' : ']';
         if (p_ != end_ && *p_ == ',') {
           ++p_;
           skipSpace();
           if (p_ != end_ && *p_ == close) {
             fail(JsonCode::TrailingComma,
-                 top.object ? "Trailing comma disallowed in object" : "Trailing comma disallowed in array");
+                 f.object ? "Trailing comma disallowed in object" : "Trailing comma disallowed in array");
             unwind(false);
-            return std::nullopt;
+            return false;
           }
           if (p_ == end_) {
-            fail(JsonCode::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
+            fail(JsonCode::PrematureEnd, f.object ? "End of input while parsing object" : "End of input while parsing array");
             unwind(false);
-            return std::nullopt;
+            return false;
           }
-          if (top.object && !readKey()) {
+          if (f.object && !readKey()) {
             unwind(false);
-            return std::nullopt;
+            return false;
           }
           break;  // next element
         }
         if (p_ != end_ && *p_ == close) {
           ++p_;
-          value = closeTop();
+          closeTop();
           continue;
         }
         if (p_ != end_ && lenient_) {
           // The comma is optional: whatever follows is the next element.
-          if (top.object && !readKey()) {
+          if (f.object && !readKey()) {
             unwind(false);
-            return std::nullopt;
+            return false;
           }
           break;
         }
         if (p_ == end_) {
-          fail(JsonCode::PrematureEnd, top.object ? "End of input while parsing object" : "End of input while parsing array");
+          fail(JsonCode::PrematureEnd, f.object ? "End of input while parsing object" : "End of input while parsing array");
         } else {
-          fail(JsonCode::Parse, top.object ? "Expected ',' or '}' after object member" : "Expected ',' or ']' after array element");
+          fail(JsonCode::Parse, f.object ? "Expected ',' or '}' after object member" : "Expected ',' or ']' after array element");
         }
         unwind(false);
-        return std::nullopt;
+        return false;
       }
     }
   }
 
-  plat::Value closeTop() {
-    Frame f = std::move(stack_.back());
-    stack_.pop_back();
-    if (f.object) return plat::Value(std::move(f.dict));
-    return plat::Value(std::move(f.array));
+  // Ends the container on top and attaches it to the one below.
+  void closeTop() {
+    Frame& f = top();
+    --depth_;
+    if (f.object) {
+      plat::Dictionary d = std::move(f.dict);
+      f.dict.clear();
+      attach(std::move(d));
+    } else {
+      plat::Array a(std::make_move_iterator(f.items.begin()), std::make_move_iterator(f.items.end()));
+      f.items.clear();
+      attach(std::move(a));
+    }
   }
 
-  std::optional<plat::Value> readScalar() {
+  bool readScalar() {
     unsigned char c = *p_;
     switch (c) {
-      case '"': {
+      case '"':
         ++p_;
-        std::string s;
-        if (!readString(s)) return std::nullopt;
-        return plat::Value(std::move(s));
-      }
+        return readStringValue();
       case 't':
-        return readLiteral("true", plat::Value(true));
+        return readLiteral("true", true);
       case 'f':
-        return readLiteral("false", plat::Value(false));
+        return readLiteral("false", false);
       case 'n':
-        return readLiteral("null", plat::Value());
+        return readLiteral("null", nullptr);
       case '+':
         fail(JsonCode::BadNumber, "Leading + disallowed in number");
-        return std::nullopt;
+        return false;
       default:
         if (c == '-' || isDigit(c)) return readNumber();
         fail(JsonCode::Parse, "Unrecognised leading character");
-        return std::nullopt;
+        return false;
     }
   }
 
-  std::optional<plat::Value> readLiteral(const char* word, plat::Value v) {
+  template <typename T>
+  bool readLiteral(const char* word, T v) {
     size_t n = std::strlen(word);
     if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) {
       fail(JsonCode::Parse, plat::format("Expected '%@'", std::string(word)));
-      return std::nullopt;
+      return false;
     }
     p_ += n;
-    return v;
+    attach(v);
+    return true;
   }
 
-  std::optional<plat::Value> readNumber() {
+  bool readNumber() {
     const unsigned char* start = p_;
     const unsigned char *intBegin = nullptr, *intEnd = nullptr, *fracBegin = nullptr, *fracEnd = nullptr;
     const unsigned char* expBegin = nullptr;
@@ -305,14 +341,14 @@ class Reader {
     if (*p_ == '-') ++p_;
     if (p_ == end_ || !isDigit(*p_)) {
       fail(JsonCode::BadNumber, "No digits after initial minus");
-      return std::nullopt;
+      return false;
     }
     intBegin = p_;
     if (*p_ == '0') {
       ++p_;
       if (p_ != end_ && isDigit(*p_)) {
         fail(JsonCode::BadNumber, "Leading 0 disallowed in number");
-        return std::nullopt;
+        return false;
       }
     } else {
       while (p_ != end_ && isDigit(*p_)) ++p_;
@@ -323,7 +359,7 @@ class Reader {
       ++p_;
       if (p_ == end_ || !isDigit(*p_)) {
         fail(JsonCode::BadNumber, "No digits after decimal point");
-        return std::nullopt;
+        return false;
       }
       fracBegin = p_;
       while (p_ != end_ && isDigit(*p_)) ++p_;
@@ -336,27 +372,66 @@ class Reader {
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || !isDigit(*p_)) {
         fail(JsonCode::BadNumber, "No digits after exponent");
-        return std::nullopt;
+        return false;
       }
       while (p_ != end_ && isDigit(*p_)) ++p_;
     }
     const char* b = reinterpret_cast<const char*>(start);
     const char* e = reinterpret_cast<const char*>(p_);
     if (lenient_) {
-      if (auto exact = exactInteger(*start == '-', intBegin, intEnd, fracBegin, fracEnd, expBegin, p_))
-        return plat::Value(static_cast<long long>(*exact));
+      if (auto exact = exactInteger(*start == '-', intBegin, intEnd, fracBegin, fracEnd, expBegin, p_)) {
+        attach(static_cast<long long>(*exact));
+        return true;
+      }
     } else if (integral) {
       int64_t i = 0;
       auto r = std::from_chars(b, e, i);
-      if (r.ec == std::errc() && r.ptr == e) return plat::Value(static_cast<long long>(i));
+      if (r.ec == std::errc() && r.ptr == e) {
+        attach(static_cast<long long>(i));
+        return true;
+      }
+    }
+    if (auto quick = shortDecimal(*start == '-', intBegin, intEnd, fracBegin, fracEnd, expBegin, p_)) {
+      attach(*quick);
+      return true;
     }
     double d = 0;
     auto r = std::from_chars(b, e, d);
     if (r.ec != std::errc() || r.ptr != e) {
       fail(JsonCode::BadNumber, "Failed creating decimal instance");
-      return std::nullopt;
+      return false;
     }
-    return plat::Value(d);
+    attach(d);
+    return true;
+  }
+
+  // The value of a decimal of at most 15 significant digits whose power of
+  // ten is within 22 either way, where the digits and the power are both
+  // exact doubles: one multiplication or division rounds once, to the same
+  // double the full conversion gives. Nothing for any other number.
+  static std::optional<double> shortDecimal(bool negative, const unsigned char* intBegin, const unsigned char* intEnd,
+                                            const unsigned char* fracBegin, const unsigned char* fracEnd,
+                                            const unsigned char* expBegin, const unsigned char* numberEnd) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const size_t fracDigits = fracBegin ? size_t(fracEnd - fracBegin) : 0;
+    if (size_t(intEnd - intBegin) + fracDigits > 15) return std::nullopt;
+    uint64_t m = 0;
+    for (const unsigned char* d = intBegin; d != intEnd; ++d) m = m * 10 + (*d - '0');
+    for (const unsigned char* d = fracBegin; d != fracEnd; ++d) m = m * 10 + (*d - '0');
+    int exponent = 0;
+    if (expBegin) {
+      bool expNegative = *expBegin == '-';
+      const unsigned char* d = expBegin + ((*expBegin == '-' || *expBegin == '+') ? 1 : 0);
+      if (numberEnd - d > 3) return std::nullopt;
+      for (; d != numberEnd; ++d) exponent = exponent * 10 + (*d - '0');
+      if (expNegative) exponent = -exponent;
+    }
+    exponent -= int(fracDigits);
+    if (exponent < -22 || exponent > 22) return std::nullopt;
+    double v = double(m);
+    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+    return negative ? -v : v;
   }
 
   // The value of a number whose decimal value is an integer within 64 bits
@@ -396,12 +471,41 @@ class Reader {
     return int64_t(magnitude);
   }
 
-  // Reads the rest of a string after its opening quote.
+  // Skips the plain bytes from p_: eight at a time while a whole word is
+  // plain, then one at a time.
+  void skipPlain() {
+    while (end_ - p_ >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p_, 8);
+      if (wordHasSpecialByte(w)) break;
+      p_ += 8;
+    }
+    while (p_ != end_ && isPlainByte(*p_)) ++p_;
+  }
+
+  // A string value after its opening quote. One with nothing to decode is
+  // made straight from the text, at its final size.
+  bool readStringValue() {
+    const unsigned char* run = p_;
+    skipPlain();
+    if (p_ != end_ && *p_ == '"') {
+      ++p_;
+      attach(std::string(reinterpret_cast<const char*>(run), size_t(p_ - 1 - run)));
+      return true;
+    }
+    p_ = run;
+    scratch_.clear();
+    if (!readString(scratch_)) return false;
+    attach(std::string(scratch_));
+    return true;
+  }
+
+  // Reads the rest of a string after its opening quote, appending to `out`.
   bool readString(std::string& out) {
     bool afterEscape = false;
     for (;;) {
       const unsigned char* run = p_;
-      while (p_ != end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\' && *p_ < 0x80) ++p_;
+      skipPlain();
       out.append(reinterpret_cast<const char*>(run), size_t(p_ - run));
       if (p_ != run) afterEscape = false;
       if (p_ == end_) {
@@ -524,6 +628,9 @@ class Reader {
   const unsigned char* end_;
   unsigned maxDepth_;
   std::vector<Frame> stack_;
+  size_t depth_ = 0;  // frames [0, depth_) are open
+  plat::Value root_;
+  std::string scratch_;  // a string with escapes, decoded
 };
 
 }  // namespace

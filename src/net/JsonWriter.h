@@ -5,6 +5,7 @@
 // limit is set (none unless set), beyond which it fails with "Nested too
 // deep". Pure, any thread.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -38,13 +39,15 @@ class JsonWriter : public JsonBase {
   void setSortKeys(bool on) { sortKeys_ = on; }
 
  private:
+  class TextBuffer;
   std::optional<std::string> write(const plat::Value& value, bool allowScalar);
-  bool appendValue(const plat::Value& value, std::string& out);
-  bool appendScalar(const plat::Value& value, std::string& out);
-  void appendString(const std::string& s, std::string& out);
-  void appendIndent(std::string& out, unsigned depth);
+  bool appendValue(const plat::Value& value, TextBuffer& out);
+  bool appendScalar(const plat::Value& value, TextBuffer& out);
+  void appendString(const std::string& s, TextBuffer& out);
+  void appendIndent(TextBuffer& out, unsigned depth);
 
   unsigned maxDepth_ = 0;
+  size_t lastLength_ = 0;  // of the last text written
   bool humanReadable_ = false;
   bool sortKeys_ = false;
 };

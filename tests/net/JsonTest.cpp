@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "net/JsonCoder.h"
 #include "net/JsonParser.h"
 #include "net/JsonWriter.h"
@@ -100,6 +104,58 @@ TEST(JsonParser, ValuesAndFragments) {
   EXPECT_TRUE(n->isNull());
 }
 
+// Reals read to the double nearest their decimal value, exactly as the full
+// conversion reads them, in both dialects (short decimals take a quicker road).
+TEST(JsonParser, RealsReadToTheNearestDouble) {
+  const char* spellings[] = {"0.99",     "4.35",      "-2.5",       "0.1",         "0.30000000000000004",
+                             "-0.0",     "1.5e-7",    "17.0e-1",    "3.14159265358979", "123456789012345.6",
+                             "1e22",     "1e23",      "1e-22",      "9.999999999999999e22", "999999999999999e22",
+                             "0.000000000000000000001", "1.7976931348623157e308", "5e-324",
+                             "2.2250738585072014e-308", "9007199254740993.5", "9007199254740993.0", "1234.5678e+3", "0e-5"};
+  for (auto dialect : {net::JsonDialect::Strict, net::JsonDialect::Dropbox}) {
+    JsonParser p;
+    p.setDialect(dialect);
+    for (const char* s : spellings) {
+      double expected = 0;
+      std::from_chars(s, s + std::strlen(s), expected);
+      auto v = p.objectWithString(std::string("[") + s + "]");
+      ASSERT_TRUE(v) << s;
+      const plat::Value& n = v->asArray().at(0);
+      ASSERT_TRUE(n.isNumber()) << s;
+      EXPECT_EQ(n.asDouble(), expected) << s;
+      if (n.type() == plat::Value::Type::Real) {
+        EXPECT_EQ(std::signbit(n.asDouble()), std::signbit(expected)) << s;
+      }
+    }
+  }
+}
+
+// Plain runs are skipped a word at a time: whatever stops a run must stop
+// it at every offset in the word, and the text around it must survive.
+TEST(JsonParser, StringsDecodeWhateverInterruptsAPlainRun) {
+  struct Case {
+    std::string raw, decoded;
+  };
+  const Case marks[] = {{"\\\"", "\""}, {"\\\\", "\\"}, {"\\n", "\n"}, {"\\u00e9", "\xC3\xA9"},
+                        {"\xC3\xA9", "\xC3\xA9"}, {"\x7f", "\x7f"}, {"/", "/"}};
+  JsonParser p;
+  for (size_t at = 0; at < 18; ++at) {
+    const std::string before(at, 'a'), after(20 - at % 5, 'z');
+    for (const auto& m : marks) {
+      auto v = p.objectWithString("[\"" + before + m.raw + after + "\"," + "\"" + before + "\"]");
+      ASSERT_TRUE(v) << at << " " << m.raw;
+      EXPECT_EQ(v->asArray().at(0).asString(), before + m.decoded + after) << at << " " << m.raw;
+      EXPECT_EQ(v->asArray().at(1).asString(), before) << at;
+    }
+    EXPECT_FALSE(p.objectWithString("[\"" + before + "\x1f" + after + "\"]"));
+    EXPECT_EQ(cause(p), std::make_pair(5L, std::string("Unescaped control character '0x1f'"))) << at;
+    EXPECT_FALSE(p.objectWithString("[\"" + before + "\xff" + after + "\"]"));
+    EXPECT_EQ(cause(p), std::make_pair(6L, std::string("Broken unicode character"))) << at;
+    EXPECT_FALSE(p.objectWithString("[\"" + before));
+    EXPECT_EQ(cause(p), std::make_pair(11L, std::string("Unexpected EOF while parsing string"))) << at;
+  }
+}
+
 TEST(JsonParser, SurrogatePairsBecomeOneCharacter) {
   JsonParser p;
   auto v = p.objectWithString("[\"\\uD83D\\uDE00\", \"\\u00e9\\u20AC\", \"\\udbff\\udfff\"]");
@@ -171,6 +227,41 @@ TEST(JsonWriter, EscapesAndFormats) {
   w.setHumanReadable(true);
   EXPECT_EQ(w.stringWithObject(d).value(), "{\n  \"a\" : [\n    true,\n    null,\n    2.5\n  ],\n  \"b\" : 1\n}");
   EXPECT_EQ(w.stringWithObject(plat::Array{}).value(), "[]");
+}
+
+// Every control character has its escape, wherever it falls in a run of
+// plain text, and what is written reads back as it was.
+TEST(JsonWriter, EscapesAtAnyOffsetAndRoundTrips) {
+  EXPECT_EQ(JsonWriter().stringWithFragment(plat::Value(std::string("a\0b\x1f\x7f\xC3\xA9", 7))).value(),
+            "\"a\\u0000b\\u001f\x7f\xC3\xA9\"");
+  JsonWriter w;
+  JsonParser p;
+  for (size_t at = 0; at < 18; ++at) {
+    for (int c = 0; c < 0x22; ++c) {
+      const std::string s = std::string(at, 'x') + char(c) + std::string(9, 'y') + "\\" + std::string(at % 3, '"');
+      auto text = w.stringWithFragment(plat::Value(s));
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->find_first_of(std::string("\0\x01\x1f\n", 4)), std::string::npos) << at << " " << c;
+      auto back = p.fragmentWithString(*text);
+      ASSERT_TRUE(back) << *text;
+      EXPECT_EQ(back->asString(), s) << at << " " << c;
+    }
+  }
+}
+
+// One writer for large and small texts: each text is whole, and a small one
+// after a large one does not keep the large one's memory.
+TEST(JsonWriter, SmallTextAfterALargeOne) {
+  JsonWriter w;
+  const plat::Value large = plat::Array(100000, plat::Value("0123456789"));
+  auto big = w.stringWithObject(large);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->size(), 100000u * 13 + 1);
+  auto small = w.stringWithObject(plat::Array{1, "a"});
+  ASSERT_TRUE(small);
+  EXPECT_EQ(*small, "[1,\"a\"]");
+  EXPECT_LT(small->capacity(), 8192u);
+  EXPECT_EQ(w.stringWithObject(large).value(), *big);
 }
 
 TEST(JsonWriter, Failures) {
