@@ -216,9 +216,8 @@ Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double sc
 }
 
 Result<std::shared_ptr<Image>> Image::load(const std::string& path, double scale) {
-  auto bytes = readFile(path);
-  if (!bytes) return bytes.error();
-  return decode(*bytes, scale);
+  auto bytes = VX_TRY(readFile(path));
+  return decode(bytes, scale);
 }
 
 std::string Image::encodePNG() const {

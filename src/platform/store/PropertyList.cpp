@@ -246,9 +246,8 @@ Result<Value> readPropertyList(const std::string& textIn) {
 }
 
 Result<Value> readPropertyListFile(const std::string& path) {
-  auto text = readFile(path);
-  if (!text) return text.error();
-  return readPropertyList(*text);
+  auto text = VX_TRY(readFile(path));
+  return readPropertyList(text);
 }
 
 }  // namespace plat

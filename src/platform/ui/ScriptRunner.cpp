@@ -236,15 +236,13 @@ std::optional<Error> ScriptRunner::run(const std::vector<ScriptCommand>& command
 }
 
 std::optional<Error> ScriptRunner::runText(const std::string& text) {
-  auto commands = parse(text);
-  if (!commands) return commands.error();
-  return run(*commands);
+  auto commands = VX_TRY(parse(text));
+  return run(commands);
 }
 
 std::optional<Error> ScriptRunner::runFile(const std::string& path) {
-  auto text = readFile(path);
-  if (!text) return text.error();
-  return runText(*text);
+  auto text = VX_TRY(readFile(path));
+  return runText(text);
 }
 
 }  // namespace plat
