@@ -36,7 +36,7 @@ TEST(ArchiveUnpack, FailureCarriesTheZipReadersReason) {
     SCOPED_TRACE(c.what);
     vxtest::TempDir dir;
     const std::string archive = dir.file("pack.zip"), target = dir.file("store");
-    ASSERT_FALSE(plat::writeFileAtomically(archive, c.archive));
+    ASSERT_TRUE(plat::writeFileAtomically(archive, c.archive).ok());
     fs::create_directories(target + "/girls");
     plat::Result<void> r = store::unpackArchive(archive, target);
     ASSERT_FALSE(r.ok());
@@ -51,8 +51,8 @@ TEST(ArchiveUnpack, CompleteArchiveReplacesItemsOfTheSameName) {
   vxtest::TempDir dir;
   const std::string archive = dir.file("pack.zip"), target = dir.file("store");
   fs::create_directories(target + "/girls");
-  ASSERT_FALSE(plat::writeFileAtomically(target + "/girls/old.txt", "old"));
-  ASSERT_FALSE(plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "a"}})));
+  ASSERT_TRUE(plat::writeFileAtomically(target + "/girls/old.txt", "old").ok());
+  ASSERT_TRUE(plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "a"}})).ok());
   ASSERT_TRUE(store::unpackArchive(archive, target).ok());
   EXPECT_TRUE(fs::exists(target + "/girls/a.txt"));
   EXPECT_FALSE(fs::exists(target + "/girls/old.txt"));
