@@ -160,7 +160,7 @@ void VXStoreInstance::parseStoreList(const std::string& path) {
           if (!plat::fileExists(path)) *failure = VXStoreFailure::Missing;
           return;
         }
-        *error = state->parse(*bytes);
+        if (auto read = state->parse(*bytes); !read.ok()) *error = read.error().localizedDescription();
       },
       [weak, state, error, failure] {
         if (auto self = weak.lock())
