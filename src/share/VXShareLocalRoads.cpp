@@ -97,7 +97,8 @@ void VXShareObject::shareToInstagram() {
     return;
   }
   const std::string path = instagramFilePath();
-  if (auto written = plat::writeFileAtomically(path, instagramImage(shareImage_)->encodeJPEG(kLocalJpegQuality), 0600); !written.ok()) {
+  if (auto written = plat::writeFileAtomically(path, instagramImage(shareImage_)->encodeJPEG(kLocalJpegQuality), 0600);
+      !written.ok()) {
     failRoad(written.error());
     return;
   }

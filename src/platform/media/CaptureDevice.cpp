@@ -88,7 +88,8 @@ const CaptureDeviceFormat& CaptureDevice::largestFormat() const {
 
 Result<void> CaptureDevice::lockForConfiguration() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (locked_ || !lockAvailable_) return Error::withDescription("AVFoundationErrorDomain", -11852, "Cannot lock the device");
+  if (locked_ || !lockAvailable_)
+    return Error::withDescription("AVFoundationErrorDomain", -11852, "Cannot lock the device");
   locked_ = true;
   return {};
 }

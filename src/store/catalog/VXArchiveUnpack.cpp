@@ -48,7 +48,8 @@ plat::Result<void> unpackArchive(const std::string& archive, const std::string& 
   zip.setMaxEntrySize(limits.maxEntrySize);
   zip.setMaxTotalSize(limits.maxTotalSize);
   zip.setMaxEntryCount(limits.maxEntryCount);
-  if (!zip.UnzipOpenFile(archive, std::nullopt)) return reasons.error(VXArchiveUnpackError::NotZip, "not a zip archive");
+  if (!zip.UnzipOpenFile(archive, std::nullopt))
+    return reasons.error(VXArchiveUnpackError::NotZip, "not a zip archive");
   bool extracted = zip.UnzipFileTo(staging.string(), true);
   if (!zip.UnzipCloseFile() || !extracted)
     return reasons.error(VXArchiveUnpackError::Extract, "the archive does not unpack");
