@@ -56,8 +56,8 @@ void tap(plat::WindowHost& host, double x, double y) {
 // One screen, measured: prints "SCREEN name cpu wall shown composed".
 int runScreen(const std::string& screen, double seconds) {
   plat::WindowHost host(0.5);
-  if (auto error = host.open("Vexlo bench")) {
-    std::fprintf(stderr, "no window: %s\n", error->localizedDescription().c_str());
+  if (auto opened = host.open("Vexlo bench"); !opened.ok()) {
+    std::fprintf(stderr, "no window: %s\n", opened.error().localizedDescription().c_str());
     return 1;
   }
   auto delegate = std::make_shared<app::VXAppDelegate>(app::wiredServices());

@@ -68,8 +68,8 @@ std::optional<Bytes> TallyDataSenderBlockInfo::data() const {
 }
 
 bool TallyDataSenderBlockInfo::setData(const Bytes& data) {
-  if (auto error = plat::writeFileAtomically(path(), std::string(data.begin(), data.end()))) {
-    TallyUtil::handleException(*error);
+  if (auto written = plat::writeFileAtomically(path(), std::string(data.begin(), data.end())); !written.ok()) {
+    TallyUtil::handleException(written.error());
     return false;
   }
   dataSize_ = static_cast<uint32_t>(data.size());

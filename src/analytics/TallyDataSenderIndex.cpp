@@ -103,8 +103,8 @@ bool TallyDataSenderIndex::saveState() const {
     TallyUtil::handleException(bytes.error());
     return false;
   }
-  if (auto error = plat::writeFileAtomically(filePath(), *bytes)) {
-    TallyUtil::handleException(*error);
+  if (auto written = plat::writeFileAtomically(filePath(), *bytes); !written.ok()) {
+    TallyUtil::handleException(written.error());
     return false;
   }
   return true;

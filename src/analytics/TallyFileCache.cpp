@@ -40,7 +40,7 @@ std::optional<std::string> TallyFileCache::save(const plat::Value& object, const
                                                 bool forCurentAgentVersion) const {
   std::string path = createFilePath(name, forCurentAgentVersion);
   auto bytes = TallyArchive::archivedData(object);
-  if (!bytes || plat::writeFileAtomically(path, *bytes)) {
+  if (!bytes || !plat::writeFileAtomically(path, *bytes).ok()) {
     TallyUtil::log(2, "TallyFileCache: object[%@] cannot be saved to disk", name);
     return std::nullopt;
   }

@@ -40,8 +40,9 @@ std::optional<std::string> TallyHTTPResponse::saveToDisk(double secondsSince1970
     file["headers"] = plat::Value(std::move(headers));
   }
   std::string path = filePath(static_cast<int64_t>(secondsSince1970));
-  if (auto error = plat::writeFileAtomically(path, plat::writePropertyList(plat::Value(std::move(file))))) {
-    TallyUtil::handleException(*error);
+  if (auto written = plat::writeFileAtomically(path, plat::writePropertyList(plat::Value(std::move(file))));
+      !written.ok()) {
+    TallyUtil::handleException(written.error());
     return std::nullopt;
   }
   TallyUtil::addSkipBackupAttributeToItemAtURL(path);

@@ -55,8 +55,8 @@ bool writeArchive(const plat::Value& object, const std::string& path) {
     TallyUtil::handleException(bytes.error());
     return false;
   }
-  if (auto error = plat::writeFileAtomically(path, *bytes)) {
-    TallyUtil::handleException(*error);
+  if (auto written = plat::writeFileAtomically(path, *bytes); !written.ok()) {
+    TallyUtil::handleException(written.error());
     return false;
   }
   TallyUtil::addSkipBackupAttributeToItemAtURL(path);

@@ -134,12 +134,12 @@ int runHeadless(const VXProgramOptions& options) {
   plat::RunLoop::setMain(std::make_shared<plat::RunLoop>(clock));
   auto delegate = launch();
   plat::ScriptRunner runner(options.outputFolder);
-  std::optional<plat::Error> error =
+  plat::Result<void> ran =
       options.script.empty() ? runner.runText("wait 1.0\nscreenshot home\n") : runner.runFile(options.script);
   plat::Application::shared().terminate();
   delegate->waitForVersionCheck();
-  if (error) {
-    std::fprintf(stderr, "vexlo: %s\n", error->localizedDescription().c_str());
+  if (!ran.ok()) {
+    std::fprintf(stderr, "vexlo: %s\n", ran.error().localizedDescription().c_str());
     return 1;
   }
   for (const auto& shot : runner.screenshots()) std::printf("%s\n", shot.c_str());
@@ -149,9 +149,9 @@ int runHeadless(const VXProgramOptions& options) {
 int runWindow(const VXProgramOptions& options) {
   plat::WindowHost host;
   // The window is opened before the launch so the first frame shows the home screen.
-  if (auto error = host.open("Vexlo")) {
+  if (auto opened = host.open("Vexlo"); !opened.ok()) {
     std::fprintf(stderr, "vexlo: no window (%s): running headless, screenshots in %s\n",
-                 error->localizedDescription().c_str(), absoluteFolder(options.outputFolder).c_str());
+                 opened.error().localizedDescription().c_str(), absoluteFolder(options.outputFolder).c_str());
     return runHeadless(options);
   }
   auto delegate = launch();

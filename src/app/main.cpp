@@ -67,8 +67,9 @@ void printVersion() {
 void keepLogOffTerminal() {
   auto& paths = plat::Paths::shared();
   (void)plat::makeDirectories(paths.root(), 0700);
-  if (auto error = plat::LogFile::redirectLog(paths.logFile()))
-    std::fprintf(stderr, "vexlo: %s; diagnostics stay on the terminal\n", error->localizedDescription().c_str());
+  if (auto redirected = plat::LogFile::redirectLog(paths.logFile()); !redirected.ok())
+    std::fprintf(stderr, "vexlo: %s; diagnostics stay on the terminal\n",
+                 redirected.error().localizedDescription().c_str());
 }
 
 }  // namespace

@@ -162,12 +162,11 @@ plat::EglContext& PixContext::context() {
 }
 
 std::unique_ptr<plat::EglContext> PixContext::createContext() {
-  std::string reason;
-  auto context = plat::EglContext::create(sharegroup_, &reason);
-  if (!context) plat::logf("%@", reason);
-  VX_ASSERT(context != nullptr,
+  auto context = plat::EglContext::create(sharegroup_);
+  if (!context) plat::logf("%@", context.error().localizedDescription());
+  VX_ASSERT(context.ok(),
             "Unable to create an OpenGL ES 2.0 context. The Pix framework requires OpenGL ES 2.0 support to work.");
-  return context;
+  return std::move(context.value());
 }
 
 // GL rows start at the bottom of the picture; a screen's at the top.

@@ -83,19 +83,18 @@ plat::Result<void> checkWhole(float value, const std::string& name) {
 plat::Result<PixFilterArgument> readArgument(const std::string& name, Kind kind, const plat::Value& value) {
   auto mismatch = [&] { return configurationError("\"" + name + "\" is given an argument of another type"); };
   if (value.isString()) {
-    auto item = readItem(value.asString());
-    if (!item) return item.error();
-    if (auto* number = std::get_if<float>(&*item)) {
+    auto item = VX_TRY(readItem(value.asString()));
+    if (auto* number = std::get_if<float>(&item)) {
       if (kind == Kind::Integer) VX_TRY(checkWhole<int>(*number, name));
       if (kind == Kind::Unsigned) VX_TRY(checkWhole<unsigned>(*number, name));
       if (kind == Kind::Float || kind == Kind::Integer || kind == Kind::Unsigned) return PixFilterArgument(*number);
       return mismatch();
     }
-    if (auto* point = std::get_if<PixPoint>(&*item)) {
+    if (auto* point = std::get_if<PixPoint>(&item)) {
       if (kind == Kind::Point) return PixFilterArgument(*point);
       return mismatch();
     }
-    if (kind == Kind::String) return PixFilterArgument(std::get<std::string>(*item));
+    if (kind == Kind::String) return PixFilterArgument(std::get<std::string>(item));
     return mismatch();
   }
   if (value.isArray()) {
@@ -104,10 +103,9 @@ plat::Result<PixFilterArgument> readArgument(const std::string& name, Kind kind,
     std::vector<PixPoint> points;
     for (const auto& element : value.asArray()) {
       if (!element.isString()) return configurationError("\"" + name + "\" lists something other than text");
-      auto item = readItem(element.asString());
-      if (!item) return item.error();
-      if (auto* number = std::get_if<float>(&*item)) numbers.push_back(*number);
-      if (auto* point = std::get_if<PixPoint>(&*item)) points.push_back(*point);
+      auto item = VX_TRY(readItem(element.asString()));
+      if (auto* number = std::get_if<float>(&item)) numbers.push_back(*number);
+      if (auto* point = std::get_if<PixPoint>(&item)) points.push_back(*point);
     }
     if (kind == Kind::Numbers && points.empty()) return PixFilterArgument(std::move(numbers));
     if (kind == Kind::Points && numbers.empty()) return PixFilterArgument(std::move(points));
@@ -133,9 +131,8 @@ plat::Result<PixFilterConfiguration::Entry> readEntry(const plat::Value& entry, 
       result.calls.push_back({method, {}});
       continue;
     }
-    auto argument = readArgument(name, method->kind, value);
-    if (!argument) return argument.error();
-    result.calls.push_back({method, std::move(*argument)});
+    auto argument = VX_TRY(readArgument(name, method->kind, value));
+    result.calls.push_back({method, std::move(argument)});
   }
   return result;
 }
@@ -148,9 +145,8 @@ plat::Result<PixFilterConfiguration> PixFilterConfiguration::read(const plat::Va
   if (!filters.isArray()) return filter_configuration::configurationError("no \"Filters\" array");
   PixFilterConfiguration result;
   for (const auto& entry : filters.asArray()) {
-    auto read = filter_configuration::readEntry(entry, lookup);
-    if (!read) return read.error();
-    result.entries_.push_back(std::move(*read));
+    auto read = VX_TRY(filter_configuration::readEntry(entry, lookup));
+    result.entries_.push_back(std::move(read));
   }
   return result;
 }

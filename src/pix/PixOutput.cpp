@@ -164,8 +164,7 @@ std::shared_ptr<PixImage> PixOutput::newCGImageByFilteringCGImage(const std::sha
 
 std::shared_ptr<PixImage> PixOutput::newCGImageByFilteringCGImage(const std::shared_ptr<PixImage>& image,
                                                                  PixImageOrientation orientation) {
-  plat::Error error;
-  auto picture = PixPicture::create(image, false, &error);
+  auto picture = PixPicture::make(image).value_or(nullptr);
   if (!picture) return nullptr;
   auto self = dynamic_cast<PixInput*>(this);
   if (!self) return nullptr;

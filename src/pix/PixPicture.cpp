@@ -14,17 +14,25 @@ namespace {
 int nextPowerOfTwo(float side) { return static_cast<int>(std::pow(2.0, std::ceil(std::log2(side)))); }
 }  // namespace
 
-std::shared_ptr<PixPicture> PixPicture::create(const std::shared_ptr<PixImage>& image, bool smoothlyScaleOutput,
-                                               plat::Error* error) {
-  if (!image || image->empty()) {
-    if (error)
-      *error = plat::Error::withDescription(kPixPictureErrorDomain, PixPictureErrorEmptyImage,
-                                            "Passed image must not be empty - it should be at least 1px tall and wide");
-    return nullptr;
-  }
+plat::Result<std::shared_ptr<PixPicture>> PixPicture::make(const std::shared_ptr<PixImage>& image,
+                                                            bool smoothlyScaleOutput) {
+  if (!image || image->empty())
+    return plat::Error::withDescription(kPixPictureErrorDomain, PixPictureErrorEmptyImage,
+                                        "Passed image must not be empty - it should be at least 1px tall and wide");
   auto picture = std::make_shared<PixPicture>(smoothlyScaleOutput);
   picture->upload(*image);
   return picture;
+}
+
+std::shared_ptr<PixPicture> PixPicture::reported(plat::Result<std::shared_ptr<PixPicture>> picture,
+                                                 plat::Error* error) {
+  if (!picture.ok() && error) *error = picture.error();
+  return picture.value_or(nullptr);
+}
+
+std::shared_ptr<PixPicture> PixPicture::create(const std::shared_ptr<PixImage>& image, bool smoothlyScaleOutput,
+                                               plat::Error* error) {
+  return reported(make(image, smoothlyScaleOutput), error);
 }
 
 PixPicture::PixPicture(bool smoothlyScaleOutput) { setShouldSmoothlyScaleOutput(smoothlyScaleOutput); }

@@ -8,6 +8,7 @@
 
 #include "pix/PixOutput.h"
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "platform/core/Semaphore.h"
 
 namespace pix {
@@ -17,10 +18,18 @@ enum PixPictureError : long { PixPictureErrorEmptyImage = 1, PixPictureErrorUnde
 
 class PixPicture : public PixOutput, public std::enable_shared_from_this<PixPicture> {
  public:
-  // Null with `error` set when the image is missing or empty.
+  // The picture, or why it cannot be made: the image is missing or empty,
+  // or the data or file does not decode as PNG or JPEG.
+  static plat::Result<std::shared_ptr<PixPicture>> make(const std::shared_ptr<PixImage>& image,
+                                                         bool smoothlyScaleOutput = false);
+  static plat::Result<std::shared_ptr<PixPicture>> makeWithData(const std::string& data,
+                                                                 bool smoothlyScaleOutput = false);
+  static plat::Result<std::shared_ptr<PixPicture>> makeWithContentsOfFile(const std::string& path,
+                                                                           bool smoothlyScaleOutput = false);
+
+  // The same, null with `error` (if given) set on failure.
   static std::shared_ptr<PixPicture> create(const std::shared_ptr<PixImage>& image, bool smoothlyScaleOutput = false,
                                             plat::Error* error = nullptr);
-  // Decodes PNG or JPEG data / a file; null with `error` set when it cannot.
   static std::shared_ptr<PixPicture> createWithData(const std::string& data, bool smoothlyScaleOutput = false,
                                                     plat::Error* error = nullptr);
   static std::shared_ptr<PixPicture> createWithContentsOfFile(const std::string& path,
@@ -42,6 +51,8 @@ class PixPicture : public PixOutput, public std::enable_shared_from_this<PixPict
   PixSize textureSize() const { return textureSize_; }
 
  private:
+  // What the error-pointer forms hand back: the picture, or null and the error.
+  static std::shared_ptr<PixPicture> reported(plat::Result<std::shared_ptr<PixPicture>> picture, plat::Error* error);
   void upload(const PixImage& image);
 
   PixSize pixelSizeOfImage_;

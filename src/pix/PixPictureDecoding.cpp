@@ -9,27 +9,33 @@
 namespace pix {
 
 namespace {
-std::shared_ptr<PixPicture> fromDecoded(const plat::Result<std::shared_ptr<plat::Image>>& decoded, bool smooth,
-                                        plat::Error* error) {
-  if (!decoded.ok()) {
-    if (error)
-      *error = plat::Error(kPixPictureErrorDomain, PixPictureErrorUndecodable,
-                           {{plat::kLocalizedDescriptionKey, plat::Value("The image could not be decoded")}},
-                           std::make_shared<plat::Error>(decoded.error()));
-    return nullptr;
-  }
-  return PixPicture::create(pixImageFromImage(*decoded.value()), smooth, error);
+plat::Result<std::shared_ptr<PixPicture>> fromDecoded(const plat::Result<std::shared_ptr<plat::Image>>& decoded,
+                                                       bool smooth) {
+  if (!decoded.ok())
+    return plat::Error(kPixPictureErrorDomain, PixPictureErrorUndecodable,
+                       {{plat::kLocalizedDescriptionKey, plat::Value("The image could not be decoded")}},
+                       std::make_shared<plat::Error>(decoded.error()));
+  return PixPicture::make(pixImageFromImage(*decoded.value()), smooth);
 }
 }  // namespace
 
+plat::Result<std::shared_ptr<PixPicture>> PixPicture::makeWithData(const std::string& data, bool smoothlyScaleOutput) {
+  return fromDecoded(plat::Image::decode(data), smoothlyScaleOutput);
+}
+
+plat::Result<std::shared_ptr<PixPicture>> PixPicture::makeWithContentsOfFile(const std::string& path,
+                                                                            bool smoothlyScaleOutput) {
+  return fromDecoded(plat::Image::load(path), smoothlyScaleOutput);
+}
+
 std::shared_ptr<PixPicture> PixPicture::createWithData(const std::string& data, bool smoothlyScaleOutput,
                                                        plat::Error* error) {
-  return fromDecoded(plat::Image::decode(data), smoothlyScaleOutput, error);
+  return reported(makeWithData(data, smoothlyScaleOutput), error);
 }
 
 std::shared_ptr<PixPicture> PixPicture::createWithContentsOfFile(const std::string& path, bool smoothlyScaleOutput,
                                                                  plat::Error* error) {
-  return fromDecoded(plat::Image::load(path), smoothlyScaleOutput, error);
+  return reported(makeWithContentsOfFile(path, smoothlyScaleOutput), error);
 }
 
 }  // namespace pix

@@ -97,8 +97,9 @@ void VXShareObject::shareToInstagram() {
     return;
   }
   const std::string path = instagramFilePath();
-  if (auto error = plat::writeFileAtomically(path, instagramImage(shareImage_)->encodeJPEG(kLocalJpegQuality), 0600)) {
-    failRoad(*error);
+  if (auto written = plat::writeFileAtomically(path, instagramImage(shareImage_)->encodeJPEG(kLocalJpegQuality), 0600);
+      !written.ok()) {
+    failRoad(written.error());
     return;
   }
   handOver(path, "com.instagram.exclusivegram", {{"InstagramCaption", plat::Value(displayName())}});

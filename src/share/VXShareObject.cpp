@@ -88,7 +88,8 @@ plat::Result<std::string> VXShareObject::createUploadFile() {
   if (!shareImage_)
     return plat::Error::withDescription(kShareObjectErrorDomain, 1, "There is no photo to share.");
   const std::string path = uploadFilePath();
-  if (auto error = plat::writeFileAtomically(path, shareImage_->encodeJPEG(kJpegQuality), 0600)) return *error;
+  if (auto written = plat::writeFileAtomically(path, shareImage_->encodeJPEG(kJpegQuality), 0600); !written.ok())
+    return written.error();
   return path;
 }
 

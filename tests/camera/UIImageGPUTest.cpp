@@ -18,7 +18,7 @@ class UIImageGPUTest : public ::testing::Test {
   void store(const std::string& name, const plat::Image& image) {
     auto stored = plat::blankBundleImage(image.encodePNG(), plat::BundleImageFormat::PNG);
     ASSERT_TRUE(stored);
-    ASSERT_FALSE(plat::writeFileAtomically(dir.file(name), *stored));
+    ASSERT_TRUE(plat::writeFileAtomically(dir.file(name), *stored).ok());
   }
   static std::shared_ptr<plat::Image> gradient(int width, int height) {
     auto image = plat::Image::create(width, height);
@@ -47,7 +47,7 @@ TEST_F(UIImageGPUTest, ABlankedPngDecodesToTheIntactImageWhateverItsExtension) {
 }
 
 TEST_F(UIImageGPUTest, MissingShortEscapingOrWrongFormatNamesGiveNull) {
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("short.jpg"), std::string(27, '\0')));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("short.jpg"), std::string(27, '\0')).ok());
   store("png.jpg", *gradient(4, 4));
   EXPECT_FALSE(UIImageGPU::decodePngNamed("absent.jpg", &bundle));
   EXPECT_FALSE(UIImageGPU::decodePngNamed("short.jpg", &bundle));
@@ -65,7 +65,7 @@ TEST_F(UIImageGPUTest, NamesWithAFolderPartGiveNullWhereverTheyPoint) {
   store("outside.jpg", *gradient(4, 4));
   store("bundle/sub/below.jpg", *gradient(4, 4));
   store("bundle/top.jpg", *gradient(4, 4));
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("plain.png"), gradient(4, 4)->encodePNG()));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("plain.png"), gradient(4, 4)->encodePNG()).ok());
   ASSERT_TRUE(UIImageGPU::decodePngNamed("top.jpg", &inner)) << "the bundle's own image decodes";
   for (const char* name : {"../outside.jpg", "sub/below.jpg", "../bundle/top.jpg"}) {
     EXPECT_FALSE(UIImageGPU::decodePngNamed(name, &inner)) << name;

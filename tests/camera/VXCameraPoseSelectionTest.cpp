@@ -39,7 +39,7 @@ class PoseSelectionTest : public vxtest::VexloTest {
 TEST_F(PoseSelectionTest, RestoringLeavesTheStoredPairAloneAndAFallbackOverwritesIt) {
   const std::string store = plat::Paths::shared().caches() + "/store";
   ASSERT_TRUE(plat::makeDirectories(store));
-  ASSERT_FALSE(plat::writeFileAtomically(store + "/here.pgp", "x"));
+  ASSERT_TRUE(plat::writeFileAtomically(store + "/here.pgp", "x").ok());
   cards = {card("gone.pgp"), card("bundle://one.pgp"), card("here.pgp"), card("bundle://two.pgp")};
   const struct {
     const char* stored;

@@ -195,7 +195,7 @@ TEST_F(ResultScreenTest, ShareCopyIsMadeOnceAndARefusedAlbumSaysWhereToAllowIt) 
   EXPECT_FALSE(result->shareImage()) << "a new photo is never shared with the old copy";
 
   const std::string blocked = env.root() + "/not-a-folder";
-  ASSERT_FALSE(plat::writeFileAtomically(blocked, "x"));
+  ASSERT_TRUE(plat::writeFileAtomically(blocked, "x").ok());
   auto refused = make(false, blocked + "/album");
   refused->setRawImage(photo(40, 30));
   refused->savePhoto();

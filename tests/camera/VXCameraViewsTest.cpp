@@ -201,8 +201,8 @@ class CameraPoseTest : public vxtest::VexloTest {
 TEST_F(CameraPoseTest, RestoresTheStoredPoseAndFallsBackToTheFirstBuiltInCard) {
   const std::string store = plat::Paths::shared().caches() + "/store";
   ASSERT_TRUE(plat::makeDirectories(store));
-  ASSERT_FALSE(plat::writeFileAtomically(store + "/here.pgp", "x"));
-  ASSERT_FALSE(plat::writeFileAtomically(plat::Paths::shared().caches() + "/outside.pgp", "x"));
+  ASSERT_TRUE(plat::writeFileAtomically(store + "/here.pgp", "x").ok());
+  ASSERT_TRUE(plat::writeFileAtomically(plat::Paths::shared().caches() + "/outside.pgp", "x").ok());
   cards({card("gone.pgp"), card("bundle://one.pgp"), card("here.pgp"), card("../outside.pgp"),
          card("bundle://two.pgp")});
   EXPECT_EQ(chosenFor("bundle://two.pgp"), 4);

@@ -182,9 +182,9 @@ TEST_F(PixFilterPipelineTest, ConfigurationFileIsAPropertyList) {
   vxtest::TempDir dir;
   filter_pipeline_test::ProbeLookup lookup;
   const std::string good = dir.file("good.plist"), broken = dir.file("broken.plist");
-  ASSERT_FALSE(plat::writeFileAtomically(good, plat::writePropertyList(filter_pipeline_test::probeConfiguration(
-                                                   {{"setIntensity:", "float(2)"}}))));
-  ASSERT_FALSE(plat::writeFileAtomically(broken, "<plist><dict><key>Filters</key>"));
+  ASSERT_TRUE(plat::writeFileAtomically(good, plat::writePropertyList(filter_pipeline_test::probeConfiguration(
+                                                   {{"setIntensity:", "float(2)"}}))).ok());
+  ASSERT_TRUE(plat::writeFileAtomically(broken, "<plist><dict><key>Filters</key>").ok());
   auto pipeline = pix::PixFilterPipeline::createWithConfigurationFile(good, lookup, input, output);
   ASSERT_TRUE(pipeline);
   EXPECT_EQ(pipeline->filters().size(), 2u);

@@ -96,8 +96,7 @@ TEST_F(PixViewTest, PresentedFrameReachesTheHandlerAndSavesAsPng) {
   EXPECT_EQ(vxtest::pixelAt(*frame, 80, 5), 0x0000ffffu);
   EXPECT_NE(vxtest::pixelAt(*frame, 80, 80), 0x0000ffffu);
   vxtest::TempDir dir;
-  auto error = imageFromPixImage(*frame)->savePNG(dir.file("view.png"));
-  EXPECT_FALSE(error.has_value());
+  EXPECT_TRUE(imageFromPixImage(*frame)->savePNG(dir.file("view.png")).ok());
   auto reloaded = plat::Image::load(dir.file("view.png"));
   ASSERT_TRUE(reloaded.ok());
   EXPECT_EQ((*reloaded)->width(), 160);

@@ -187,9 +187,9 @@ TEST_F(PosePicturesTest, ConfigNamesOutsideTheArchiveReadNothing) {
   // Real files at the names the configuration gives, beside the unpacking folder.
   const std::string outside = plat::Paths::shared().temporary();
   const std::string svg = posegen::silhouetteSVG(640, 960, "red");
-  ASSERT_FALSE(plat::writeFileAtomically(outside + "/secret.png", posegen::solidPNG(8, 8, {255, 0, 0, 255})));
-  ASSERT_FALSE(plat::writeFileAtomically(outside + "/outline.svg", svg));
-  ASSERT_FALSE(plat::writeFileAtomically(outside + "/shape.svg", svg));
+  ASSERT_TRUE(plat::writeFileAtomically(outside + "/secret.png", posegen::solidPNG(8, 8, {255, 0, 0, 255})).ok());
+  ASSERT_TRUE(plat::writeFileAtomically(outside + "/outline.svg", svg).ok());
+  ASSERT_TRUE(plat::writeFileAtomically(outside + "/shape.svg", svg).ok());
   plat::LogCapture quiet;
   pose::VXPoseParser escape;
   ASSERT_EQ(escape.parseFile(fixture("cfg-escape.pgp")), -2);

@@ -81,7 +81,7 @@ TEST_F(ZipBundleTest, AgreesWithTheSystemZipPrograms) {
   EXPECT_EQ(plat::readFile(dir.file("unzipped/img/x.bin")), std::string(5000, 'x'));
   // zip -> ours.
   ASSERT_TRUE(plat::makeDirectories(dir.file("src")));
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("src/note.txt"), "from zip"));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("src/note.txt"), "from zip").ok());
   cmd = "cd '" + dir.file("src") + "' && zip -qq -P " + pw + " '" + dir.file("theirs.zip") + "' note.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   pose::ZipBundle zip;
@@ -171,7 +171,7 @@ TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {
   vxtest::TempDir dir;
   ASSERT_TRUE(posegen::writeArchive(dir.file("a.zip"), {{"f.txt", "new"}}, ""));
   ASSERT_TRUE(plat::makeDirectories(dir.file("out")));
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("out/f.txt"), "old"));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("out/f.txt"), "old").ok());
   Recorder rec;
   rec.answer = false;
   {

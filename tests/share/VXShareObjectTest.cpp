@@ -214,8 +214,7 @@ TEST_F(VXShareObjectTest, AHandOverThatCannotStartTellsWhyAndLeavesNothing) {
   loop().advance(5);
 
   // The hand-over folder cannot be made: Instagram's file is removed again.
-  ASSERT_TRUE(plat::writeFileAtomically(plat::DocumentInteractionController::handOverFolder(), "a file") ==
-              std::nullopt);
+  ASSERT_TRUE(plat::writeFileAtomically(plat::DocumentInteractionController::handOverFolder(), "a file").ok());
   shareObject->shareToSocial(4);
   EXPECT_FALSE(plat::fileExists(plat::Paths::shared().temporary() + "/gleamrix.igo"));
   EXPECT_TRUE(windowShows("The hand-over folder could not be made."));
@@ -223,7 +222,7 @@ TEST_F(VXShareObjectTest, AHandOverThatCannotStartTellsWhyAndLeavesNothing) {
 
 TEST_F(VXShareObjectTest, AMailThatCouldNotBeWrittenIsReportedNotTakenAsSent) {
   givePhoto();
-  ASSERT_TRUE(plat::writeFileAtomically(plat::MailComposeViewController::outboxFolder(), "a file") == std::nullopt);
+  ASSERT_TRUE(plat::writeFileAtomically(plat::MailComposeViewController::outboxFolder(), "a file").ok());
   shareObject->shareToSocial(7);
   sendPresentedMail();
   EXPECT_EQ(top->presentedViewController(), nullptr) << "the composer goes whatever the result";

@@ -54,7 +54,7 @@ TEST_F(ImageCacheTest, DiskFilesByDigestSurviveAMemoryWarning) {
   const std::string url = "http://example.invalid/box.png";
   EXPECT_EQ(cache.keyForURL(url).size(), 32u);
   EXPECT_EQ(cache.cachePathForURL(url), env.root() + "/Caches/cacheImg/" + store::VXURLCache::md5Hash(url));
-  ASSERT_FALSE(plat::writeFileAtomically(cache.cachePathForURL(url), posegen::solidPNG(10, 20, plat::RGBA8{1, 2, 3, 255})));
+  ASSERT_TRUE(plat::writeFileAtomically(cache.cachePathForURL(url), posegen::solidPNG(10, 20, plat::RGBA8{1, 2, 3, 255})).ok());
   auto image = cache.imageForURL(url);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width(), 10);

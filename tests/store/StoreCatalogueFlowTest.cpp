@@ -46,7 +46,7 @@ class StoreCatalogueFlowTest : public ::testing::Test {
   double now() { return stage.env.clock().wallNow(); }
   void unpackedAgo(double seconds) {
     ASSERT_TRUE(plat::makeDirectories(pose::VXStoreLayout::catalogueFolder()));
-    ASSERT_FALSE(plat::writeFileAtomically(store::VXStoreInstance::storeDocumentPath(), kOldDocument));
+    ASSERT_TRUE(plat::writeFileAtomically(store::VXStoreInstance::storeDocumentPath(), kOldDocument).ok());
     defaults().setObject(plat::Value(plat::Date{now() - seconds}), "xmlDownloadDate");
   }
   std::string document() { return plat::readFile(store::VXStoreInstance::storeDocumentPath()).value_or(""); }
@@ -240,7 +240,7 @@ TEST_F(StoreCatalogueFlowTest, UnreadableDocumentSaysSoAndLogsTheParsersError) {
   unpackedAgo(3600);
   make();
   const std::string broken = store::VXStoreInstance::storeDocumentPath() + ".broken";
-  ASSERT_FALSE(plat::writeFileAtomically(broken, "<Products><Product id='a'></Product><Product id='b'></Products>"));
+  ASSERT_TRUE(plat::writeFileAtomically(broken, "<Products><Product id='a'></Product><Product id='b'></Products>").ok());
   plat::LogCapture log;
   catalogue->parseStoreList(broken);
   settle();

@@ -16,7 +16,7 @@ std::vector<std::string> storeDocumentTestPackList(const std::string& pack) {
 
 store::VXStoreList storeDocumentTestParse(const std::string& body, const std::string& lang = "fr") {
   store::VXStoreDocument doc(lang, storeDocumentTestPackList);
-  EXPECT_FALSE(doc.parse("<html><body>" + body + "</body></html>"));
+  EXPECT_TRUE(doc.parse("<html><body>" + body + "</body></html>").ok());
   return doc.storeList();
 }
 
@@ -72,15 +72,14 @@ TEST(StoreDocumentTest, FieldsPicturesCountsAndBundles) {
 
 TEST(StoreDocumentTest, ProductsStartsTheListAfreshAndErrorsKeepWhatWasRead) {
   store::VXStoreDocument doc("en", nullptr);
-  ASSERT_FALSE(doc.parse("<Products><Product id='a'/><Product id='b'/></Products>"));
-  ASSERT_FALSE(doc.parse("<Products><Product id='c'/></Products>"));
+  ASSERT_TRUE(doc.parse("<Products><Product id='a'/><Product id='b'/></Products>").ok());
+  ASSERT_TRUE(doc.parse("<Products><Product id='c'/></Products>").ok());
   ASSERT_EQ(doc.storeList().size(), 1u);
-  auto error = doc.parse("<Products><Product id='d'/><Product id='e'>");
-  EXPECT_TRUE(error);
+  EXPECT_FALSE(doc.parse("<Products><Product id='d'/><Product id='e'>").ok());
   ASSERT_EQ(doc.storeList().size(), 1u);
   EXPECT_EQ(doc.storeList()[0]->productId(), "d");
   // No entity is expanded and nothing outside the bytes is read.
-  EXPECT_TRUE(doc.parse("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Products><Product id='&e;'/></Products>"));
+  EXPECT_FALSE(doc.parse("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Products><Product id='&e;'/></Products>").ok());
 }
 
 TEST(StoreDocumentTest, OwnedPacksAndBundlesMoveToTheEndInOrder) {

@@ -29,7 +29,7 @@ class StoreObjectStatusTest : public vxtest::VexloTest {
   void folderWith(int files) {
     std::string folder = pose::VXStoreLayout::storeFolder() + "/girls";
     ASSERT_TRUE(plat::makeDirectories(folder));
-    for (int i = 0; i < files; ++i) ASSERT_FALSE(plat::writeFileAtomically(folder + "/f" + std::to_string(i), "x"));
+    for (int i = 0; i < files; ++i) ASSERT_TRUE(plat::writeFileAtomically(folder + "/f" + std::to_string(i), "x").ok());
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(StoreObjectStatusTest, UnsafePackNamesHaveNoFolder) {
   // A record whose pack names a folder outside the store is skipped.
   ASSERT_TRUE(plat::makeDirectories(pose::VXStoreLayout::storeFolder() + "/../escape"));
   for (int i = 0; i < 3; ++i)
-    ASSERT_FALSE(plat::writeFileAtomically(pose::VXStoreLayout::storeFolder() + "/../escape/f" + std::to_string(i), "x"));
+    ASSERT_TRUE(plat::writeFileAtomically(pose::VXStoreLayout::storeFolder() + "/../escape/f" + std::to_string(i), "x").ok());
   store::VXStoreObject e;
   e.setProductId("org.vexlo.girls");
   e.setPack("../escape.xml");

@@ -148,7 +148,7 @@ class StoreScreenTest : public ::testing::Test {
     e->setVerson(saved);
     auto folder = *pose::VXStoreLayout::packFolderPath(*e->pack());
     fs::create_directories(folder);
-    for (int i = 0; i < files; ++i) ASSERT_FALSE(plat::writeFileAtomically(folder + "/f" + std::to_string(i), "x"));
+    for (int i = 0; i < files; ++i) ASSERT_TRUE(plat::writeFileAtomically(folder + "/f" + std::to_string(i), "x").ok());
   }
 };
 

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     for (auto& f : curvegen::hostileFiles()) files.push_back(f);
   }
   for (const auto& f : files) {
-    if (plat::writeFileAtomically((folder / (f.name + ".acv")).string(), f.bytes)) {
+    if (!plat::writeFileAtomically((folder / (f.name + ".acv")).string(), f.bytes).ok()) {
       std::fprintf(stderr, "curvegen: cannot write %s.acv\n", f.name.c_str());
       return 1;
     }

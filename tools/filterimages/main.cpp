@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   for (const auto& image : filterimages::filterImages()) {
     auto stored = plat::blankBundleImage(image.png(), plat::BundleImageFormat::PNG);
     const std::string path = (folder / image.fileName).string();
-    if (!stored || plat::writeFileAtomically(path, *stored)) {
+    if (!stored || !plat::writeFileAtomically(path, *stored).ok()) {
       std::fprintf(stderr, "filterimages: cannot write %s\n", path.c_str());
       return 1;
     }

@@ -15,7 +15,7 @@
 namespace {
 
 bool write(const std::filesystem::path& folder, const lookupgen::Look& look, const std::string& file) {
-  if (auto error = plat::writeFileAtomically((folder / file).string(), look.image().encodePNG())) {
+  if (auto written = plat::writeFileAtomically((folder / file).string(), look.image().encodePNG()); !written.ok()) {
     std::fprintf(stderr, "lookupgen: cannot write %s\n", (folder / file).c_str());
     return false;
   }

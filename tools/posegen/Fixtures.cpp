@@ -33,7 +33,7 @@ PoseBuilder fullPose(const std::string& version) {
 
 using Writer = std::function<bool(const std::string& path)>;
 
-bool writeBytes(const std::string& path, const std::string& bytes) { return !plat::writeFileAtomically(path, bytes); }
+bool writeBytes(const std::string& path, const std::string& bytes) { return plat::writeFileAtomically(path, bytes).ok(); }
 
 std::string fileBytes(const std::string& path) { return plat::readFile(path).value_or(std::string()); }
 

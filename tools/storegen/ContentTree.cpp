@@ -140,7 +140,7 @@ std::optional<std::string> writeContentTree(const std::string& root, const std::
     std::string path = root + "/" + rel;
     if (!plat::makeDirectories(path.substr(0, path.rfind('/')))) return "cannot make the folder of " + rel;
     if (bytes.empty()) return "nothing to write for " + rel;
-    if (auto e = plat::writeFileAtomically(path, bytes)) return e->localizedDescription();
+    if (auto written = plat::writeFileAtomically(path, bytes); !written.ok()) return written.error().localizedDescription();
     return std::nullopt;
   };
   std::string catalogue = catalogueArchive(spec, baseUrl);

@@ -86,9 +86,8 @@ plat::Result<std::unique_ptr<TallyCrashReport>> TallyCrashReport::withData(const
   if (m.machine_info) {
     TallyCrashReportMachineInfo mi;
     mi.modelName = optionalString(m.machine_info->model);
-    auto p = processorInfo(m.machine_info->processor);
-    if (!p) return p.error();
-    mi.processorInfo = *p;
+    auto p = VX_TRY(processorInfo(m.machine_info->processor));
+    mi.processorInfo = p;
     mi.processorCount = m.machine_info->processor_count;
     mi.logicalProcessorCount = m.machine_info->logical_processor_count;
     r->machineInfo_ = mi;
@@ -131,9 +130,8 @@ plat::Result<std::unique_ptr<TallyCrashReport>> TallyCrashReport::withData(const
     ti.threadNumber = static_cast<std::int32_t>(t->thread_number);
     ti.crashed = t->crashed;
     for (std::size_t k = 0; k < t->n_frames; ++k) {
-      auto f = frameInfo(t->frames[k]);
-      if (!f) return f.error();
-      ti.stackFrames.push_back(*f);
+      auto f = VX_TRY(frameInfo(t->frames[k]));
+      ti.stackFrames.push_back(f);
     }
     for (std::size_t k = 0; k < t->n_registers; ++k) {
       if (!t->registers[k]->name) return invalid("Missing register name in register value");
@@ -155,9 +153,8 @@ plat::Result<std::unique_ptr<TallyCrashReport>> TallyCrashReport::withData(const
       bi.imageUUID = hexLower(b->uuid.data, b->uuid.len);
     }
     if (b->code_type) {
-      auto p = processorInfo(b->code_type);
-      if (!p) return p.error();
-      bi.codeType = *p;
+      auto p = VX_TRY(processorInfo(b->code_type));
+      bi.codeType = p;
     }
     r->images_.push_back(std::move(bi));
   }
@@ -171,9 +168,8 @@ plat::Result<std::unique_ptr<TallyCrashReport>> TallyCrashReport::withData(const
     if (m.exception->n_frames > 0) {
       std::vector<TallyCrashReportStackFrameInfo> frames;
       for (std::size_t k = 0; k < m.exception->n_frames; ++k) {
-        auto f = frameInfo(m.exception->frames[k]);
-        if (!f) return f.error();
-        frames.push_back(*f);
+        auto f = VX_TRY(frameInfo(m.exception->frames[k]));
+        frames.push_back(f);
       }
       ei.stackFrames = std::move(frames);
     }

@@ -78,20 +78,16 @@ PixToneCurveFilter::~PixToneCurveFilter() {
 }
 
 plat::Result<void> PixToneCurveFilter::setPointsWithACV(const std::string& name) {
-  auto data = resourceData(name);
-  if (!data) return data.error();
-  auto file = PixACVFile::parse(*data);
-  if (!file) return file.error();
-  setPointsWithACVFile(*file);
+  auto data = VX_TRY(resourceData(name));
+  auto file = VX_TRY(PixACVFile::parse(data));
+  setPointsWithACVFile(file);
   return {};
 }
 
 plat::Result<void> PixToneCurveFilter::setPointsWithACVURL(const std::string& path) {
-  auto data = plat::readFile(path);
-  if (!data) return data.error();
-  auto file = PixACVFile::parse(*data);
-  if (!file) return file.error();
-  setPointsWithACVFile(*file);
+  auto data = VX_TRY(plat::readFile(path));
+  auto file = VX_TRY(PixACVFile::parse(data));
+  setPointsWithACVFile(file);
   return {};
 }
 

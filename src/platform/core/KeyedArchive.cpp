@@ -125,9 +125,8 @@ class Reader {
         Array items;
         items.reserve(count);
         for (uint64_t i = 0; i < count; ++i) {
-          auto item = value(depth + 1);
-          if (!item) return item.error();
-          items.push_back(std::move(*item));
+          auto item = VX_TRY(value(depth + 1));
+          items.push_back(std::move(item));
         }
         return Value(std::move(items));
       }
@@ -140,9 +139,8 @@ class Reader {
           VX_TRY(bytes(key));
           if (!entries.empty() && !(entries.rbegin()->first < key))
             return failure(KeyedArchive::Malformed, "keys out of order or repeated");
-          auto item = value(depth + 1);
-          if (!item) return item.error();
-          entries.emplace_hint(entries.end(), std::string(key), std::move(*item));
+          auto item = VX_TRY(value(depth + 1));
+          entries.emplace_hint(entries.end(), std::string(key), std::move(item));
         }
         return Value(std::move(entries));
       }

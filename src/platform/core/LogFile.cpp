@@ -24,7 +24,7 @@ struct LogDescriptor {
 
 }  // namespace
 
-std::optional<Error> LogFile::redirectLog(const std::string& path) {
+Result<void> LogFile::redirectLog(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0)
     return Error::withDescription("LogFile", errno, "LogFile: cannot open " + path + ": " + std::strerror(errno));
@@ -40,7 +40,7 @@ std::optional<Error> LogFile::redirectLog(const std::string& path) {
       done += static_cast<size_t>(n);
     }
   });
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plat

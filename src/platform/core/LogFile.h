@@ -4,10 +4,9 @@
 // user's way but are there to read after a run. The file is started afresh
 // each time it is opened, so it holds one run and never grows without end.
 
-#include <optional>
 #include <string>
 
-#include "platform/core/Error.h"
+#include "platform/core/Result.h"
 
 namespace plat {
 
@@ -15,7 +14,7 @@ class LogFile {
  public:
   // Truncates or creates `path` (mode 0600) and makes it the log's sink for
   // the rest of the process. Lines are written whole, from any thread.
-  [[nodiscard]] static std::optional<Error> redirectLog(const std::string& path);
+  static Result<void> redirectLog(const std::string& path);
 };
 
 }  // namespace plat

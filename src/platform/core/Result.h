@@ -4,6 +4,7 @@
 //   Result<Image> decode(...);      // a value or an error
 //   Result<void> save(...);         // success or an error
 //   VX_TRY(save(...));              // returns the error to our caller
+//   Image i = VX_TRY(decode(...));  // or yields the value
 //
 // A Result reads like an optional where that is all a caller wants
 // (`if (r)`, `*r`, `r->`, `value_or`), and keeps the error for those that
@@ -53,6 +54,11 @@ class [[nodiscard]] Result {
   // Equal to a plain value when it holds an equal one, as an optional is.
   friend bool operator==(const Result& r, const T& v) { return r.ok() && *r.value_ == v; }
 
+  // What VX_TRY yields once it has seen the result hold a value: moved out
+  // of a temporary, copied out of a named result.
+  T tryValue() && { return std::move(value()); }
+  T tryValue() const& { return value(); }
+
  private:
   std::optional<T> value_;
   std::optional<Error> error_;
@@ -70,6 +76,8 @@ class [[nodiscard]] Result<void> {
     VX_ASSERT(!ok(), "Result::error: the result is a success");
     return *error_;
   }
+  // VX_TRY of a success yields nothing.
+  void tryValue() const {}
 
  private:
   std::optional<Error> error_;
@@ -78,9 +86,16 @@ class [[nodiscard]] Result<void> {
 }  // namespace plat
 
 // Evaluates an expression giving a Result; when it failed, returns its error
-// from the enclosing function (whose return type is a Result or an Error).
-#define VX_TRY(expr)                                       \
-  do {                                                     \
-    auto&& vx_try_result_ = (expr);                        \
-    if (!vx_try_result_.ok()) return vx_try_result_.error(); \
-  } while (0)
+// from the enclosing function (whose return type is a Result, an Error or
+// anything else an Error converts to). Otherwise it is an expression yielding
+// the value (nothing for a Result<void>), so it serves both as a statement,
+// `VX_TRY(save());`, and as a value, `auto image = VX_TRY(decode(bytes));`.
+// A value held by a temporary result is moved out, so move-only values pass.
+// It is a GNU statement expression (g++ and clang both have them; only
+// -Wpedantic would object, and the house does not turn it on).
+#define VX_TRY(expr)                                              \
+  ({                                                              \
+    auto&& vx_try_result_ = (expr);                               \
+    if (!vx_try_result_.ok()) return vx_try_result_.error();      \
+    std::forward<decltype(vx_try_result_)>(vx_try_result_).tryValue(); \
+  })

@@ -216,9 +216,8 @@ Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double sc
 }
 
 Result<std::shared_ptr<Image>> Image::load(const std::string& path, double scale) {
-  auto bytes = readFile(path);
-  if (!bytes) return bytes.error();
-  return decode(*bytes, scale);
+  auto bytes = VX_TRY(readFile(path));
+  return decode(bytes, scale);
 }
 
 std::string Image::encodePNG() const {
@@ -239,13 +238,13 @@ std::string Image::encodePNG() const {
 
 std::string Image::encodeJPEG(double quality) const { return detail::encodeJPEG(rgbaBytes(), width_, height_, quality); }
 
-std::optional<Error> Image::savePNG(const std::string& path) const {
+Result<void> Image::savePNG(const std::string& path) const {
   std::string bytes = encodePNG();
   if (bytes.empty()) return imageError(4, "Image: PNG encoding failed");
   return writeFileAtomically(path, bytes);
 }
 
-std::optional<Error> Image::saveJPEG(const std::string& path, double quality) const {
+Result<void> Image::saveJPEG(const std::string& path, double quality) const {
   std::string bytes = encodeJPEG(quality);
   if (bytes.empty()) return imageError(4, "Image: JPEG encoding failed");
   return writeFileAtomically(path, bytes);

@@ -81,8 +81,8 @@ class Image {
   std::string encodePNG() const;
   // `quality` from 0 to 1. Alpha is dropped.
   std::string encodeJPEG(double quality) const;
-  [[nodiscard]] std::optional<Error> savePNG(const std::string& path) const;
-  [[nodiscard]] std::optional<Error> saveJPEG(const std::string& path, double quality) const;
+  Result<void> savePNG(const std::string& path) const;
+  Result<void> saveJPEG(const std::string& path, double quality) const;
 
  private:
   Image(cairo_surface_t* s, double scale);

@@ -27,12 +27,15 @@ bool displayPresent() {
   return (x && *x) || (w && *w);
 }
 
+Error eglError(long code, const std::string& reason) {
+  return Error::withDescription("VXEglErrorDomain", code, "EglContext: " + reason);
+}
+
 // The display is opened once per process and never terminated: EGL displays
 // are process-wide and other contexts may still use it.
-EGLDisplay openDisplay(std::string* reason) {
+Result<EGLDisplay> openDisplay() {
   static std::once_flag once;
   static EGLDisplay display = EGL_NO_DISPLAY;
-  static std::string failure;
   std::call_once(once, [] {
     EGLDisplay d = EGL_NO_DISPLAY;
     if (!displayPresent() && hasClientExtension("EGL_MESA_platform_surfaceless")) {
@@ -42,25 +45,18 @@ EGLDisplay openDisplay(std::string* reason) {
     }
     if (d == EGL_NO_DISPLAY) d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     EGLint major = 0, minor = 0;
-    if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
-      failure = "EglContext: no EGL display";
-      return;
-    }
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) return;
     display = d;
   });
-  if (display == EGL_NO_DISPLAY && reason) *reason = failure;
+  if (display == EGL_NO_DISPLAY) return eglError(1, "no EGL display");
   return display;
 }
 
 }  // namespace
 
-std::unique_ptr<EglContext> EglContext::create(const EglContext* shareWith, std::string* reason) {
-  EGLDisplay display = openDisplay(reason);
-  if (display == EGL_NO_DISPLAY) return nullptr;
-  if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-    if (reason) *reason = "EglContext: OpenGL ES API unavailable";
-    return nullptr;
-  }
+Result<std::unique_ptr<EglContext>> EglContext::create(const EglContext* shareWith) {
+  EGLDisplay display = VX_TRY(openDisplay());
+  if (!eglBindAPI(EGL_OPENGL_ES_API)) return eglError(2, "OpenGL ES API unavailable");
   // Surfaceless contexts need no config; a display that lacks that extension
   // gets the first ES 2.0 config.
   EGLConfig config = EGL_NO_CONFIG_KHR;
@@ -68,18 +64,13 @@ std::unique_ptr<EglContext> EglContext::create(const EglContext* shareWith, std:
   if (!ext || !strstr(ext, "EGL_KHR_no_config_context")) {
     const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
     EGLint count = 0;
-    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) {
-      if (reason) *reason = "EglContext: no OpenGL ES 2.0 config";
-      return nullptr;
-    }
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+      return eglError(3, "no OpenGL ES 2.0 config");
   }
   const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
   EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->context_) : EGL_NO_CONTEXT;
   EGLContext context = eglCreateContext(display, config, share, contextAttributes);
-  if (context == EGL_NO_CONTEXT) {
-    if (reason) *reason = "EglContext: eglCreateContext failed";
-    return nullptr;
-  }
+  if (context == EGL_NO_CONTEXT) return eglError(4, "eglCreateContext failed");
   return std::unique_ptr<EglContext>(new EglContext(display, context));
 }
 

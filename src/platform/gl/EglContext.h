@@ -7,13 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace plat {
 
 class EglContext {
  public:
-  // Makes a context, sharing objects with `shareWith` when given. Returns null
-  // and fills `reason` when no ES 2.0 context can be made.
-  static std::unique_ptr<EglContext> create(const EglContext* shareWith, std::string* reason);
+  // Makes a context, sharing objects with `shareWith` when given, or says why
+  // no ES 2.0 context can be made.
+  static Result<std::unique_ptr<EglContext>> create(const EglContext* shareWith);
   ~EglContext();
   EglContext(const EglContext&) = delete;
   EglContext& operator=(const EglContext&) = delete;

@@ -86,14 +86,18 @@ const CaptureDeviceFormat& CaptureDevice::largestFormat() const {
   });
 }
 
-bool CaptureDevice::lockForConfiguration(Error* error) {
+Result<void> CaptureDevice::lockForConfiguration() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (locked_ || !lockAvailable_) {
-    if (error) *error = Error::withDescription("AVFoundationErrorDomain", -11852, "Cannot lock the device");
-    return false;
-  }
+  if (locked_ || !lockAvailable_)
+    return Error::withDescription("AVFoundationErrorDomain", -11852, "Cannot lock the device");
   locked_ = true;
-  return true;
+  return {};
+}
+
+bool CaptureDevice::lockForConfiguration(Error* error) {
+  auto locked = lockForConfiguration();
+  if (!locked.ok() && error) *error = locked.error();
+  return locked.ok();
 }
 
 void CaptureDevice::unlockForConfiguration() {

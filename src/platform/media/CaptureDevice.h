@@ -19,6 +19,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Result.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/media/FrameSource.h"
 #include "platform/media/MediaTime.h"
@@ -94,6 +95,8 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
 
   // Configuration changes need the lock; it fails while another client holds
   // it (or when a test withholds it).
+  Result<void> lockForConfiguration();
+  // The same, with `error` (if given) receiving the failure.
   bool lockForConfiguration(Error* error);
   void unlockForConfiguration();
   void setConfigurationLockAvailable(bool available);

@@ -10,11 +10,10 @@
 namespace plat {
 
 Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::load(const std::string& path) {
-  auto image = Image::load(path);
-  if (!image.ok()) return image.error();
-  std::string rgba = (*image)->rgbaBytes();
-  return std::make_shared<ImageFrameSource>(std::vector<uint8_t>(rgba.begin(), rgba.end()), (*image)->width(),
-                                            (*image)->height());
+  auto image = VX_TRY(Image::load(path));
+  std::string rgba = image->rgbaBytes();
+  return std::make_shared<ImageFrameSource>(std::vector<uint8_t>(rgba.begin(), rgba.end()), image->width(),
+                                            image->height());
 }
 
 Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::loadSensorPicture(const std::string& path, int width,
@@ -22,9 +21,8 @@ Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::loadSensorPicture(co
   VX_ASSERT(width > 0 && height > 0, "ImageFrameSource::loadSensorPicture: empty frame size");
   std::vector<uint8_t> frame;
   {
-    auto image = Image::load(path);
-    if (!image.ok()) return image.error();
-    const Image& picture = **image;
+    auto image = VX_TRY(Image::load(path));
+    const Image& picture = *image;
     const int w = picture.width(), h = picture.height();
     if (w < kMinPictureSide || h < kMinPictureSide)
       return Error::withDescription(kImageErrorDomain, 6,

@@ -73,7 +73,7 @@ Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
   const std::string path = folder_ + "/" + name;
   const std::string png = image.encodePNG();
   if (png.empty()) return fail("cannot encode the photo");
-  if (auto error = writeFileAtomically(path, png)) return fail(error->localizedDescription());
+  if (auto written = writeFileAtomically(path, png); !written.ok()) return fail(written.error().localizedDescription());
   return path;
 }
 

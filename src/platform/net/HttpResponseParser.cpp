@@ -53,6 +53,9 @@ std::string_view withoutLineEnd(const std::string& line) {
   return v;
 }
 
+// A fault in the response head; the parser keeps only its description.
+Error headError(const char* what) { return Error::withDescription("VXHttpResponseParserDomain", 1, what); }
+
 }  // namespace
 
 HttpResponseParser::HttpResponseParser(HttpParserLimits limits) : limits_(limits) {}
@@ -63,7 +66,7 @@ HttpResponseParser::Step HttpResponseParser::fail(std::string message, size_t co
   return Step{Event::Error, consumed};
 }
 
-bool HttpResponseParser::parseHead(std::string& message) {
+Result<void> HttpResponseParser::parseHead() {
   std::string_view head(buffer_);
   std::vector<std::string_view> lines;
   while (!head.empty()) {
@@ -76,26 +79,22 @@ bool HttpResponseParser::parseHead(std::string& message) {
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) {
-    message = "empty response head";
-    return false;
+    return headError("empty response head");
   }
   std::string_view status = lines[0];
   if (status.size() < 12 || status.substr(0, 7) != "HTTP/1." || status[7] < '0' || status[7] > '9' ||
       status[8] != ' ') {
-    message = "malformed status line";
-    return false;
+    return headError("malformed status line");
   }
   int code = 0;
   for (int i = 9; i < 12; ++i) {
     if (status[i] < '0' || status[i] > '9') {
-      message = "malformed status code";
-      return false;
+      return headError("malformed status code");
     }
     code = code * 10 + (status[i] - '0');
   }
   if (code < 100 || (status.size() > 12 && status[12] != ' ')) {
-    message = "malformed status code";
-    return false;
+    return headError("malformed status code");
   }
   status_ = code;
   minorVersion_ = status[7] - '0';
@@ -106,8 +105,7 @@ bool HttpResponseParser::parseHead(std::string& message) {
     std::string_view line = lines[i];
     if (line[0] == ' ' || line[0] == '\t') {
       if (headers_.empty()) {
-        message = "continuation line without a header";
-        return false;
+        return headError("continuation line without a header");
       }
       // Folded value: joined with one space, as obsolete folding means.
       auto& fields = const_cast<std::vector<HttpHeaders::Field>&>(headers_.fields());
@@ -116,25 +114,22 @@ bool HttpResponseParser::parseHead(std::string& message) {
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) {
-      message = "malformed header line";
-      return false;
+      return headError("malformed header line");
     }
     for (size_t k = 0; k < colon; ++k) {
       if (!isTokenChar(static_cast<unsigned char>(line[k]))) {
-        message = "malformed header name";
-        return false;
+        return headError("malformed header name");
       }
     }
     if (headers_.size() >= limits_.maxHeaderCount) {
-      message = "too many header fields";
-      return false;
+      return headError("too many header fields");
     }
     headers_.add(std::string(line.substr(0, colon)), trim(line.substr(colon + 1)));
   }
-  return true;
+  return {};
 }
 
-bool HttpResponseParser::decideFraming(std::string& message) {
+Result<void> HttpResponseParser::decideFraming() {
   contentLength_.reset();
   if (auto te = headers_.value("Transfer-Encoding")) {
     std::string_view codings(*te);
@@ -149,8 +144,7 @@ bool HttpResponseParser::decideFraming(std::string& message) {
       size_t comma = rest.find(',');
       uint64_t v;
       if (!parseDecimal(trim(rest.substr(0, comma)), v) || (length && *length != v)) {
-        message = "invalid Content-Length";
-        return false;
+        return headError("invalid Content-Length");
       }
       length = v;
       if (comma == std::string_view::npos) break;
@@ -170,7 +164,7 @@ bool HttpResponseParser::decideFraming(std::string& message) {
     case Framing::UntilClose: state_ = State::Body; break;
     case Framing::Chunked: state_ = State::ChunkSize; break;
   }
-  return true;
+  return {};
 }
 
 HttpResponseParser::Step HttpResponseParser::feedHead(const uint8_t* data, size_t length) {
@@ -199,11 +193,10 @@ HttpResponseParser::Step HttpResponseParser::feedHead(const uint8_t* data, size_
       buffer_.clear();
       continue;
     }
-    std::string message;
-    if (!parseHead(message)) return fail(message, used);
+    if (auto head = parseHead(); !head.ok()) return fail(head.error().localizedDescription(), used);
     buffer_.clear();
     if (status_ >= 100 && status_ < 200 && status_ != 101) continue;  // interim response
-    if (!decideFraming(message)) return fail(message, used);
+    if (auto framing = decideFraming(); !framing.ok()) return fail(framing.error().localizedDescription(), used);
     return Step{Event::HeadComplete, used};
   }
   return Step{Event::NeedMore, used};

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Result.h"
 #include "platform/net/HttpHeaders.h"
 
 namespace plat {
@@ -68,8 +69,9 @@ class HttpResponseParser {
   enum class State : uint8_t { Head, Body, ChunkSize, ChunkData, ChunkDataEnd, Trailers, Done, Failed };
 
   Step fail(std::string message, size_t consumed);
-  bool parseHead(std::string& message);
-  bool decideFraming(std::string& message);
+  // Failures describe what in the head is wrong.
+  Result<void> parseHead();
+  Result<void> decideFraming();
   Step feedHead(const uint8_t* data, size_t length);
 
   HttpParserLimits limits_;

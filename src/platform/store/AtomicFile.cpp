@@ -60,7 +60,7 @@ void removeStaleTemporaries(const std::string& path) {
 
 FileSyncFunction setFileSyncFunction(FileSyncFunction sync) { return gFileSync.exchange(sync ? sync : &::fsync); }
 
-std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
+Result<void> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
   std::string dir = dirName(path);
   std::string base = baseName(path);
   std::string tmpl = dir + "/" + temporaryPrefix(base) + "XXXXXX";
@@ -103,7 +103,7 @@ std::optional<Error> writeFileAtomically(const std::string& path, const std::str
     syncToDisk(dfd);
     close(dfd);
   }
-  return std::nullopt;
+  return {};
 }
 
 Result<std::string> readFile(const std::string& path) {

@@ -5,7 +5,6 @@
 // renamed over the target and the folder flushed: a crash at any moment
 // leaves either the old file or the new one, never a torn one.
 
-#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -16,8 +15,7 @@ namespace plat {
 
 inline constexpr const char* kFileErrorDomain = "VXFileErrorDomain";
 
-[[nodiscard]] std::optional<Error> writeFileAtomically(const std::string& path, const std::string& bytes,
-                                                       mode_t mode = 0644);
+Result<void> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 // Deletes the temporary files that writers of `path` killed mid-write left
 // beside it; one a live writer still holds is kept. Call before first use.
 void removeStaleTemporaries(const std::string& path);

@@ -79,7 +79,7 @@ KeychainStatus Keychain::save(const std::vector<KeychainItem>& items) {
                                     {"data", Value(item.data)}}));
   auto bytes = KeyedArchive::archive(Value(std::move(list)));
   if (!bytes) return KeychainStatus::Param;  // attributes nested too deeply to keep
-  if (store_.set(kStoreService, kStoreAccount, Data(*bytes))) return KeychainStatus::NotAvailable;
+  if (!store_.set(kStoreService, kStoreAccount, Data(*bytes)).ok()) return KeychainStatus::NotAvailable;
   return KeychainStatus::Success;
 }
 

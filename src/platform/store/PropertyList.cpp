@@ -133,10 +133,14 @@ xmlNode* firstElement(xmlNode* n) {
 
 constexpr int kMaxDepth = 256;
 
-std::optional<Value> readValue(xmlNode* n, std::string& why, int depth) {
+Error plistError(const std::string& why) {
+  return Error::withDescription(kPropertyListErrorDomain, 1, "Property list: " + why);
+}
+
+// A value the file's own words describe, or why it cannot be read.
+Result<Value> readValue(xmlNode* n, int depth) {
   if (depth > kMaxDepth) {
-    why = "nesting too deep";
-    return std::nullopt;
+    return plistError("nesting too deep");
   }
   if (named(n, "string")) return Value(text(n));
   if (named(n, "true")) return Value(true);
@@ -147,8 +151,7 @@ std::optional<Value> readValue(xmlNode* n, std::string& why, int depth) {
     errno = 0;
     long long i = std::strtoll(s.c_str(), &end, 10);
     if (s.empty() || *end || errno) {
-      why = "bad integer \"" + s + "\"";
-      return std::nullopt;
+      return plistError("bad integer \"" + s + "\"");
     }
     return Value(i);
   }
@@ -157,33 +160,28 @@ std::optional<Value> readValue(xmlNode* n, std::string& why, int depth) {
     char* end = nullptr;
     double d = std::strtod(s.c_str(), &end);
     if (s.empty() || *end) {
-      why = "bad real \"" + s + "\"";
-      return std::nullopt;
+      return plistError("bad real \"" + s + "\"");
     }
     return Value(d);
   }
   if (named(n, "date")) {
     auto d = parseIsoDate(text(n));
     if (!d) {
-      why = "bad date";
-      return std::nullopt;
+      return plistError("bad date");
     }
     return Value(Date{*d});
   }
   if (named(n, "data")) {
     auto b = unbase64(text(n));
     if (!b) {
-      why = "bad data";
-      return std::nullopt;
+      return plistError("bad data");
     }
     return Value(Data(std::move(*b)));
   }
   if (named(n, "array")) {
     Array a;
     for (xmlNode* c = firstElement(n->children); c; c = firstElement(c->next)) {
-      auto v = readValue(c, why, depth + 1);
-      if (!v) return std::nullopt;
-      a.push_back(std::move(*v));
+      a.push_back(VX_TRY(readValue(c, depth + 1)));
     }
     return Value(std::move(a));
   }
@@ -191,24 +189,19 @@ std::optional<Value> readValue(xmlNode* n, std::string& why, int depth) {
     Dictionary d;
     for (xmlNode* c = firstElement(n->children); c; c = firstElement(c->next)) {
       if (!named(c, "key")) {
-        why = "dictionary entry without a key";
-        return std::nullopt;
+        return plistError("dictionary entry without a key");
       }
       std::string key = text(c);
       xmlNode* val = firstElement(c->next);
       if (!val) {
-        why = "key \"" + key + "\" without a value";
-        return std::nullopt;
+        return plistError("key \"" + key + "\" without a value");
       }
-      auto v = readValue(val, why, depth + 1);
-      if (!v) return std::nullopt;
-      d[key] = std::move(*v);
+      d[key] = VX_TRY(readValue(val, depth + 1));
       c = val;
     }
     return Value(std::move(d));
   }
-  why = std::string("unknown element <") + reinterpret_cast<const char*>(n->name) + ">";
-  return std::nullopt;
+  return plistError(std::string("unknown element <") + reinterpret_cast<const char*>(n->name) + ">");
 }
 
 }  // namespace
@@ -223,32 +216,23 @@ std::string writePropertyList(const Value& root) {
 }
 
 Result<Value> readPropertyList(const std::string& textIn) {
-  auto fail = [&](const std::string& why) -> Result<Value> {
-    return Error::withDescription(kPropertyListErrorDomain, 1, "Property list: " + why);
-  };
   ensureXmlParserReady();
   xmlDoc* doc = xmlReadMemory(textIn.data(), static_cast<int>(textIn.size()), "plist", "UTF-8",
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) return fail("not well-formed XML");
-  std::optional<Value> result;
-  std::string why;
+  if (!doc) return plistError("not well-formed XML");
+  Result<Value> result = plistError("no <plist> root");
   xmlNode* root = xmlDocGetRootElement(doc);
-  if (!root || !named(root, "plist")) {
-    why = "no <plist> root";
-  } else if (xmlNode* top = firstElement(root->children); !top) {
-    why = "empty <plist>";
-  } else {
-    result = readValue(top, why, 0);
+  if (root && named(root, "plist")) {
+    xmlNode* top = firstElement(root->children);
+    result = top ? readValue(top, 0) : plistError("empty <plist>");
   }
   xmlFreeDoc(doc);
-  if (!result) return fail(why);
-  return std::move(*result);
+  return result;
 }
 
 Result<Value> readPropertyListFile(const std::string& path) {
-  auto text = readFile(path);
-  if (!text) return text.error();
-  return readPropertyList(*text);
+  auto text = VX_TRY(readFile(path));
+  return readPropertyList(text);
 }
 
 }  // namespace plat

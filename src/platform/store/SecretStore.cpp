@@ -48,16 +48,16 @@ std::optional<Data> SecretStore::get(const std::string& service, const std::stri
   return v.asData();
 }
 
-std::optional<Error> SecretStore::set(const std::string& service, const std::string& account, const Data& secret) {
+Result<void> SecretStore::set(const std::string& service, const std::string& account, const Data& secret) {
   std::lock_guard<std::mutex> lock(mutex_);
   services_[service].dictionary()[account] = Value(secret);
   return save();
 }
 
-std::optional<Error> SecretStore::remove(const std::string& service, const std::string& account) {
+Result<void> SecretStore::remove(const std::string& service, const std::string& account) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = services_.find(service);
-  if (it == services_.end() || !it->second.dictionary().erase(account)) return std::nullopt;
+  if (it == services_.end() || !it->second.dictionary().erase(account)) return {};
   if (it->second.asDictionary().empty()) services_.erase(it);
   return save();
 }
@@ -72,7 +72,7 @@ std::vector<std::string> SecretStore::accounts(const std::string& service) const
 }
 
 // Caller holds the lock.
-std::optional<Error> SecretStore::save() {
+Result<void> SecretStore::save() {
   auto slash = path_.find_last_of('/');
   if (slash != std::string::npos && slash > 0) (void)makeDirectories(path_.substr(0, slash), 0700);
   return writeFileAtomically(path_, writePropertyList(Value(services_)), 0600);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
 namespace plat {
@@ -22,12 +23,12 @@ class SecretStore {
   static std::shared_ptr<SecretStore> setShared(std::shared_ptr<SecretStore> s);
 
   std::optional<Data> get(const std::string& service, const std::string& account) const;
-  [[nodiscard]] std::optional<Error> set(const std::string& service, const std::string& account, const Data& secret);
-  [[nodiscard]] std::optional<Error> remove(const std::string& service, const std::string& account);
+  Result<void> set(const std::string& service, const std::string& account, const Data& secret);
+  Result<void> remove(const std::string& service, const std::string& account);
   std::vector<std::string> accounts(const std::string& service) const;
 
  private:
-  std::optional<Error> save();
+  Result<void> save();
   std::string path_;
   mutable std::mutex mutex_;
   Dictionary services_;

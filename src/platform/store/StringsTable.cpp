@@ -161,9 +161,8 @@ Result<StringsTable> parseStrings(const std::string& text) {
 
 Result<StringsTable> loadStrings(const std::string& path) {
   if (!fileExists(path)) return StringsTable{};
-  auto text = readFile(path);
-  if (!text) return text.error();
-  return parseStrings(*text);
+  auto text = VX_TRY(readFile(path));
+  return parseStrings(text);
 }
 
 }  // namespace plat

@@ -117,8 +117,8 @@ bool UserDefaults::synchronize() {
     Log::write("UserDefaults: cannot create the folder of " + path_);
     return false;
   }
-  if (auto err = writeFileAtomically(path_, writePropertyList(Value(values_)), 0600)) {
-    Log::write("UserDefaults: " + err->localizedDescription());
+  if (auto written = writeFileAtomically(path_, writePropertyList(Value(values_)), 0600); !written.ok()) {
+    Log::write("UserDefaults: " + written.error().localizedDescription());
     return false;
   }
   dirty_ = false;

@@ -49,13 +49,13 @@ bool DocumentInteractionController::presentOpenInMenu(const Rect&, View*, bool) 
     if (!fileExists(copy)) break;
   }
   Dictionary record{{"UTI", Value(uti_)}, {"annotation", Value(annotation_)}, {"name", Value(name)}};
-  if (auto err = writeFileAtomically(copy, *bytes, 0600)) {
-    lastError_ = *err;
+  if (auto written = writeFileAtomically(copy, *bytes, 0600); !written.ok()) {
+    lastError_ = written.error();
     return false;
   }
-  if (auto err = writeFileAtomically(copy + ".plist", writePropertyList(Value(record)), 0600)) {
+  if (auto written = writeFileAtomically(copy + ".plist", writePropertyList(Value(record)), 0600); !written.ok()) {
     ::unlink(copy.c_str());
-    lastError_ = *err;
+    lastError_ = written.error();
     return false;
   }
   copyPath_ = copy;

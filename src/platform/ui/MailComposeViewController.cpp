@@ -136,8 +136,8 @@ void MailComposeViewController::send() {
     path = folder + "/" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "") + ".eml";
     if (!readFile(path)) break;
   }
-  if (auto err = writeFileAtomically(path, composeMessage())) {
-    finish(MailComposeResult::Failed, &*err);
+  if (auto written = writeFileAtomically(path, composeMessage()); !written.ok()) {
+    finish(MailComposeResult::Failed, &written.error());
     return;
   }
   lastPath_ = path;

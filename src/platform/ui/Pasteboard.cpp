@@ -94,7 +94,7 @@ void Pasteboard::save() const {
     logf("Pasteboard: folder could not be made");
     return;
   }
-  if (auto err = writeFileAtomically(fileFor(name_), writePropertyList(Value(items))))
+  if (auto written = writeFileAtomically(fileFor(name_), writePropertyList(Value(items))); !written.ok())
     logf("Pasteboard: could not save %@", name_);
 }
 

@@ -175,28 +175,28 @@ void ScriptRunner::moveFingers(Window& w, const std::vector<std::pair<Point, Poi
   runFor(0);
 }
 
-std::optional<Error> ScriptRunner::execute(const ScriptCommand& c) {
+Result<void> ScriptRunner::execute(const ScriptCommand& c) {
   const auto& n = c.numbers;
   if (c.name == "wait") {
     runFor(n[0]);
-    return std::nullopt;
+    return {};
   }
   if (c.name == "settle") {
     if (!settle(n[0])) return scriptError(c.line, "network or background work still running after the time limit");
-    return std::nullopt;
+    return {};
   }
   if (c.name == "idle") {
     idle(n[0]);
-    return std::nullopt;
+    return {};
   }
   if (c.name == "tilt") {
     AccelerometerSource::shared().setAcceleration({n[0], n[1], n[2]});
-    return std::nullopt;
+    return {};
   }
   if (c.name == "open-url") {
     Application::shared().handleOpenURL(c.text, "");
     runFor(0);
-    return std::nullopt;
+    return {};
   }
   Window* w = Application::shared().keyWindow();
   if (!w) return scriptError(c.line, "no window on screen");
@@ -204,9 +204,9 @@ std::optional<Error> ScriptRunner::execute(const ScriptCommand& c) {
     const auto& frame = compositor_->renderView(*w);
     if (!makeDirectories(folder_)) return scriptError(c.line, "output folder could not be made");
     std::string path = folder_ + "/" + c.text + ".png";
-    if (auto err = frame->savePNG(path)) return err;
+    VX_TRY(frame->savePNG(path));
     written_.push_back(path);
-    return std::nullopt;
+    return {};
   }
   if (c.name == "tap") {
     Point p{n[0], n[1]};
@@ -226,25 +226,22 @@ std::optional<Error> ScriptRunner::execute(const ScriptCommand& c) {
     double cx = n[0], cy = n[1], from = n[2] / 2, to = n[3] / 2;
     moveFingers(*w, {{{cx - from, cy}, {cx - to, cy}}, {{cx + from, cy}, {cx + to, cy}}}, n.size() > 4 ? n[4] : 0.5);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<Error> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
-  for (const auto& c : commands)
-    if (auto err = execute(c)) return err;
-  return std::nullopt;
+Result<void> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+  for (const auto& c : commands) VX_TRY(execute(c));
+  return {};
 }
 
-std::optional<Error> ScriptRunner::runText(const std::string& text) {
-  auto commands = parse(text);
-  if (!commands) return commands.error();
-  return run(*commands);
+Result<void> ScriptRunner::runText(const std::string& text) {
+  auto commands = VX_TRY(parse(text));
+  return run(commands);
 }
 
-std::optional<Error> ScriptRunner::runFile(const std::string& path) {
-  auto text = readFile(path);
-  if (!text) return text.error();
-  return runText(*text);
+Result<void> ScriptRunner::runFile(const std::string& path) {
+  auto text = VX_TRY(readFile(path));
+  return runText(text);
 }
 
 }  // namespace plat

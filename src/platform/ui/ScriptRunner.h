@@ -51,9 +51,9 @@ class ScriptRunner {
 
   static Result<std::vector<ScriptCommand>> parse(const std::string& text);
   // Runs every command against the application's key window.
-  [[nodiscard]] std::optional<Error> run(const std::vector<ScriptCommand>& commands);
-  [[nodiscard]] std::optional<Error> runText(const std::string& text);
-  [[nodiscard]] std::optional<Error> runFile(const std::string& path);
+  Result<void> run(const std::vector<ScriptCommand>& commands);
+  Result<void> runText(const std::string& text);
+  Result<void> runFile(const std::string& path);
 
   // Lets the app run for `seconds` (frames of 1/60 s on a virtual clock).
   static void runFor(double seconds);
@@ -64,7 +64,7 @@ class ScriptRunner {
   const std::vector<std::string>& screenshots() const { return written_; }
 
  private:
-  std::optional<Error> execute(const ScriptCommand& c);
+  Result<void> execute(const ScriptCommand& c);
   void moveFingers(Window& w, const std::vector<std::pair<Point, Point>>& paths, double seconds);
   std::string folder_;
   Compositor* compositor_;

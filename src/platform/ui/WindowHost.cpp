@@ -93,8 +93,8 @@ WindowHost::WindowHost(double scale) : impl_(std::make_unique<Impl>()), scale_(s
 
 WindowHost::~WindowHost() { close(); }
 
-std::optional<Error> WindowHost::open(const std::string& title) {
-  if (impl_->window) return std::nullopt;
+Result<void> WindowHost::open(const std::string& title) {
+  if (impl_->window) return {};
   linkSanitizerSuppressions();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Error("VXWindowErrorDomain", 1, {{kLocalizedDescriptionKey, std::string("no display: ") + SDL_GetError()}});
@@ -126,7 +126,7 @@ std::optional<Error> WindowHost::open(const std::string& title) {
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
-  return std::nullopt;
+  return {};
 }
 
 // The frame is composed at the scale the window shows the phone at (at most

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "platform/gfx/Geometry.h"
 
 namespace plat {
@@ -30,7 +31,7 @@ class WindowHost {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // Opens the window; fails without a display or SDL video.
-  [[nodiscard]] std::optional<Error> open(const std::string& title = "Vexlo");
+  Result<void> open(const std::string& title = "Vexlo");
   bool isOpen() const;
   // One pass: SDL events, due run-loop work, and a frame when anything
   // shown changed. False once closed.

@@ -29,20 +29,24 @@ class PackEvents : public xml::XmlSaxHandler {
   PackXmlReader::Handler& handler_;
 };
 
+plat::Error packDocumentError(long code, const std::string& description) {
+  return plat::Error::withDescription("VXPackDocumentErrorDomain", code, description);
+}
+
 }  // namespace
 
-std::optional<std::string> PackXmlReader::parse(std::string_view bytes, Handler& handler) {
-  if (bytes.size() > kMaxDocumentBytes) return std::string("The pack document is too large.");
+plat::Result<void> PackXmlReader::parse(std::string_view bytes, Handler& handler) {
+  if (bytes.size() > kMaxDocumentBytes) return packDocumentError(1, "The pack document is too large.");
   PackEvents events(handler);
   xml::XmlPushParser parser(
       events, xml::XmlPushParser::Characters | xml::XmlPushParser::IgnorableWhitespace | xml::XmlPushParser::CData,
       xml::XmlPushParser::Names::AsWritten);
-  if (!parser.valid()) return std::string("The pack document reader could not start.");
+  if (!parser.valid()) return packDocumentError(2, "The pack document reader could not start.");
   bool fed = parser.feed(bytes);
-  if (fed && parser.finish()) return std::nullopt;
+  if (fed && parser.finish()) return {};
   auto error = parser.lastError();
-  if (!error) return std::string("The pack document is not well-formed.");
-  return plat::format("Line %d: %@", error->line, error->message);
+  if (!error) return packDocumentError(3, "The pack document is not well-formed.");
+  return packDocumentError(3, plat::format("Line %d: %@", error->line, error->message));
 }
 
 }  // namespace pose

@@ -4,15 +4,15 @@
 // substitution, no DTD loading and no network. It reads bytes only; callers
 // load the file.
 //
-// A parse has exactly one outcome, the return value: unset on success, the
-// parser's error description otherwise. Events stop at the first fatal
+// A parse has exactly one outcome, the return value: success, or an error
+// whose description is the parser's. Events stop at the first fatal
 // error, so the events seen before it stand.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
 namespace pose {
@@ -34,7 +34,7 @@ class PackXmlReader {
     virtual void foundCharacters(const std::string& text) = 0;
   };
 
-  [[nodiscard]] static std::optional<std::string> parse(std::string_view bytes, Handler& handler);
+  static plat::Result<void> parse(std::string_view bytes, Handler& handler);
 };
 
 }  // namespace pose

@@ -101,8 +101,8 @@ void VXMyPackObject::loadXml(const std::string& path, const std::optional<std::s
         if (!localCardsArray_) localCardsArray_.emplace();
         localCardsArray_->push_back(std::move(card));
       });
-  if (auto error = PackXmlReader::parse(*bytes, rules))
-    plat::logf("VXMyPackObject: pack document %@ is malformed: %@", path, *error);
+  if (auto read = PackXmlReader::parse(*bytes, rules); !read.ok())
+    plat::logf("VXMyPackObject: pack document %@ is malformed: %@", path, read.error().localizedDescription());
 }
 
 void VXMyPackObject::addDownloadCards(const VXCardList& cards) {

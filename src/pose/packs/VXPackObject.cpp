@@ -21,8 +21,8 @@ void VXPackObject::loadXml(const std::optional<std::string>& path, const std::op
                               card->setProductId(curPurductId_);
                               cards_.push_back(std::move(card));
                             });
-  auto error = PackXmlReader::parse(*bytes, rules);
-  parserCardXmlFinished(error);
+  auto read = PackXmlReader::parse(*bytes, rules);
+  parserCardXmlFinished(read.ok() ? std::nullopt : std::optional<std::string>(read.error().localizedDescription()));
 }
 
 void VXPackObject::parserCardXmlFinished(const std::optional<std::string>& error) {

@@ -41,7 +41,7 @@ std::shared_ptr<SVGDocument> SVGDocument::documentNamed(const std::string& name)
 
 std::shared_ptr<SVGDocument> SVGDocument::documentWithContentsOfFile(const std::string& path) {
   auto doc = std::make_shared<SVGDocument>();
-  if (!doc->parseFileAtPath(path)) {
+  if (!doc->readFileAtPath(path).ok()) {
     plat::logf(
         "[%@] MISSING OR CORRUPT FILE, OR FILE USES FEATURES THAT SVGReader DOES NOT YET SUPPORT, COULD NOT CREATE "
         "DOCUMENT: path = %@, error = %@",
@@ -66,18 +66,24 @@ std::shared_ptr<SVGDocument> SVGDocument::documentWithData(std::string_view byte
 }
 
 bool SVGDocument::parseFileAtPath(const std::string& path, plat::Error* error) {
+  auto read = readFileAtPath(path);
+  if (error && !read.ok() && read.error().domain() != kSVGParserErrorDomain) *error = read.error();
+  return read.ok();
+}
+
+plat::Result<void> SVGDocument::readFileAtPath(const std::string& path) {
   baseFolder_ = folderOf(path);
   SVGParser parser(path, this);
   parser.setParserExtensions(SVGParser::generalExtensions());
-  bool ok = parser.parse(error);
-  if (!ok) plat::logf("Parser error: %@", std::string("error"));
-  return ok;
+  auto read = parser.read();
+  if (!read.ok()) plat::logf("Parser error: %@", std::string("error"));
+  return read;
 }
 
 bool SVGDocument::parseBytes(std::string_view bytes) {
   SVGParser parser("", this);
   parser.setParserExtensions(SVGParser::generalExtensions());
-  return parser.parseData(bytes);
+  return parser.readData(bytes).ok();
 }
 
 void SVGDocument::parseAttributes(const xml::XmlAttributes& attributes) {

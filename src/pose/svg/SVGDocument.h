@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "platform/gfx/Geometry.h"
 #include "pose/svg/SVGElement.h"
 #include "pose/svg/SVGImageStore.h"
@@ -41,6 +42,10 @@ class SVGDocument : public SVGElement {
   // Parses bytes; image references resolve inside `baseFolder` (none when empty).
   static std::shared_ptr<SVGDocument> documentWithData(std::string_view bytes, const std::string& baseFolder = "");
 
+  // Reads the file at `path` into this document; a failure carries the
+  // parser's reason.
+  plat::Result<void> readFileAtPath(const std::string& path);
+  // The same, with `error` (if given) receiving the error libxml2 reported.
   bool parseFileAtPath(const std::string& path, plat::Error* error = nullptr);
 
   void parseAttributes(const xml::XmlAttributes& attributes) override;

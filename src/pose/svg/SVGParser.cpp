@@ -12,6 +12,14 @@
 
 namespace pose::svg {
 
+namespace {
+
+plat::Error svgParseError(const std::string& description) {
+  return plat::Error::withDescription(kSVGParserErrorDomain, 1, description);
+}
+
+}  // namespace
+
 SVGParser::SVGParser(std::string path, SVGDocument* document) : path_(std::move(path)), document_(document) {}
 
 SVGParser::~SVGParser() = default;
@@ -25,14 +33,14 @@ void SVGParser::setParserExtensions(std::vector<std::shared_ptr<SVGParserExtensi
   extensions_ = std::move(extensions);
 }
 
-bool SVGParser::run(const std::function<bool(xml::XmlPushParser&)>& feed, plat::Error* error) {
+plat::Result<void> SVGParser::run(const std::function<bool(xml::XmlPushParser&)>& feed) {
   failed_ = false;
   errorForCurrentParse_.reset();
   xml::XmlPushParser parser(*this, xml::XmlPushParser::Characters | xml::XmlPushParser::CData |
                                        xml::XmlPushParser::UnparsedEntities);
   if (!parser.valid()) {
     plat::logf("[%@] - %s File not found!", std::string("SVGParser"), path_.c_str());
-    return false;
+    return svgParseError("SVGParser: the XML reader could not start");
   }
   if (!feed(parser)) {
     failed_ = true;
@@ -41,34 +49,45 @@ bool SVGParser::run(const std::function<bool(xml::XmlPushParser&)>& feed, plat::
     // The end of the document counts: one cut short has failed.
     failed_ = true;
   }
-  if (error && errorForCurrentParse_) *error = *errorForCurrentParse_;
-  return !failed_;
+  if (!failed_) return {};
+  return errorForCurrentParse_ ? *errorForCurrentParse_ : svgParseError("SVGParser: the document is not well-formed");
 }
 
-bool SVGParser::parse(plat::Error* error) {
+// What the error-pointer forms always handed on: libxml2's own last error.
+bool SVGParser::forward(const plat::Result<void>& result, plat::Error* error) const {
+  if (error && errorForCurrentParse_) *error = *errorForCurrentParse_;
+  return result.ok();
+}
+
+bool SVGParser::parse(plat::Error* error) { return forward(read(), error); }
+
+bool SVGParser::parseData(std::string_view bytes, plat::Error* error) { return forward(readData(bytes), error); }
+
+plat::Result<void> SVGParser::read() {
   FILE* f = std::fopen(path_.c_str(), "rb");
-  if (!f) return false;
-  bool ok = run(
+  if (!f) {
+    errorForCurrentParse_.reset();
+    return svgParseError("SVGParser: cannot open " + path_);
+  }
+  auto result = run(
       [&](xml::XmlPushParser& parser) {
         std::vector<char> chunk(kChunkSize);
         size_t n;
         while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
           if (!parser.feed(std::string_view(chunk.data(), n))) return false;
         return true;
-      },
-      error);
+      });
   std::fclose(f);
-  return ok;
+  return result;
 }
 
-bool SVGParser::parseData(std::string_view bytes, plat::Error* error) {
+plat::Result<void> SVGParser::readData(std::string_view bytes) {
   return run(
       [&](xml::XmlPushParser& parser) {
         for (size_t at = 0; at < bytes.size(); at += kChunkSize)
           if (!parser.feed(bytes.substr(at, kChunkSize))) return false;
         return true;
-      },
-      error);
+      });
 }
 
 void SVGParser::startElement(const std::string& tag, const std::string* nsURI, xml::XmlAttributes& attributes) {

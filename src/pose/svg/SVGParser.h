@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "pose/svg/SVGParserExtension.h"
 #include "pose/xml/XmlPushParser.h"
 
@@ -21,6 +22,9 @@ namespace pose::svg {
 
 class SVGDocument;
 class SVGElement;
+
+// The domain of failures the parser names itself; libxml2's errors keep theirs.
+inline constexpr const char* kSVGParserErrorDomain = "SVGParserErrorDomain";
 
 class SVGParser : private xml::XmlSaxHandler {
  public:
@@ -35,9 +39,13 @@ class SVGParser : private xml::XmlSaxHandler {
   void setParserExtensions(std::vector<std::shared_ptr<SVGParserExtension>> extensions);
   const std::vector<std::shared_ptr<SVGParserExtension>>& parserExtensions() const { return extensions_; }
 
-  // Parses the file at `path`. `error` (if given) receives the last error libxml2 reported.
-  bool parse(plat::Error* error = nullptr);
+  // Parses the file at `path`. A failure carries the last error libxml2
+  // reported, or says that the file could not be read.
+  plat::Result<void> read();
   // Parses `bytes` as the whole document.
+  plat::Result<void> readData(std::string_view bytes);
+  // The same, with `error` (if given) receiving the last error libxml2 reported.
+  bool parse(plat::Error* error = nullptr);
   bool parseData(std::string_view bytes, plat::Error* error = nullptr);
 
   // The declarations of a "style" attribute or a rule body: names and values
@@ -58,7 +66,8 @@ class SVGParser : private xml::XmlSaxHandler {
   void characters(std::string_view text) override;
   void cdataBlock(std::string_view text) override;
   void structuredError(const plat::Error& error, int level) override;
-  bool run(const std::function<bool(xml::XmlPushParser&)>& feed, plat::Error* error);
+  plat::Result<void> run(const std::function<bool(xml::XmlPushParser&)>& feed);
+  bool forward(const plat::Result<void>& result, plat::Error* error) const;
 
   std::vector<std::shared_ptr<SVGParserExtension>> extensions_;
   std::string path_;

@@ -54,13 +54,12 @@ plat::Result<void> DRKeychain::setCredentials(const plat::Dictionary& record) {
                                       static_cast<int>(plat::KeychainStatus::NotAvailable));
     return keychainError(plat::KeychainStatus::NotAvailable, "stored credentials are damaged");
   }
-  auto bytes = plat::KeyedArchive::archive(plat::Value(record));
-  if (!bytes) return bytes.error();
+  auto bytes = VX_TRY(plat::KeyedArchive::archive(plat::Value(record)));
   plat::Dictionary attributes = baseQuery().attributes;
   attributes[plat::keychain::kAccessible] = "afterFirstUnlock";
   plat::KeychainStatus status =
-      exists ? keychain_->update(baseQuery(), attributes, plat::Data(*bytes))
-             : keychain_->add(plat::KeychainItem{plat::KeychainClass::GenericPassword, attributes, plat::Data(*bytes)});
+      exists ? keychain_->update(baseQuery(), attributes, plat::Data(bytes))
+             : keychain_->add(plat::KeychainItem{plat::KeychainClass::GenericPassword, attributes, plat::Data(bytes)});
   if (status != plat::KeychainStatus::Success) {
     share::oauth::DRLogWarningMessage("DropboxClient: error saving credentials (%i)", static_cast<int>(status));
     return keychainError(status, "error saving credentials");

@@ -42,9 +42,8 @@ plat::Result<plat::UrlRequest> OCOAuthConnection::signedRequest(OCOAuthURLReques
 plat::Result<std::shared_ptr<plat::UrlConnection>> OCOAuthConnection::connectionWithRequest(
     OCOAuthURLRequest& request, std::shared_ptr<plat::UrlConnectionDelegate> delegate,
     const OCOAuthCredentialConcreteStore& credentials, plat::RunLoop* loop) {
-  auto signedRequest = OCOAuthConnection::signedRequest(request, credentials);
-  if (!signedRequest) return signedRequest.error();
-  auto connection = plat::UrlConnection::create(std::move(*signedRequest), std::move(delegate), loop);
+  auto signedRequest = VX_TRY(OCOAuthConnection::signedRequest(request, credentials));
+  auto connection = plat::UrlConnection::create(std::move(signedRequest), std::move(delegate), loop);
   connection->start();
   return connection;
 }
@@ -54,8 +53,7 @@ plat::Result<std::string> OCOAuthConnection::sendSynchronousRequest(OCOAuthURLRe
                                                                     OCOAuthURLResponse* response) {
   plat::RunLoop loop;
   auto load = std::make_shared<SynchronousLoad>();
-  auto connection = connectionWithRequest(request, load, credentials, &loop);
-  if (!connection) return connection.error();
+  auto connection = VX_TRY(connectionWithRequest(request, load, credentials, &loop));
   while (!load->done) loop.runUntil([&] { return load->done; }, 1.0);
   if (response) response->urlResponse = load->response;
   if (load->error) return *load->error;

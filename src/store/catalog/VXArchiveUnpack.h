@@ -8,8 +8,9 @@
 // was. Runs on the calling thread (the store's unpack queue).
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "platform/core/Result.h"
 
 namespace store {
 
@@ -22,8 +23,19 @@ struct VXArchiveLimits {
 // Catalogue and pack archives hold small documents and pictures.
 inline constexpr VXArchiveLimits kStoreArchiveLimits{64ull << 20, 256ull << 20, 2048};
 
-// Unset on success; a short reason otherwise.
-[[nodiscard]] std::optional<std::string> unpackArchive(const std::string& archive, const std::string& target,
-                                                       const VXArchiveLimits& limits = kStoreArchiveLimits);
+inline constexpr const char* kArchiveUnpackErrorDomain = "org.vexlo.store.ArchiveUnpackErrorDomain";
+
+enum class VXArchiveUnpackError : long {
+  Folder = 1,  // the unpack folder cannot be made or listed
+  NotZip,      // the file does not open as a zip archive
+  Extract,     // an entry is refused or damaged
+  Replace,     // an unpacked item cannot be moved into place
+};
+
+// A failure's description is the zip reader's own reason where it gave one
+// (a limit, an entry that would leave the folder, a damaged entry), so the
+// log says what was wrong with the archive; otherwise a short reason.
+plat::Result<void> unpackArchive(const std::string& archive, const std::string& target,
+                                 const VXArchiveLimits& limits = kStoreArchiveLimits);
 
 }  // namespace store

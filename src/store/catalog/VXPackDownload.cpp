@@ -140,18 +140,18 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
     itemDone(storeFailureText(answerFailure(status)));
     return;
   }
-  auto failure = std::make_shared<std::optional<std::string>>();
+  auto unpacked = std::make_shared<plat::Result<void>>();
   std::weak_ptr<VXPackDownload> weakSelf = weak_from_this();
   queue_->run(
-      [archive = archive_, target = pose::VXStoreLayout::storeFolder(), failure] {
-        *failure = unpackArchive(archive, target);
+      [archive = archive_, target = pose::VXStoreLayout::storeFolder(), unpacked] {
+        *unpacked = unpackArchive(archive, target);
         ::unlink(archive.c_str());
       },
-      [weakSelf, failure] {
+      [weakSelf, unpacked] {
         auto self = weakSelf.lock();
         if (!self || self->cancelled_ || !self->running_) return;
-        if (*failure) {
-          plat::logf("VXDownloadPackView unpack failed: %@", **failure);
+        if (!unpacked->ok()) {
+          plat::logf("VXDownloadPackView unpack failed: %@", unpacked->error().localizedDescription());
           self->itemDone(storeFailureText(VXStoreFailure::Unpack));
           return;
         }

@@ -76,7 +76,7 @@ class VXStoreDocument::Rules : public pose::PackXmlReader::Handler {
 VXStoreDocument::VXStoreDocument(std::string curlang, PackListReader packList)
     : curlang_(std::move(curlang)), packList_(std::move(packList)) {}
 
-std::optional<std::string> VXStoreDocument::parse(std::string_view bytes) {
+plat::Result<void> VXStoreDocument::parse(std::string_view bytes) {
   Rules rules(*this);
   return pose::PackXmlReader::parse(bytes, rules);
 }

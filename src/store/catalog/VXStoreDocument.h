@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
 namespace store {
@@ -28,10 +29,10 @@ class VXStoreDocument {
 
   VXStoreDocument(std::string curlang, PackListReader packList);
 
-  // Parses one document into the list ("Products" empties it first). Unset
-  // on success; the parser's error text otherwise (entries read before the
-  // fault stay).
-  [[nodiscard]] std::optional<std::string> parse(std::string_view bytes);
+  // Parses one document into the list ("Products" empties it first). A
+  // failure's description is the parser's error text (entries read before
+  // the fault stay).
+  plat::Result<void> parse(std::string_view bytes);
 
   VXStoreList& storeList() { return list_; }
   const VXStoreList& storeList() const { return list_; }

@@ -160,7 +160,7 @@ void VXStoreInstance::parseStoreList(const std::string& path) {
           if (!plat::fileExists(path)) *failure = VXStoreFailure::Missing;
           return;
         }
-        *error = state->parse(*bytes);
+        if (auto read = state->parse(*bytes); !read.ok()) *error = read.error().localizedDescription();
       },
       [weak, state, error, failure] {
         if (auto self = weak.lock())
@@ -301,23 +301,25 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
     return;
   }
   unpacking_ = true;
-  auto failure = std::make_shared<std::optional<std::string>>();
+  auto result = std::make_shared<plat::Result<void>>();
   std::weak_ptr<VXStoreInstance> weak = weak_from_this();
   unpackQueue_->run(
-      [path, failure] {
-        *failure = unpackArchive(path, pose::VXStoreLayout::storeFolder());
-        if (::unlink(path.c_str()) != 0 && !*failure) *failure = "the archive could not be removed";
+      [path, result] {
+        *result = unpackArchive(path, pose::VXStoreLayout::storeFolder());
+        if (::unlink(path.c_str()) != 0 && result->ok())
+          *result = plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Folder),
+                                                 "the archive could not be removed");
       },
-      [weak, which, failure] {
-        if (auto self = weak.lock()) self->unpacked(which, *failure);
+      [weak, which, result] {
+        if (auto self = weak.lock()) self->unpacked(which, *result);
       });
 }
 
-void VXStoreInstance::unpacked(Catalogue which, const std::optional<std::string>& failure) {
+void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result) {
   unpacking_ = false;
   const bool review = which == Catalogue::Review;
-  if (failure) {
-    plat::logf("VXStoreInstance unpack failed: %@", *failure);
+  if (!result.ok()) {
+    plat::logf("VXStoreInstance unpack failed: %@", result.error().localizedDescription());
     parseStoreXmlFinised(storeFailureText(VXStoreFailure::Unreadable));
     if (!review && storeList().empty()) parserLocalStoreXml();
     if (!review) finishedDownload();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "net/NetRequestCallbacks.h"
+#include "platform/core/Result.h"
 #include "platform/core/RunLoop.h"
 #include "pose/packs/StoreCatalogue.h"
 #include "store/catalog/VXStoreDocument.h"
@@ -110,7 +111,7 @@ class VXStoreInstance : public pose::StoreCatalogue,
   void didHeadFinished(net::NetHTTPRequest& request, const net::NetResponseHead& head);
   void didFinishDownload(net::NetHTTPRequest& request, Catalogue which);
   void didFailDownload(net::NetHTTPRequest& request);
-  void unpacked(Catalogue which, const std::optional<std::string>& failure);
+  void unpacked(Catalogue which, const plat::Result<void>& result);
   void finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request);
   void parsed(VXStoreList list, std::string langContent, std::optional<std::string> error, VXStoreFailure failure);
 

@@ -29,7 +29,7 @@ class RegistryBundle {
   RegistryBundle() : previous_(plat::Bundle::setMain(std::make_shared<plat::Bundle>(env_.root()))) {
     for (const char* name : {"velmora", "tessaline", "soft_elegance_1", "soft_elegance_2"}) {
       const auto* look = lookupgen::findLook(name);
-      EXPECT_FALSE(plat::writeFileAtomically(env_.root() + "/lookup_" + name + ".png", look->image().encodePNG()));
+      EXPECT_TRUE(plat::writeFileAtomically(env_.root() + "/lookup_" + name + ".png", look->image().encodePNG()).ok());
     }
   }
   ~RegistryBundle() { plat::Bundle::setMain(previous_); }
@@ -144,7 +144,7 @@ TEST_F(PixFilterRegistryTest, ConfigurationFileRendersAsTheHandWiredChain) {
 
   vxtest::TempDir dir;
   const std::string path = dir.file("chain.plist");
-  ASSERT_FALSE(plat::writeFileAtomically(path, filter_registry_test::kChainPlist));
+  ASSERT_TRUE(plat::writeFileAtomically(path, filter_registry_test::kChainPlist).ok());
   auto source = pix::PixPicture::create(picture.toImage());
   auto pipeline =
       pix::PixFilterPipeline::createWithConfigurationFile(path, pix::PixFilterRegistry::shared(), source, nullptr);

@@ -464,8 +464,8 @@ TEST_F(PixGeometryTest, MosaicTileSetComesFromTheBundle) {
   vxtest::TestEnvironment env;
   auto previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(env.root()));
   const Picture sheet = tileSheet();
-  ASSERT_FALSE(plat::writeFileAtomically(env.root() + "/tiles.png",
-                                         pix::imageFromPixImage(*sheet.toImage())->encodePNG()));
+  ASSERT_TRUE(plat::writeFileAtomically(env.root() + "/tiles.png",
+                                         pix::imageFromPixImage(*sheet.toImage())->encodePNG()).ok());
   auto filter = sixteenTileMosaic();
   auto missing = filter->setTileSet("no_such_tiles.png");
   ASSERT_FALSE(missing.ok());

@@ -44,7 +44,7 @@ class LookBundle {
   LookBundle() : previous_(plat::Bundle::setMain(std::make_shared<plat::Bundle>(env_.root()))) {
     for (const char* name : {"velmora", "tessaline", "soft_elegance_1", "soft_elegance_2"}) {
       const auto* look = lookupgen::findLook(name);
-      EXPECT_FALSE(plat::writeFileAtomically(env_.root() + "/lookup_" + name + ".png", look->image().encodePNG()));
+      EXPECT_TRUE(plat::writeFileAtomically(env_.root() + "/lookup_" + name + ".png", look->image().encodePNG()).ok());
     }
   }
   ~LookBundle() { plat::Bundle::setMain(previous_); }

@@ -135,7 +135,7 @@ TEST_F(PixToneCurveTest, AcvFilesAndBadFilesLeaveNoHalfState) {
   // Replacing curves from a bad path reports it and changes nothing.
   vxtest::TestEnvironment env;
   const std::string path = env.root() + "/bad.acv";
-  ASSERT_FALSE(plat::writeFileAtomically(path, std::string("\x00\x04\x00\x09", 4)));
+  ASSERT_TRUE(plat::writeFileAtomically(path, std::string("\x00\x04\x00\x09", 4)).ok());
   auto kept = std::make_shared<PixToneCurveFilter>();
   const auto before = kept->toneCurveByteArray();
   EXPECT_FALSE(kept->setPointsWithACVURL(path));

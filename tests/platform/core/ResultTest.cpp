@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,69 @@ plat::Result<std::string> threeSteps(std::vector<int>& ran, int failAt) {
   return std::string("done");
 }
 
+plat::Result<int> number(int n, bool fail) {
+  if (fail) return failure(n);
+  return n;
+}
+
+// Yields the value of each step; the sum is only made when all three held.
+plat::Result<int> sumOfThree(int failAt) {
+  int a = VX_TRY(number(1, failAt == 1));
+  int b = VX_TRY(number(20, failAt == 2));
+  return a + b + VX_TRY(number(300, failAt == 3));
+}
+
+plat::Result<std::unique_ptr<std::string>> owned(const char* text, bool fail) {
+  if (fail) return failure(9);
+  return std::make_unique<std::string>(text);
+}
+
+plat::Result<std::string> takeOwned(bool fail) {
+  std::unique_ptr<std::string> p = VX_TRY(owned("moved", fail));
+  return *p + " out";
+}
+
+// A named result is read, not emptied: VX_TRY copies its value.
+plat::Result<std::string> fromNamed(const plat::Result<std::string>& named, std::string* seen) {
+  std::string copy = VX_TRY(named);
+  *seen = named.value();
+  return copy;
+}
+
+// A plain Error return type takes the failure too; a value used only as a
+// statement is dropped.
+plat::Error firstFailure(bool fail) {
+  VX_TRY(number(4, fail));
+  return plat::Error("none", 0);
+}
+
 }  // namespace
+
+TEST(Result, TryYieldsTheValueOrReturnsTheError) {
+  for (int failAt : {0, 1, 2, 3}) {
+    auto r = sumOfThree(failAt);
+    if (failAt == 0) {
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(*r, 321);
+    } else {
+      ASSERT_FALSE(r.ok()) << failAt;
+      EXPECT_EQ(r.error().localizedDescription(), "step " + std::to_string(failAt == 1 ? 1 : failAt == 2 ? 20 : 300));
+    }
+  }
+  EXPECT_EQ(firstFailure(true).code(), 4);
+  EXPECT_EQ(firstFailure(false).domain(), "none");
+}
+
+TEST(Result, TryMovesMoveOnlyValuesOutAndCopiesFromNamedResults) {
+  EXPECT_EQ(takeOwned(false).value(), "moved out");
+  EXPECT_EQ(takeOwned(true).error().code(), 9);
+
+  plat::Result<std::string> named(std::string("kept"));
+  std::string seen;
+  EXPECT_EQ(fromNamed(named, &seen).value(), "kept");
+  EXPECT_EQ(seen, "kept");
+  EXPECT_EQ(fromNamed(plat::Result<std::string>(failure(5)), &seen).error().code(), 5);
+}
 
 TEST(Result, TryStopsAtTheFirstFailureAndPassesItsErrorUp) {
   struct Case {

@@ -140,9 +140,9 @@ TEST(Image, HeadersClaimingMoreThanTheirDataAreRefusedBeforeAllocating) {
 
 TEST(ImageNamed, PrefersTheDoubleScaleFileOfTheBundle) {
   vxtest::TempDir dir;
-  ASSERT_FALSE(Image::create(4, 4)->savePNG(dir.file("both@2x.png")));
-  ASSERT_FALSE(Image::create(2, 2)->savePNG(dir.file("both.png")));
-  ASSERT_FALSE(Image::create(3, 3)->savePNG(dir.file("plain.png")));
+  ASSERT_TRUE(Image::create(4, 4)->savePNG(dir.file("both@2x.png")).ok());
+  ASSERT_TRUE(Image::create(2, 2)->savePNG(dir.file("both.png")).ok());
+  ASSERT_TRUE(Image::create(3, 3)->savePNG(dir.file("plain.png")).ok());
   auto previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(dir.path()));
   auto both = plat::imageNamed("both.png");
   auto plain = plat::imageNamed("plain.png");

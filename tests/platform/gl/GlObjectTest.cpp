@@ -17,9 +17,9 @@ namespace {
 class GlObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string reason;
-    context_ = plat::EglContext::create(nullptr, &reason);
-    ASSERT_NE(context_, nullptr) << reason;
+    auto made = plat::EglContext::create(nullptr);
+    ASSERT_TRUE(made.ok()) << made.error().localizedDescription();
+    context_ = std::move(made.value());
     ASSERT_TRUE(context_->makeCurrent());
   }
   void TearDown() override {

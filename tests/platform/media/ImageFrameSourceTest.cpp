@@ -31,7 +31,7 @@ std::shared_ptr<plat::Image> halves(int w, int h) {
 // column along the frame's bottom, at the frame's size.
 TEST(ImageFrameSource, SensorPictureIsTurnedAndScaledOnceToTheFrame) {
   vxtest::TempDir dir;
-  ASSERT_FALSE(halves(40, 20)->savePNG(dir.file("halves.png")));
+  ASSERT_TRUE(halves(40, 20)->savePNG(dir.file("halves.png")).ok());
   auto source = plat::ImageFrameSource::loadSensorPicture(dir.file("halves.png"), 64, 48);
   ASSERT_TRUE(source) << source.error().localizedDescription();
   auto frame = (*source)->nextFrame(plat::kPixelFormat32BGRA, 64, 48);
@@ -49,9 +49,9 @@ TEST(ImageFrameSource, SensorPictureIsTurnedAndScaledOnceToTheFrame) {
 // show anything but a flat frame.
 TEST(ImageFrameSource, PicturesThatCannotBeShownAreRefused) {
   vxtest::TempDir dir;
-  ASSERT_FALSE(halves(1, 1)->savePNG(dir.file("dot.png")));
-  ASSERT_FALSE(halves(15, 200)->savePNG(dir.file("thin.png")));
-  ASSERT_FALSE(halves(16, 16)->savePNG(dir.file("small.png")));
+  ASSERT_TRUE(halves(1, 1)->savePNG(dir.file("dot.png")).ok());
+  ASSERT_TRUE(halves(15, 200)->savePNG(dir.file("thin.png")).ok());
+  ASSERT_TRUE(halves(16, 16)->savePNG(dir.file("small.png")).ok());
   std::FILE* f = std::fopen(dir.file("text.png").c_str(), "w");
   std::fputs("not a picture", f);
   std::fclose(f);

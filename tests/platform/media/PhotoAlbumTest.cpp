@@ -88,13 +88,13 @@ TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
 
 TEST(PhotoAlbumTest, RefusesAddressesOutsideTheAlbumAndReportsAFolderItCannotMake) {
   vxtest::TempDir dir;
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("secret.png"), albumTestImage(2, 2, 1)->encodePNG()));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("secret.png"), albumTestImage(2, 2, 1)->encodePNG()).ok());
   plat::PhotoAlbum album(dir.file("Vexlo"));
   for (const std::string& url : {dir.file("secret.png"), dir.file("Vexlo/../secret.png"), std::string("IMG_0001.png"),
                                  dir.file("Vexlo/IMG_0009.png")})
     EXPECT_FALSE(album.loadImage(url).ok()) << url;
 
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("blocked"), "a file where the folder should be"));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("blocked"), "a file where the folder should be").ok());
   plat::PhotoAlbum blocked(dir.file("blocked"));
   auto saved = blocked.saveImage(*albumTestImage(4, 4, 9));
   ASSERT_FALSE(saved.ok());
@@ -104,8 +104,8 @@ TEST(PhotoAlbumTest, RefusesAddressesOutsideTheAlbumAndReportsAFolderItCannotMak
 TEST(PhotoAlbumTest, IgnoresFilesThatAreNotItsPhotos) {
   vxtest::TempDir dir;
   plat::PhotoAlbum album(dir.path());
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("IMG_0003.png.tmp"), "torn"));
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("notes.txt"), "x"));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("IMG_0003.png.tmp"), "torn").ok());
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("notes.txt"), "x").ok());
   auto saved = album.saveImage(*albumTestImage(5, 5, 9));
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*album.photoURLs(), std::vector<std::string>{*saved});

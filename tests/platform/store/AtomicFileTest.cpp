@@ -42,7 +42,7 @@ class AtomicFileTest : public ::testing::Test {
     gTarget = dir.file("data");
     gFlushes.clear();
     gFailWith = 0;
-    ASSERT_FALSE(plat::writeFileAtomically(gTarget, "old"));
+    ASSERT_TRUE(plat::writeFileAtomically(gTarget, "old").ok());
     previous = plat::setFileSyncFunction(&recordFlush);
   }
   void TearDown() override { plat::setFileSyncFunction(previous); }
@@ -56,7 +56,7 @@ class AtomicFileTest : public ::testing::Test {
 };
 
 TEST_F(AtomicFileTest, TheNewFileIsOnDiskBeforeItReplacesTheOldOne) {
-  ASSERT_FALSE(plat::writeFileAtomically(gTarget, "new"));
+  ASSERT_TRUE(plat::writeFileAtomically(gTarget, "new").ok());
   ASSERT_EQ(gFlushes.size(), 2u);
   // First the complete temporary file beside the target, the old file still in place...
   EXPECT_EQ(std::filesystem::path(gFlushes[0].path).parent_path(), folder());
@@ -70,9 +70,9 @@ TEST_F(AtomicFileTest, TheNewFileIsOnDiskBeforeItReplacesTheOldOne) {
 
 TEST_F(AtomicFileTest, AFailedFlushKeepsTheOldFileAndSaysSo) {
   gFailWith = EIO;
-  auto error = plat::writeFileAtomically(gTarget, "new");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), EIO);
+  auto written = plat::writeFileAtomically(gTarget, "new");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().code(), EIO);
   EXPECT_EQ(plat::readFile(gTarget).value_or(""), "old");
   EXPECT_EQ(filesInFolder(), 1u);  // no temporary file left behind
 }

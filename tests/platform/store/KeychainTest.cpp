@@ -103,7 +103,7 @@ TEST(Keychain, UnkeepableAttributesAreAParameterError) {
 TEST(Keychain, DamagedRecordIsNotAvailableAndKept) {
   vxtest::TempDir dir;
   plat::SecretStore store(dir.file("secrets"));
-  ASSERT_FALSE(store.set("keychain", "items", plat::Data(std::string("VXKA\x01\x08\x05", 7))));
+  ASSERT_TRUE(store.set("keychain", "items", plat::Data(std::string("VXKA\x01\x08\x05", 7))).ok());
   Keychain keychain(store);
   EXPECT_EQ(keychain.add(generic("s", "a", "x")), KeychainStatus::NotAvailable);
   std::vector<KeychainItem> out;

@@ -13,10 +13,10 @@ TEST(SecretStore, ItemsPersistInAPrivateFile) {
   std::string path = dir.file("secrets");
   {
     plat::SecretStore s(path);
-    ASSERT_FALSE(s.set("dropbox", "user1", plat::Data(std::string("token-1"))));
-    ASSERT_FALSE(s.set("dropbox", "user2", plat::Data(std::string("token-2"))));
-    ASSERT_FALSE(s.set("tally", "firstRun", plat::Data(std::string("\x00\x01", 2))));
-    ASSERT_FALSE(s.remove("dropbox", "user1"));
+    ASSERT_TRUE(s.set("dropbox", "user1", plat::Data(std::string("token-1"))).ok());
+    ASSERT_TRUE(s.set("dropbox", "user2", plat::Data(std::string("token-2"))).ok());
+    ASSERT_TRUE(s.set("tally", "firstRun", plat::Data(std::string("\x00\x01", 2))).ok());
+    ASSERT_TRUE(s.remove("dropbox", "user1").ok());
   }
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);

@@ -56,7 +56,7 @@ std::string session(vxtest::UiTest& t, std::shared_ptr<Window>& window, const st
   *status = loader->status;
   loader->view->removeFromSuperview();
   (void)t;
-  if (err) return "error: " + err->localizedDescription();
+  if (!err.ok()) return "error: " + err.error().localizedDescription();
   return readFile(out.path() + "/loaded.png");
 }
 
@@ -93,8 +93,8 @@ TEST_F(ScriptNetworkTest, SettleGivesUpAfterItsRealTimeLimit) {
   connection->start();
   ScriptRunner runner(env.root() + "/shots");
   auto err = runner.runText("settle 0.3\n");
-  ASSERT_TRUE(err);
-  EXPECT_NE(err->localizedDescription().find("time limit"), std::string::npos);
+  ASSERT_FALSE(err.ok());
+  EXPECT_NE(err.error().localizedDescription().find("time limit"), std::string::npos);
   connection->cancel();
   server.releaseHeld();
   EXPECT_TRUE(ScriptRunner::settle(10));

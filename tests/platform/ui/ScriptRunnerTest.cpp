@@ -47,7 +47,7 @@ tilt 0.5 -1 0
 open-url vivoruvi://auth?oauth_token=x
 screenshot after
 )");
-  ASSERT_FALSE(err) << err->localizedDescription();
+  ASSERT_TRUE(err.ok()) << err.error().localizedDescription();
   EXPECT_GT(loop().now() - t0, 2.0);
   EXPECT_NEAR(lastScale, 2.0, 1e-6);
   EXPECT_EQ(AccelerometerSource::shared().acceleration().y, -1.0);

@@ -155,7 +155,7 @@ TEST_F(ServicesTest, SocialSheetsAreUnavailableForEveryService) {
 
 TEST_F(ServicesTest, DocumentHandOverCopiesTheFileWithItsTypeAndAnnotationBeside) {
   const std::string source = Paths::shared().temporary() + "/photo.igo";
-  ASSERT_FALSE(writeFileAtomically(source, "\xFF\xD8\xFFjpeg"));
+  ASSERT_TRUE(writeFileAtomically(source, "\xFF\xD8\xFFjpeg").ok());
   std::vector<std::string> copies;
   for (int i = 0; i < 2; ++i) {
     auto doc = DocumentInteractionController::interactionControllerWithURL(source);

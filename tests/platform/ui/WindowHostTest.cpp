@@ -78,8 +78,8 @@ TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
   button->addTarget(this, [&](Control&) { ++taps; }, kControlEventTouchUpInside);
   window->addSubview(button);
   WindowHost host(0.5);
-  auto err = host.open("Vexlo test");
-  ASSERT_FALSE(err) << err->localizedDescription();
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
   EXPECT_TRUE(host.pump());
   EXPECT_EQ(host.framesShown(), 1);
   // Composed at the size shown, the window takes the frame pixel for pixel.
@@ -131,8 +131,8 @@ TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
   window->addSubview(leftButton);
   window->addSubview(rightButton);
   WindowHost host(0.5);
-  auto err = host.open("Vexlo test");
-  ASSERT_FALSE(err) << err->localizedDescription();
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
   ASSERT_TRUE(host.pump());
   // 640 x 568: the phone is shown 320 x 568 between bars of 160 on each side.
   SDL_Window* shown = SDL_GetWindowFromID(host.windowId());
@@ -203,8 +203,8 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   button->setBackgroundColor(Color::rgb(0, 0, 255));
   window->addSubview(button);
   WindowHost host(1.0);
-  auto err = host.open("Vexlo test");
-  ASSERT_FALSE(err) << err->localizedDescription();
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(host.framesComposed(), 1);
   EXPECT_EQ(host.lastComposedRect(), Rect(0, 0, 640, 1136));

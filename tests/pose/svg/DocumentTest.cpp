@@ -167,13 +167,13 @@ TEST(SVGDocument, ImagesLoadOnlyFromTheDocumentsFolder) {
   vxtest::TempDir dir;
   ASSERT_TRUE(plat::makeDirectories(dir.file("pose")));
   auto pic = plat::Image::create(3, 2);
-  ASSERT_FALSE(pic->savePNG(dir.file("pose/pic.png")));
-  ASSERT_FALSE(pic->savePNG(dir.file("outside.png")));
-  ASSERT_FALSE(plat::writeFileAtomically(
+  ASSERT_TRUE(pic->savePNG(dir.file("pose/pic.png")).ok());
+  ASSERT_TRUE(pic->savePNG(dir.file("outside.png")).ok());
+  ASSERT_TRUE(plat::writeFileAtomically(
       dir.file("pose/doc.svg"),
       svg("<image href=\"pic.png\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"/>"
           "<image xlink:href=\"../outside.png\"/><image href=\"" + dir.file("outside.png") + "\"/>"
-          "<image href=\"file://" + dir.file("outside.png") + "\"/><image href=\"http://127.0.0.1:1/x.png\"/>")));
+          "<image href=\"file://" + dir.file("outside.png") + "\"/><image href=\"http://127.0.0.1:1/x.png\"/>")).ok());
   auto doc = pose::svg::SVGDocument::documentWithContentsOfFile(dir.file("pose/doc.svg"));
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->children().size(), 5u);
@@ -188,10 +188,10 @@ TEST(SVGDocument, ImagesLoadOnlyFromTheDocumentsFolder) {
 
 TEST(SVGDocument, ImagesNamingOneFileShareOneCopy) {
   vxtest::TempDir dir;
-  ASSERT_FALSE(plat::Image::create(40, 30)->savePNG(dir.file("big.png")));
+  ASSERT_TRUE(plat::Image::create(40, 30)->savePNG(dir.file("big.png")).ok());
   std::string body;
   for (int i = 0; i < 60; ++i) body += "<image href=\"big.png\" width=\"40\" height=\"30\"/>";
-  ASSERT_FALSE(plat::writeFileAtomically(dir.file("doc.svg"), svg(body)));
+  ASSERT_TRUE(plat::writeFileAtomically(dir.file("doc.svg"), svg(body)).ok());
   auto doc = pose::svg::SVGDocument::documentWithContentsOfFile(dir.file("doc.svg"));
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->children().size(), 60u);
@@ -204,10 +204,10 @@ TEST(SVGDocument, ImagesNamingOneFileShareOneCopy) {
 TEST(SVGDocument, ImagesStopAtTheDocumentsLimits) {
   vxtest::TempDir dir;
   for (const char* name : {"a.png", "b.png", "c.png"})
-    ASSERT_FALSE(plat::Image::create(10, 10)->savePNG(dir.file(name)));
+    ASSERT_TRUE(plat::Image::create(10, 10)->savePNG(dir.file(name)).ok());
   const uint64_t fileSize = plat::readFile(dir.file("a.png"))->size();
-  ASSERT_FALSE(plat::writeFileAtomically(
-      dir.file("doc.svg"), svg("<image href=\"a.png\"/><image href=\"b.png\"/><image href=\"c.png\"/>")));
+  ASSERT_TRUE(plat::writeFileAtomically(
+      dir.file("doc.svg"), svg("<image href=\"a.png\"/><image href=\"b.png\"/><image href=\"c.png\"/>")).ok());
   struct Case {
     uint64_t maxBytes, maxPixels;
     std::vector<bool> shown;

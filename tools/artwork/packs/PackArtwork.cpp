@@ -129,7 +129,7 @@ bool writePose(const std::string& path, const PackSpec& pack, const CardSpec& ca
 }
 
 bool writePNGs(const std::string& base, const std::function<std::string(double scale)>& draw) {
-  return !plat::writeFileAtomically(base + ".png", draw(1.0)) && !plat::writeFileAtomically(base + "@2x.png", draw(2.0));
+  return plat::writeFileAtomically(base + ".png", draw(1.0)).ok() && plat::writeFileAtomically(base + "@2x.png", draw(2.0)).ok();
 }
 
 std::string boxPicture(const PackSpec& pack, double scale) {
@@ -192,7 +192,7 @@ plat::Array writeBuiltInPacks(const std::string& resources, const std::string& p
           card.front ? "true" : "false", card.rate ? "true" : "false");
     }
     doc += "</Pack>\n";
-    if (plat::writeFileAtomically(resources + "/packs/" + pack.folder + ".xml", doc)) return {};
+    if (!plat::writeFileAtomically(resources + "/packs/" + pack.folder + ".xml", doc).ok()) return {};
     if (!writePNGs(folder + "/box", [&](double scale) { return boxPicture(pack, scale); })) return {};
     // The picker shows the closed box at 100 points and, open, at 150.
     const std::string box = plat::format("bundle://packs/%@/box.png", pack.folder);

@@ -14,8 +14,8 @@ bool writeImage(const std::string& dir, const std::string& name, plat::Size size
     plat::GraphicsContext gc(size, scale);
     draw(gc, size);
     std::string path = dir + "/" + name + (scale == 2 ? "@2x.png" : ".png");
-    if (auto err = gc.makeImage()->savePNG(path)) {
-      std::fprintf(stderr, "artwork: cannot write %s: %s\n", path.c_str(), err->description().c_str());
+    if (auto saved = gc.makeImage()->savePNG(path); !saved.ok()) {
+      std::fprintf(stderr, "artwork: cannot write %s: %s\n", path.c_str(), saved.error().description().c_str());
       return false;
     }
   }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       plat::GraphicsContext ctx(art.size, scale);
       art.draw(ctx);
       const std::string path = folder + "/" + art.name + (scale == 2 ? "@2x" : "") + ".png";
-      if (auto error = ctx.makeImage()->savePNG(path)) {
+      if (auto saved = ctx.makeImage()->savePNG(path); !saved.ok()) {
         std::fprintf(stderr, "artwork: cannot write %s\n", path.c_str());
         return 1;
       }

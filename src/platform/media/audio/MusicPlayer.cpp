@@ -8,9 +8,8 @@
 namespace plat {
 
 Result<std::shared_ptr<MusicPlayer>> MusicPlayer::create(const std::string& path) {
-  auto clip = AudioClip::load(path);
-  if (!clip) return clip.error();
-  return withClip(*clip);
+  auto clip = VX_TRY(AudioClip::load(path));
+  return withClip(clip);
 }
 
 std::shared_ptr<MusicPlayer> MusicPlayer::withClip(std::shared_ptr<AudioClip> clip) {

@@ -31,10 +31,9 @@ SystemSoundID& nextId() {
 }  // namespace
 
 Result<SystemSoundID> SystemSound::create(const std::string& path) {
-  auto clip = AudioClip::load(path);
-  if (!clip) return clip.error();
+  auto clip = VX_TRY(AudioClip::load(path));
   SystemSoundID id = nextId()++;
-  sounds()[id].clip = *clip;
+  sounds()[id].clip = clip;
   return id;
 }
 
