@@ -19,7 +19,7 @@ using namespace vxtest::filters;
 
 namespace {
 
-Picture photoPart(const char* name, int width, int height) {
+Picture photoCrop(const char* name, int width, int height) {
   auto image = plat::Image::load(vxtest::testDataPath(name));
   EXPECT_TRUE(image);
   const Picture whole = Picture::fromImage(*pix::pixImageFromImage(**image));
@@ -51,10 +51,10 @@ TEST_F(PixHalfResolutionBlurTest, MatchesTheFullSizeBlur) {
     float sigma;
   };
   const Case cases[] = {
-      {"coffee sigma 4", photoPart("coffee.png", 120, 80), 4},
-      {"coffee sigma 8", photoPart("coffee.png", 120, 80), 8},
-      {"astronaut sigma 8", photoPart("astronaut.png", 96, 128), 8},
-      {"astronaut sigma 13", photoPart("astronaut.png", 96, 128), 13},
+      {"coffee sigma 4", photoCrop("coffee.png", 120, 80), 4},
+      {"coffee sigma 8", photoCrop("coffee.png", 120, 80), 8},
+      {"astronaut sigma 8", photoCrop("astronaut.png", 96, 128), 8},
+      {"astronaut sigma 13", photoCrop("astronaut.png", 96, 128), 13},
       {"synthetic sigma 6, sharp rows at the edge", Picture::synthetic(40, 36), 6},
       {"odd sides, full size", Picture::synthetic(41, 37), 8},
   };
@@ -68,7 +68,7 @@ TEST_F(PixHalfResolutionBlurTest, MatchesTheFullSizeBlur) {
 }
 
 TEST_F(PixHalfResolutionBlurTest, TurnedInputTakesTheFullSizePasses) {
-  const Picture input = photoPart("coffee.png", 64, 40);
+  const Picture input = photoCrop("coffee.png", 64, 40);
   auto blur = blurOfSigma(8);
   EXPECT_TRUE(picturesNear(renderTurnedRight(blur, input), renderTurnedRight(fullSizeTwin(*blur), input), 2));
 }
