@@ -1,7 +1,7 @@
 #include "pix/filters/PixHalfResolutionBlur.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "pix/GLProgram.h"
