@@ -5,6 +5,7 @@
 #include "pix/GLProgram.h"
 #include "pix/PixContext.h"
 #include "pix/filters/PixBlurShaderBuilder.h"
+#include "pix/filters/PixHalfResolutionBlur.h"
 
 namespace pix {
 
@@ -56,6 +57,10 @@ PixGaussianBlurFilter::PixGaussianBlurFilter(const std::string& firstVertexShade
   blurRadiusInPixels_ = 2.0f;
 }
 
+PixGaussianBlurFilter::~PixGaussianBlurFilter() {
+  if (halfResolution_) dispatchSyncOnContextQueue([&] { halfResolution_.reset(); });
+}
+
 void PixGaussianBlurFilter::setBlurRadiusInPixels(float radius) {
   const float sigma = std::round(radius);
   if (sigma == blurRadiusInPixels_) return;
@@ -63,6 +68,17 @@ void PixGaussianBlurFilter::setBlurRadiusInPixels(float radius) {
   const unsigned samplingRadius = radiusForSigma(sigma);
   switchToVertexShader(vertexShaderForOptimizedBlurOfRadius(samplingRadius, sigma),
                        fragmentShaderForOptimizedBlurOfRadius(samplingRadius, sigma));
+  if (samplingRadius == 0 || sigma < PixHalfResolutionBlur::kMinimumSigma) return;
+  const auto halfWeights =
+      PixHalfResolutionBlur::fittedWeights(PixBlurShaderBuilder::gaussianWeights(samplingRadius, sigma));
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    const std::vector<std::string> attributes{"position", "inputTextureCoordinate"};
+    halfResolution_ = std::make_unique<PixHalfResolutionBlur>(PixHalfResolutionBlur::Programs{
+        linkedProgram(kPixVertexShaderString, PixHalfResolutionBlur::reduceFragmentShader(), attributes),
+        linkedProgram(kPixVertexShaderString, PixHalfResolutionBlur::blurFragmentShader(halfWeights), attributes),
+        linkedProgram(kPixVertexShaderString, kPixPassthroughFragmentShaderString, attributes)});
+  });
 }
 
 void PixGaussianBlurFilter::setTexelSpacingMultiplier(float multiplier) {
@@ -76,6 +92,7 @@ void PixGaussianBlurFilter::switchToVertexShader(const std::string& vertexShader
   fragmentShader_ = fragmentShader;
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
+    halfResolution_.reset();
     const std::vector<std::string> attributes{"position", "inputTextureCoordinate"};
     filterProgram_ = linkedProgram(vertexShader, fragmentShader, attributes);
     secondFilterProgram_ = linkedProgram(vertexShader, fragmentShader, attributes);
@@ -104,6 +121,18 @@ void PixGaussianBlurFilter::switchToVertexShader(const std::string& vertexShader
 
 void PixGaussianBlurFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                                         GLuint sourceTexture) {
+  // The half-size path reads the input whole, unturned and once.
+  if (halfResolution_ && blurPasses_ <= 1 && !preventRendering_ && !currentlyReceivingMonochromeInput_ &&
+      verticalTexelSpacing() == 1.0f && horizontalTexelSpacing() == 1.0f && inputRotation_ == PixRotationNone &&
+      drawsOneToOne(vertices, textureCoordinates, true) && PixHalfResolutionBlur::fits(sizeOfFBO())) {
+    setSecondFilterFBO();
+    halfResolution_->render(sourceTexture, sizeOfFBO(), secondFilterFramebuffer_.get());
+    if (shouldConserveMemoryForNextFrame_) {
+      if (firstTextureDelegate_) firstTextureDelegate_->textureNoLongerNeededForTarget(this);
+      shouldConserveMemoryForNextFrame_ = false;
+    }
+    return;
+  }
   PixTwoPassTextureSamplingFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
   for (unsigned pass = 1; pass < blurPasses_; ++pass) {
     PixTwoPassTextureSamplingFilter::renderToTextureWithVertices(vertices, coordinatesForRotation(PixRotationNone),

@@ -2,14 +2,19 @@
 // A separable Gaussian blur: a vertical then a horizontal pass of one
 // program whose source is written at run time for the blur's sigma. Pairs of
 // texels are merged into one linearly filtered fetch, so a radius-r pass
-// costs r + 1 fetches. The base of the box, single-component and bilateral
-// blurs.
+// costs r + 1 fetches. A sigma of 4 or more set through
+// setBlurRadiusInPixels is drawn mostly at half size (PixHalfResolutionBlur)
+// when the frame has even sides and comes in whole and unturned. The base of
+// the box, single-component and bilateral blurs.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pix/PixTwoPassTextureSamplingFilter.h"
 
 namespace pix {
+
+class PixHalfResolutionBlur;
 
 class PixGaussianBlurFilter : public PixTwoPassTextureSamplingFilter {
  public:
@@ -18,6 +23,7 @@ class PixGaussianBlurFilter : public PixTwoPassTextureSamplingFilter {
   PixGaussianBlurFilter(const std::string& vertexShader, const std::string& fragmentShader);
   PixGaussianBlurFilter(const std::string& firstVertexShader, const std::string& firstFragmentShader,
                         const std::string& secondVertexShader, const std::string& secondFragmentShader);
+  ~PixGaussianBlurFilter() override;
 
   static std::string vertexShaderForStandardBlurOfRadius(unsigned radius, float sigma);
   static std::string fragmentShaderForStandardBlurOfRadius(unsigned radius, float sigma);
@@ -40,7 +46,8 @@ class PixGaussianBlurFilter : public PixTwoPassTextureSamplingFilter {
   void setBlurRadiusAsFractionOfImageHeight(float value) { fractionOfHeight_ = value; }
 
   // Replaces both programs with the one for this pair (linked if new), then
-  // waits for the GPU. Context queue, synchronously.
+  // waits for the GPU; the half-size path stays off until the sigma is set
+  // again. Context queue, synchronously.
   void switchToVertexShader(const std::string& vertexShader, const std::string& fragmentShader);
   // The sources last installed (for inspection).
   const std::string& vertexShader() const { return vertexShader_; }
@@ -57,6 +64,8 @@ class PixGaussianBlurFilter : public PixTwoPassTextureSamplingFilter {
   unsigned blurPasses_ = 0;
   float fractionOfWidth_ = 0, fractionOfHeight_ = 0;
   std::string vertexShader_, fragmentShader_;
+  // Made and released on the context queue.
+  std::unique_ptr<PixHalfResolutionBlur> halfResolution_;
 };
 
 }  // namespace pix

@@ -19,6 +19,14 @@ std::vector<std::string> coordinateNames(unsigned steps) {
   return names;
 }
 
+// The maximum (dilation) or minimum of two samples written as arithmetic:
+// llvmpipe runs the compare-and-select of max() and min() at about half the
+// speed, and for colour levels the two agree to the byte.
+std::string combineFunction(PixMorphologyOperation operation, const std::string& type) {
+  const char* sign = operation == PixMorphologyOperation::Dilation ? "+" : "-";
+  return type + " combine(" + type + " a, " + type + " b) { return 0.5 * (a + b " + sign + " abs(a - b)); }\n";
+}
+
 }  // namespace
 
 unsigned morphologyStepsForRadius(unsigned radius) { return std::clamp(radius, 1u, 4u); }
@@ -42,13 +50,12 @@ std::string morphologyVertexShader(unsigned steps) {
 std::string morphologyFragmentShader(unsigned steps, PixMorphologyOperation operation, PixMorphologyChannels channels) {
   const bool red = channels == PixMorphologyChannels::Red;
   const std::string type = red ? "float" : "vec4", swizzle = red ? ".r" : "";
-  const std::string combine = operation == PixMorphologyOperation::Dilation ? "max" : "min";
   std::string source = "precision highp float;\nuniform sampler2D inputImageTexture;\n";
   const auto names = coordinateNames(steps);
   for (const auto& name : names) source += "varying vec2 " + name + ";\n";
-  source += "void main() {\n  " + type + " result = texture2D(inputImageTexture, " + names[0] + ")" + swizzle + ";\n";
+  source += combineFunction(operation, type) + "void main() {\n  " + type + " result = texture2D(inputImageTexture, " + names[0] + ")" + swizzle + ";\n";
   for (size_t i = 1; i < names.size(); ++i)
-    source += "  result = " + combine + "(result, texture2D(inputImageTexture, " + names[i] + ")" + swizzle + ");\n";
+    source += "  result = combine(result, texture2D(inputImageTexture, " + names[i] + ")" + swizzle + ");\n";
   source += red ? "  gl_FragColor = vec4(vec3(result), 1.0);\n" : "  gl_FragColor = result;\n";
   return source + "}\n";
 }
@@ -56,15 +63,14 @@ std::string morphologyFragmentShader(unsigned steps, PixMorphologyOperation oper
 std::string morphologySquareFragmentShader(PixMorphologyOperation operation, PixMorphologyChannels channels) {
   const bool red = channels == PixMorphologyChannels::Red;
   const std::string type = red ? "float" : "vec4", swizzle = red ? ".r" : "";
-  const std::string combine = operation == PixMorphologyOperation::Dilation ? "max" : "min";
   const char* const names[9] = {"textureCoordinate",          "leftTextureCoordinate",      "rightTextureCoordinate",
                                 "topTextureCoordinate",       "bottomTextureCoordinate",    "topLeftTextureCoordinate",
                                 "topRightTextureCoordinate",  "bottomLeftTextureCoordinate", "bottomRightTextureCoordinate"};
   std::string source = "precision highp float;\nuniform sampler2D inputImageTexture;\n";
   for (const char* name : names) source += std::string("varying vec2 ") + name + ";\n";
-  source += "void main() {\n  " + type + " result = texture2D(inputImageTexture, " + names[0] + ")" + swizzle + ";\n";
+  source += combineFunction(operation, type) + "void main() {\n  " + type + " result = texture2D(inputImageTexture, " + names[0] + ")" + swizzle + ";\n";
   for (size_t i = 1; i < 9; ++i)
-    source += "  result = " + combine + "(result, texture2D(inputImageTexture, " + names[i] + ")" + swizzle + ");\n";
+    source += std::string("  result = combine(result, texture2D(inputImageTexture, ") + names[i] + ")" + swizzle + ");\n";
   source += red ? "  gl_FragColor = vec4(vec3(result), 1.0);\n" : "  gl_FragColor = result;\n";
   return source + "}\n";
 }

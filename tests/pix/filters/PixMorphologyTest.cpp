@@ -15,6 +15,9 @@
 #include "pix/filters/PixRGBErosionFilter.h"
 #include "pix/filters/PixRGBOpeningFilter.h"
 #include "pix/filters/FilterHarness.h"
+#include "pix/PixImageConversion.h"
+#include "platform/gfx/Image.h"
+#include "support/TestEnvironment.h"
 
 namespace pix_morphology_test {
 
@@ -137,6 +140,32 @@ TEST_F(PixMorphologyTest, OneStepFiltersKeepSpacingAndQuarterTurns) {
                                                 morph(turned, 1, c.op, c.grey, spacing), 0))
           << c.name << " turned, spacing " << spacing;
     }
+}
+
+TEST_F(PixMorphologyTest, PhotoKeepsEveryLevel) {
+  // Every level of a photo, not only the synthetic picture's few: the
+  // shaders' maximum and minimum must agree with the CPU's to the byte.
+  auto image = plat::Image::load(vxtest::testDataPath("astronaut.png"));
+  ASSERT_TRUE(image);
+  const Picture whole = Picture::fromImage(*pix::pixImageFromImage(**image));
+  Picture in(48, 40);
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) in.at(x, y) = whole.at(x + whole.width / 3, y + whole.height / 3);
+  for (unsigned radius : {1u, 2u}) {
+    const int n = int(radius);
+    EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixDilationFilter>(radius), in),
+                                              morph(in, n, Op::Max, true), 0))
+        << "dilation " << radius;
+    EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixErosionFilter>(radius), in),
+                                              morph(in, n, Op::Min, true), 0))
+        << "erosion " << radius;
+    EXPECT_TRUE(vxtest::filters::picturesNear(
+        vxtest::filters::render(std::make_shared<pix::PixRGBDilationFilter>(radius), in), morph(in, n, Op::Max, false), 0))
+        << "RGB dilation " << radius;
+    EXPECT_TRUE(vxtest::filters::picturesNear(
+        vxtest::filters::render(std::make_shared<pix::PixRGBErosionFilter>(radius), in), morph(in, n, Op::Min, false), 0))
+        << "RGB erosion " << radius;
+  }
 }
 
 }  // namespace pix_morphology_test
