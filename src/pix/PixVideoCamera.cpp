@@ -28,13 +28,15 @@ constexpr GLfloat kVideoRangeBlackLevel = 16.0f / 255.0f;
 
 // A folded colour-matrix filter enters as a product with the conversion
 // matrix: the shader stays the same (an explicit clamp between the two
-// matrices would double the pass's cost in llvmpipe).
+// matrices would double the pass's cost in llvmpipe). Everything is highp:
+// llvmpipe computes in 32-bit floats anyway and spends instructions
+// narrowing lower precisions, a tenth of the pass.
 const char* const kYUVFullRangeConversionFragmentShader =
-    "varying highp vec2 textureCoordinate; uniform sampler2D luminanceTexture; uniform sampler2D chrominanceTexture; "
-    "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; void main() { mediump vec3 yuv; "
-    "lowp vec3 rgb; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - lumaOffset; yuv.yz = "
-    "texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); rgb = colorConversionMatrix * yuv; "
-    "gl_FragColor = vec4(rgb, 1); }";
+    "precision highp float; varying highp vec2 textureCoordinate; uniform highp sampler2D luminanceTexture; "
+    "uniform highp sampler2D chrominanceTexture; uniform highp mat3 colorConversionMatrix; uniform highp float "
+    "lumaOffset; void main() { highp vec3 yuv; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - "
+    "lumaOffset; yuv.yz = texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); gl_FragColor = "
+    "vec4(colorConversionMatrix * yuv, 1); }";
 
 const GLfloat kSquareVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat kTextureCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -436,8 +438,7 @@ void PixVideoCamera::convertYUVToRGBOutput() { convertYUVToRGBOutput(nullptr); }
 void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
   PixContext::setActiveShaderProgram(yuvConversionProgram_);
   setYUVConversionFBO();
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The quad covers the whole framebuffer in every rotation: no clear.
   glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
   // The luminance plane has the output's size: one texel per pixel.
