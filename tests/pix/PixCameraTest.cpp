@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "pix/GLProgram.h"
+#include "pix/PixBakedConversion.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
 #include "pix/PixSepiaFilter.h"
@@ -630,7 +632,10 @@ TEST_F(PixCameraTest, SteadyFramesMakeNoObjectsAndNoStorage) {
 // Frames whose every luma and chroma sample differs, in both ranges and both
 // matrices, against the conversion worked out here: chroma interpolated
 // bilinearly between the samples of the half-size plane (edges clamped),
-// then the frame's matrix. The GPU keeps interpolated chroma to 8 bits and
+// then the frame's matrix. The first frame draws with the program that has
+// its matrix baked in, the three after it (new matrices within a few frames)
+// with the one reading the matrix from uniforms, so both are held to the
+// formula. The GPU keeps interpolated chroma to 8 bits and
 // the blue and red columns near 2 double that step, so 3/255 is allowed.
 TEST_F(PixCameraTest, VaryingFramesConvertAsTheFormulaWithInterpolatedChroma) {
   struct Case {
@@ -698,4 +703,28 @@ TEST_F(PixCameraTest, VaryingFramesConvertAsTheFormulaWithInterpolatedChroma) {
         ASSERT_TRUE(vxtest::colorNear(*out, x, y, want, 3)) << (full ? "full" : "video") << " range";
       }
   }
+}
+
+// A program is baked for the first matrix at once; a different matrix within
+// the next frames gets none (the uniform program draws), and is baked once
+// enough frames have passed; the same matrix keeps its program.
+TEST_F(PixCameraTest, BakedConversionIsMadeAtMostOnceEveryFewFrames) {
+  const std::array<GLfloat, 9> first = {1, 1, 1, 0, -0.187324f, 1.8556f, 1.5748f, -0.468124f, 0};
+  const std::array<GLfloat, 9> second = {1, 1, 1, 0, -0.344136f, 1.772f, 1.402f, -0.714136f, 0};
+  const std::array<GLfloat, 3> offset = {-0.787f, 0.328f, -0.928f};
+  dispatchSyncOnContextQueue([&] {
+    PixBakedConversion baked;
+    GLProgram* program = baked.programFor(first, offset);
+    ASSERT_TRUE(program);
+    for (unsigned frame = 1; frame < PixBakedConversion::kFramesBetweenBakes; ++frame) {
+      const bool changed = frame % 2 == 1;
+      EXPECT_EQ(baked.programFor(changed ? second : first, offset), changed ? nullptr : program)
+          << "frame " << frame;
+    }
+    GLProgram* settled = baked.programFor(second, offset);
+    EXPECT_TRUE(settled);
+    EXPECT_NE(settled, program);
+    EXPECT_EQ(baked.programFor(second, offset), settled);
+    EXPECT_EQ(baked.programFor(second, {0, 0, 0}), nullptr);  // the offset is part of the program
+  });
 }
