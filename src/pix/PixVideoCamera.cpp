@@ -1,5 +1,8 @@
 #include "pix/PixVideoCamera.h"
 
+#include <algorithm>
+#include <array>
+
 #include "pix/GLProgram.h"
 #include "pix/PixColorMatrixFilter.h"
 #include "pix/PixContext.h"
@@ -28,13 +31,15 @@ constexpr GLfloat kVideoRangeBlackLevel = 16.0f / 255.0f;
 
 // A folded colour-matrix filter enters as a product with the conversion
 // matrix: the shader stays the same (an explicit clamp between the two
-// matrices would double the pass's cost in llvmpipe).
+// matrices would double the pass's cost in llvmpipe). Everything is highp:
+// llvmpipe computes in 32-bit floats anyway and spends instructions
+// narrowing lower precisions, a tenth of the pass.
 const char* const kYUVFullRangeConversionFragmentShader =
-    "varying highp vec2 textureCoordinate; uniform sampler2D luminanceTexture; uniform sampler2D chrominanceTexture; "
-    "uniform mediump mat3 colorConversionMatrix; uniform mediump float lumaOffset; void main() { mediump vec3 yuv; "
-    "lowp vec3 rgb; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - lumaOffset; yuv.yz = "
-    "texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); rgb = colorConversionMatrix * yuv; "
-    "gl_FragColor = vec4(rgb, 1); }";
+    "precision highp float; varying highp vec2 textureCoordinate; uniform highp sampler2D luminanceTexture; "
+    "uniform highp sampler2D chrominanceTexture; uniform highp mat3 colorConversionMatrix; uniform highp float "
+    "lumaOffset; void main() { highp vec3 yuv; yuv.x = texture2D(luminanceTexture, textureCoordinate).r - "
+    "lumaOffset; yuv.yz = texture2D(chrominanceTexture, textureCoordinate).ra - vec2(0.5, 0.5); gl_FragColor = "
+    "vec4(colorConversionMatrix * yuv, 1); }";
 
 const GLfloat kSquareVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat kTextureCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -434,37 +439,48 @@ void PixVideoCamera::convertYUVToRGBOutput() { convertYUVToRGBOutput(nullptr); }
 // rotation is the camera's) and applies the filter's colour transform, so its
 // output is the filter's output.
 void PixVideoCamera::convertYUVToRGBOutput(PixColorMatrixFilter* folded) {
-  PixContext::setActiveShaderProgram(yuvConversionProgram_);
-  setYUVConversionFBO();
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glActiveTexture(GL_TEXTURE4);
-  glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
-  // The luminance plane has the output's size: one texel per pixel.
-  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), true);
-  glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
-  glActiveTexture(GL_TEXTURE5);
-  glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
-  glUniform1i(yuvConversionChrominanceTextureUniform_, 5);
+  std::array<GLfloat, 9> matrix;
+  std::copy(preferredConversion_, preferredConversion_ + 9, matrix.begin());
   const GLfloat* coordinates = kTextureCoordinates;
   if (folded) {
     // Column-major product: the filter's matrix after the conversion.
     const PixColorMatrixFilter::FoldedTransform transform = folded->foldedTransform();
-    GLfloat product[9];
     for (int column = 0; column < 3; ++column)
       for (int row = 0; row < 3; ++row) {
         float sum = 0;
         for (int k = 0; k < 3; ++k) sum += transform.matrix[k * 3 + row] * preferredConversion_[column * 3 + k];
-        product[column * 3 + row] = sum;
+        matrix[static_cast<size_t>(column * 3 + row)] = sum;
       }
-    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, product);
     coordinates = PixFilter::textureCoordinatesForRotation(outputRotation_);
-  } else {
-    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, preferredConversion_);
   }
-  glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
-  plat::drawQuad(yuvConversionPositionAttribute_, kSquareVertices, yuvConversionTextureCoordinateAttribute_,
-                 coordinates);
+  // The baked program takes the planes as sampled and adds the black level's
+  // and the chroma midpoint's share afterwards.
+  std::array<GLfloat, 3> offset{};
+  const GLfloat removed[3] = {lumaOffset_, 0.5f, 0.5f};
+  for (size_t row = 0; row < 3; ++row)
+    for (size_t k = 0; k < 3; ++k) offset[row] -= matrix[k * 3 + row] * removed[k];
+  GLProgram* baked = bakedConversion_.programFor(matrix, offset);
+  if (!baked) {
+    PixContext::setActiveShaderProgram(yuvConversionProgram_);
+    glUniformMatrix3fv(yuvConversionMatrixUniform_, 1, GL_FALSE, matrix.data());
+    glUniform1f(yuvConversionLumaOffsetUniform_, lumaOffset_);
+    glUniform1i(yuvConversionLuminanceTextureUniform_, 4);
+    glUniform1i(yuvConversionChrominanceTextureUniform_, 5);
+  }
+  setYUVConversionFBO();
+  // The quad covers the whole framebuffer in every rotation: no clear.
+  glActiveTexture(GL_TEXTURE5);
+  glBindTexture(GL_TEXTURE_2D, chrominanceTexture_.get());
+  glActiveTexture(GL_TEXTURE4);
+  glBindTexture(GL_TEXTURE_2D, luminanceTexture_.get());
+  // The luminance plane has the output's size: one texel per pixel.
+  plat::ScopedNearestSampling nearest(luminanceTexture_.get(), true);
+  if (baked)
+    plat::drawQuad(bakedConversion_.positionAttribute(), kSquareVertices,
+                   bakedConversion_.textureCoordinateAttribute(), coordinates);
+  else
+    plat::drawQuad(yuvConversionPositionAttribute_, kSquareVertices, yuvConversionTextureCoordinateAttribute_,
+                   coordinates);
 }
 
 void PixVideoCamera::setYUVConversionFBO() {

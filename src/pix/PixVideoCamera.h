@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "pix/PixBakedConversion.h"
 #include "pix/PixOutput.h"
 #include "platform/core/Semaphore.h"
 #include "platform/gl/GlObject.h"
@@ -172,6 +173,8 @@ class PixVideoCamera : public PixOutput,
   GLint yuvConversionChrominanceTextureUniform_ = -1;
   GLint yuvConversionMatrixUniform_ = -1;
   GLint yuvConversionLumaOffsetUniform_ = -1;
+  // The conversion with its matrix baked in, used whenever it is ready.
+  PixBakedConversion bakedConversion_;
   std::weak_ptr<PixColorMatrixFilter> foldedFilter_;
   GLuint bgraStorageTexture_ = 0;  // the BGRA frame texture's storage
   int bgraStorageWidth_ = 0;

@@ -1,6 +1,7 @@
 // Video and still cameras fed by simulated devices, one frame at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "pix/GLProgram.h"
+#include "pix/PixBakedConversion.h"
 #include "pix/PixContext.h"
 #include "pix/PixFilter.h"
 #include "pix/PixSepiaFilter.h"
@@ -624,4 +627,104 @@ TEST_F(PixCameraTest, SteadyFramesMakeNoObjectsAndNoStorage) {
     EXPECT_EQ(after.textureStorageAllocations, before.textureStorageAllocations)
         << (sample == planar ? "NV12" : "BGRA");
   }
+}
+
+// Frames whose every luma and chroma sample differs, in both ranges and both
+// matrices, against the conversion worked out here: chroma interpolated
+// bilinearly between the samples of the half-size plane (edges clamped),
+// then the frame's matrix. The first frame draws with the program that has
+// its matrix baked in, the three after it (new matrices within a few frames)
+// with the one reading the matrix from uniforms, so both are held to the
+// formula. The GPU keeps interpolated chroma to 8 bits and
+// the blue and red columns near 2 double that step, so 3/255 is allowed.
+TEST_F(PixCameraTest, VaryingFramesConvertAsTheFormulaWithInterpolatedChroma) {
+  struct Case {
+    uint32_t format;
+    plat::YCbCrMatrix matrix;
+    float columns[9];  // Y, Cb and Cr columns, as the conversion takes them
+  } cases[] = {
+      {plat::kPixelFormat420YpCbCr8BiPlanarFullRange, plat::YCbCrMatrix::ITU_R_601_4,
+       {1, 1, 1, 0, -0.344136f, 1.772f, 1.402f, -0.714136f, 0}},
+      {plat::kPixelFormat420YpCbCr8BiPlanarFullRange, plat::YCbCrMatrix::ITU_R_709_2,
+       {1, 1, 1, 0, -0.187324f, 1.8556f, 1.5748f, -0.468124f, 0}},
+      {plat::kPixelFormat420YpCbCr8BiPlanarVideoRange, plat::YCbCrMatrix::ITU_R_601_4,
+       {1.164f, 1.164f, 1.164f, 0, -0.392f, 2.017f, 1.596f, -0.813f, 0}},
+      {plat::kPixelFormat420YpCbCr8BiPlanarVideoRange, plat::YCbCrMatrix::ITU_R_709_2,
+       {1.164f, 1.164f, 1.164f, 0, -0.213f, 2.112f, 1.793f, -0.533f, 0}},
+  };
+  constexpr int kWidth = 16, kHeight = 12;
+  auto camera = PixVideoCamera::create();
+  ASSERT_TRUE(camera);
+  auto filter = std::make_shared<PixFilter>();
+  camera->addTarget(filter);
+  uint32_t seed = 12345;
+  auto next = [&seed](int low, int high) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(low + static_cast<int>((seed >> 16) % static_cast<uint32_t>(high - low + 1)));
+  };
+  for (const auto& c : cases) {
+    const bool full = c.format == plat::kPixelFormat420YpCbCr8BiPlanarFullRange;
+    auto buffer = plat::PixelBuffer::createBiPlanar(c.format, kWidth, kHeight);
+    buffer->setYCbCrMatrix(c.matrix);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) buffer->baseAddressOfPlane(0)[y * buffer->bytesPerRowOfPlane(0) + x] = next(16, 235);
+    for (int y = 0; y < kHeight / 2; ++y)
+      for (int x = 0; x < kWidth; ++x) buffer->baseAddressOfPlane(1)[y * buffer->bytesPerRowOfPlane(1) + x] = next(40, 216);
+    auto chroma = [&](int cx, int cy, int channel) {
+      cx = std::clamp(cx, 0, kWidth / 2 - 1);
+      cy = std::clamp(cy, 0, kHeight / 2 - 1);
+      return buffer->baseAddressOfPlane(1)[cy * buffer->bytesPerRowOfPlane(1) + cx * 2 + channel] / 255.0f;
+    };
+    auto sample = std::make_shared<plat::SampleBuffer>();
+    sample->imageBuffer = buffer;
+    sample->presentationTime = plat::MediaTime::make(1, 30);
+    dispatchSyncOnContextQueue([&] { EXPECT_TRUE(camera->processVideoSampleBuffer(sample)); });
+    auto out = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->width(), kWidth);
+    // Output row r is frame row r: the frame's first row is the picture's top.
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        // The chroma plane's texel centres sit between luma pixels: a luma
+        // pixel lies a quarter texel from the nearer chroma sample.
+        const float u = x / 2.0f - 0.25f, v = y / 2.0f - 0.25f;
+        const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+        const float fu = u - static_cast<float>(u0), fv = v - static_cast<float>(v0);
+        float yuv[3];
+        yuv[0] = buffer->baseAddressOfPlane(0)[y * buffer->bytesPerRowOfPlane(0) + x] / 255.0f -
+                 (full ? 0.0f : 16.0f / 255.0f);
+        for (int channel = 0; channel < 2; ++channel)
+          yuv[1 + channel] = (1 - fv) * ((1 - fu) * chroma(u0, v0, channel) + fu * chroma(u0 + 1, v0, channel)) +
+                             fv * ((1 - fu) * chroma(u0, v0 + 1, channel) + fu * chroma(u0 + 1, v0 + 1, channel)) -
+                             0.5f;
+        float want[4] = {0, 0, 0, 1};
+        for (int row = 0; row < 3; ++row)
+          for (int k = 0; k < 3; ++k) want[row] += c.columns[k * 3 + row] * yuv[k];
+        ASSERT_TRUE(vxtest::colorNear(*out, x, y, want, 3)) << (full ? "full" : "video") << " range";
+      }
+  }
+}
+
+// A program is baked for the first matrix at once; a different matrix within
+// the next frames gets none (the uniform program draws), and is baked once
+// enough frames have passed; the same matrix keeps its program.
+TEST_F(PixCameraTest, BakedConversionIsMadeAtMostOnceEveryFewFrames) {
+  const std::array<GLfloat, 9> first = {1, 1, 1, 0, -0.187324f, 1.8556f, 1.5748f, -0.468124f, 0};
+  const std::array<GLfloat, 9> second = {1, 1, 1, 0, -0.344136f, 1.772f, 1.402f, -0.714136f, 0};
+  const std::array<GLfloat, 3> offset = {-0.787f, 0.328f, -0.928f};
+  dispatchSyncOnContextQueue([&] {
+    PixBakedConversion baked;
+    GLProgram* program = baked.programFor(first, offset);
+    ASSERT_TRUE(program);
+    for (unsigned frame = 1; frame < PixBakedConversion::kFramesBetweenBakes; ++frame) {
+      const bool changed = frame % 2 == 1;
+      EXPECT_EQ(baked.programFor(changed ? second : first, offset), changed ? nullptr : program)
+          << "frame " << frame;
+    }
+    GLProgram* settled = baked.programFor(second, offset);
+    EXPECT_TRUE(settled);
+    EXPECT_NE(settled, program);
+    EXPECT_EQ(baked.programFor(second, offset), settled);
+    EXPECT_EQ(baked.programFor(second, {0, 0, 0}), nullptr);  // the offset is part of the program
+  });
 }
