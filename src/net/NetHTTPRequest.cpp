@@ -22,8 +22,9 @@ plat::Error netRequestError(NetRequestErrorCode code, const std::string& descrip
                      {{plat::kLocalizedDescriptionKey, description}}, std::move(underlying));
 }
 
-NetHTTPRequest::NetHTTPRequest(std::optional<plat::Url> url) : d_(std::make_unique<Impl>()) {
+NetHTTPRequest::NetHTTPRequest(std::optional<plat::Url> url, plat::RunLoop* loop) : d_(std::make_unique<Impl>()) {
   d_->url = std::move(url);
+  d_->loop = loop ? loop : &plat::RunLoop::main();
   d_->clock = plat::SystemClock::shared();
   d_->didFinish = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFinished(r); };
   d_->didFail = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFailed(r); };
@@ -35,12 +36,12 @@ NetHTTPRequest::~NetHTTPRequest() {
   if (d_->postBodyWriteStream) std::fclose(d_->postBodyWriteStream);
 }
 
-std::shared_ptr<NetHTTPRequest> NetHTTPRequest::requestWithURL(std::optional<plat::Url> url) {
-  return std::make_shared<NetHTTPRequest>(std::move(url));
+std::shared_ptr<NetHTTPRequest> NetHTTPRequest::requestWithURL(std::optional<plat::Url> url, plat::RunLoop* loop) {
+  return std::make_shared<NetHTTPRequest>(std::move(url), loop);
 }
 
-std::shared_ptr<NetHTTPRequest> NetHTTPRequest::requestWithURL(const std::string& url) {
-  return requestWithURL(plat::Url::parse(url));
+std::shared_ptr<NetHTTPRequest> NetHTTPRequest::requestWithURL(const std::string& url, plat::RunLoop* loop) {
+  return requestWithURL(plat::Url::parse(url), loop);
 }
 
 plat::OperationQueue& NetHTTPRequest::sharedRequestQueue() {
@@ -133,23 +134,24 @@ int NetHTTPRequest::redirectCount() const { NET_LOCKED; return d_->redirectCount
 // ---- delivery --------------------------------------------------------------
 
 void NetHTTPRequest::deliver(std::function<void()> fn) {
-  plat::RunLoop& main = plat::RunLoop::main();
-  if (main.isCurrentThread())
+  plat::RunLoop& loop = *d_->loop;
+  if (loop.isCurrentThread())
     fn();
   else
-    main.post(std::move(fn));
+    loop.post(std::move(fn));
 }
 
-void NetHTTPRequest::setProgress(double progress, const std::weak_ptr<NetProgressIndicator>& indicator) {
+void NetHTTPRequest::setProgress(double progress, const std::weak_ptr<NetProgressIndicator>& indicator,
+                                 plat::RunLoop* loop) {
   if (indicator.expired()) return;
   auto fn = [indicator, progress] {
     if (auto i = indicator.lock()) i->setProgress(progress);
   };
-  plat::RunLoop& main = plat::RunLoop::main();
-  if (main.isCurrentThread())
+  plat::RunLoop& target = loop ? *loop : plat::RunLoop::main();
+  if (target.isCurrentThread())
     fn();
   else
-    main.post(fn);
+    target.post(fn);
 }
 
 void NetHTTPRequest::failWithError(const plat::Error& e) {
@@ -483,7 +485,7 @@ void NetHTTPRequest::cancelLoad(bool keepPostBody) {
 }
 
 std::shared_ptr<NetHTTPRequest> NetHTTPRequest::HEADRequest() {
-  auto head = requestWithURL(url());
+  auto head = requestWithURL(url(), d_->loop);
   head->setRequestMethod("HEAD");
   head->mainRequest_ = std::static_pointer_cast<NetHTTPRequest>(shared_from_this());
   return head;
@@ -492,7 +494,7 @@ std::shared_ptr<NetHTTPRequest> NetHTTPRequest::HEADRequest() {
 // ---- progress --------------------------------------------------------------
 
 void NetHTTPRequest::resetDownloadProgress(uint64_t expected) {
-  setProgress(0.0, d_->downloadProgress);
+  setProgress(0.0, d_->downloadProgress, d_->loop);
   if (auto q = d_->queue.lock()) {
     std::weak_ptr<NetRequestQueueCallbacks> wq = q;
     deliver([wq, expected] {
@@ -502,7 +504,7 @@ void NetHTTPRequest::resetDownloadProgress(uint64_t expected) {
 }
 
 void NetHTTPRequest::resetUploadProgress(uint64_t expected) {
-  setProgress(0.0, d_->uploadProgress);
+  setProgress(0.0, d_->uploadProgress, d_->loop);
   (void)expected;
 }
 
@@ -520,9 +522,10 @@ void NetHTTPRequest::updateProgressIndicators() {
       });
     if (d_->contentLength > 0) {
       if (soFar != d_->lastBytesRead || complete_)
-        setProgress(double(soFar) / double(d_->contentLength + d_->partialDownloadSize), d_->downloadProgress);
+        setProgress(double(soFar) / double(d_->contentLength + d_->partialDownloadSize), d_->downloadProgress,
+                    d_->loop);
     } else if (complete_ && !d_->updatedProgress) {
-      setProgress(1.0, d_->downloadProgress);
+      setProgress(1.0, d_->downloadProgress, d_->loop);
     }
     d_->lastBytesRead = soFar;
   }
@@ -543,7 +546,7 @@ void NetHTTPRequest::updateProgressIndicators() {
     if (d_->postLength > d_->uploadBufferSize)
       setProgress(double(d_->totalBytesSent - std::min(d_->totalBytesSent, d_->uploadBufferSize)) /
                       double(d_->postLength - d_->uploadBufferSize),
-                  d_->uploadProgress);
+                  d_->uploadProgress, d_->loop);
   }
   if (complete_) d_->updatedProgress = true;
 }

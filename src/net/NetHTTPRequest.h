@@ -3,10 +3,11 @@
 // runs 4 at a time). The worker thread drives the client engine in passes of
 // at most 0.25 s: time-out check, redirects (at most 5; 303 becomes GET),
 // progress, bandwidth metering, then one pump of the connection. Results go
-// to the delegate, the progress indicators and the queue on the main run
-// loop, queue first, each at most once. Delegates, indicators and queues are
-// held weakly and read when a call is delivered, so one that is cleared or
-// destroyed in the meantime is not called.
+// to the delegate, the progress indicators and the queue on the request's
+// run loop (the main loop unless one is given), queue first, each at most
+// once. Delegates, indicators and queues are held weakly and read when a
+// call is delivered, so one that is cleared or destroyed in the meantime is
+// not called.
 //
 // Locking: `cancelledLock` guards the request's state. The worker holds it
 // only while it handles an event or checks its state, never while it waits
@@ -33,6 +34,10 @@
 #include "platform/net/HttpCookie.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/Url.h"
+
+namespace plat {
+class RunLoop;
+}
 
 namespace net {
 
@@ -69,10 +74,11 @@ class NetHTTPRequest : public plat::Operation {
   using Selector = std::function<void(NetHTTPRequestDelegate&, NetHTTPRequest&)>;
   using HeadSelector = std::function<void(NetHTTPRequestDelegate&, NetHTTPRequest&, const NetResponseHead&)>;
 
-  explicit NetHTTPRequest(std::optional<plat::Url> url);
+  // Results are delivered on `loop` (null: the main loop).
+  explicit NetHTTPRequest(std::optional<plat::Url> url, plat::RunLoop* loop = nullptr);
   ~NetHTTPRequest() override;
-  static std::shared_ptr<NetHTTPRequest> requestWithURL(std::optional<plat::Url> url);
-  static std::shared_ptr<NetHTTPRequest> requestWithURL(const std::string& url);
+  static std::shared_ptr<NetHTTPRequest> requestWithURL(std::optional<plat::Url> url, plat::RunLoop* loop = nullptr);
+  static std::shared_ptr<NetHTTPRequest> requestWithURL(const std::string& url, plat::RunLoop* loop = nullptr);
 
   // The process-wide queue: 4 requests at a time.
   static plat::OperationQueue& sharedRequestQueue();
@@ -190,8 +196,10 @@ class NetHTTPRequest : public plat::Operation {
   std::shared_ptr<NetHTTPRequest> HEADRequest();
   std::shared_ptr<NetHTTPRequest> mainRequest() const { return mainRequest_; }
 
-  // Progress helper: sends `progress` to the indicator on the main thread.
-  static void setProgress(double progress, const std::weak_ptr<NetProgressIndicator>& indicator);
+  // Progress helper: sends `progress` to the indicator on `loop`'s thread
+  // (null: the main loop's).
+  static void setProgress(double progress, const std::weak_ptr<NetProgressIndicator>& indicator,
+                          plat::RunLoop* loop = nullptr);
 
   // Gzip helpers (zlib).
   static std::optional<std::vector<uint8_t>> uncompressZippedData(const std::vector<uint8_t>& data);

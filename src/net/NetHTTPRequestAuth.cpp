@@ -190,7 +190,7 @@ bool NetHTTPRequest::applyCredentials(bool proxy, const plat::HttpCredentials& c
 }
 
 bool NetHTTPRequest::askDelegateForCredentials(bool proxy) {
-  if (plat::RunLoop::main().isCurrentThread()) return false;
+  if (d_->loop->isCurrentThread()) return false;
   {
     std::lock_guard<std::mutex> l(d_->authMutex);
     d_->authCondition = 1;

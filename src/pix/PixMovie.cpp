@@ -22,15 +22,15 @@ double wallClockSeconds() {
 
 }  // namespace
 
-std::shared_ptr<PixMovie> PixMovie::createWithURL(const std::string& url) {
-  std::shared_ptr<PixMovie> movie(new PixMovie());
+std::shared_ptr<PixMovie> PixMovie::createWithURL(const std::string& url, plat::RunLoop* loop) {
+  std::shared_ptr<PixMovie> movie(new PixMovie(loop ? *loop : plat::RunLoop::main()));
   movie->textureCacheSetup();
   movie->url_ = url;
   return movie;
 }
 
-std::shared_ptr<PixMovie> PixMovie::createWithAsset(std::shared_ptr<plat::Asset> asset) {
-  std::shared_ptr<PixMovie> movie(new PixMovie());
+std::shared_ptr<PixMovie> PixMovie::createWithAsset(std::shared_ptr<plat::Asset> asset, plat::RunLoop* loop) {
+  std::shared_ptr<PixMovie> movie(new PixMovie(loop ? *loop : plat::RunLoop::main()));
   movie->textureCacheSetup();
   movie->asset_ = std::move(asset);
   return movie;
@@ -165,7 +165,7 @@ void PixMovie::processAsset() {
           reader_.reset();
         }
         auto self = shared_from_this();
-        plat::RunLoop::main().post([self] { self->startProcessing(); });
+        loop_.post([self] { self->startProcessing(); });
       } else {
         endProcessing();
       }

@@ -9,7 +9,8 @@
 // made from a file path loads and reads on a global queue, never on the
 // context queue, which stays free for other work between frames. With a
 // synchronized movie writer, the writer's reading queues pull the frames
-// as fast as it encodes them.
+// as fast as it encodes them. A repeating movie from a file starts each
+// new round from its loop (the main loop unless one is given).
 //
 // A reader that cannot start, a file that is not a movie and a reader that
 // fails part-way are reported to the delegate (`didFailToPlayMovie`) and
@@ -25,6 +26,7 @@
 #include "platform/media/SampleBuffer.h"
 
 namespace plat {
+class RunLoop;
 class Asset;
 class AssetReader;
 class AssetReaderTrackOutput;
@@ -45,8 +47,8 @@ class PixMovieDelegate {
 
 class PixMovie : public PixOutput, public std::enable_shared_from_this<PixMovie> {
  public:
-  static std::shared_ptr<PixMovie> createWithURL(const std::string& url);
-  static std::shared_ptr<PixMovie> createWithAsset(std::shared_ptr<plat::Asset> asset);
+  static std::shared_ptr<PixMovie> createWithURL(const std::string& url, plat::RunLoop* loop = nullptr);
+  static std::shared_ptr<PixMovie> createWithAsset(std::shared_ptr<plat::Asset> asset, plat::RunLoop* loop = nullptr);
   ~PixMovie() override;
 
   // The zero-copy texture path needs a texture cache; there is none here.
@@ -79,10 +81,11 @@ class PixMovie : public PixOutput, public std::enable_shared_from_this<PixMovie>
   std::optional<plat::Error> error() const;
 
  private:
-  PixMovie() = default;
+  explicit PixMovie(plat::RunLoop& loop) : loop_(loop) {}
   void reportFailure(const plat::Error& error);
   void paceFrame(const plat::MediaTime& time);
 
+  plat::RunLoop& loop_;
   std::string url_;
   mutable std::mutex mutex_;  // guards the asset, the reader, the delegate and the error
   std::shared_ptr<plat::Asset> asset_;

@@ -16,7 +16,7 @@ using UnpackQueueTest = vxtest::VexloTest;
 
 TEST_F(UnpackQueueTest, AJobIsPendingWorkUntilItsDonePartHasRun) {
   const int before = plat::PendingWork::shared().count();
-  store::VXUnpackQueue queue;
+  store::VXUnpackQueue queue(loop());
   std::atomic<bool> worked{false};
   bool done = false;
   queue.run([&] { worked = true; }, [&] {
@@ -28,5 +28,17 @@ TEST_F(UnpackQueueTest, AJobIsPendingWorkUntilItsDonePartHasRun) {
   EXPECT_EQ(queue.pending(), 0);
   EXPECT_EQ(plat::PendingWork::shared().count(), before);
 }
+
+#ifndef NDEBUG
+TEST_F(UnpackQueueTest, JobsAreSubmittedOnlyOnTheThreadThatDrivesItsLoop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  store::VXUnpackQueue queue(loop());
+  EXPECT_DEATH(vxtest::runOnAnotherThread([&] { queue.run([] {}, [] {}); }),
+               "VXUnpackQueue::run used off the thread that drives its loop");
+  bool done = false;
+  queue.run([] {}, [&] { done = true; });
+  EXPECT_TRUE(loop().runUntil([&] { return done; }, 10));
+}
+#endif
 
 }  // namespace unpackqueuetest

@@ -69,4 +69,6 @@ bool waitForNetworkWorkToEnd(double seconds) {
   return true;
 }
 
+void runOnAnotherThread(const std::function<void()>& fn) { std::thread(fn).join(); }
+
 }  // namespace vxtest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,10 @@ class VexloTest : public ::testing::Test {
 // so that no connection thread is still using its TLS state when the test
 // program ends. False when some is still running after `seconds`.
 bool waitForNetworkWorkToEnd(double seconds = 10);
+
+// Runs `fn` on a thread of its own and waits for it: the wrong thread for
+// the objects of the calling one (thread-check death tests).
+void runOnAnotherThread(const std::function<void()>& fn);
 
 // Path of a photo in the repository's tests/data ("astronaut.png",
 // "coffee.png"). A missing file fails the running test, naming it.

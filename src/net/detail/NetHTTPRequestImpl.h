@@ -25,6 +25,7 @@ struct NetHTTPRequest::Impl {
   std::weak_ptr<NetProgressIndicator> uploadProgress, downloadProgress;
   plat::Dictionary userInfo;
   std::shared_ptr<plat::Clock> clock;
+  plat::RunLoop* loop = nullptr;  // where results are delivered; never null once made
 
   plat::HttpHeaders requestHeaders;
   std::vector<plat::HttpCookie> requestCookies;

@@ -21,6 +21,7 @@ bool Timer::isValid() const {
 }
 
 void Timer::invalidate() {
+  VX_ASSERT_OWNER(owner_->isCurrent(), "Timer::invalidate used off the thread that drives its loop");
   std::lock_guard<std::mutex> lock(*mutex_);
   valid_ = false;
 }
@@ -31,6 +32,7 @@ double Timer::fireTime() const {
 }
 
 void Timer::fire() {
+  VX_ASSERT_OWNER(owner_->isCurrent(), "Timer::fire used off the thread that drives its loop");
   {
     std::lock_guard<std::mutex> lock(*mutex_);
     if (!valid_) return;
@@ -49,7 +51,7 @@ bool DelayedCall::isPending() const { return timer_ && timer_->isValid(); }
 // ---- RunLoop -------------------------------------------------------------
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : clock_(clock ? std::move(clock) : SystemClock::shared()), owner_(std::this_thread::get_id()) {}
+    : clock_(clock ? std::move(clock) : SystemClock::shared()) {}
 
 RunLoop::~RunLoop() {
   std::lock_guard<std::mutex> lock(*mutex_);
@@ -72,8 +74,7 @@ std::shared_ptr<RunLoop> RunLoop::setMain(std::shared_ptr<RunLoop> loop) {
 }
 
 bool RunLoop::isCurrentThread() const {
-  std::lock_guard<std::mutex> lock(*mutex_);
-  return owner_ == std::this_thread::get_id();
+  return owner_->isCurrent();
 }
 
 void RunLoop::post(Task task) {
@@ -112,7 +113,7 @@ bool RunLoop::hasPendingTasks() const {
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback cb) {
   if (repeats && interval <= 0) interval = 0.0001;  // a repeating timer never spins in place
-  std::shared_ptr<Timer> t(new Timer(mutex_, std::max(0.0, interval), repeats, std::move(cb)));
+  std::shared_ptr<Timer> t(new Timer(mutex_, owner_, std::max(0.0, interval), repeats, std::move(cb)));
   std::function<void()> handler;
   {
     std::lock_guard<std::mutex> lock(*mutex_);
@@ -228,7 +229,7 @@ bool RunLoop::runOnce() {
 void RunLoop::run() {
   {
     std::lock_guard<std::mutex> lock(*mutex_);
-    owner_ = std::this_thread::get_id();
+    owner_->adopt();
     stopped_ = false;
   }
   for (;;) {
@@ -261,7 +262,7 @@ bool RunLoop::runUntil(const std::function<bool()>& pred, double timeoutSeconds)
   using namespace std::chrono;
   {
     std::lock_guard<std::mutex> lock(*mutex_);
-    owner_ = std::this_thread::get_id();
+    owner_->adopt();
   }
   auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
   for (;;) {
@@ -284,7 +285,7 @@ void RunLoop::advance(double seconds) {
   VX_ASSERT(clock_->isVirtual(), "RunLoop::advance: the loop's clock is not virtual");
   {
     std::lock_guard<std::mutex> lock(*mutex_);
-    owner_ = std::this_thread::get_id();
+    owner_->adopt();
   }
   auto& vclock = static_cast<VirtualClock&>(*clock_);
   double target = vclock.now() + std::max(0.0, seconds);

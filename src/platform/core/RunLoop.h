@@ -19,13 +19,15 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/ThreadOwner.h"
 
 namespace plat {
 
 class RunLoop;
 
 // A one-shot or repeating timer scheduled on a run loop. Invalidate it to
-// stop it; a timer that has fired for the last time is invalid.
+// stop it; a timer that has fired for the last time is invalid. Invalidate
+// and fire it on the thread that drives its loop (checked in debug builds).
 class Timer : public std::enable_shared_from_this<Timer> {
  public:
   using Callback = std::function<void(Timer&)>;
@@ -40,10 +42,14 @@ class Timer : public std::enable_shared_from_this<Timer> {
 
  private:
   friend class RunLoop;
-  Timer(std::shared_ptr<std::mutex> mutex, double interval, bool repeats, Callback cb)
-      : mutex_(std::move(mutex)), interval_(interval), repeats_(repeats), callback_(std::move(cb)) {}
-  // The owning loop's lock; shared so a timer handle may outlive its loop.
+  Timer(std::shared_ptr<std::mutex> mutex, std::shared_ptr<const ThreadOwner> owner, double interval, bool repeats,
+        Callback cb)
+      : mutex_(std::move(mutex)), owner_(std::move(owner)), interval_(interval), repeats_(repeats),
+        callback_(std::move(cb)) {}
+  // The owning loop's lock and thread; shared so a timer handle may outlive
+  // its loop.
   std::shared_ptr<std::mutex> mutex_;
+  std::shared_ptr<const ThreadOwner> owner_;
   double interval_;
   bool repeats_;
   Callback callback_;
@@ -157,7 +163,7 @@ class RunLoop {
   std::vector<std::pair<const void*, std::weak_ptr<Timer>>> keyed_;
   uint64_t seq_ = 0;
   bool stopped_ = false;
-  std::thread::id owner_;
+  std::shared_ptr<ThreadOwner> owner_ = std::make_shared<ThreadOwner>();
 };
 
 }  // namespace plat

@@ -1,14 +1,12 @@
 #include "platform/gl/GlObject.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/ThreadOwner.h"
 #include "platform/gl/GlThread.h"
 
 namespace plat {
 
 void assertOnGlThread() {
-#ifndef NDEBUG
-  VX_ASSERT(isGlThread(), "GL object used off the thread that owns the GL context");
-#endif
+  VX_ASSERT_OWNER(isGlThread(), "GL object used off the thread that owns the GL context");
 }
 
 GLuint GlTextureKind::create() {

@@ -94,6 +94,7 @@ Layer::~Layer() {
 }
 
 void Layer::setBounds(const Rect& r) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setBounds used off the main loop's thread");
   if (r == model_.bounds) return;
   if (r.size != model_.bounds.size && drawsContent_) needsDisplay_ = true;
   model_.bounds = r;
@@ -101,6 +102,7 @@ void Layer::setBounds(const Rect& r) {
 }
 
 void Layer::setContents(std::shared_ptr<Image> image) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setContents used off the main loop's thread");
   const bool inPlace = image && contents_ && image->width() == contents_->width() &&
                        image->height() == contents_->height() && image->scale() == contents_->scale();
   contents_ = std::move(image);
@@ -109,6 +111,7 @@ void Layer::setContents(std::shared_ptr<Image> image) {
 }
 
 void Layer::setFrame(const Rect& r) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setFrame used off the main loop's thread");
   // The bounds size that the transform maps onto the frame's size: exact for
   // scales, flips and quarter turns, which is what frames are used with.
   Size size = r.size;
@@ -179,6 +182,7 @@ size_t Layer::indexOfSublayer(const Layer* l) const {
 
 void Layer::insertSublayer(const std::shared_ptr<Layer>& l, size_t index) {
   VX_ASSERT(l && l.get() != this, "Layer::insertSublayer: null layer or the layer itself");
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::insertSublayer used off the main loop's thread");
   auto keep = l;  // may be held only by its old parent
   if (l->superlayer_) {
     Layer* old = l->superlayer_;
@@ -205,6 +209,7 @@ void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& l, const Layer* si
 }
 
 void Layer::removeFromSuperlayer() {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::removeFromSuperlayer used off the main loop's thread");
   if (!superlayer_) return;
   auto keep = shared_from_this();
   superlayer_->detach(superlayer_->indexOfSublayer(this));
@@ -212,6 +217,7 @@ void Layer::removeFromSuperlayer() {
 
 void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key) {
   VX_ASSERT(animation != nullptr, "Layer::addAnimation: null animation");
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::addAnimation used off the main loop's thread");
   RunLoop& loop = RunLoop::main();
   std::shared_ptr<Animation> copy = animation->clone();
   if (copy->beginTime() == 0) copy->setBeginTime(loop.now());
@@ -257,6 +263,7 @@ std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const 
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::removeAnimationForKey used off the main loop's thread");
   for (auto it = animations_.begin(); it != animations_.end(); ++it) {
     if (it->first == key) {
       auto a = it->second;
@@ -270,6 +277,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::removeAllAnimations used off the main loop's thread");
   auto all = std::move(animations_);
   animations_.clear();
   if (!all.empty()) LayerDamage::shared().invalidateAll();

@@ -4,7 +4,8 @@
 // contents image or drawn content, clipping, an optional mask layer, and the
 // animations running on it. Model values are what the setters store; the
 // presentation is the model with the running animations applied at the main
-// loop's current time. Main thread only.
+// loop's current time. Main thread only: debug builds check that what changes
+// a layer runs on the thread that drives the main loop.
 //
 // Geometry follows the phone's layers: `position` is where the anchor point
 // of the bounds sits in the superlayer; `frame` is derived from bounds,
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ThreadOwner.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
@@ -81,53 +83,56 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Rect bounds() const { return model_.bounds; }
   void setBounds(const Rect& r);
   Point position() const { return model_.position; }
-  void setPosition(Point p) { assignChanged(model_.position, p); }
+  void setPosition(Point p) { assignChanged("Layer::setPosition", model_.position, p); }
   double zPosition() const { return model_.zPosition; }
-  void setZPosition(double z) { assignChanged(model_.zPosition, z); }
+  void setZPosition(double z) { assignChanged("Layer::setZPosition", model_.zPosition, z); }
   Point anchorPoint() const { return model_.anchorPoint; }
-  void setAnchorPoint(Point p) { assignChanged(model_.anchorPoint, p); }
+  void setAnchorPoint(Point p) { assignChanged("Layer::setAnchorPoint", model_.anchorPoint, p); }
   const Transform3D& transform() const { return model_.transform; }
-  void setTransform(const Transform3D& t) { assignChanged(model_.transform, t); }
+  void setTransform(const Transform3D& t) { assignChanged("Layer::setTransform", model_.transform, t); }
   AffineTransform affineTransform() const { return model_.transform.affineTransform(); }
-  void setAffineTransform(const AffineTransform& t) { assignChanged(model_.transform, Transform3D::makeAffineTransform(t)); }
+  void setAffineTransform(const AffineTransform& t) {
+    assignChanged("Layer::setAffineTransform", model_.transform, Transform3D::makeAffineTransform(t));
+  }
   Rect frame() const { return model_.frame(); }
   void setFrame(const Rect& r);
 
   // Appearance.
   double opacity() const { return model_.opacity; }
-  void setOpacity(double o) { assignChanged(model_.opacity, o); }
+  void setOpacity(double o) { assignChanged("Layer::setOpacity", model_.opacity, o); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { assignChanged(hidden_, h); }
+  void setHidden(bool h) { assignChanged("Layer::setHidden", hidden_, h); }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool m) { assignChanged(masksToBounds_, m); }
+  void setMasksToBounds(bool m) { assignChanged("Layer::setMasksToBounds", masksToBounds_, m); }
   bool isDoubleSided() const { return doubleSided_; }
-  void setDoubleSided(bool d) { assignChanged(doubleSided_, d); }
+  void setDoubleSided(bool d) { assignChanged("Layer::setDoubleSided", doubleSided_, d); }
   const Color& backgroundColor() const { return model_.backgroundColor; }
-  void setBackgroundColor(const Color& c) { assignChanged(model_.backgroundColor, c); }
+  void setBackgroundColor(const Color& c) { assignChanged("Layer::setBackgroundColor", model_.backgroundColor, c); }
   double cornerRadius() const { return model_.cornerRadius; }
-  void setCornerRadius(double r) { assignChanged(model_.cornerRadius, r); }
+  void setCornerRadius(double r) { assignChanged("Layer::setCornerRadius", model_.cornerRadius, r); }
   double borderWidth() const { return model_.borderWidth; }
-  void setBorderWidth(double w) { assignChanged(model_.borderWidth, w); }
+  void setBorderWidth(double w) { assignChanged("Layer::setBorderWidth", model_.borderWidth, w); }
   const Color& borderColor() const { return model_.borderColor; }
-  void setBorderColor(const Color& c) { assignChanged(model_.borderColor, c); }
+  void setBorderColor(const Color& c) { assignChanged("Layer::setBorderColor", model_.borderColor, c); }
   double shadowOpacity() const { return model_.shadowOpacity; }
-  void setShadowOpacity(double o) { assignChanged(model_.shadowOpacity, o); }
+  void setShadowOpacity(double o) { assignChanged("Layer::setShadowOpacity", model_.shadowOpacity, o); }
   const Color& shadowColor() const { return model_.shadowColor; }
-  void setShadowColor(const Color& c) { assignChanged(model_.shadowColor, c); }
+  void setShadowColor(const Color& c) { assignChanged("Layer::setShadowColor", model_.shadowColor, c); }
   Size shadowOffset() const { return model_.shadowOffset; }
-  void setShadowOffset(Size s) { assignChanged(model_.shadowOffset, s); }
+  void setShadowOffset(Size s) { assignChanged("Layer::setShadowOffset", model_.shadowOffset, s); }
   double shadowRadius() const { return model_.shadowRadius; }
-  void setShadowRadius(double r) { assignChanged(model_.shadowRadius, r); }
+  void setShadowRadius(double r) { assignChanged("Layer::setShadowRadius", model_.shadowRadius, r); }
 
   const std::shared_ptr<Image>& contents() const { return contents_; }
   // Contents of the same pixel size count as new pixels in place (a
   // preview frame); any other change as a change of what is shown.
   void setContents(std::shared_ptr<Image> image);
   ContentsGravity contentsGravity() const { return gravity_; }
-  void setContentsGravity(ContentsGravity g) { assignChanged(gravity_, g); }
+  void setContentsGravity(ContentsGravity g) { assignChanged("Layer::setContentsGravity", gravity_, g); }
   // Only the alpha of the mask's rendering shows this layer.
   const std::shared_ptr<Layer>& mask() const { return mask_; }
   void setMask(std::shared_ptr<Layer> m) {
+    VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setMask used off the main loop's thread");
     mask_ = std::move(m);
     LayerDamage::shared().invalidateAll();
   }
@@ -137,6 +142,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   LayerDelegate* delegate() const { return delegate_; }
   void setDelegate(LayerDelegate* d) { delegate_ = d; }
   void setNeedsDisplay() {
+    VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setNeedsDisplay used off the main loop's thread");
     needsDisplay_ = true;
     LayerDamage::shared().invalidateContents(*this);
   }
@@ -144,12 +150,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Whether this layer has drawn content at all (a delegate that draws, or a subclass).
   bool drawsContent() const { return drawsContent_; }
   void setDrawsContent(bool d) {
+    VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setDrawsContent used off the main loop's thread");
     drawsContent_ = d;
     needsDisplay_ = d;
     LayerDamage::shared().invalidateAll();
   }
   double contentsScale() const { return contentsScale_; }
-  void setContentsScale(double s) { assignChanged(contentsScale_, s); }
+  void setContentsScale(double s) { assignChanged("Layer::setContentsScale", contentsScale_, s); }
   // Renders the drawn content when needed; returns the backing image (or null).
   const std::shared_ptr<Image>& displayIfNeeded();
   virtual void drawInContext(GraphicsContext& gc);
@@ -205,8 +212,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
  private:
   // Stores `value` and reports a change of what is shown when it differs.
+  // `where` names the setter for the debug thread check.
   template <typename T, typename V>
-  void assignChanged(T& field, const V& value) {
+  void assignChanged([[maybe_unused]] const char* where, T& field, const V& value) {
+    VX_ASSERT_OWNER(isMainLoopThread(), std::string(where) + " used off the main loop's thread");
     if (field == value) return;
     field = value;
     LayerDamage::shared().invalidateAll();

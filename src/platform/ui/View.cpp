@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Assert.h"
+#include "platform/core/ThreadOwner.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -22,6 +23,7 @@ View::~View() {
 }
 
 void View::setFrame(const Rect& frame) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setFrame used off the main loop's thread");
   Point oldPos = layer_->position();
   Rect oldBounds = layer_->bounds();
   layer_->setFrame(frame);
@@ -33,6 +35,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setBounds used off the main loop's thread");
   Rect old = layer_->bounds();
   layer_->setBounds(bounds);
   if (bounds != old) {
@@ -42,30 +45,35 @@ void View::setBounds(const Rect& bounds) {
 }
 
 void View::setCenter(Point c) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setCenter used off the main loop's thread");
   Point old = layer_->position();
   layer_->setPosition(c);
   if (c != old) animateChange("position", old);
 }
 
 void View::setTransform(const AffineTransform& t) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setTransform used off the main loop's thread");
   Transform3D old = layer_->transform();
   layer_->setAffineTransform(t);
   if (layer_->transform() != old) animateChange("transform", old);
 }
 
 void View::setAlpha(double a) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setAlpha used off the main loop's thread");
   double old = layer_->opacity();
   layer_->setOpacity(a);
   if (a != old) animateChange("opacity", old);
 }
 
 void View::setBackgroundColor(const Color& c) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setBackgroundColor used off the main loop's thread");
   Color old = layer_->backgroundColor();
   layer_->setBackgroundColor(c);
   if (c != old && !c.isPattern() && !old.isPattern()) animateChange("backgroundColor", old);
 }
 
 void View::setContentMode(ContentMode m) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setContentMode used off the main loop's thread");
   contentMode_ = m;
   layer_->setContentsGravity(gravityFor(m));
   setNeedsDisplay();
@@ -81,6 +89,7 @@ void View::moveToWindow(Window* from, Window* to) {
 }
 
 void View::insertSubview(const std::shared_ptr<View>& v, size_t index) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::insertSubview used off the main loop's thread");
   VX_ASSERT(v && v.get() != this, "View::insertSubview: null view or the view itself");
   auto keep = v;
   Window* oldWindow = v->window();
@@ -144,6 +153,7 @@ void View::sendSubviewToBack(const View* v) {
 }
 
 void View::removeFromSuperview() {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::removeFromSuperview used off the main loop's thread");
   View* parent = superview_;
   if (!parent) return;
   auto keep = shared_from_this();
@@ -172,11 +182,13 @@ bool View::isDescendantOfView(const View* v) const {
 }
 
 void View::setNeedsLayout() {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::setNeedsLayout used off the main loop's thread");
   needsLayout_ = true;
   if (Window* w = window()) w->scheduleLayout();
 }
 
 void View::layoutIfNeeded() {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::layoutIfNeeded used off the main loop's thread");
   if (needsLayout_) {
     needsLayout_ = false;
     layoutSubviews();
@@ -237,12 +249,14 @@ Point View::convertPointFromWindow(Point p) const { return layer_->convertPointF
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
   VX_ASSERT(g != nullptr, "View::addGestureRecognizer: null recogniser");
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::addGestureRecognizer used off the main loop's thread");
   if (View* old = g->view()) old->removeGestureRecognizer(g.get());
   recognizers_.push_back(g);
   g->setView(this);
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* g) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "View::removeGestureRecognizer used off the main loop's thread");
   auto it = std::find_if(recognizers_.begin(), recognizers_.end(), [&](auto& r) { return r.get() == g; });
   if (it == recognizers_.end()) return;
   (*it)->setView(nullptr);

@@ -4,7 +4,8 @@
 // as the phone's views see it (center = layer position, 2-D transform).
 // Changes made inside an animation block (`animate`, or `beginAnimations` /
 // `commitAnimations`) animate from the current presentation to the new
-// value. Main thread only.
+// value. Main thread only: debug builds check that what changes a view runs
+// on the thread that drives the main loop.
 
 #include <functional>
 #include <memory>

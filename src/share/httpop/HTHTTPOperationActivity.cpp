@@ -9,7 +9,9 @@
 // holds the one process-wide network-activity count while it runs, so a
 // headless script's `settle` waits for it. The 0.25 s tail that keeps the
 // indicator up between back-to-back requests is a timer on the network
-// thread's real-clock loop and holds no count.
+// thread's real-clock loop and holds no count; counts change on the
+// operations' threads, so a tail is stopped by a task posted to its loop
+// (a timer is invalidated on the thread that drives its loop).
 
 namespace httpop {
 
@@ -35,8 +37,7 @@ void HTHTTPOperation::incrementOperationCount() {
   auto& indicator = ActivityIndicator::shared();
   std::lock_guard<std::mutex> lock(indicator.mutex);
   ++indicator.count;
-  if (indicator.tail) indicator.tail->invalidate();
-  indicator.tail.reset();
+  if (auto tail = std::move(indicator.tail)) networkRunLoop().post([tail] { tail->invalidate(); });
   indicator.visible = true;
 }
 
@@ -46,7 +47,7 @@ void HTHTTPOperation::decrementOperationCount() {
   auto& indicator = ActivityIndicator::shared();
   std::lock_guard<std::mutex> lock(indicator.mutex);
   if (--indicator.count > 0) return;
-  if (indicator.tail) indicator.tail->invalidate();
+  if (auto tail = std::move(indicator.tail)) networkRunLoop().post([tail] { tail->invalidate(); });
   indicator.tail = networkRunLoop().scheduleTimer(0.25, false, [](plat::Timer& fired) {
     auto& shown = ActivityIndicator::shared();
     std::lock_guard<std::mutex> hold(shown.mutex);

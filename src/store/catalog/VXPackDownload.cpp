@@ -194,8 +194,8 @@ void VXPackDownload::startDownloadNext() {
 
 void VXPackDownload::delayDownloadNext() {
   std::weak_ptr<VXPackDownload> weakSelf = weak_from_this();
-  nextCall_ = plat::RunLoop::main().performAfter<VXPackDownload>(kNextItemDelay, weakSelf,
-                                                                 [](VXPackDownload& d) { d.startDownloadNext(); });
+  nextCall_ = catalogue_->loop().performAfter<VXPackDownload>(kNextItemDelay, weakSelf,
+                                                              [](VXPackDownload& d) { d.startDownloadNext(); });
 }
 
 void VXPackDownload::stopdownload() {

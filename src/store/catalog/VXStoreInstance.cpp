@@ -48,8 +48,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-double wallNow() { return plat::RunLoop::main().clock().wallNow(); }
-
 bool hasNewLastModified() {
   auto v = plat::UserDefaults::standard().stringForKey(kNewLastModifiedKey);
   return v && !v->empty();
@@ -88,19 +86,22 @@ std::string VXStoreInstance::preferredLanguage() {
   return plat::Locale::current().language();
 }
 
-std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServer, std::string curlang) {
-  std::shared_ptr<VXStoreInstance> instance(new VXStoreInstance(std::move(contentServer), std::move(curlang)));
+std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServer, std::string curlang,
+                                                         plat::RunLoop* loop) {
+  std::shared_ptr<VXStoreInstance> instance(
+      new VXStoreInstance(std::move(contentServer), std::move(curlang), loop ? *loop : plat::RunLoop::main()));
   plat::logf("curlang = %@", instance->document_.curlang());
   std::weak_ptr<VXStoreInstance> weak = instance;
   instance->loadCall_ =
-      plat::RunLoop::main().performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
+      instance->loop_.performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
   return instance;
 }
 
-VXStoreInstance::VXStoreInstance(std::string contentServer, std::string curlang)
-    : contentServer_(std::move(contentServer)),
+VXStoreInstance::VXStoreInstance(std::string contentServer, std::string curlang, plat::RunLoop& loop)
+    : loop_(loop),
+      contentServer_(std::move(contentServer)),
       document_(std::move(curlang), readPackList),
-      unpackQueue_(std::make_shared<VXUnpackQueue>()) {}
+      unpackQueue_(std::make_shared<VXUnpackQueue>(loop)) {}
 
 VXStoreInstance::~VXStoreInstance() {
   loadCall_.cancel();
@@ -192,7 +193,7 @@ void VXStoreInstance::loadStoreXml() {
     return;
   }
   auto date = plat::UserDefaults::standard().dateForKey(kDownloadDateKey);
-  if (date && wallNow() - date->secondsSince1970 < kRefreshAge) {
+  if (date && loop_.clock().wallNow() - date->secondsSince1970 < kRefreshAge) {
     if (hasNewLastModified()) notifyShowNewMark();
     parseStoreList(storeDocumentPath());
     return;
@@ -204,7 +205,7 @@ void VXStoreInstance::loadStoreXml() {
 void VXStoreInstance::applicationWillEnterForeground() {
   if (catalogueScreens()->isReviewingApp()) return;
   auto date = plat::UserDefaults::standard().dateForKey(kDownloadDateKey);
-  if (!date || wallNow() - date->secondsSince1970 <= kRefreshAge) return;
+  if (!date || loop_.clock().wallNow() - date->secondsSince1970 <= kRefreshAge) return;
   if (request_ && !request_->isFinished()) return;
   if (unpacking_) return;
   downloadStoreXml();
@@ -326,7 +327,7 @@ void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result
     return;
   }
   auto& defaults = plat::UserDefaults::standard();
-  defaults.setObject(plat::Value(plat::Date{wallNow()}), kDownloadDateKey);
+  defaults.setObject(plat::Value(plat::Date{loop_.clock().wallNow()}), kDownloadDateKey);
   (void)defaults.synchronize();
   if (review) {
     parseStoreList(storeDocumentPath());

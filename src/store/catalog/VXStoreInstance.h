@@ -58,7 +58,10 @@ class VXStoreInstance : public pose::StoreCatalogue,
 
   // A catalogue reading the given content server ("http://host:port") for
   // the user's language; `create` schedules `loadStoreXml` after 2.0 s.
-  static std::shared_ptr<VXStoreInstance> create(std::string contentServer, std::string curlang);
+  // Timers, downloads' hand-backs and unpacked results run on `loop` (null:
+  // the main loop), the catalogue's thread.
+  static std::shared_ptr<VXStoreInstance> create(std::string contentServer, std::string curlang,
+                                                 plat::RunLoop* loop = nullptr);
   ~VXStoreInstance() override;
 
   // The user's preferred language: the first of "AppleLanguages", else the locale's.
@@ -100,11 +103,13 @@ class VXStoreInstance : public pose::StoreCatalogue,
   // The pose side's view of the catalogue.
   std::vector<pose::StoreCatalogueEntry> storeListArrays() const override;
 
+  plat::RunLoop& loop() const { return loop_; }
+
   // Store folder paths.
   static std::string storeDocumentPath();
 
  private:
-  VXStoreInstance(std::string contentServer, std::string curlang);
+  VXStoreInstance(std::string contentServer, std::string curlang, plat::RunLoop& loop);
   enum class Catalogue { Normal, Review };
 
   std::shared_ptr<net::NetHTTPRequest> makeCatalogueRequest(Catalogue which);
@@ -115,6 +120,7 @@ class VXStoreInstance : public pose::StoreCatalogue,
   void finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request);
   void parsed(VXStoreList list, std::string langContent, std::optional<std::string> error, VXStoreFailure failure);
 
+  plat::RunLoop& loop_;
   std::string contentServer_;
   VXStoreDocument document_;
   std::shared_ptr<net::NetHTTPRequest> request_;

@@ -194,6 +194,19 @@ TEST_F(NetHTTPRequestTest, RedirectChains) {
   EXPECT_EQ(server.requests().back().method, "GET");
 }
 
+// A request given a loop of its own delivers there, never to the main loop.
+TEST_F(NetHTTPRequestTest, ResultsGoToTheLoopTheRequestWasGiven) {
+  server.route("/plain", LoopbackResponse::text("hello"));
+  plat::RunLoop own(std::make_shared<plat::VirtualClock>());
+  auto req = NetHTTPRequest::requestWithURL(server.url("/plain"), &own);
+  req->setDelegate(rec);
+  req->startAsynchronous();
+  ASSERT_TRUE(own.runUntil([&] { return rec->done(); }, 20));
+  EXPECT_EQ(rec->finished, 1);
+  EXPECT_EQ(req->responseString().value_or(""), "hello");
+  EXPECT_FALSE(loop().hasPendingTasks());
+}
+
 TEST_F(NetHTTPRequestTest, AuthorizationStaysBehindOnRedirectToAnotherHost) {
   server.route("/start", LoopbackResponse::redirect(302, server.url("/other", "localhost")));
   server.route("/same", LoopbackResponse::redirect(302, "/other"));

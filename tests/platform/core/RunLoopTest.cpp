@@ -152,4 +152,25 @@ TEST(RunLoopMain, TestEnvironmentInstallsAVirtualMainLoop) {
   EXPECT_TRUE(RunLoop::main().clock().isVirtual());
 }
 
+#ifndef NDEBUG
+// A timer belongs to the thread that drives its loop; that owner moves with
+// the loop when another thread starts driving it.
+TEST_F(Loop, ATimerIsInvalidatedAndFiredOnlyOnTheThreadThatDrivesItsLoop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto timer = loop.scheduleTimer(1, true, [&](Timer&) { log.push_back("fired"); });
+  EXPECT_DEATH(vxtest::runOnAnotherThread([&] { timer->invalidate(); }),
+               "Timer::invalidate used off the thread that drives its loop");
+  EXPECT_DEATH(vxtest::runOnAnotherThread([&] { timer->fire(); }), "Timer::fire used off the thread that drives its loop");
+  timer->fire();
+  EXPECT_EQ(log, std::vector<std::string>{"fired"});
+
+  vxtest::runOnAnotherThread([&] { loop.advance(0); });
+  EXPECT_FALSE(loop.isCurrentThread());
+  EXPECT_DEATH(timer->invalidate(), "Timer::invalidate used off the thread that drives its loop");
+  loop.advance(0);
+  timer->invalidate();
+  EXPECT_FALSE(timer->isValid());
+}
+#endif
+
 }  // namespace

@@ -2,18 +2,19 @@
 
 #include <cmath>
 
+#include "platform/core/ThreadOwner.h"
 #include "platform/media/audio/AudioClip.h"
 #include "platform/media/audio/detail/AudioMixer.h"
 
 namespace plat {
 
-Result<std::shared_ptr<MusicPlayer>> MusicPlayer::create(const std::string& path) {
+Result<std::shared_ptr<MusicPlayer>> MusicPlayer::create(const std::string& path, RunLoop* loop) {
   auto clip = VX_TRY(AudioClip::load(path));
-  return withClip(clip);
+  return withClip(clip, loop);
 }
 
-std::shared_ptr<MusicPlayer> MusicPlayer::withClip(std::shared_ptr<AudioClip> clip) {
-  return std::shared_ptr<MusicPlayer>(new MusicPlayer(std::move(clip)));
+std::shared_ptr<MusicPlayer> MusicPlayer::withClip(std::shared_ptr<AudioClip> clip, RunLoop* loop) {
+  return std::shared_ptr<MusicPlayer>(new MusicPlayer(std::move(clip), loop ? *loop : RunLoop::main()));
 }
 
 MusicPlayer::~MusicPlayer() {
@@ -24,7 +25,7 @@ MusicPlayer::~MusicPlayer() {
 double MusicPlayer::duration() const { return clip_->duration(); }
 
 double MusicPlayer::elapsed() const {
-  return playing_ ? base_ + (RunLoop::main().now() - startedAt_) : base_;
+  return playing_ ? base_ + (loop_.now() - startedAt_) : base_;
 }
 
 double MusicPlayer::currentTime() const {
@@ -45,23 +46,25 @@ void MusicPlayer::setCurrentTime(double t) {
 }
 
 bool MusicPlayer::play() {
+  VX_ASSERT_OWNER(loop_.isCurrentThread(), "MusicPlayer::play used off the thread that drives its loop");
   if (playing_) return true;
   double d = duration();
   if (d <= 0) return false;
   playing_ = true;
-  startedAt_ = RunLoop::main().now();
+  startedAt_ = loop_.now();
   size_t frame = size_t(std::fmod(base_, d) * AudioClip::kSampleRate);
   int passesLeft = loops_ < 0 ? -1 : std::max(0, loops_ - int(std::floor(base_ / d)));
   voice_ = detail::AudioMixer::shared().start(clip_, frame, passesLeft, volume_);
   if (loops_ >= 0) {
     double remaining = d * (loops_ + 1) - base_;
     std::weak_ptr<MusicPlayer> self = weak_from_this();
-    end_ = RunLoop::main().performAfter<MusicPlayer>(std::max(0.0, remaining), self, [](MusicPlayer& p) { p.finished(); });
+    end_ = loop_.performAfter<MusicPlayer>(std::max(0.0, remaining), self, [](MusicPlayer& p) { p.finished(); });
   }
   return true;
 }
 
 void MusicPlayer::pause() {
+  VX_ASSERT_OWNER(loop_.isCurrentThread(), "MusicPlayer::pause used off the thread that drives its loop");
   if (!playing_) return;
   base_ = elapsed();
   playing_ = false;

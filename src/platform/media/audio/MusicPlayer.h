@@ -1,9 +1,10 @@
 #pragma once
 // A player of one sound file, as the phone's audio player: play, pause,
 // stop, volume, loop count (-1 for ever), current time and duration, and a
-// delegate told when the last loop ends. Time is kept on the main loop's
-// clock, so a silent machine and a real device report the same state.
-// Main thread only.
+// delegate told when the last loop ends. Time is kept on its run loop's
+// clock (the main loop unless one is given), so a silent machine and a real
+// device report the same state. Used on the thread that drives that loop
+// (checked in debug builds).
 
 #include <memory>
 #include <string>
@@ -24,8 +25,8 @@ class MusicPlayerDelegate {
 
 class MusicPlayer : public std::enable_shared_from_this<MusicPlayer> {
  public:
-  static Result<std::shared_ptr<MusicPlayer>> create(const std::string& path);
-  static std::shared_ptr<MusicPlayer> withClip(std::shared_ptr<AudioClip> clip);
+  static Result<std::shared_ptr<MusicPlayer>> create(const std::string& path, RunLoop* loop = nullptr);
+  static std::shared_ptr<MusicPlayer> withClip(std::shared_ptr<AudioClip> clip, RunLoop* loop = nullptr);
   ~MusicPlayer();
 
   bool prepareToPlay() { return true; }
@@ -45,10 +46,11 @@ class MusicPlayer : public std::enable_shared_from_this<MusicPlayer> {
   void setDelegate(std::weak_ptr<MusicPlayerDelegate> d) { delegate_ = std::move(d); }
 
  private:
-  explicit MusicPlayer(std::shared_ptr<AudioClip> clip) : clip_(std::move(clip)) {}
+  MusicPlayer(std::shared_ptr<AudioClip> clip, RunLoop& loop) : loop_(loop), clip_(std::move(clip)) {}
   // Seconds played since the first pass began (across loops).
   double elapsed() const;
   void finished();
+  RunLoop& loop_;
   std::shared_ptr<AudioClip> clip_;
   bool playing_ = false;
   float volume_ = 1;
