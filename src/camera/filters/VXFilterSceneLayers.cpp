@@ -1,5 +1,8 @@
 #include "camera/filters/VXFilterSceneLayers.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "camera/UIImageGPU.h"
@@ -10,6 +13,8 @@
 #include "pix/PixContext.h"
 #include "pix/PixPicture.h"
 #include "platform/core/Assert.h"
+#include "platform/gl/QuadDraw.h"
+#include "platform/gl/ScopedNearestSampling.h"
 
 namespace camera {
 
@@ -18,6 +23,57 @@ namespace {
 constexpr GLint kFirstBlendMapUnit = 8;
 
 constexpr GLint kLookUnit = kFirstBlendMapUnit + VXFilterSceneLayers::kMaxLayers;
+
+// Pixels added around a layer's reach, so the float placement in the
+// shader never puts a layer texel outside the part drawn with layers.
+constexpr int kReachMargin = 2;
+
+// A part of the framebuffer in pixels and whether a layer reaches it.
+struct ScissorPart {
+  int x, y, width, height;
+  bool layered;
+};
+
+// Cuts the frame at every edge of the boxes (x0, y0, x1, y1 in pixels) into
+// rows of parts that a box covers whole or not at all; neighbours alike in a
+// row, and rows alike top to bottom, are joined.
+std::vector<ScissorPart> scissorPartsOf(const std::vector<std::array<int, 4>>& boxes, int width, int height) {
+  std::vector<int> xs{0, width}, ys{0, height};
+  for (const auto& b : boxes) {
+    xs.insert(xs.end(), {b[0], b[2]});
+    ys.insert(ys.end(), {b[1], b[3]});
+  }
+  for (auto* edges : {&xs, &ys}) {
+    std::sort(edges->begin(), edges->end());
+    edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+  }
+  std::vector<ScissorPart> parts;
+  size_t previousRow = 0, previousCount = 0;
+  for (size_t j = 0; j + 1 < ys.size(); ++j) {
+    const size_t rowStart = parts.size();
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      bool layered = false;
+      for (const auto& b : boxes)
+        layered = layered || (b[0] <= xs[i] && xs[i + 1] <= b[2] && b[1] <= ys[j] && ys[j + 1] <= b[3]);
+      if (parts.size() > rowStart && parts.back().layered == layered) parts.back().width = xs[i + 1] - parts.back().x;
+      else parts.push_back({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], layered});
+    }
+    const size_t count = parts.size() - rowStart;
+    bool same = j > 0 && count == previousCount;
+    for (size_t k = 0; same && k < count; ++k) {
+      const ScissorPart &a = parts[previousRow + k], &b = parts[rowStart + k];
+      same = a.x == b.x && a.width == b.width && a.layered == b.layered;
+    }
+    if (same) {
+      for (size_t k = 0; k < count; ++k) parts[previousRow + k].height += parts[rowStart + k].height;
+      parts.resize(rowStart);
+    } else {
+      previousRow = rowStart;
+      previousCount = count;
+    }
+  }
+  return parts;
+}
 
 std::vector<VXSceneLayerBlend> blendsOf(const std::vector<std::string>& modes, bool look) {
   VX_ASSERT((look || !modes.empty()) && modes.size() <= static_cast<size_t>(VXFilterSceneLayers::kMaxLayers),
@@ -70,7 +126,12 @@ VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendMo
       // picture's target, so the picture it owns does not own it back.
       if (layer.blendPicture) layer.blendMapTexture = layer.blendPicture->textureForOutput();
     }
+    if (!layers_.empty()) {
+      copyProgram_ = linkedProgram(vxSceneLayersVertexShader(0), vxSceneLayersShader({}), attributeNames());
+      copyInputUniform_ = copyProgram_->uniformIndex("inputImageTexture");
+    }
   });
+  reaches_.resize(layers_.size());
 }
 
 VXFilterSceneLayers::~VXFilterSceneLayers() { resetResource(); }
@@ -83,6 +144,81 @@ void VXFilterSceneLayers::setCenter(int index, pix::PixPoint center, float scale
   setFloat(1.0f / scaleY, layer.scaleHeightUniform, filterProgram_);
   setFloat(angle, layer.rotateUniform, filterProgram_);
   setFloat(proportion, layer.proportionUniform, filterProgram_);
+  const Reach reach = reachOf(center, scaleX, scaleY, angle, proportion);
+  std::lock_guard<std::mutex> lock(reachMutex_);
+  reaches_.at(static_cast<size_t>(index)) = reach;
+}
+
+VXFilterSceneLayers::Reach VXFilterSceneLayers::reachOf(pix::PixPoint center, float scaleX, float scaleY, float angle,
+                                                        float proportion) {
+  // The shader's placement run backwards from the layer's four corners:
+  // scaled to the frame, turned by the angle, stretched by the aspect.
+  const double c = std::cos(angle), s = std::sin(angle);
+  double left = INFINITY, bottom = INFINITY, right = -INFINITY, top = -INFINITY;
+  for (double u : {0.0, 1.0})
+    for (double v : {0.0, 1.0}) {
+      const double a = (u - 0.5) * scaleX / proportion, b = (v - 0.5) * scaleY;
+      const double x = center.x + (a * c - b * s) * proportion, y = center.y + (a * s + b * c);
+      left = std::min(left, x), right = std::max(right, x);
+      bottom = std::min(bottom, y), top = std::max(top, y);
+    }
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) || !std::isfinite(top)) return {};
+  return {static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right), static_cast<float>(top)};
+}
+
+void VXFilterSceneLayers::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                                      GLuint sourceTexture) {
+  const pix::PixSize size = sizeOfFBO();
+  const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+  // Layer placement is in input 1's coordinates; only without a turn are
+  // those the framebuffer's.
+  if (!copyProgram_ || preventRendering_ || !coversWholeFrame(vertices) || width <= 0 || height <= 0 ||
+      inputRotation(1) != pix::PixRotationNone) {
+    VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
+    return;
+  }
+  std::vector<std::array<int, 4>> boxes;
+  {
+    std::lock_guard<std::mutex> lock(reachMutex_);
+    for (const Reach& r : reaches_) {
+      auto pixel = [](float fraction, int extent, int margin) {
+        const double p = std::floor(fraction * extent) + margin;
+        return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(extent)));
+      };
+      const std::array<int, 4> box{pixel(r.left, width, -kReachMargin), pixel(r.bottom, height, -kReachMargin),
+                                   pixel(r.right, width, kReachMargin + 1), pixel(r.top, height, kReachMargin + 1)};
+      if (box[0] < box[2] && box[1] < box[3]) boxes.push_back(box);
+    }
+  }
+  const std::vector<ScissorPart> parts = scissorPartsOf(boxes, width, height);
+  if (parts.size() == 1 && parts.front().layered) {
+    VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
+    return;
+  }
+  pix::PixContext::setActiveShaderProgram(filterProgram_);
+  setFilterFBO();
+  setUniformsForProgramAtIndex(0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, sourceTexture);
+  plat::ScopedNearestSampling nearest(sourceTexture, drawsOneToOne(vertices, textureCoordinates));
+  glUniform1i(filterInputTextureUniform_, 2);
+  bindAdditionalInputs();
+  glEnable(GL_SCISSOR_TEST);
+  // Every part is drawn once, by the layer program or the copy: the same
+  // full-frame quad cut by the scissor, so each pixel gets what one draw
+  // would have given it.
+  for (const bool layered : {true, false}) {
+    if (!layered) {
+      pix::PixContext::setActiveShaderProgram(copyProgram_);
+      glUniform1i(copyInputUniform_, 2);
+    }
+    for (const ScissorPart& part : parts) {
+      if (part.layered != layered) continue;
+      glScissor(part.x, part.y, part.width, part.height);
+      plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void VXFilterSceneLayers::resetResource() {

@@ -9,9 +9,13 @@
 // give its work as a function) may end the pass: the pass then samples the
 // look's input 1 on unit 13, and the look filter itself never draws. The
 // scene group gives a look only to a pass without layers (a steep look
-// magnifies the layer pass's last-bit differences). Main thread; uniforms
-// and drawing on the context queue.
+// magnifies the layer pass's last-bit differences). Where no layer can
+// reach, the pass draws with a plain copy program (scissored to the frame
+// around the layers' bounds): a layer costs its texture fetch and blend only
+// near its own box, not across the whole frame. Main thread; uniforms and
+// drawing on the context queue.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "camera/filters/VXFilterTexture6.h"
 
 namespace pix {
+class GLProgram;
 class PixPicture;
 }
 
@@ -51,8 +56,17 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
 
  protected:
   void bindAdditionalInputs() override;
+  void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                   GLuint sourceTexture) override;
 
  private:
+  // A layer's reach in frame fractions (x right, y up the framebuffer);
+  // the whole frame until the layer is placed.
+  struct Reach {
+    float left = 0, bottom = 0, right = 1, top = 1;
+  };
+  static Reach reachOf(pix::PixPoint center, float scaleX, float scaleY, float angle, float proportion);
+
   struct Layer {
     VXSceneLayerBlend blend = VXSceneLayerBlend::Plain;
     std::shared_ptr<pix::PixPicture> blendPicture;
@@ -64,6 +78,12 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
   std::vector<Layer> layers_;
   std::shared_ptr<VXFilterTexture6> look_;
   GLint lookTextureUniform_ = -1;
+  // Copies input 0 where no layer reaches; null for a pass without layers.
+  std::shared_ptr<pix::GLProgram> copyProgram_;
+  GLint copyInputUniform_ = -1;
+  // Written on the main thread by setCenter, read by the draw.
+  std::mutex reachMutex_;
+  std::vector<Reach> reaches_;
 };
 
 }  // namespace camera

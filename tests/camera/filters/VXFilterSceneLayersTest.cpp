@@ -99,7 +99,11 @@ std::shared_ptr<pix::PixImage> passByPass(const VXFilterSceneGroup::Layers& laye
 class VXFilterSceneLayersTest : public vxtest::GlTest {};
 
 TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode) {
-  const Placement placement{{0.45f, 0.55f}, 0.9f, 0.4f, 1.5f};
+  // Over most of the frame, and small or partly off the frame, turned: the
+  // pass draws layers only near their boxes and copies the rest.
+  const Placement placements[] = {{{0.45f, 0.55f}, 0.9f, 0.4f, 1.5f},
+                                  {{0.75f, 0.3f}, 0.35f, 0.7f, 1.5f},
+                                  {{0.1f, 0.85f}, 0.6f, -1.9f, 0.75f}};
   struct Case {
     std::vector<std::string> modes;
     size_t passes;
@@ -114,6 +118,7 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
   cases.push_back({{"overlay", "color", "normal", "screen", "softlight", "color", "multiply"}, 5});
   cases.push_back({{"normal", "color", "normal", "multiply", "color", "normal", "color", "normal"}, 2});
   auto base = vxtest::variedImage(48, 32, true);
+  for (const Placement& placement : placements)
   for (const auto& [modes, passes] : cases) {
     const auto layers = layersOf(modes);
     VXFilterSceneGroup group(true);
@@ -123,7 +128,8 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
     std::shared_ptr<VXFilterSceneGroup> held(&group, [](VXFilterSceneGroup*) {});
     auto folded = renderThrough(held, group, base);
     auto want = passByPass(layers, placement, base);
-    EXPECT_LE(vxtest::maxDifference(*folded, *want), 2) << modes.front() << " and " << modes.size() - 1 << " more";
+    EXPECT_LE(vxtest::maxDifference(*folded, *want), 2)
+        << modes.front() << " and " << modes.size() - 1 << " more, placed at " << placement.centre.x;
     EXPECT_GT(vxtest::maxDifference(*folded, *base), 16) << "the layers draw at all: " << modes.front();
   }
 }
