@@ -134,7 +134,11 @@ VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendMo
   reaches_.resize(layers_.size());
 }
 
-VXFilterSceneLayers::~VXFilterSceneLayers() { resetResource(); }
+VXFilterSceneLayers::~VXFilterSceneLayers() {
+  // Placements still queued write this filter's reaches.
+  pix::dispatchSyncOnContextQueue([] {});
+  resetResource();
+}
 
 void VXFilterSceneLayers::setCenter(int index, pix::PixPoint center, float scaleX, float scaleY, float angle,
                                     float proportion) {
@@ -144,9 +148,10 @@ void VXFilterSceneLayers::setCenter(int index, pix::PixPoint center, float scale
   setFloat(1.0f / scaleY, layer.scaleHeightUniform, filterProgram_);
   setFloat(angle, layer.rotateUniform, filterProgram_);
   setFloat(proportion, layer.proportionUniform, filterProgram_);
+  // Queued behind the uniforms above, so a frame never draws a layer at
+  // one placement inside the reach of another.
   const Reach reach = reachOf(center, scaleX, scaleY, angle, proportion);
-  std::lock_guard<std::mutex> lock(reachMutex_);
-  reaches_.at(static_cast<size_t>(index)) = reach;
+  pix::dispatchAsyncOnContextQueue([this, index, reach] { reaches_.at(static_cast<size_t>(index)) = reach; });
 }
 
 VXFilterSceneLayers::Reach VXFilterSceneLayers::reachOf(pix::PixPoint center, float scaleX, float scaleY, float angle,
@@ -177,18 +182,15 @@ void VXFilterSceneLayers::renderToTextureWithVertices(const GLfloat* vertices, c
     VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
     return;
   }
+  auto pixel = [](float fraction, int extent, int margin) {
+    const double p = std::floor(fraction * extent) + margin;
+    return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(extent)));
+  };
   std::vector<std::array<int, 4>> boxes;
-  {
-    std::lock_guard<std::mutex> lock(reachMutex_);
-    for (const Reach& r : reaches_) {
-      auto pixel = [](float fraction, int extent, int margin) {
-        const double p = std::floor(fraction * extent) + margin;
-        return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(extent)));
-      };
-      const std::array<int, 4> box{pixel(r.left, width, -kReachMargin), pixel(r.bottom, height, -kReachMargin),
-                                   pixel(r.right, width, kReachMargin + 1), pixel(r.top, height, kReachMargin + 1)};
-      if (box[0] < box[2] && box[1] < box[3]) boxes.push_back(box);
-    }
+  for (const Reach& r : reaches_) {
+    const std::array<int, 4> box{pixel(r.left, width, -kReachMargin), pixel(r.bottom, height, -kReachMargin),
+                                 pixel(r.right, width, kReachMargin + 1), pixel(r.top, height, kReachMargin + 1)};
+    if (box[0] < box[2] && box[1] < box[3]) boxes.push_back(box);
   }
   const std::vector<ScissorPart> parts = scissorPartsOf(boxes, width, height);
   if (parts.size() == 1 && parts.front().layered) {

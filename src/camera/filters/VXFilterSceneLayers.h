@@ -15,7 +15,6 @@
 // near its own box, not across the whole frame. Main thread; uniforms and
 // drawing on the context queue.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,8 +80,7 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
   // Copies input 0 where no layer reaches; null for a pass without layers.
   std::shared_ptr<pix::GLProgram> copyProgram_;
   GLint copyInputUniform_ = -1;
-  // Written on the main thread by setCenter, read by the draw.
-  std::mutex reachMutex_;
+  // One per layer; context queue only.
   std::vector<Reach> reaches_;
 };
 
