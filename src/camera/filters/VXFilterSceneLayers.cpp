@@ -28,15 +28,17 @@ constexpr GLint kLookUnit = kFirstBlendMapUnit + VXFilterSceneLayers::kMaxLayers
 // shader never puts a layer texel outside the part drawn with layers.
 constexpr int kReachMargin = 2;
 
-// A part of the framebuffer in pixels and whether a layer reaches it.
+// A part of the framebuffer in pixels and the layers that reach it (bit i
+// for layer i).
 struct ScissorPart {
   int x, y, width, height;
-  bool layered;
+  unsigned layers;
 };
 
-// Cuts the frame at every edge of the boxes (x0, y0, x1, y1 in pixels) into
-// rows of parts that a box covers whole or not at all; neighbours alike in a
-// row, and rows alike top to bottom, are joined.
+// Cuts the frame at every edge of the boxes (x0, y0, x1, y1 in pixels, box
+// i the reach of layer i or empty) into rows of parts that each box covers
+// whole or not at all; neighbours alike in a row, and rows alike top to
+// bottom, are joined.
 std::vector<ScissorPart> scissorPartsOf(const std::vector<std::array<int, 4>>& boxes, int width, int height) {
   std::vector<int> xs{0, width}, ys{0, height};
   for (const auto& b : boxes) {
@@ -52,17 +54,19 @@ std::vector<ScissorPart> scissorPartsOf(const std::vector<std::array<int, 4>>& b
   for (size_t j = 0; j + 1 < ys.size(); ++j) {
     const size_t rowStart = parts.size();
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      bool layered = false;
-      for (const auto& b : boxes)
-        layered = layered || (b[0] <= xs[i] && xs[i + 1] <= b[2] && b[1] <= ys[j] && ys[j + 1] <= b[3]);
-      if (parts.size() > rowStart && parts.back().layered == layered) parts.back().width = xs[i + 1] - parts.back().x;
-      else parts.push_back({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], layered});
+      unsigned layers = 0;
+      for (size_t k = 0; k < boxes.size(); ++k) {
+        const auto& b = boxes[k];
+        if (b[0] <= xs[i] && xs[i + 1] <= b[2] && b[1] <= ys[j] && ys[j + 1] <= b[3]) layers |= 1u << k;
+      }
+      if (parts.size() > rowStart && parts.back().layers == layers) parts.back().width = xs[i + 1] - parts.back().x;
+      else parts.push_back({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], layers});
     }
     const size_t count = parts.size() - rowStart;
     bool same = j > 0 && count == previousCount;
     for (size_t k = 0; same && k < count; ++k) {
       const ScissorPart &a = parts[previousRow + k], &b = parts[rowStart + k];
-      same = a.x == b.x && a.width == b.width && a.layered == b.layered;
+      same = a.x == b.x && a.width == b.width && a.layers == b.layers;
     }
     if (same) {
       for (size_t k = 0; k < count; ++k) parts[previousRow + k].height += parts[rowStart + k].height;
@@ -132,6 +136,7 @@ VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendMo
     }
   });
   reaches_.resize(layers_.size());
+  placed_.resize(layers_.size());
 }
 
 VXFilterSceneLayers::~VXFilterSceneLayers() {
@@ -151,7 +156,11 @@ void VXFilterSceneLayers::setCenter(int index, pix::PixPoint center, float scale
   // Queued behind the uniforms above, so a frame never draws a layer at
   // one placement inside the reach of another.
   const Reach reach = reachOf(center, scaleX, scaleY, angle, proportion);
-  pix::dispatchAsyncOnContextQueue([this, index, reach] { reaches_.at(static_cast<size_t>(index)) = reach; });
+  const Placed placed{center, 1.0f / scaleX, 1.0f / scaleY, angle, proportion};
+  pix::dispatchAsyncOnContextQueue([this, index, reach, placed] {
+    reaches_.at(static_cast<size_t>(index)) = reach;
+    placed_.at(static_cast<size_t>(index)) = placed;
+  });
 }
 
 VXFilterSceneLayers::Reach VXFilterSceneLayers::reachOf(pix::PixPoint center, float scaleX, float scaleY, float angle,
@@ -190,10 +199,11 @@ void VXFilterSceneLayers::renderToTextureWithVertices(const GLfloat* vertices, c
   for (const Reach& r : reaches_) {
     const std::array<int, 4> box{pixel(r.left, width, -kReachMargin), pixel(r.bottom, height, -kReachMargin),
                                  pixel(r.right, width, kReachMargin + 1), pixel(r.top, height, kReachMargin + 1)};
-    if (box[0] < box[2] && box[1] < box[3]) boxes.push_back(box);
+    boxes.push_back(box[0] < box[2] && box[1] < box[3] ? box : std::array<int, 4>{});
   }
   const std::vector<ScissorPart> parts = scissorPartsOf(boxes, width, height);
-  if (parts.size() == 1 && parts.front().layered) {
+  const unsigned allLayers = (1u << layers_.size()) - 1;
+  if (parts.size() == 1 && parts.front().layers == allLayers) {
     VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
     return;
   }
@@ -206,21 +216,58 @@ void VXFilterSceneLayers::renderToTextureWithVertices(const GLfloat* vertices, c
   glUniform1i(filterInputTextureUniform_, 2);
   bindAdditionalInputs();
   glEnable(GL_SCISSOR_TEST);
-  // Every part is drawn once, by the layer program or the copy: the same
-  // full-frame quad cut by the scissor, so each pixel gets what one draw
-  // would have given it.
-  for (const bool layered : {true, false}) {
-    if (!layered) {
-      pix::PixContext::setActiveShaderProgram(copyProgram_);
-      glUniform1i(copyInputUniform_, 2);
-    }
+  // Every part is drawn once, by the program of the layers reaching it (the
+  // copy where none does): the same full-frame quad cut by the scissor, so
+  // each pixel gets what one draw of all layers would have given it.
+  std::vector<unsigned> drawn;
+  for (const ScissorPart& part : parts)
+    if (std::find(drawn.begin(), drawn.end(), part.layers) == drawn.end()) drawn.push_back(part.layers);
+  std::stable_partition(drawn.begin(), drawn.end(), [&](unsigned layers) { return layers == allLayers; });
+  for (const unsigned layers : drawn) {
+    if (layers != allLayers) useSubsetProgram(layers);
     for (const ScissorPart& part : parts) {
-      if (part.layered != layered) continue;
+      if (part.layers != layers) continue;
       glScissor(part.x, part.y, part.width, part.height);
       plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
     }
   }
   glDisable(GL_SCISSOR_TEST);
+}
+
+void VXFilterSceneLayers::useSubsetProgram(unsigned layers) {
+  if (layers == 0) {
+    pix::PixContext::setActiveShaderProgram(copyProgram_);
+    glUniform1i(copyInputUniform_, 2);
+    return;
+  }
+  Subset& subset = subsets_[layers];
+  std::vector<size_t> drawn;
+  for (size_t i = 0; i < layers_.size(); ++i)
+    if (layers & (1u << i)) drawn.push_back(i);
+  if (!subset.program) {
+    std::vector<VXSceneLayerBlend> blends;
+    for (const Layer& layer : layers_) blends.push_back(layer.blend);
+    subset.program = linkedProgram(vxSceneLayersSubsetVertexShader(drawn), vxSceneLayersSubsetShader(blends, drawn),
+                                   attributeNames());
+  }
+  const pix::GLProgram& program = *subset.program;
+  pix::PixContext::setActiveShaderProgram(subset.program);
+  // Uniforms of a program shared by name with other filters: set for every
+  // draw (a few calls) from this filter's placements. Textures stay bound
+  // on the units the whole pass uses.
+  glUniform1i(program.uniformIndex("inputImageTexture"), 2);
+  for (const size_t i : drawn) {
+    const std::string n = std::to_string(i);
+    const Placed& p = placed_[i];
+    glUniform1i(program.uniformIndex("inputImageTexture" + std::to_string(i + 2)), static_cast<GLint>(i) + 3);
+    if (layers_[i].blend == VXSceneLayerBlend::Map)
+      glUniform1i(program.uniformIndex("blendMap" + n), kFirstBlendMapUnit + static_cast<GLint>(i));
+    glUniform2f(program.uniformIndex("textureCenter" + n), p.center.x, p.center.y);
+    glUniform1f(program.uniformIndex("textureRotate" + n), p.angle);
+    glUniform1f(program.uniformIndex("textureScaleWidth" + n), p.scaleWidth);
+    glUniform1f(program.uniformIndex("textureScaleHeight" + n), p.scaleHeight);
+    glUniform1f(program.uniformIndex("textureProportion" + n), p.proportion);
+  }
 }
 
 void VXFilterSceneLayers::resetResource() {

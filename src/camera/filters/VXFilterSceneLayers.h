@@ -14,6 +14,7 @@
 // around the layers' bounds): a layer costs its texture fetch and blend only
 // near its own box, not across the whole frame. Main thread; uniforms and
 // drawing on the context queue.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,18 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
     float left = 0, bottom = 0, right = 1, top = 1;
   };
   static Reach reachOf(pix::PixPoint center, float scaleX, float scaleY, float angle, float proportion);
+  // A layer's placement as its uniforms hold it.
+  struct Placed {
+    pix::PixPoint center{0, 0};
+    float scaleWidth = 0, scaleHeight = 0, angle = 0, proportion = 0;
+  };
+  // A program drawing some of the layers only.
+  struct Subset {
+    std::shared_ptr<pix::GLProgram> program;
+  };
+  // Makes current the program of the layers in the bit set `layers` (the
+  // copy for none, never all), with its samplers and placements set.
+  void useSubsetProgram(unsigned layers);
 
   struct Layer {
     VXSceneLayerBlend blend = VXSceneLayerBlend::Plain;
@@ -80,8 +93,10 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
   // Copies input 0 where no layer reaches; null for a pass without layers.
   std::shared_ptr<pix::GLProgram> copyProgram_;
   GLint copyInputUniform_ = -1;
-  // One per layer; context queue only.
+  // One per layer, and the programs by layer bit set; context queue only.
   std::vector<Reach> reaches_;
+  std::vector<Placed> placed_;
+  std::map<unsigned, Subset> subsets_;
 };
 
 }  // namespace camera
