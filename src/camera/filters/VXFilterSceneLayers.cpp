@@ -98,7 +98,8 @@ VXSceneLayerBlend VXFilterSceneLayers::blendForMode(const std::string& name) {
 VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendModes,
                                          std::shared_ptr<VXFilterTexture6> look)
     : VXFilterTexture6(vxSceneLayersVertexShader(blendModes.size()),
-                       vxSceneLayersShader(blendsOf(blendModes, look != nullptr), look ? look->lookFunction() : "")),
+                       vxSceneLayersShader(blendsOf(blendModes, look != nullptr),
+                                           look && blendModes.empty() ? look->lookFunction() : "")),
       look_(std::move(look)) {
   // Input 0 is read only at the fragment's own texel.
   samplesInputAtTexelCentres_ = true;
@@ -134,6 +135,12 @@ VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendMo
       copyProgram_ = linkedProgram(vxSceneLayersVertexShader(0), vxSceneLayersShader({}), attributeNames());
       copyInputUniform_ = copyProgram_->uniformIndex("inputImageTexture");
     }
+    if (!layers_.empty() && look_) {
+      lookProgram_ = linkedProgram(vxSceneLayersVertexShader(0), vxSceneLayersShader({}, look_->lookFunction()),
+                                   attributeNames());
+      lookInputUniform_ = lookProgram_->uniformIndex("inputImageTexture");
+      lookProgramTextureUniform_ = lookProgram_->uniformIndex("lookTexture");
+    }
   });
   reaches_.resize(layers_.size());
   placed_.resize(layers_.size());
@@ -141,7 +148,10 @@ VXFilterSceneLayers::VXFilterSceneLayers(const std::vector<std::string>& blendMo
 
 VXFilterSceneLayers::~VXFilterSceneLayers() {
   // Placements still queued write this filter's reaches.
-  pix::dispatchSyncOnContextQueue([] {});
+  pix::dispatchSyncOnContextQueue([&] {
+    layersFramebuffer_.reset();
+    layersTexture_.reset();
+  });
   resetResource();
 }
 
@@ -184,13 +194,77 @@ void VXFilterSceneLayers::renderToTextureWithVertices(const GLfloat* vertices, c
                                                       GLuint sourceTexture) {
   const pix::PixSize size = sizeOfFBO();
   const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
-  // Layer placement is in input 1's coordinates; only without a turn are
-  // those the framebuffer's.
-  if (!copyProgram_ || preventRendering_ || !coversWholeFrame(vertices) || width <= 0 || height <= 0 ||
-      inputRotation(1) != pix::PixRotationNone) {
+  const unsigned allLayers = (1u << layers_.size()) - 1;
+  if (!copyProgram_ || preventRendering_ || width <= 0 || height <= 0) {
     VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
     return;
   }
+  const bool oneToOne = drawsOneToOne(vertices, textureCoordinates);
+  // Layer placement is in input 1's coordinates; only without a turn are
+  // those the framebuffer's. The look reads input 0 itself only where it
+  // reads it texel for texel, as it would read a pass's result.
+  std::vector<ScissorPart> parts{{0, 0, width, height, allLayers}};
+  if (coversWholeFrame(vertices) && inputRotation(1) == pix::PixRotationNone && (!lookProgram_ || oneToOne))
+    parts = scissorPartsOf(layerBoxes(width, height), width, height);
+  if (!lookProgram_ && parts.size() == 1 && parts.front().layers == allLayers) {
+    VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
+    return;
+  }
+  pix::PixContext::setActiveShaderProgram(filterProgram_);
+  if (lookProgram_) useLayersFramebuffer(width, height);
+  else setFilterFBO();
+  setUniformsForProgramAtIndex(0);
+  if (!coversWholeFrame(vertices)) {
+    glClearColor(backgroundColorRed_, backgroundColorGreen_, backgroundColorBlue_, backgroundColorAlpha_);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, sourceTexture);
+  plat::ScopedNearestSampling nearest(sourceTexture, oneToOne);
+  glUniform1i(filterInputTextureUniform_, 2);
+  bindAdditionalInputs();
+  glEnable(GL_SCISSOR_TEST);
+  // Every part is drawn once, by the program of the layers reaching it (the
+  // copy where none does): the same quad cut by the scissor, so each pixel
+  // gets what one draw of all layers would have given it.
+  std::vector<unsigned> drawn;
+  for (const ScissorPart& part : parts)
+    if (std::find(drawn.begin(), drawn.end(), part.layers) == drawn.end()) drawn.push_back(part.layers);
+  std::stable_partition(drawn.begin(), drawn.end(), [&](unsigned layers) { return layers == allLayers; });
+  for (const unsigned layers : drawn) {
+    // With a look the copy is the look's own read of input 0, below.
+    if (layers == 0 && lookProgram_) continue;
+    if (layers != allLayers) useSubsetProgram(layers);
+    for (const ScissorPart& part : parts) {
+      if (part.layers != layers) continue;
+      glScissor(part.x, part.y, part.width, part.height);
+      plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
+    }
+  }
+  if (lookProgram_) {
+    // The look reads the layers' 8-bit result where a layer reaches and
+    // input 0 elsewhere, texel for texel: what it read as a pass of its own.
+    setFilterFBO();
+    pix::PixContext::setActiveShaderProgram(lookProgram_);
+    glUniform1i(lookInputUniform_, 2);
+    glUniform1i(lookProgramTextureUniform_, kLookUnit);
+    for (const bool layered : {false, true}) {
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, layered ? layersTexture_.get() : sourceTexture);
+      for (const ScissorPart& part : parts) {
+        if ((part.layers != 0) != layered) continue;
+        glScissor(part.x, part.y, part.width, part.height);
+        plat::drawQuad(filterPositionAttribute_, kImageVertices, filterTextureCoordinateAttribute_,
+                       layered ? textureCoordinatesForRotation(pix::PixRotationNone) : textureCoordinates);
+      }
+    }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, sourceTexture);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+std::vector<std::array<int, 4>> VXFilterSceneLayers::layerBoxes(int width, int height) const {
   auto pixel = [](float fraction, int extent, int margin) {
     const double p = std::floor(fraction * extent) + margin;
     return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(extent)));
@@ -201,37 +275,29 @@ void VXFilterSceneLayers::renderToTextureWithVertices(const GLfloat* vertices, c
                                  pixel(r.right, width, kReachMargin + 1), pixel(r.top, height, kReachMargin + 1)};
     boxes.push_back(box[0] < box[2] && box[1] < box[3] ? box : std::array<int, 4>{});
   }
-  const std::vector<ScissorPart> parts = scissorPartsOf(boxes, width, height);
-  const unsigned allLayers = (1u << layers_.size()) - 1;
-  if (parts.size() == 1 && parts.front().layers == allLayers) {
-    VXFilterTexture6::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
-    return;
+  return boxes;
+}
+
+void VXFilterSceneLayers::useLayersFramebuffer(int width, int height) {
+  if (!layersFramebuffer_ || layersSize_[0] != width || layersSize_[1] != height) {
+    layersTexture_ = plat::GlTexture::make();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, layersTexture_.get());
+    // Read texel for texel by the look.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    layersFramebuffer_ = plat::GlFramebuffer::make();
+    glBindFramebuffer(GL_FRAMEBUFFER, layersFramebuffer_.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layersTexture_.get(), 0);
+    VX_ASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+              "VXFilterSceneLayers: the layers' framebuffer is incomplete");
+    layersSize_ = {width, height};
   }
-  pix::PixContext::setActiveShaderProgram(filterProgram_);
-  setFilterFBO();
-  setUniformsForProgramAtIndex(0);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, sourceTexture);
-  plat::ScopedNearestSampling nearest(sourceTexture, drawsOneToOne(vertices, textureCoordinates));
-  glUniform1i(filterInputTextureUniform_, 2);
-  bindAdditionalInputs();
-  glEnable(GL_SCISSOR_TEST);
-  // Every part is drawn once, by the program of the layers reaching it (the
-  // copy where none does): the same full-frame quad cut by the scissor, so
-  // each pixel gets what one draw of all layers would have given it.
-  std::vector<unsigned> drawn;
-  for (const ScissorPart& part : parts)
-    if (std::find(drawn.begin(), drawn.end(), part.layers) == drawn.end()) drawn.push_back(part.layers);
-  std::stable_partition(drawn.begin(), drawn.end(), [&](unsigned layers) { return layers == allLayers; });
-  for (const unsigned layers : drawn) {
-    if (layers != allLayers) useSubsetProgram(layers);
-    for (const ScissorPart& part : parts) {
-      if (part.layers != layers) continue;
-      glScissor(part.x, part.y, part.width, part.height);
-      plat::drawQuad(filterPositionAttribute_, vertices, filterTextureCoordinateAttribute_, textureCoordinates);
-    }
-  }
-  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, layersFramebuffer_.get());
+  glViewport(0, 0, width, height);
 }
 
 void VXFilterSceneLayers::useSubsetProgram(unsigned layers) {

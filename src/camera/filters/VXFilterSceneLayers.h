@@ -7,13 +7,17 @@
 // soft light) are owned by the filter and sampled on texture units 8 to 12,
 // after the six inputs on units 2 to 7. A look (a colour filter that can
 // give its work as a function) may end the pass: the pass then samples the
-// look's input 1 on unit 13, and the look filter itself never draws. The
-// scene group gives a look only to a pass without layers (a steep look
-// magnifies the layer pass's last-bit differences). Where no layer can
+// look's input 1 on unit 13, and the look filter itself never draws. After
+// layers the look does not read the layers' result in full precision (a
+// steep look magnifies its last-bit differences): the layers draw into a
+// framebuffer of the filter's own, only where they reach, and the look
+// reads that 8-bit result there and input 0 elsewhere, as a look pass of
+// its own would have read them. Where no layer can
 // reach, the pass draws with a plain copy program (scissored to the frame
 // around the layers' bounds): a layer costs its texture fetch and blend only
 // near its own box, not across the whole frame. Main thread; uniforms and
 // drawing on the context queue.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 
 #include "camera/filters/VXFilterSceneShaders.h"
 #include "camera/filters/VXFilterTexture6.h"
+#include "platform/gl/GlObject.h"
 
 namespace pix {
 class GLProgram;
@@ -33,8 +38,8 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
  public:
   static constexpr int kMaxLayers = kInputCount - 1;
 
-  // One layer per blend-mode name, at most kMaxLayers; with a `look`, none
-  // is allowed.
+  // One layer per blend-mode name, at most kMaxLayers; none only with a
+  // `look`.
   explicit VXFilterSceneLayers(const std::vector<std::string>& blendModes,
                                std::shared_ptr<VXFilterTexture6> look = nullptr);
   ~VXFilterSceneLayers() override;
@@ -78,6 +83,12 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
   // Makes current the program of the layers in the bit set `layers` (the
   // copy for none, never all), with its samplers and placements set.
   void useSubsetProgram(unsigned layers);
+  // Each layer's reach in pixels (x0, y0, x1, y1), with a margin; empty for
+  // a layer off the frame.
+  std::vector<std::array<int, 4>> layerBoxes(int width, int height) const;
+  // Binds the framebuffer the layers draw into before a look reads them,
+  // made at the pass's size on first use.
+  void useLayersFramebuffer(int width, int height);
 
   struct Layer {
     VXSceneLayerBlend blend = VXSceneLayerBlend::Plain;
@@ -97,6 +108,13 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
   std::vector<Reach> reaches_;
   std::vector<Placed> placed_;
   std::map<unsigned, Subset> subsets_;
+  // With layers and a look: the look's program, and the layers' 8-bit
+  // result it reads where a layer reaches; context queue only.
+  std::shared_ptr<pix::GLProgram> lookProgram_;
+  GLint lookInputUniform_ = -1, lookProgramTextureUniform_ = -1;
+  plat::GlFramebuffer layersFramebuffer_;
+  plat::GlTexture layersTexture_;
+  std::array<int, 2> layersSize_{0, 0};
 };
 
 }  // namespace camera

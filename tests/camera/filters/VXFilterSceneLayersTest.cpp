@@ -138,9 +138,13 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
 
 TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers) {
   // The group with a look against the group without one feeding the look
-  // filter of its own: a steep look magnifies the layer pass's own
-  // differences, which the test above holds.
-  const Placement placement{{0.5f, 0.45f}, 1.1f, -0.3f, 0.75f};
+  // filter of its own, the chain a look drew before: a steep look magnifies
+  // the smallest difference in the layers' result, so the last pass must
+  // hand it the 8-bit result a pass of its own would have read.
+  // Over most of the frame, and small and turned, so the look reads both
+  // the layers' result and input 0.
+  const Placement placements[] = {{{0.5f, 0.45f}, 1.1f, -0.3f, 0.75f}, {{0.75f, 0.3f}, 0.35f, 0.7f, 1.5f}};
+  const Placement& placement = placements[0];
   auto table = std::make_shared<pix::PixImage>(512, 512);
   table->bytes() = lookupgen::findLook("fantasy")->image().rgba();
   auto tablePicture = pix::PixPicture::create(table);
@@ -155,6 +159,7 @@ TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers
   } cases[] = {{{}, 1}, {{"normal"}, 1}, {{"multiply", "color", "normal"}, 1}, {{"screen"}, 1},
                {{"normal", "overlay"}, 2}, {{"softlight", "color"}, 2},
                {{"normal", "color", "normal", "multiply", "color", "normal"}, 2}};
+  for (const Placement& placement : placements)
   for (const auto& [modes, passes] : cases) {
     const auto layers = layersOf(modes);
     auto place = [&](VXFilterSceneGroup& group) {
@@ -165,7 +170,7 @@ TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers
     withLook->setLook(look);
     place(*withLook);
     EXPECT_EQ(withLook->sceneFilters().size(), passes) << modes.size() << " layers";
-    EXPECT_EQ(withLook->terminalFilter() == look, !modes.empty()) << "after layers the look draws its own pass";
+    EXPECT_EQ(withLook->terminalFilter(), withLook->sceneFilters().back()) << "the look filter never draws";
     auto without = std::make_shared<VXFilterSceneGroup>(true);
     place(*without);
     without->addTarget(separateLook, 0);
