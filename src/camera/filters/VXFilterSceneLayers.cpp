@@ -15,6 +15,7 @@
 #include "platform/core/Assert.h"
 #include "platform/gl/QuadDraw.h"
 #include "platform/gl/ScopedNearestSampling.h"
+#include "platform/gl/TextureUpload.h"
 
 namespace camera {
 
@@ -288,7 +289,7 @@ void VXFilterSceneLayers::useLayersFramebuffer(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    plat::texImage2D(GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     layersFramebuffer_ = plat::GlFramebuffer::make();
     glBindFramebuffer(GL_FRAMEBUFFER, layersFramebuffer_.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layersTexture_.get(), 0);
@@ -307,32 +308,40 @@ void VXFilterSceneLayers::useSubsetProgram(unsigned layers) {
     return;
   }
   Subset& subset = subsets_[layers];
-  std::vector<size_t> drawn;
-  for (size_t i = 0; i < layers_.size(); ++i)
-    if (layers & (1u << i)) drawn.push_back(i);
   if (!subset.program) {
+    std::vector<size_t> drawn;
     std::vector<VXSceneLayerBlend> blends;
-    for (const Layer& layer : layers_) blends.push_back(layer.blend);
+    for (size_t i = 0; i < layers_.size(); ++i) {
+      if (layers & (1u << i)) drawn.push_back(i);
+      blends.push_back(layers_[i].blend);
+    }
     subset.program = linkedProgram(vxSceneLayersSubsetVertexShader(drawn), vxSceneLayersSubsetShader(blends, drawn),
                                    attributeNames());
+    const pix::GLProgram& program = *subset.program;
+    subset.inputUniform = program.uniformIndex("inputImageTexture");
+    for (const size_t i : drawn) {
+      const std::string n = std::to_string(i);
+      subset.layers.push_back({i, program.uniformIndex("inputImageTexture" + std::to_string(i + 2)),
+                               program.uniformIndex("blendMap" + n), program.uniformIndex("textureCenter" + n),
+                               program.uniformIndex("textureRotate" + n), program.uniformIndex("textureScaleWidth" + n),
+                               program.uniformIndex("textureScaleHeight" + n),
+                               program.uniformIndex("textureProportion" + n)});
+    }
   }
-  const pix::GLProgram& program = *subset.program;
   pix::PixContext::setActiveShaderProgram(subset.program);
-  // Uniforms of a program shared by name with other filters: set for every
-  // draw (a few calls) from this filter's placements. Textures stay bound
-  // on the units the whole pass uses.
-  glUniform1i(program.uniformIndex("inputImageTexture"), 2);
-  for (const size_t i : drawn) {
-    const std::string n = std::to_string(i);
-    const Placed& p = placed_[i];
-    glUniform1i(program.uniformIndex("inputImageTexture" + std::to_string(i + 2)), static_cast<GLint>(i) + 3);
-    if (layers_[i].blend == VXSceneLayerBlend::Map)
-      glUniform1i(program.uniformIndex("blendMap" + n), kFirstBlendMapUnit + static_cast<GLint>(i));
-    glUniform2f(program.uniformIndex("textureCenter" + n), p.center.x, p.center.y);
-    glUniform1f(program.uniformIndex("textureRotate" + n), p.angle);
-    glUniform1f(program.uniformIndex("textureScaleWidth" + n), p.scaleWidth);
-    glUniform1f(program.uniformIndex("textureScaleHeight" + n), p.scaleHeight);
-    glUniform1f(program.uniformIndex("textureProportion" + n), p.proportion);
+  // The program may be shared by its text with other filters: its uniforms
+  // are set for every draw (a few calls) from this filter's placements.
+  // Textures stay bound on the units the whole pass uses.
+  glUniform1i(subset.inputUniform, 2);
+  for (const SubsetLayer& layer : subset.layers) {
+    const Placed& p = placed_[layer.index];
+    glUniform1i(layer.sampler, static_cast<GLint>(layer.index) + 3);
+    glUniform1i(layer.blendMap, kFirstBlendMapUnit + static_cast<GLint>(layer.index));
+    glUniform2f(layer.center, p.center.x, p.center.y);
+    glUniform1f(layer.rotate, p.angle);
+    glUniform1f(layer.scaleWidth, p.scaleWidth);
+    glUniform1f(layer.scaleHeight, p.scaleHeight);
+    glUniform1f(layer.proportion, p.proportion);
   }
 }
 

@@ -76,9 +76,16 @@ class VXFilterSceneLayers : public VXFilterTexture6 {
     pix::PixPoint center{0, 0};
     float scaleWidth = 0, scaleHeight = 0, angle = 0, proportion = 0;
   };
-  // A program drawing some of the layers only.
+  // A program drawing some of the layers only, and its uniforms (-1 for
+  // a blend map the layer does not have).
+  struct SubsetLayer {
+    size_t index;
+    GLint sampler, blendMap, center, rotate, scaleWidth, scaleHeight, proportion;
+  };
   struct Subset {
     std::shared_ptr<pix::GLProgram> program;
+    GLint inputUniform = -1;
+    std::vector<SubsetLayer> layers;
   };
   // Makes current the program of the layers in the bit set `layers` (the
   // copy for none, never all), with its samplers and placements set.
