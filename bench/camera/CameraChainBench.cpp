@@ -4,7 +4,9 @@
 // overlays of the same layers, lut3d with the same lookup), and against the
 // floor: the same frames through one pass-through filter to the view. The
 // three are timed in interleaved rounds so machine load falls on all alike.
-// Then the face detector alone on 720p frames (it runs beside the chain).
+// Then the GL object census of the running chain (a frame makes no GL
+// objects and no texture storage), and the face detector alone on 720p
+// frames (it runs beside the chain).
 //
 //   bench_camera_chain [threads]    llvmpipe and FFmpeg threads (default 2)
 
@@ -41,6 +43,7 @@ extern "C" {
 #include "pix/PixVideoCamera.h"
 #include "pix/PixView.h"
 #include "platform/gfx/Image.h"
+#include "platform/gl/GlObjectCensus.h"
 #include "platform/media/SampleBuffer.h"
 #include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/face/DlibFaceDetector.h"
@@ -286,6 +289,12 @@ int main(int argc, char** argv) {
   snprintf(floors, sizeof floors, "%.2f floors", t[0].wallMs / t[2].wallMs);
   vxbench::printGoal("camera chain 720p, frame time" + at, "NV12 -> one copy pass -> view", floors,
                      threads == 2 ? "<= 2 floors" : "(report)", threads != 2 || t[0].wallMs / t[2].wallMs <= 2.0);
+  plat::GlObjectCensus before, after;
+  pix::dispatchSyncOnContextQueue([&] { before = plat::GlObjectCensus::take(); });
+  for (int i = 0; i < 100; ++i) pixChain.run(frames[i % kDistinctFrames]);
+  pix::dispatchSyncOnContextQueue([&] { after = plat::GlObjectCensus::take(); });
+  printf("GL objects before/after 100 frames of the chain: %d/%d; texture storage made meanwhile: %lu\n",
+         before.total(), after.total(), after.textureStorageAllocations - before.textureStorageAllocations);
   timeFaceDetector();
   return static_cast<int>((pixChain.checksum + ffmpeg.checksum + floorChain.checksum) & 0);
 }

@@ -37,8 +37,7 @@ void VXFilterSceneGroup::addPassThrough() {
 
 void VXFilterSceneGroup::setChainEnds() {
   setInitialFilters({sceneFilters_.front()});
-  if (look_ && !bitmapLayers_.empty()) setTerminalFilter(look_);
-  else setTerminalFilter(sceneFilters_.back());
+  setTerminalFilter(sceneFilters_.back());
 }
 
 void VXFilterSceneGroup::setBitmapLayers(const Layers* layers) {
@@ -93,7 +92,8 @@ void VXFilterSceneGroup::rebuild() {
         ++end;
     std::vector<std::string> modes;
     for (size_t i = first; i < end; ++i) modes.push_back(drawn[i]->blendMode());
-    auto filter = std::make_shared<VXFilterSceneLayers>(modes);
+    // The last pass ends with the look: one pass and framebuffer fewer.
+    auto filter = std::make_shared<VXFilterSceneLayers>(modes, end == drawn.size() ? look_ : nullptr);
     if (!sceneFilters_.empty()) sceneFilters_.back()->addTarget(filter);
     for (size_t i = first; i < end; ++i) {
       const pose::VXPoseParserLayer& layer = *drawn[i];
@@ -111,13 +111,6 @@ void VXFilterSceneGroup::rebuild() {
     addFilter(filter);
     sceneFilters_.push_back(filter);
     first = end;
-  }
-  // After layers the look keeps a pass of its own: it reads the result as a
-  // coordinate in a steep table, where the full-precision result of a shared
-  // pass and the 8-bit one it read before differ visibly at some pixels.
-  if (look_) {
-    sceneFilters_.back()->addTarget(look_, 0);
-    addFilter(look_);
   }
   setChainEnds();
 }
@@ -166,10 +159,6 @@ void VXFilterSceneGroup::resetResource() {
   for (size_t i = 0; i < sourcePictures_.size(); ++i)
     if (sourcePictures_[i] && layersFilterOf(i))
       sourcePictures_[i]->removeTarget(sceneFilters_[layerSlots_[i].pass]);
-  if (look_ && !sceneFilters_.empty()) {
-    sceneFilters_.back()->removeTarget(look_);
-    removeFilter(look_);
-  }
   for (size_t i = 0; i < sceneFilters_.size(); ++i) {
     const auto& filter = sceneFilters_[i];
     if (i + 1 < sceneFilters_.size()) filter->removeTarget(sceneFilters_[i + 1]);

@@ -5,9 +5,9 @@
 // layers, so a pose of up to five layers costs one full-frame draw; a map
 // layer (screen, overlay, soft light) keeps a pass of its own. Without
 // layers it is a single pass-through filter. Given a look (a colour filter
-// with a look function), the group ends with it: without layers one pass
-// does the look's work in the pass-through's place; after layers the look
-// filter draws its own pass. Main thread; uniforms and uploads go to the
+// with a look function), the group ends with it: the last pass does the
+// look's work (in the pass-through's place without layers), and the look
+// filter itself never draws. Main thread; uniforms and uploads go to the
 // context queue.
 #include <memory>
 #include <vector>

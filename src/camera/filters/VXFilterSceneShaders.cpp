@@ -111,6 +111,18 @@ void main() {
 }
 
 std::string vxSceneLayersVertexShader(size_t layerCount) {
+  std::vector<size_t> all(layerCount);
+  for (size_t i = 0; i < layerCount; ++i) all[i] = i;
+  return vxSceneLayersSubsetVertexShader(all);
+}
+
+std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers, const std::string& look) {
+  std::vector<size_t> all(layers.size());
+  for (size_t i = 0; i < layers.size(); ++i) all[i] = i;
+  return vxSceneLayersSubsetShader(layers, all, look);
+}
+
+std::string vxSceneLayersSubsetVertexShader(const std::vector<size_t>& drawn) {
   // The placement is affine in the frame position, so computed at the four
   // corners and interpolated it gives every fragment its layer texel
   // without a sine and a cosine per fragment and layer.
@@ -119,7 +131,7 @@ std::string vxSceneLayersVertexShader(size_t layerCount) {
       "attribute vec4 inputTextureCoordinate;\n"
       "attribute vec4 inputTextureCoordinate2;\n"
       "varying highp vec2 textureCoordinate;\n";
-  for (size_t i = 0; i < layerCount; ++i)
+  for (const size_t i : drawn)
     s += plat::format(
         "uniform highp vec2 textureCenter%u;\n"
         "uniform highp float textureRotate%u, textureScaleWidth%u, textureScaleHeight%u, textureProportion%u;\n"
@@ -138,7 +150,7 @@ void main() {
   gl_Position = position;
   textureCoordinate = inputTextureCoordinate.xy;
 )";
-  for (size_t i = 0; i < layerCount; ++i)
+  for (const size_t i : drawn)
     s += plat::format(
         "  layerCoordinate%u = layerCoordinateOf(inputTextureCoordinate2.xy, textureCenter%u, textureRotate%u,\n"
         "                                      textureScaleWidth%u, textureScaleHeight%u, textureProportion%u);\n",
@@ -146,13 +158,14 @@ void main() {
   return s + "}\n";
 }
 
-std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers, const std::string& look) {
+std::string vxSceneLayersSubsetShader(const std::vector<VXSceneLayerBlend>& layers, const std::vector<size_t>& drawn,
+                                      const std::string& look) {
   std::string s =
       "precision highp float;\n"
       "varying highp vec2 textureCoordinate;\n"
       "uniform sampler2D inputImageTexture;\n";
   bool colour = false;
-  for (size_t i = 0; i < layers.size(); ++i) {
+  for (const size_t i : drawn) {
     s += plat::format("uniform sampler2D inputImageTexture%u;\nvarying highp vec2 layerCoordinate%u;\n", i + 2, i);
     if (layers[i] == VXSceneLayerBlend::Map) s += plat::format("uniform sampler2D blendMap%u;\n", i);
     colour = colour || layers[i] == VXSceneLayerBlend::Colour;
@@ -166,7 +179,7 @@ void main() {
   vec4 base = texture2D(inputImageTexture, textureCoordinate);
   vec4 layer;
 )";
-  for (size_t i = 0; i < layers.size(); ++i) {
+  for (const size_t i : drawn) {
     s += plat::format(
         "  if (insideLayer(layerCoordinate%u)) {\n"
         "    layer = texture2D(inputImageTexture%u, layerCoordinate%u);\n",

@@ -32,6 +32,12 @@ const std::string& vxSceneColorShader();
 // `look(colour)` reading `lookTexture`) colours the result last.
 std::string vxSceneLayersVertexShader(size_t layerCount);
 std::string vxSceneLayersShader(const std::vector<VXSceneLayerBlend>& layers, const std::string& look = {});
+// The same pair drawing only the layers listed in `drawn` (indices into
+// `layers`, in order), under the same names: where a part of the frame is
+// reached by those layers alone, it gets what the whole pair gives it.
+std::string vxSceneLayersSubsetVertexShader(const std::vector<size_t>& drawn);
+std::string vxSceneLayersSubsetShader(const std::vector<VXSceneLayerBlend>& layers, const std::vector<size_t>& drawn,
+                                      const std::string& look = {});
 
 // The blend map image of a blend-mode index, or null for a mode drawn
 // without one.

@@ -31,9 +31,7 @@ void main() {
 }
 )";
 
-namespace {
-
-const std::vector<std::string>& attributeNames() {
+const std::vector<std::string>& VXFilterTexture6::attributeNames() {
   static const std::vector<std::string> names = {"position",
                                                  "inputTextureCoordinate",
                                                  "inputTextureCoordinate2",
@@ -43,8 +41,6 @@ const std::vector<std::string>& attributeNames() {
                                                  "inputTextureCoordinate6"};
   return names;
 }
-
-}  // namespace
 
 VXFilterTexture6::VXFilterTexture6(const std::string& fragmentShader)
     : VXFilterTexture6(kVXFilterTexture6VertexShaderString, fragmentShader) {}

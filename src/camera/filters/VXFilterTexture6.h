@@ -8,6 +8,7 @@
 // starts a render; the pictures on the other inputs are sampled as they stand.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pix/PixFilter.h"
 
@@ -43,6 +44,9 @@ class VXFilterTexture6 : public pix::PixFilter {
 
  protected:
   void bindAdditionalInputs() override;
+  // The attributes every program of these filters binds, in location order,
+  // so programs drawing one frame share their attribute arrays.
+  static const std::vector<std::string>& attributeNames();
 
  private:
   struct ExtraInput {

@@ -99,7 +99,11 @@ std::shared_ptr<pix::PixImage> passByPass(const VXFilterSceneGroup::Layers& laye
 class VXFilterSceneLayersTest : public vxtest::GlTest {};
 
 TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode) {
-  const Placement placement{{0.45f, 0.55f}, 0.9f, 0.4f, 1.5f};
+  // Over most of the frame, and small or partly off the frame, turned: the
+  // pass draws layers only near their boxes and copies the rest.
+  const Placement placements[] = {{{0.45f, 0.55f}, 0.9f, 0.4f, 1.5f},
+                                  {{0.75f, 0.3f}, 0.35f, 0.7f, 1.5f},
+                                  {{0.1f, 0.85f}, 0.6f, -1.9f, 0.75f}};
   struct Case {
     std::vector<std::string> modes;
     size_t passes;
@@ -114,6 +118,7 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
   cases.push_back({{"overlay", "color", "normal", "screen", "softlight", "color", "multiply"}, 5});
   cases.push_back({{"normal", "color", "normal", "multiply", "color", "normal", "color", "normal"}, 2});
   auto base = vxtest::variedImage(48, 32, true);
+  for (const Placement& placement : placements)
   for (const auto& [modes, passes] : cases) {
     const auto layers = layersOf(modes);
     VXFilterSceneGroup group(true);
@@ -123,7 +128,8 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
     std::shared_ptr<VXFilterSceneGroup> held(&group, [](VXFilterSceneGroup*) {});
     auto folded = renderThrough(held, group, base);
     auto want = passByPass(layers, placement, base);
-    EXPECT_LE(vxtest::maxDifference(*folded, *want), 2) << modes.front() << " and " << modes.size() - 1 << " more";
+    EXPECT_LE(vxtest::maxDifference(*folded, *want), 2)
+        << modes.front() << " and " << modes.size() - 1 << " more, placed at " << placement.centre.x;
     EXPECT_GT(vxtest::maxDifference(*folded, *base), 16) << "the layers draw at all: " << modes.front();
   }
 }
@@ -132,9 +138,13 @@ TEST_F(VXFilterSceneLayersTest, FoldedPassesMatchOnePassPerLayerInEveryBlendMode
 
 TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers) {
   // The group with a look against the group without one feeding the look
-  // filter of its own: a steep look magnifies the layer pass's own
-  // differences, which the test above holds.
-  const Placement placement{{0.5f, 0.45f}, 1.1f, -0.3f, 0.75f};
+  // filter of its own, the chain a look drew before: a steep look magnifies
+  // the smallest difference in the layers' result, so the last pass must
+  // hand it the 8-bit result a pass of its own would have read.
+  // Over most of the frame, and small and turned, so the look reads both
+  // the layers' result and input 0.
+  const Placement placements[] = {{{0.5f, 0.45f}, 1.1f, -0.3f, 0.75f}, {{0.75f, 0.3f}, 0.35f, 0.7f, 1.5f}};
+  const Placement& placement = placements[0];
   auto table = std::make_shared<pix::PixImage>(512, 512);
   table->bytes() = lookupgen::findLook("fantasy")->image().rgba();
   auto tablePicture = pix::PixPicture::create(table);
@@ -149,6 +159,7 @@ TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers
   } cases[] = {{{}, 1}, {{"normal"}, 1}, {{"multiply", "color", "normal"}, 1}, {{"screen"}, 1},
                {{"normal", "overlay"}, 2}, {{"softlight", "color"}, 2},
                {{"normal", "color", "normal", "multiply", "color", "normal"}, 2}};
+  for (const Placement& placement : placements)
   for (const auto& [modes, passes] : cases) {
     const auto layers = layersOf(modes);
     auto place = [&](VXFilterSceneGroup& group) {
@@ -159,7 +170,7 @@ TEST_F(VXFilterSceneLayersTest, ALookTakesThePassThroughsPlaceOrFollowsTheLayers
     withLook->setLook(look);
     place(*withLook);
     EXPECT_EQ(withLook->sceneFilters().size(), passes) << modes.size() << " layers";
-    EXPECT_EQ(withLook->terminalFilter() == look, !modes.empty()) << "after layers the look draws its own pass";
+    EXPECT_EQ(withLook->terminalFilter(), withLook->sceneFilters().back()) << "the look filter never draws";
     auto without = std::make_shared<VXFilterSceneGroup>(true);
     place(*without);
     without->addTarget(separateLook, 0);
