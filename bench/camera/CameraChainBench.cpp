@@ -172,8 +172,9 @@ struct FFmpegChain {
                                  vxbench::bufferSourceArguments(kWidth, kHeight, AV_PIX_FMT_NV12).c_str(), nullptr,
                                  graph);
     for (int i = 0; i < 3; ++i) {
+      const char layerName[] = {'l', static_cast<char>('0' + i), '\0'};
       avfilter_graph_create_filter(
-          &layerSources[i], avfilter_get_by_name("buffer"), ("l" + std::to_string(i)).c_str(),
+          &layerSources[i], avfilter_get_by_name("buffer"), layerName,
           vxbench::bufferSourceArguments(layers[i].width, layers[i].height, AV_PIX_FMT_RGBA).c_str(), nullptr, graph);
       AVFrame* f = av_frame_alloc();
       f->format = AV_PIX_FMT_RGBA;
