@@ -10,6 +10,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerDamage.h"
+#include "platform/ui/PixelBlit.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/View.h"
 
@@ -83,6 +84,17 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
   auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
   const bool upright = std::fabs(m.xy) < 1e-9 && std::fabs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
   const bool aligned = upright && std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && whole(m.x0) && whole(m.y0);
+  // Whole pixels within reach of an int: drawn by our own blit where the
+  // clip allows (see PixelBlit), the same pixels without Cairo's set-up.
+  const bool placeable = std::fabs(m.x0) < 1e9 && std::fabs(m.y0) < 1e9;
+  if (upright && aligned && placeable) {
+    cairo_identity_matrix(cr);
+    if (blitOver(cr, *image, int(std::lround(m.x0)), int(std::lround(m.y0)), alpha)) {
+      cairo_restore(cr);
+      return;
+    }
+    cairo_set_matrix(cr, &m);
+  }
   if (upright && !aligned) {
     // A size beyond an int is beyond any surface: the cache refuses it.
     auto pixels = [](double v) { return static_cast<int>(std::min(std::round(v), double(INT_MAX))); };
@@ -100,6 +112,10 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
       return;
     }
     cairo_identity_matrix(cr);
+    if (placeable && blitOver(cr, *source, int(std::lround(m.x0)), int(std::lround(m.y0)), alpha)) {
+      cairo_restore(cr);
+      return;
+    }
     cairo_set_source_surface(cr, source->surface(), std::round(m.x0), std::round(m.y0));
   } else {
     cairo_set_source_surface(cr, image->surface(), 0, 0);
