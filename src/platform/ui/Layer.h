@@ -144,9 +144,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Whether this layer has drawn content at all (a delegate that draws, or a subclass).
   bool drawsContent() const { return drawsContent_; }
   void setDrawsContent(bool d) {
+    // Staying without drawn content changes nothing shown (an image view
+    // says so on every new picture).
+    const bool unchanged = !d && !drawsContent_;
     drawsContent_ = d;
     needsDisplay_ = d;
-    LayerDamage::shared().invalidateAll();
+    if (!unchanged) LayerDamage::shared().invalidateAll();
   }
   double contentsScale() const { return contentsScale_; }
   void setContentsScale(double s) { assignChanged(contentsScale_, s); }
