@@ -101,10 +101,19 @@ void Layer::setBounds(const Rect& r) {
 }
 
 void Layer::setContents(std::shared_ptr<Image> image) {
-  const bool inPlace = image && contents_ && image->width() == contents_->width() &&
-                       image->height() == contents_->height() && image->scale() == contents_->scale();
+  if (!image && !contents_) return;
+  const bool sameSize = image && contents_ && image->width() == contents_->width() &&
+                        image->height() == contents_->height() && image->scale() == contents_->scale();
+  const bool inPlace = sameSize || gravity_ == ContentsGravity::Resize;
   contents_ = std::move(image);
   if (inPlace) LayerDamage::shared().invalidateContents(*this);
+  else LayerDamage::shared().invalidateAll();
+}
+
+void Layer::setHidden(bool h) {
+  if (h == hidden_) return;
+  hidden_ = h;
+  if (sublayers_.empty() && !mask_) LayerDamage::shared().invalidateContents(*this);
   else LayerDamage::shared().invalidateAll();
 }
 

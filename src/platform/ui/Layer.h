@@ -97,7 +97,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   double opacity() const { return model_.opacity; }
   void setOpacity(double o) { assignChanged(model_.opacity, o); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { assignChanged(hidden_, h); }
+  // A layer without sublayers or mask shows or goes only in its own place.
+  void setHidden(bool h);
   bool masksToBounds() const { return masksToBounds_; }
   void setMasksToBounds(bool m) { assignChanged(masksToBounds_, m); }
   bool isDoubleSided() const { return doubleSided_; }
@@ -121,7 +122,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   const std::shared_ptr<Image>& contents() const { return contents_; }
   // Contents of the same pixel size count as new pixels in place (a
-  // preview frame); any other change as a change of what is shown.
+  // preview frame), as do any contents stretched over the bounds; any other
+  // change as a change of what is shown.
   void setContents(std::shared_ptr<Image> image);
   ContentsGravity contentsGravity() const { return gravity_; }
   void setContentsGravity(ContentsGravity g) { assignChanged(gravity_, g); }

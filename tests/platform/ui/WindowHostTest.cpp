@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "UiFixture.h"
@@ -239,6 +241,24 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(host.lastComposedRect(), Rect(79, 199, 202, 102));
   EXPECT_EQ(shownAt(host, 180, 250), 0xffff00u);
+  // A picture stretched over the view, taken away, given at another size or
+  // hidden, changes only the view's place too.
+  const std::function<void()> inPlace[] = {
+      [&] { preview->setImage(nullptr); },
+      [&] { preview->setImage(plain(30, 20, Color::rgb(255, 0, 255))); },
+      [&] { preview->setHidden(true); },
+      [&] { preview->setHidden(false); },
+  };
+  const uint32_t shown[] = {0xffffffu, 0xff00ffu, 0xffffffu, 0xff00ffu};
+  for (size_t i = 0; i < std::size(inPlace); ++i) {
+    SCOPED_TRACE(i);
+    const int composed = host.framesComposed();
+    inPlace[i]();
+    ASSERT_TRUE(host.pump());
+    EXPECT_EQ(host.framesComposed(), composed + 1);
+    EXPECT_EQ(host.lastComposedRect(), Rect(79, 199, 202, 102));
+    EXPECT_EQ(shownAt(host, 180, 250), shown[i]);
+  }
   const int pictures = host.framesComposed();
 
   // A move is a change of the whole frame.
