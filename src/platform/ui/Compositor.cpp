@@ -327,14 +327,19 @@ AffineTransform superlayerToRoot(const Layer& root, const Layer& layer, double t
 
 void collectAnimated(const Layer& root, const Layer& layer, double from, double to, std::optional<Rect>& out) {
   if (layer.isHidden()) return;
-  const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
-  if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
-  const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
-  if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
-    const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
-                       .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
-    out = out ? out->unionWith(r) : r;
-    return;  // its subtree is in the rectangle
+  if (!layer.hasAnimations()) {
+    // Shown as its model at both times: only its sublayers and mask may move.
+    if (layer.opacity() <= 0) return;
+  } else {
+    const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
+    if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
+    const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
+    if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
+      const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
+                         .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
+      out = out ? out->unionWith(r) : r;
+      return;  // its subtree is in the rectangle
+    }
   }
   if (layer.mask()) {
     // A moving mask changes what shows of its layer: the layer's place, then.
