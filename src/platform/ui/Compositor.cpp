@@ -132,8 +132,11 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
 // Sublayers in drawing order: by z position, in order among equals.
 std::vector<Layer*> drawingOrder(const Layer& layer) {
   std::vector<Layer*> subs;
+  subs.reserve(layer.sublayers().size());
   for (const auto& l : layer.sublayers()) subs.push_back(l.get());
-  std::stable_sort(subs.begin(), subs.end(), [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
+  const auto byZ = [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); };
+  // Mostly all at one z: already in order, without the sort's buffer.
+  if (!std::is_sorted(subs.begin(), subs.end(), byZ)) std::stable_sort(subs.begin(), subs.end(), byZ);
   return subs;
 }
 
