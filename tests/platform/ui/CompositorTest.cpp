@@ -432,3 +432,23 @@ TEST_F(CompositorTest, UprightPicturesShowAsCairoPaintsThem) {
     EXPECT_EQ(pixelsApart(*compositor.frame(), *expected), 0);
   }
 }
+
+// Sublayers are drawn by z position, in order among equals.
+TEST_F(CompositorTest, SublayersAreDrawnByZPosition) {
+  window->setBackgroundColor(Color::black());
+  auto low = std::make_shared<View>(Rect(0, 0, 50, 50));
+  low->setBackgroundColor(Color(1, 0, 0));
+  auto high = std::make_shared<View>(Rect(20, 0, 50, 50));
+  high->setBackgroundColor(Color(0, 0, 1));
+  auto last = std::make_shared<View>(Rect(40, 0, 50, 50));
+  last->setBackgroundColor(Color(0, 1, 0));
+  window->addSubview(high);
+  window->addSubview(low);
+  window->addSubview(last);
+  high->layer().setZPosition(1);
+  render();
+  expectColor(at(30, 25), 0, 0, 255);  // over the later red
+  expectColor(at(10, 25), 255, 0, 0);
+  expectColor(at(45, 25), 0, 0, 255);  // over the later green too
+  expectColor(at(80, 25), 0, 255, 0);
+}
