@@ -10,6 +10,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerDamage.h"
+#include "platform/ui/PixelBlit.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/View.h"
 
@@ -83,6 +84,17 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
   auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
   const bool upright = std::fabs(m.xy) < 1e-9 && std::fabs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
   const bool aligned = upright && std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && whole(m.x0) && whole(m.y0);
+  // Whole pixels within reach of an int: drawn by our own blit where the
+  // clip allows (see PixelBlit), the same pixels without Cairo's set-up.
+  const bool placeable = std::fabs(m.x0) < 1e9 && std::fabs(m.y0) < 1e9;
+  if (upright && aligned && placeable) {
+    cairo_identity_matrix(cr);
+    if (blitOver(cr, *image, int(std::lround(m.x0)), int(std::lround(m.y0)), alpha)) {
+      cairo_restore(cr);
+      return;
+    }
+    cairo_set_matrix(cr, &m);
+  }
   if (upright && !aligned) {
     // A size beyond an int is beyond any surface: the cache refuses it.
     auto pixels = [](double v) { return static_cast<int>(std::min(std::round(v), double(INT_MAX))); };
@@ -100,6 +112,10 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
       return;
     }
     cairo_identity_matrix(cr);
+    if (placeable && blitOver(cr, *source, int(std::lround(m.x0)), int(std::lround(m.y0)), alpha)) {
+      cairo_restore(cr);
+      return;
+    }
     cairo_set_source_surface(cr, source->surface(), std::round(m.x0), std::round(m.y0));
   } else {
     cairo_set_source_surface(cr, image->surface(), 0, 0);
@@ -116,8 +132,11 @@ void paintImage(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& ds
 // Sublayers in drawing order: by z position, in order among equals.
 std::vector<Layer*> drawingOrder(const Layer& layer) {
   std::vector<Layer*> subs;
+  subs.reserve(layer.sublayers().size());
   for (const auto& l : layer.sublayers()) subs.push_back(l.get());
-  std::stable_sort(subs.begin(), subs.end(), [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); });
+  const auto byZ = [](Layer* x, Layer* y) { return x->zPosition() < y->zPosition(); };
+  // Mostly all at one z: already in order, without the sort's buffer.
+  if (!std::is_sorted(subs.begin(), subs.end(), byZ)) std::stable_sort(subs.begin(), subs.end(), byZ);
   return subs;
 }
 
@@ -311,14 +330,19 @@ AffineTransform superlayerToRoot(const Layer& root, const Layer& layer, double t
 
 void collectAnimated(const Layer& root, const Layer& layer, double from, double to, std::optional<Rect>& out) {
   if (layer.isHidden()) return;
-  const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
-  if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
-  const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
-  if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
-    const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
-                       .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
-    out = out ? out->unionWith(r) : r;
-    return;  // its subtree is in the rectangle
+  if (!layer.hasAnimations()) {
+    // Shown as its model at both times: only its sublayers and mask may move.
+    if (layer.opacity() <= 0) return;
+  } else {
+    const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
+    if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
+    const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
+    if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
+      const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
+                         .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
+      out = out ? out->unionWith(r) : r;
+      return;  // its subtree is in the rectangle
+    }
   }
   if (layer.mask()) {
     // A moving mask changes what shows of its layer: the layer's place, then.

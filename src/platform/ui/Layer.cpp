@@ -103,10 +103,20 @@ void Layer::setBounds(const Rect& r) {
 
 void Layer::setContents(std::shared_ptr<Image> image) {
   VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setContents used off the main loop's thread");
-  const bool inPlace = image && contents_ && image->width() == contents_->width() &&
-                       image->height() == contents_->height() && image->scale() == contents_->scale();
+  if (!image && !contents_) return;
+  const bool sameSize = image && contents_ && image->width() == contents_->width() &&
+                        image->height() == contents_->height() && image->scale() == contents_->scale();
+  const bool inPlace = sameSize || gravity_ == ContentsGravity::Resize;
   contents_ = std::move(image);
   if (inPlace) LayerDamage::shared().invalidateContents(*this);
+  else LayerDamage::shared().invalidateAll();
+}
+
+void Layer::setHidden(bool h) {
+  VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setHidden used off the main loop's thread");
+  if (h == hidden_) return;
+  hidden_ = h;
+  if (sublayers_.empty() && !mask_) LayerDamage::shared().invalidateContents(*this);
   else LayerDamage::shared().invalidateAll();
 }
 

@@ -101,7 +101,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   double opacity() const { return model_.opacity; }
   void setOpacity(double o) { assignChanged("Layer::setOpacity", model_.opacity, o); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { assignChanged("Layer::setHidden", hidden_, h); }
+  // A layer without sublayers or mask shows or goes only in its own place.
+  void setHidden(bool h);
   bool masksToBounds() const { return masksToBounds_; }
   void setMasksToBounds(bool m) { assignChanged("Layer::setMasksToBounds", masksToBounds_, m); }
   bool isDoubleSided() const { return doubleSided_; }
@@ -125,7 +126,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   const std::shared_ptr<Image>& contents() const { return contents_; }
   // Contents of the same pixel size count as new pixels in place (a
-  // preview frame); any other change as a change of what is shown.
+  // preview frame), as do any contents stretched over the bounds; any other
+  // change as a change of what is shown.
   void setContents(std::shared_ptr<Image> image);
   ContentsGravity contentsGravity() const { return gravity_; }
   void setContentsGravity(ContentsGravity g) { assignChanged("Layer::setContentsGravity", gravity_, g); }
@@ -151,9 +153,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool drawsContent() const { return drawsContent_; }
   void setDrawsContent(bool d) {
     VX_ASSERT_OWNER(isMainLoopThread(), "Layer::setDrawsContent used off the main loop's thread");
+    // Staying without drawn content changes nothing shown (an image view
+    // says so on every new picture).
+    const bool unchanged = !d && !drawsContent_;
     drawsContent_ = d;
     needsDisplay_ = d;
-    LayerDamage::shared().invalidateAll();
+    if (!unchanged) LayerDamage::shared().invalidateAll();
   }
   double contentsScale() const { return contentsScale_; }
   void setContentsScale(double s) { assignChanged("Layer::setContentsScale", contentsScale_, s); }

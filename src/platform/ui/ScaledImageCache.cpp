@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <iterator>
+
 #include "platform/core/Log.h"
 
 namespace plat {
@@ -23,30 +25,33 @@ ScaledImageCache& ScaledImageCache::shared() {
   return cache;
 }
 
+ScaledImageCache::Entries::iterator ScaledImageCache::drop(Entries::iterator it) {
+  pixels_ -= pixelsOf(*it);
+  index_.erase(Key{it->key, it->width, it->height});
+  return entries_.erase(it);
+}
+
 std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& image, int width, int height) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->source.expired()) {  // its image is gone (the address may come back)
-      pixels_ -= pixelsOf(*it);
-      it = entries_.erase(it);
-      continue;
-    }
-    if (it->key == image.get() && it->width == width && it->height == height) {
-      if (it->copy && it->generation != image->pixelGeneration()) {  // made from pixels since rewritten
-        pixels_ -= pixelsOf(*it);
-        it = entries_.erase(it);
-        continue;
-      }
+  const Key key{image.get(), width, height};
+  if (auto found = index_.find(key); found != index_.end()) {
+    const auto it = found->second;
+    // Made for an image since gone (its address came back) or from pixels
+    // since rewritten: made again below.
+    if (it->source.expired() || (it->copy && it->generation != image->pixelGeneration())) {
+      drop(it);
+    } else {
       entries_.splice(entries_.begin(), entries_, it);
       return entries_.front().copy;
     }
-    ++it;
   }
+  for (auto it = entries_.begin(); it != entries_.end();) it = it->source.expired() ? drop(it) : std::next(it);
   auto copy = Image::tryCreate(width, height, image->scale());
   if (!copy) {
     logf("ScaledImageCache: a picture of %d x %d cannot be drawn at %d x %d; it is left out", image->width(),
          image->height(), width, height);
     entries_.push_front({image.get(), image, width, height, image->pixelGeneration(), nullptr});
+    index_[key] = entries_.begin();
     return nullptr;
   }
   const uint64_t generation = image->pixelGeneration();
@@ -60,11 +65,9 @@ std::shared_ptr<Image> ScaledImageCache::scaled(const std::shared_ptr<Image>& im
   cairo_destroy(cr);
   cairo_surface_flush(copy->surface());
   entries_.push_front({image.get(), image, width, height, generation, copy});
+  index_[key] = entries_.begin();
   pixels_ += pixelsOf(entries_.front());
-  while (pixels_ > budget_ && entries_.size() > 1) {
-    pixels_ -= pixelsOf(entries_.back());
-    entries_.pop_back();
-  }
+  while (pixels_ > budget_ && entries_.size() > 1) drop(std::prev(entries_.end()));
   return copy;
 }
 

@@ -6,12 +6,16 @@
 // image share its copies. Copies are kept, least recently used first out,
 // within a budget of pixels; an entry dies with its image, and is made
 // again when the image's pixels were rewritten (a reused preview surface).
-// Callable from any thread.
+// A frame asks for every picture it draws, so a copy is found through an
+// index, not a walk of the list; copies of images gone are dropped when a
+// new copy is made. Callable from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/gfx/Image.h"
 
@@ -38,8 +42,23 @@ class ScaledImageCache {
     uint64_t generation;  // of the image's pixels the copy was made from
     std::shared_ptr<Image> copy;  // null: the copy could not be made
   };
+  struct Key {
+    const Image* image;
+    int width, height;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.image) ^ (size_t(uint32_t(k.width)) << 1) ^ (size_t(uint32_t(k.height)) << 33);
+    }
+  };
+  using Entries = std::list<Entry>;
+  // Forgets an entry; the next one in the list.
+  Entries::iterator drop(Entries::iterator it);
+
   std::mutex mutex_;
-  std::list<Entry> entries_;  // most recently used first
+  Entries entries_;  // most recently used first
+  std::unordered_map<Key, Entries::iterator, KeyHash> index_;
   size_t pixels_ = 0;
   size_t budget_;
 };

@@ -278,7 +278,8 @@ bool WindowHost::composeIfChanged() {
   }
   damage.clear();
   impl_->composedAt = now;
-  compositor.renderView(*key, clip);
+  // Laid out above: drawn at the time the damage was read for.
+  compositor.render(key->layer(), now, clip);
   lastComposed_ = clip ? compositor.pixelRectOf(*clip) : all;
   const SDL_Rect rect{int(lastComposed_.x()), int(lastComposed_.y()), int(lastComposed_.width()),
                       int(lastComposed_.height())};

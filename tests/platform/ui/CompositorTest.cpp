@@ -1,5 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -370,4 +372,83 @@ TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
     compositor.renderView(*window, moved);
     EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
   }
+}
+
+// Pictures upright at whole pixels are laid over the frame by the
+// compositor's own blit: the frame must hold what Cairo painted there
+// (nearest sampling at the rounded place, the copy at the drawn size, the
+// fade), also inside a clipping superlayer, with a see-through picture.
+TEST_F(CompositorTest, UprightPicturesShowAsCairoPaintsThem) {
+  struct Case {
+    const char* name;
+    Rect frame;
+    double alpha;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {"whole points", Rect(10, 20, 30, 15), 1.0, false},
+      {"fractional place", Rect(10.3, 20.6, 30, 15), 1.0, false},
+      {"scaled", Rect(10.3, 20.6, 45, 20), 1.0, false},
+      {"faded", Rect(10, 20, 45, 20), 0.7, false},
+      {"in a clip", Rect(-5, 20, 45, 20), 0.7, true},
+  };
+  auto picture = Image::create(60, 30, 2);
+  {
+    GraphicsContext gc(picture);
+    gc.setFillColor(Color(1, 0.5, 0.1, 0.9));
+    gc.addEllipseInRect(Rect(0, 0, 30, 15));
+    gc.fillPath();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = std::make_shared<Window>(Screen::main().bounds());
+    window->makeKeyAndVisible();
+    window->setBackgroundColor(Color(0.2, 0.3, 0.4));
+    auto holder = std::make_shared<View>(Rect(20, 40, 60, 50));
+    holder->setClipsToBounds(c.clipped);
+    window->addSubview(holder);
+    auto view = std::make_shared<ImageView>(c.frame);
+    view->setImage(picture);
+    view->setAlpha(c.alpha);
+    holder->addSubview(view);
+    render();
+
+    auto expected = Image::create(640, 1136, 2);
+    cairo_t* cr = cairo_create(expected->surface());
+    cairo_set_source_rgb(cr, 0.2, 0.3, 0.4);
+    cairo_paint(cr);
+    if (c.clipped) {
+      cairo_rectangle(cr, 40, 80, 120, 100);
+      cairo_clip(cr);
+    }
+    const int x = int(std::lround((20 + c.frame.x()) * 2)), y = int(std::lround((40 + c.frame.y()) * 2));
+    const int w = int(std::lround(c.frame.width() * 2)), h = int(std::lround(c.frame.height() * 2));
+    auto drawn = w == picture->width() ? picture : ScaledImageCache::shared().scaled(picture, w, h);
+    cairo_set_source_surface(cr, drawn->surface(), x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cr, c.alpha);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected->surface());
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *expected), 0);
+  }
+}
+
+// Sublayers are drawn by z position, in order among equals.
+TEST_F(CompositorTest, SublayersAreDrawnByZPosition) {
+  window->setBackgroundColor(Color::black());
+  auto low = std::make_shared<View>(Rect(0, 0, 50, 50));
+  low->setBackgroundColor(Color(1, 0, 0));
+  auto high = std::make_shared<View>(Rect(20, 0, 50, 50));
+  high->setBackgroundColor(Color(0, 0, 1));
+  auto last = std::make_shared<View>(Rect(40, 0, 50, 50));
+  last->setBackgroundColor(Color(0, 1, 0));
+  window->addSubview(high);
+  window->addSubview(low);
+  window->addSubview(last);
+  high->layer().setZPosition(1);
+  render();
+  expectColor(at(30, 25), 0, 0, 255);  // over the later red
+  expectColor(at(10, 25), 255, 0, 0);
+  expectColor(at(45, 25), 0, 0, 255);  // over the later green too
+  expectColor(at(80, 25), 0, 255, 0);
 }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "UiFixture.h"
@@ -233,11 +235,36 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   EXPECT_EQ(shownAt(host, 180, 250), 0x00ff00u);  // at scale 1, two pixels a point
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(host.framesComposed(), 2);
+  // So is a new picture of the same size given to the image view (a blink's
+  // next lid, say): the view still draws no content of its own.
+  preview->setImage(plain(100, 50, Color::rgb(255, 255, 0)));
+  ASSERT_TRUE(host.pump());
+  EXPECT_EQ(host.lastComposedRect(), Rect(79, 199, 202, 102));
+  EXPECT_EQ(shownAt(host, 180, 250), 0xffff00u);
+  // A picture stretched over the view, taken away, given at another size or
+  // hidden, changes only the view's place too.
+  const std::function<void()> inPlace[] = {
+      [&] { preview->setImage(nullptr); },
+      [&] { preview->setImage(plain(30, 20, Color::rgb(255, 0, 255))); },
+      [&] { preview->setHidden(true); },
+      [&] { preview->setHidden(false); },
+  };
+  const uint32_t shown[] = {0xffffffu, 0xff00ffu, 0xffffffu, 0xff00ffu};
+  for (size_t i = 0; i < std::size(inPlace); ++i) {
+    SCOPED_TRACE(i);
+    const int composed = host.framesComposed();
+    inPlace[i]();
+    ASSERT_TRUE(host.pump());
+    EXPECT_EQ(host.framesComposed(), composed + 1);
+    EXPECT_EQ(host.lastComposedRect(), Rect(79, 199, 202, 102));
+    EXPECT_EQ(shownAt(host, 180, 250), shown[i]);
+  }
+  const int pictures = host.framesComposed();
 
   // A move is a change of the whole frame.
   button->setFrame(Rect(200, 300, 60, 60));
   ASSERT_TRUE(host.pump());
-  EXPECT_EQ(host.framesComposed(), 3);
+  EXPECT_EQ(host.framesComposed(), pictures + 1);
   EXPECT_EQ(host.lastComposedRect(), Rect(0, 0, 640, 1136));
   EXPECT_EQ(shownAt(host, 460, 660), 0x0000ffu);
   EXPECT_EQ(shownAt(host, 460, 860), 0xffffffu);
@@ -253,16 +280,16 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
     ASSERT_TRUE(host.pump());
     loop().advance(DisplayLink::kFrameDuration);
   }
-  EXPECT_EQ(host.framesComposed(), 3 + passes);
+  EXPECT_EQ(host.framesComposed(), pictures + 1 + passes);
   loop().advance(1.0);
   ASSERT_TRUE(host.pump());
-  EXPECT_EQ(host.framesComposed(), 4 + passes);
+  EXPECT_EQ(host.framesComposed(), pictures + 2 + passes);
   EXPECT_EQ(shownAt(host, 460, 660), 0x0000ffu);  // the model's opacity again
   for (int i = 0; i < 5; ++i) {
     loop().advance(0.1);
     ASSERT_TRUE(host.pump());
   }
-  EXPECT_EQ(host.framesComposed(), 4 + passes);
+  EXPECT_EQ(host.framesComposed(), pictures + 2 + passes);
 
   // An animation that holds still composes nothing until it moves, and then
   // only where the layer was and is.
