@@ -47,22 +47,27 @@ Rgba grey(float v) { return {v, v, v, 1}; }
 
 class PixMorphologyTest : public vxtest::GlTest {};
 
+// Grey and RGB dilation and erosion of `in` against the CPU's, to the byte.
+void expectDilationAndErosionMatch(const Picture& in, unsigned radius, int n) {
+  EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixDilationFilter>(radius), in),
+                                            morph(in, n, Op::Max, true), 0))
+      << "dilation " << radius;
+  EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixErosionFilter>(radius), in),
+                                            morph(in, n, Op::Min, true), 0))
+      << "erosion " << radius;
+  EXPECT_TRUE(vxtest::filters::picturesNear(
+      vxtest::filters::render(std::make_shared<pix::PixRGBDilationFilter>(radius), in), morph(in, n, Op::Max, false), 0))
+      << "RGB dilation " << radius;
+  EXPECT_TRUE(vxtest::filters::picturesNear(
+      vxtest::filters::render(std::make_shared<pix::PixRGBErosionFilter>(radius), in), morph(in, n, Op::Min, false), 0))
+      << "RGB erosion " << radius;
+}
+
 TEST_F(PixMorphologyTest, PassesMatchTheReferenceAtEachRadius) {
   const Picture in = Picture::synthetic(21, 17);
   for (unsigned radius : {0u, 1u, 2u, 3u, 4u, 10u}) {
     const int n = int(std::clamp(radius, 1u, 4u));
-    EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixDilationFilter>(radius), in),
-                                              morph(in, n, Op::Max, true), 0))
-        << "dilation " << radius;
-    EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixErosionFilter>(radius), in),
-                                              morph(in, n, Op::Min, true), 0))
-        << "erosion " << radius;
-    EXPECT_TRUE(vxtest::filters::picturesNear(
-        vxtest::filters::render(std::make_shared<pix::PixRGBDilationFilter>(radius), in), morph(in, n, Op::Max, false), 0))
-        << "RGB dilation " << radius;
-    EXPECT_TRUE(vxtest::filters::picturesNear(
-        vxtest::filters::render(std::make_shared<pix::PixRGBErosionFilter>(radius), in), morph(in, n, Op::Min, false), 0))
-        << "RGB erosion " << radius;
+    expectDilationAndErosionMatch(in, radius, n);
     EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixOpeningFilter>(radius), in),
                                               morph(morph(in, n, Op::Min, true), n, Op::Max, true), 0))
         << "opening " << radius;
@@ -153,18 +158,7 @@ TEST_F(PixMorphologyTest, PhotoKeepsEveryLevel) {
     for (int x = 0; x < in.width; ++x) in.at(x, y) = whole.at(x + whole.width / 3, y + whole.height / 3);
   for (unsigned radius : {1u, 2u}) {
     const int n = int(radius);
-    EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixDilationFilter>(radius), in),
-                                              morph(in, n, Op::Max, true), 0))
-        << "dilation " << radius;
-    EXPECT_TRUE(vxtest::filters::picturesNear(vxtest::filters::render(std::make_shared<pix::PixErosionFilter>(radius), in),
-                                              morph(in, n, Op::Min, true), 0))
-        << "erosion " << radius;
-    EXPECT_TRUE(vxtest::filters::picturesNear(
-        vxtest::filters::render(std::make_shared<pix::PixRGBDilationFilter>(radius), in), morph(in, n, Op::Max, false), 0))
-        << "RGB dilation " << radius;
-    EXPECT_TRUE(vxtest::filters::picturesNear(
-        vxtest::filters::render(std::make_shared<pix::PixRGBErosionFilter>(radius), in), morph(in, n, Op::Min, false), 0))
-        << "RGB erosion " << radius;
+    expectDilationAndErosionMatch(in, radius, n);
   }
 }
 
