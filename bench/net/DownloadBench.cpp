@@ -3,18 +3,22 @@
 // with a length, over HTTPS with a length, and over HTTP in chunks. The
 // server sends from the page cache (sendfile, or large TLS writes), so the
 // clients, not the server, set the pace. curl verifies the server against
-// the same trust anchor as ours and speaks HTTP/1.1, as ours does.
+// the same trust anchor as ours and speaks HTTP/1.1, as ours does. The two
+// take turns, one download each per round, and the medians of the rounds are
+// compared, so load from elsewhere on the machine falls on both alike.
 #include <netdb.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "RatioReporter.h"
+#include "Goals.h"
+#include "InterleavedRounds.h"
 #include "SendfileServer.h"
 #include "net/NetHTTPRequest.h"
 #include "platform/core/RunLoop.h"
@@ -59,30 +63,27 @@ std::string urlFor(Road road) {
   return {};
 }
 
-void ours(benchmark::State& s, Road road) {
+// One download by NetHTTPRequest; false when it failed or came short.
+bool ours(Road road) {
   auto& f = fixture();
-  std::string dest = f.dir.file("ours.bin");
-  for (auto _ : s) {
-    auto req = net::NetHTTPRequest::requestWithURL(urlFor(road));
-    req->setDownloadDestinationPath(dest);
-    req->setAllowCompressedResponse(false);
-    req->setTimeOutSeconds(60);
-    if (road == Road::Https) {
-      req->setTrustedCertificatesFile(f.identity.certificateFile());
-      req->setHostResolver([](const char*, const char* service, const addrinfo* hints, addrinfo** result) {
-        return getaddrinfo("127.0.0.1", service, hints, result);
-      });
-    }
-    req->startAsynchronous();
-    plat::RunLoop::main().runUntil([&] { return req->isFinished(); }, 120);
-    net::NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
-    if (req->error() || req->totalBytesRead() != kSize) s.SkipWithError("download failed");
+  auto req = net::NetHTTPRequest::requestWithURL(urlFor(road));
+  req->setDownloadDestinationPath(f.dir.file("ours.bin"));
+  req->setAllowCompressedResponse(false);
+  req->setTimeOutSeconds(60);
+  if (road == Road::Https) {
+    req->setTrustedCertificatesFile(f.identity.certificateFile());
+    req->setHostResolver([](const char*, const char* service, const addrinfo* hints, addrinfo** result) {
+      return getaddrinfo("127.0.0.1", service, hints, result);
+    });
   }
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(kSize));
+  req->startAsynchronous();
+  plat::RunLoop::main().runUntil([&] { return req->isFinished(); }, 120);
+  net::NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
+  return !req->error() && req->totalBytesRead() == kSize;
 }
 
-// curl, run as a program (no shell).
-void curl(benchmark::State& s, Road road) {
+// One download by curl, run as a program (no shell); false when it failed.
+bool curl(Road road) {
   auto& f = fixture();
   std::vector<std::string> args{"curl", "-s", "--http1.1", "-o", f.dir.file("curl.bin")};
   if (road == Road::Https) {
@@ -93,38 +94,38 @@ void curl(benchmark::State& s, Road road) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  for (auto _ : s) {
-    pid_t pid;
-    int status = -1;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      s.SkipWithError("curl failed");
-  }
-  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(kSize));
+  pid_t pid;
+  int status = -1;
+  return posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-void BM_Http_NetHTTPRequest(benchmark::State& s) { ours(s, Road::Http); }
-void BM_Http_Curl(benchmark::State& s) { curl(s, Road::Http); }
-void BM_Https_NetHTTPRequest(benchmark::State& s) { ours(s, Road::Https); }
-void BM_Https_Curl(benchmark::State& s) { curl(s, Road::Https); }
-void BM_Chunked_NetHTTPRequest(benchmark::State& s) { ours(s, Road::Chunked); }
-void BM_Chunked_Curl(benchmark::State& s) { curl(s, Road::Chunked); }
-
-BENCHMARK(BM_Http_NetHTTPRequest)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Http_Curl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Https_NetHTTPRequest)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Https_Curl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Chunked_NetHTTPRequest)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Chunked_Curl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return vxbench::runWithRatios(argc, argv,
-                                {{"Download 100 MB over HTTP vs curl", "BM_Http_NetHTTPRequest", "BM_Http_Curl", "1.2",
-                                  "download 100 MB, HTTP", "curl"},
-                                 {"Download 100 MB over HTTPS vs curl", "BM_Https_NetHTTPRequest", "BM_Https_Curl", "1.2",
-                                  "download 100 MB, HTTPS", "curl"},
-                                 {"Download 100 MB chunked vs curl", "BM_Chunked_NetHTTPRequest", "BM_Chunked_Curl",
-                                  "1.2", "download 100 MB, chunked", "curl"}});
+int main() {
+  constexpr int kRounds = 7;
+  constexpr double kGoal = 1.2;
+  struct Measure {
+    Road road;
+    const char* name;
+  };
+  const Measure measures[] = {{Road::Http, "download 100 MB, HTTP"},
+                              {Road::Https, "download 100 MB, HTTPS"},
+                              {Road::Chunked, "download 100 MB, chunked"}};
+  for (const Measure& m : measures) {
+    bool failed = false;
+    const auto timings = vxbench::timeInterleaved(
+        {{"NetHTTPRequest", [&](int) { failed = !ours(m.road) || failed; }},
+         {"curl", [&](int) { failed = !curl(m.road) || failed; }}},
+        kRounds, 1);
+    if (failed) {
+      vxbench::printGoal(m.name, "curl", "failed", ">= 1.2x its speed", false);
+      continue;
+    }
+    std::printf("%s: ours %.1f ms, curl %.1f ms (medians of %d rounds)\n", m.name, timings[0].wallMs,
+                timings[1].wallMs, kRounds);
+    vxbench::printGoal(m.name, "curl", vxbench::speedFigure(timings[1].wallMs, timings[0].wallMs), ">= 1.2x its speed",
+                       timings[1].wallMs / timings[0].wallMs >= kGoal);
+  }
+  return 0;
 }
