@@ -89,6 +89,25 @@ struct WindowHost::Impl {
   std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
 };
 
+namespace {
+
+// Waits (at most `timeoutMs`) until the window's first exposure is queued;
+// the events stay in the queue for the next pump.
+void waitUntilExposed(SDL_Window* window, Uint32 timeoutMs) {
+  const Uint32 id = SDL_GetWindowID(window);
+  const Uint64 until = SDL_GetTicks64() + timeoutMs;
+  SDL_Event events[64];
+  while (SDL_GetTicks64() < until) {
+    SDL_PumpEvents();
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+      if (events[i].window.windowID == id && events[i].window.event == SDL_WINDOWEVENT_EXPOSED) return;
+    SDL_Delay(1);
+  }
+}
+
+}  // namespace
+
 WindowHost::WindowHost(double scale) : impl_(std::make_unique<Impl>()), scale_(scale > 0 ? scale : 0.5) {}
 
 WindowHost::~WindowHost() { close(); }
@@ -109,6 +128,9 @@ Result<void> WindowHost::open(const std::string& title) {
   // as they are (shared memory on X11). Left to itself SDL puts them through
   // an OpenGL texture, which without a GPU is llvmpipe work on every present.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Each pump takes every event queued when it starts; left to itself SDL
+  // ends a poll early at a marker of its own and leaves the rest for later.
+  SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) {
@@ -126,6 +148,10 @@ Result<void> WindowHost::open(const std::string& title) {
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
+  // On X11 the new window is uncovered, and asks for its pixels, a moment
+  // after it is mapped: wait for that here, so the first frame goes to a
+  // window that is there and is not put again for nothing.
+  if (driver && std::strcmp(driver, "x11") == 0) waitUntilExposed(impl_->window, 1000);
   return {};
 }
 
@@ -213,8 +239,22 @@ bool WindowHost::pump() {
         }
         break;
       case SDL_WINDOWEVENT:
-        // Resized, uncovered or shown again: the same frame is put back.
-        impl_->needsPresent = impl_->presentWhole = true;
+        // A window closed before this one may still have events queued.
+        if (e.window.windowID != SDL_GetWindowID(impl_->window)) break;
+        // Resized, uncovered or shown again: the same frame is put back. The
+        // pointer entering or leaving, focus and moves change nothing shown.
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            impl_->needsPresent = impl_->presentWhole = true;
+            break;
+          default:
+            break;
+        }
         if (!fitToWindow()) {
           close();
           return false;
