@@ -20,6 +20,7 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXScreenRouter.h"
 #include "kit/VXZoomButton.h"
+#include "pix/PixContext.h"
 #include "pix/PixPicture.h"
 #include "pix/PixImageConversion.h"
 #include "pix/PixStillCamera.h"
@@ -655,7 +656,12 @@ void VXiOS7CameraController::delayEnterForeground() {
 void VXiOS7CameraController::ViewWillTerminate() {
   WriteCameraParameter();
   // The process ends: no frame may arrive while its statics go.
-  if (stillCamera_) stillCamera_->stopCameraCapture();
+  if (stillCamera_) {
+    stillCamera_->stopCameraCapture();
+    // A frame handed over before the camera stopped may still be drawing
+    // on the context queue: let it finish while the GL context is alive.
+    pix::dispatchSyncOnContextQueue([] {});
+  }
 }
 
 double VXiOS7CameraController::bottomBarTop() const { return groupBottom_ ? groupBottom_->frame().y() : 0; }
