@@ -496,19 +496,6 @@ std::shared_ptr<plat::PixelBuffer> cameraTestGradientFrame(uint32_t format) {
   return plat::pixelBufferFromBGRA(bgra.data(), 8 * 4, 8, 6, format, plat::YCbCrMatrix::ITU_R_601_4);
 }
 
-// Largest channel difference between two images of the same size.
-int cameraTestLargestDifference(const PixImage& a, const PixImage& b) {
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      uint8_t p[4], q[4];
-      a.rgbaAt(x, y, p);
-      b.rgbaAt(x, y, q);
-      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
-    }
-  return worst;
-}
-
 }  // namespace
 
 // A sepia filter right after the camera is folded into the conversion pass.
@@ -564,7 +551,7 @@ TEST_F(PixCameraTest, FoldedColourMatrixMatchesThePassByPassChain) {
             ASSERT_TRUE(got);
             ASSERT_EQ(got->width(), want->width()) << "rotation " << mode;
             ASSERT_EQ(got->height(), want->height()) << "rotation " << mode;
-            EXPECT_LE(cameraTestLargestDifference(*got, *want), 2) << "rotation " << mode << " format " << format;
+            EXPECT_LE(vxtest::maxDifference(*got, *want), 2) << "rotation " << mode << " format " << format;
           }
         }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 8);
@@ -594,8 +581,8 @@ TEST_F(PixCameraTest, FoldingStopsWhenTheChainNoLongerAllowsIt) {
   auto drawnOutput = sepia->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
   auto conversion = plain->newCGImageFromCurrentlyProcessedOutputWithOrientation(PixImageOrientation::Up);
   ASSERT_TRUE(foldedOutput && drawnOutput && conversion);
-  EXPECT_LE(cameraTestLargestDifference(*foldedOutput, *drawnOutput), 2);
-  EXPECT_GT(cameraTestLargestDifference(*conversion, *drawnOutput), 10);  // the other target sees no sepia
+  EXPECT_LE(vxtest::maxDifference(*foldedOutput, *drawnOutput), 2);
+  EXPECT_GT(vxtest::maxDifference(*conversion, *drawnOutput), 10);  // the other target sees no sepia
   camera->removeTarget(plain);
   EXPECT_TRUE(run());
   sepia->forceProcessingAtSize({4, 3});

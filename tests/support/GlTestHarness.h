@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,20 @@ namespace vxtest {
 // a turn always shows.
 inline const std::vector<uint32_t> kPixels3x2 = {0xff0000ff, 0x00ff00ff, 0x0000ffff,
                                                  0xffff00ff, 0x00ffffff, 0xff00ffff};
+
+// The largest channel difference between two images of one size, in 1/255 steps.
+inline int maxDifference(const pix::PixImage& a, const pix::PixImage& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 256;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      uint8_t p[4], q[4];
+      a.rgbaAt(x, y, p);
+      b.rgbaAt(x, y, q);
+      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
+    }
+  return worst;
+}
 
 // Call before the first GL use (the fixture does).
 inline void configureHeadlessGl() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "pix/PixImage.h"
+#include "support/GlTestHarness.h"
 #include "platform/gfx/Image.h"
 
 namespace vxtest {
@@ -50,20 +51,6 @@ inline std::shared_ptr<pix::PixImage> shadeImage(const pix::PixImage& image,
       for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
     }
   return out;
-}
-
-// The largest channel difference between two images of one size, in 1/255 steps.
-inline int maxDifference(const pix::PixImage& a, const pix::PixImage& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return 256;
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      uint8_t p[4], q[4];
-      a.rgbaAt(x, y, p);
-      b.rgbaAt(x, y, q);
-      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
-    }
-  return worst;
 }
 
 // A small image of varied colours and alphas (the same on every run).
