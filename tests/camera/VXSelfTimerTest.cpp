@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "camera/VXSelfTimer.h"
@@ -182,18 +184,25 @@ TEST_F(SelfTimerTest, OneNumeralAtATimeThatReadsOverAnyPicture) {
   watch(4.5);
   EXPECT_EQ(most, 1u) << "two numerals at once at " << worstAt;
 
-  for (plat::Color picture : {plat::Color::white(), plat::Color::black()}) {
-    canvas->setBackgroundColor(picture);
-    loop().advance(0.6);  // the current numeral has settled
-    ASSERT_TRUE(timer->currentNumber());
-    ASSERT_TRUE(timer->currentNumber()->number());
-    plat::Compositor compositor;
-    auto frame = compositor.renderView(*canvas);
-    ASSERT_TRUE(frame);
-    const double scale = frame->width() / canvas->bounds().width();
-    EXPECT_GT(contrastIn(*frame, timer->currentNumber()->frame(), scale), 4.5)
-        << (picture == plat::Color::white() ? "over white" : "over black");
-  }
+  timer->stopDownCount();
+  // A numeral as the timer shows it (alpha 0.8), over each picture.
+  auto digit = std::make_shared<camera::VXiOS7DownNumber>(plat::Rect(130, 250, 60, 60));
+  digit->setAlpha(0.8);
+  canvas->addSubview(digit);
+  for (const char* number : {"3", "10"})
+    for (plat::Color picture : {plat::Color::white(), plat::Color::black()}) {
+      digit->setNumber(std::string(number));
+      canvas->setBackgroundColor(picture);
+      plat::Compositor compositor;
+      auto frame = compositor.renderView(*canvas);
+      ASSERT_TRUE(frame);
+      if (const char* dir = std::getenv("VEXLO_LOOK_DIR"))
+        (void)frame->savePNG(std::string(dir) + "/self-timer-" + number +
+                             (picture == plat::Color::white() ? "-white.png" : "-black.png"));
+      const double scale = frame->width() / canvas->bounds().width();
+      EXPECT_GT(contrastIn(*frame, digit->frame(), scale), 4.5)
+          << number << (picture == plat::Color::white() ? " over white" : " over black");
+    }
 }
 
 }  // namespace self_timer_test

@@ -23,7 +23,7 @@ StoreStage::~StoreStage() {
   net::Reachability::setSharedReachability(previousReachability_);
 }
 
-void StoreStage::setNetworkUp(bool up) { reachability_->setDefaultFlags(up ? plat::kReachabilityReachable : 0); }
+void StoreStage::setNetworkUp(bool up) { reachability_->setDefaultFlags(up ? uint32_t(plat::kReachabilityReachable) : 0u); }
 
 bool StoreStage::runUntil(const std::function<bool()>& pred, double seconds) {
   return env.loop().runUntil(pred, seconds);

@@ -10,7 +10,7 @@ using namespace plat;
 
 namespace {
 
-const Size kPhone{640, 1136};
+const Size kPhonePixels{640, 1136};
 
 TEST(PhoneWindowSize, FirstSizeIsTheLargestPhoneShapeThatFitsOrTheRememberedOne) {
   const struct {
@@ -29,7 +29,7 @@ TEST(PhoneWindowSize, FirstSizeIsTheLargestPhoneShapeThatFitsOrTheRememberedOne)
       {"a chosen size below the least", {1280, 1024}, Size{10, 10}, {160, 284}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(PhoneWindowSize::firstSize(kPhone, c.workArea, c.remembered), c.expected) << c.name;
+    EXPECT_EQ(PhoneWindowSize::firstSize(kPhonePixels, c.workArea, c.remembered), c.expected) << c.name;
 }
 
 TEST(PhoneWindowSize, TheChosenSizeIsReadBackAndNonsenseIsIgnored) {

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -15,6 +12,11 @@
 #include "platform/store/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/WindowHost.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace plat;
 

@@ -43,7 +43,8 @@ void bolt(GraphicsContext& gc, Point c, double k) {
 }
 
 void torch(GraphicsContext& gc, Size s) {
-  const Point c{s.width / 2, s.height / 2};
+  // A little below the middle: beams above and grip below share the disc.
+  const Point c{s.width / 2, s.height / 2 + 1.5};
   // Beams fanning up from the head.
   gc.setStrokeColor(kGold);
   gc.setLineWidth(2);
@@ -51,8 +52,8 @@ void torch(GraphicsContext& gc, Size s) {
   for (double a : {-0.55, 0.0, 0.55}) {
     const double up = -M_PI / 2 + a;
     gc.beginPath();
-    gc.moveTo({c.x + 8 * std::cos(up), c.y - 6 + 8 * std::sin(up)});
-    gc.lineTo({c.x + 11 * std::cos(up), c.y - 6 + 11 * std::sin(up)});
+    gc.moveTo({c.x + 7 * std::cos(up), c.y - 6 + 7 * std::sin(up)});
+    gc.lineTo({c.x + 10 * std::cos(up), c.y - 6 + 10 * std::sin(up)});
     gc.strokePath();
   }
   // The head, wider than the grip, lit at its face.
@@ -149,7 +150,7 @@ Draw flashButton(FlashGlyph glyph) {
 }
 
 Draw cameraSwitchButton() {
-  return [](GraphicsContext& gc, Size s) {
+  return [](plat::GraphicsContext& gc, plat::Size s) {
     roundButton(gc, s);
     button_glyphs::cameraSwitch(gc, s);
   };

@@ -144,7 +144,7 @@ Draw pinchTip() {
   };
 }
 
-Draw holdTip(Point shutter, double radius) {
+Draw holdTip(plat::Point shutter, double radius) {
   using namespace tip_pictures;
   return [shutter, radius](GraphicsContext& gc, Size s) {
     // The dim to every edge, with a round window on the shutter.
