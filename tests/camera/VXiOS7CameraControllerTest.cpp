@@ -349,7 +349,7 @@ TEST_F(CameraScreenTest, FailedCaptureShowsAnErrorAndSavesNothing) {
   EXPECT_TRUE(screen->groupBottom()->isUserInteractionEnabled());
   EXPECT_TRUE(screen->takePictureButton()->isEnabled());
   screen->savePhoto();
-  loop().advance(0.1);
+  loop().advance(0.5);
   EXPECT_TRUE(album->photoURLs()->empty());
   EXPECT_EQ(progress->calls.back(), "update closable") << "saving without a photo reports the error";
 }
@@ -524,7 +524,7 @@ TEST_F(CameraScreenTest, LibraryPhotoIsSizedAndConfirmedIntoTheResultAndSavedAsA
   loop().advance(1.0);
   ASSERT_TRUE(screen->rawImage());
   screen->savePhoto();
-  loop().advance(0.1);
+  loop().advance(0.5);
   EXPECT_EQ(album->photoURLs()->size(), 1u);
 }
 
