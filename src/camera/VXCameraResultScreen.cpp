@@ -10,6 +10,7 @@
 #include "kit/VXAppDelegateServices.h"
 #include "kit/VXBundleImage.h"
 #include "kit/VXCommonClass.h"
+#include "kit/VXMessageBoxMotion.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -149,8 +150,16 @@ void VXCameraResultScreen::savePhoto() {
     parameters["FlashMode"] = plat::Value(facts.flashName);
   }
   analytics::analyticsEvents()->logEvent(facts.library ? "Edit Photo" : "Take Photo", parameters);
-  if (watermarkEnable_ && !watermarkProcessed_) processWatermark();
+  // The box comes first, as the tap lands. Stamping and writing a full-size
+  // photo hold the main thread for a second or more, so they wait until the
+  // box has dropped in and the screen has drawn it with its text.
   services_.progress->showUpdateProgress(cameraText("Saving..."));
+  loop_.performAfter<VXCameraResultScreen>(kit::VXMessageBoxMotion::kDropInDuration, weak_from_this(),
+                                           [](VXCameraResultScreen& self) { self.writePhoto(); });
+}
+
+void VXCameraResultScreen::writePhoto() {
+  if (watermarkEnable_ && !watermarkProcessed_) processWatermark();
   std::optional<plat::Error> error;
   if (!rawImage_) {
     error = plat::Error::withDescription(plat::kPhotoAlbumErrorDomain, plat::PhotoAlbumErrorWriteFailed, "no photo");

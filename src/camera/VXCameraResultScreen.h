@@ -45,6 +45,8 @@ class VXCameraResultScreen : public std::enable_shared_from_this<VXCameraResultS
   void addImageFrameView();
   void addStartView(int count);
   void processWatermark();
+  // Shows the progress box at once; the photo is stamped and written once
+  // the box is on screen.
   void savePhoto();
   void savePhotoFinish(const std::optional<plat::Error>& error);
   void shareToSocial();
@@ -67,6 +69,8 @@ class VXCameraResultScreen : public std::enable_shared_from_this<VXCameraResultS
  private:
   VXCameraResultScreen(VXCameraResultHost& host, plat::RunLoop& loop, Services services, bool watermarkEnable);
   void fadePhotoOut();
+  // The slow half of saving: the watermark and the album write.
+  void writePhoto();
 
   VXCameraResultHost& host_;
   plat::RunLoop& loop_;

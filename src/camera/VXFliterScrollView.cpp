@@ -14,11 +14,6 @@ namespace camera {
 
 namespace {
 constexpr double kIconSize = 65, kIconStep = 75, kIconLeft = 10;
-const char* const kIcons[VXFliterScrollView::kFilterCount] = {
-    "camera_filter_normal.png",  "camera_filter_fantasy.png", "camera_filter_tulip.png",   "camera_filter_poster.png",
-    "camera_filter_lolita.png",  "camera_filter_noir.png",    "camera_filter_film.png",    "camera_filter_retro.png",
-    "camera_filter_refresh.png", "camera_filter_chrome.png",  "camera_filter_process.png", "camera_filter_transfer.png",
-    "camera_filter_instant.png", "camera_filter_ink.png",     "camera_filter_autumn.png",  "camera_filter_morning.png"};
 constexpr const char* kNormalSelected = "camera_filter_normal_select.png";
 
 void setIcon(kit::VXPopupButton& button, const char* name) {
@@ -30,7 +25,7 @@ void setIcon(kit::VXPopupButton& button, const char* name) {
 
 const char* VXFliterScrollView::iconName(int index) {
   VX_ASSERT(index >= 0 && index < kFilterCount, "VXFliterScrollView::iconName: index out of range");
-  return kIcons[index];
+  return VXLook::at(index).icon;
 }
 
 VXFliterScrollView::VXFliterScrollView(const plat::Rect& frame, int index)
@@ -52,7 +47,7 @@ kit::VXPopupButton& VXFliterScrollView::button(int index) const {
 void VXFliterScrollView::addFilterViews() {
   for (int i = 0; i < kFilterCount; ++i) {
     auto b = std::make_shared<kit::VXPopupButton>(plat::Rect(kIconLeft + kIconStep * i, 0, kIconSize, kIconSize));
-    setIcon(*b, i == 0 && curFilterIndex_ == 0 ? kNormalSelected : kIcons[i]);
+    setIcon(*b, i == 0 && curFilterIndex_ == 0 ? kNormalSelected : VXLook::at(i).icon);
     b->setTag(kTagBase + i);
     b->setBackgroundColor(plat::Color::clear());
     kit::VXPopupButton* raw = b.get();
@@ -80,7 +75,7 @@ void VXFliterScrollView::selectNormalFilter(kit::VXPopupButton& b) {
 }
 
 void VXFliterScrollView::selectFilter(kit::VXPopupButton& b) {
-  if (curFilterIndex_ == 0) setIcon(button(0), kIcons[0]);
+  if (curFilterIndex_ == 0) setIcon(button(0), VXLook::at(0).icon);
   addSelectIcon(b);
   curFilterIndex_ = static_cast<int>(b.tag() - kTagBase);
   notifyCamera();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "camera/VXLook.h"
 #include "platform/ui/ScrollView.h"
 
 namespace plat {
@@ -21,7 +22,7 @@ class VXFliterScrollViewDelegate;
 
 class VXFliterScrollView : public plat::ScrollView {
  public:
-  static constexpr int kFilterCount = 16;
+  static constexpr int kFilterCount = VXLook::kCount;
   static constexpr long kTagBase = 100;
 
   VXFliterScrollView(const plat::Rect& frame, int index);

@@ -119,6 +119,8 @@ void VXSelfTimer::addDownCount() {
     upCountTimer_ = timer(VXCameraGeometry::countUpDelay(downCountLeftTime_), false, &VXSelfTimer::addDownCount);
   showDigit(downCountLeftTime_);
   nextNumber_->setAlpha(0);
+  // The outgoing digit leaves as a ring: two numerals never share the screen.
+  currentNumber_->showPulse();
   const double top = digitTop(downCountLeftTime_);
   auto current = currentNumber_, next = nextNumber_;
   plat::View::animate(
@@ -142,6 +144,8 @@ void VXSelfTimer::reduceDownCount() {
   if (currentNumber_) {
     showDigit(downCountLeftTime_);
     nextNumber_->setAlpha(0.8);
+    // The outgoing digit grows and fades as a ring, under the new numeral.
+    currentNumber_->showPulse();
     const int count = downCountLeftTime_;
     const double top = digitTop(count);
     auto current = currentNumber_, next = nextNumber_;

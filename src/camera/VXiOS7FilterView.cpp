@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/UIImageGPU.h"
+#include "camera/VXLook.h"
 #include "camera/filters/VXFilterBlueInk.h"
 #include "camera/filters/VXFilterFresh.h"
 #include "camera/filters/VXFilterInk.h"
@@ -71,44 +72,22 @@ std::shared_ptr<pix::PixOutput> VXiOS7FilterView::source() const {
 
 std::shared_ptr<pix::PixOutput> VXiOS7FilterView::makeColorFilter(int filterType,
                                                                   std::shared_ptr<pix::PixPicture>& picture) {
-  struct Row {
-    enum Kind { Normal, Lookup, Poster, Ink, Sepia, Fresh, BlueInk } kind;
-    const char* image;
-  };
-  static const Row kRows[kFilterTypeCount] = {
-      {Row::Normal, nullptr},
-      {Row::Lookup, "filter_lookup_fantasy.jpg"},
-      {Row::Lookup, "filter_lookup_tulip.jpg"},
-      {Row::Poster, nullptr},
-      {Row::Lookup, "filter_lookup_lolita.jpg"},
-      {Row::Ink, "filter_map_ink.jpg"},
-      {Row::Ink, "filter_map_film.jpg"},
-      {Row::Sepia, nullptr},
-      {Row::Fresh, "filter_blend_softlight.jpg"},
-      {Row::Lookup, "filter_lookup_chrome.jpg"},
-      {Row::Lookup, "filter_lookup_process.jpg"},
-      {Row::Lookup, "filter_lookup_transfer.jpg"},
-      {Row::Lookup, "filter_lookup_instant.jpg"},
-      {Row::BlueInk, nullptr},
-      {Row::Lookup, "filter_lookup_autumn.jpg"},
-      {Row::Lookup, "filter_lookup_morning.jpg"},
-  };
   picture.reset();
-  // A type without a row gets the pass-through, so the chain stays whole.
+  // A type without a look gets the pass-through, so the chain stays whole.
   if (filterType < 0 || filterType >= kFilterTypeCount) return std::make_shared<VXFilterNormal>();
-  const Row& row = kRows[filterType];
+  const VXLook& look = VXLook::at(filterType);
   std::shared_ptr<pix::PixOutput> filter;
-  switch (row.kind) {
-    case Row::Normal: filter = std::make_shared<VXFilterNormal>(); break;
-    case Row::Lookup: filter = std::make_shared<VXFilterLookup>(); break;
-    case Row::Poster: filter = std::make_shared<VXFilterPoster>(); break;
-    case Row::Ink: filter = std::make_shared<VXFilterInk>(); break;
-    case Row::Sepia: filter = std::make_shared<pix::PixSepiaFilter>(); break;
-    case Row::Fresh: filter = std::make_shared<VXFilterFresh>(); break;
-    case Row::BlueInk: filter = std::make_shared<VXFilterBlueInk>(); break;
+  switch (look.kind) {
+    case VXLook::Kind::Normal: filter = std::make_shared<VXFilterNormal>(); break;
+    case VXLook::Kind::Lookup: filter = std::make_shared<VXFilterLookup>(); break;
+    case VXLook::Kind::Poster: filter = std::make_shared<VXFilterPoster>(); break;
+    case VXLook::Kind::Ink: filter = std::make_shared<VXFilterInk>(); break;
+    case VXLook::Kind::Sepia: filter = std::make_shared<pix::PixSepiaFilter>(); break;
+    case VXLook::Kind::Fresh: filter = std::make_shared<VXFilterFresh>(); break;
+    case VXLook::Kind::BlueInk: filter = std::make_shared<VXFilterBlueInk>(); break;
   }
-  if (row.image) {
-    picture = detail::premultipliedPicture(UIImageGPU::decodePngNamed(row.image));
+  if (look.image) {
+    picture = detail::premultipliedPicture(UIImageGPU::decodePngNamed(look.image));
     if (picture) picture->addTarget(inputOf(filter), 1);
   }
   return filter;

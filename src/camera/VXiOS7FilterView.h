@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/VXCameraModes.h"
+#include "camera/VXLook.h"
 #include "pix/PixTypes.h"
 #include "platform/ui/View.h"
 
@@ -37,7 +38,7 @@ class VXFilterSceneGroup;
 class VXiOS7FilterView : public plat::View {
  public:
   using Layers = std::vector<std::shared_ptr<pose::VXPoseParserLayer>>;
-  static constexpr int kFilterTypeCount = 16;
+  static constexpr int kFilterTypeCount = VXLook::kCount;
 
   // `loop` receives the presented frames and runs the refresh timer.
   explicit VXiOS7FilterView(const plat::Rect& frame, plat::RunLoop* loop = nullptr, float contentScale = 2.0f);

@@ -29,7 +29,7 @@ void dropIn(plat::View& box, double overshoot, double rebound) {
   box.layer().addAnimation(
       keyframes("position",
                 plat::animationValues<plat::Point>({{c.x, -c.y}, {c.x, c.y + overshoot}, {c.x, c.y - rebound}, c}),
-                {0, 0.7, 0.9, 1.0}, plat::TimingFunction::easeOut(), 0.3, true),
+                {0, 0.7, 0.9, 1.0}, plat::TimingFunction::easeOut(), kDropInDuration, true),
       kMoveMessageboxKey);
 }
 

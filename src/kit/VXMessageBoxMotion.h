@@ -23,7 +23,9 @@ inline constexpr const char* kScaleIconKey = "Scale Icon";
 inline constexpr const char* kConfirmScaleKey = "Confirm Scale";
 inline constexpr const char* kConfirmOpacityKey = "Confirm opacity";
 
-// 0.3 s, key times 0, 0.7, 0.9, 1: from above the screen to `overshoot`
+inline constexpr double kDropInDuration = 0.3;
+
+// kDropInDuration, key times 0, 0.7, 0.9, 1: from above the screen to `overshoot`
 // points below the centre, `rebound` points above it, then the centre.
 void dropIn(plat::View& box, double overshoot, double rebound);
 // 0.4 s slide from above (second half) and a 0.6 s squash at its end.

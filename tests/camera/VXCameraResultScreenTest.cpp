@@ -157,7 +157,14 @@ TEST_F(ResultScreenTest, SaveLogsByModeAndStampsTheWatermarkOnlyWhenOnAndOnce) {
     auto original = photo(400, 300);
     result->setRawImage(original);
     result->savePhoto();
-    loop().advance(0);
+    // The box shows as the tap lands, before the slow stamping and writing,
+    // which wait until the screen has drawn it.
+    EXPECT_EQ(progress->calls, std::vector<std::string>{"show Saving..."});
+    EXPECT_FALSE(result->watermarkProcessed());
+    EXPECT_EQ(result->rawImage(), original);
+    loop().advance(0.2);
+    EXPECT_FALSE(result->lastSavedPhoto()) << "written while the box was still dropping in";
+    loop().advance(0.2);
     ASSERT_EQ(events->names, std::vector<std::string>{c.event});
     EXPECT_EQ(events->last["FilterColor"].asString(), "7");
     EXPECT_EQ(events->last["Pose ID"].asString(), "pose-1");
@@ -174,6 +181,7 @@ TEST_F(ResultScreenTest, SaveLogsByModeAndStampsTheWatermarkOnlyWhenOnAndOnce) {
     auto stamped = result->rawImage();
     result->shareToSocial();
     result->savePhoto();
+    loop().advance(0.4);
     EXPECT_EQ(result->rawImage(), stamped) << "never stamped twice";
     result->clearPhoto();
     EXPECT_FALSE(result->watermarkProcessed());
@@ -199,7 +207,7 @@ TEST_F(ResultScreenTest, ShareCopyIsMadeOnceAndARefusedAlbumSaysWhereToAllowIt) 
   auto refused = make(false, blocked + "/album");
   refused->setRawImage(photo(40, 30));
   refused->savePhoto();
-  loop().advance(0);
+  loop().advance(0.4);
   EXPECT_EQ(progress->calls.back(), "update closable");
   EXPECT_FALSE(refused->lastSavedPhoto());
   EXPECT_TRUE(refused->rawImage()) << "the photo stays on the result screen";

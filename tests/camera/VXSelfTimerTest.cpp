@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "camera/VXSelfTimer.h"
 #include "camera/VXiOS7DownNumber.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "support/TestEnvironment.h"
 
@@ -125,6 +132,77 @@ TEST_F(SelfTimerTest, DigitsTurnWithThePhoneAndCountingGoesOnWithoutACanvas) {
   orphan->takePhotoUp();
   loop().advance(3.0);
   EXPECT_EQ(fired, 1) << "a count without digits still fires";
+}
+
+// Relative luminance of an sRGB pixel (0 black .. 1 white).
+double luminance(const plat::RGBA8& c) {
+  auto linear = [](int v8) {
+    const double v = v8 / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// The contrast ratio between the light and the dark of what the window shows
+// in `area` (points): the 95th against the 5th percentile of luminance, so
+// a few anti-aliased pixels decide nothing.
+double contrastIn(const plat::Image& frame, const plat::Rect& area, double scale) {
+  std::vector<double> l;
+  for (int y = int(area.minY() * scale); y < int(area.maxY() * scale); ++y)
+    for (int x = int(area.minX() * scale); x < int(area.maxX() * scale); ++x)
+      if (x >= 0 && y >= 0 && x < frame.width() && y < frame.height()) l.push_back(luminance(frame.pixelAt(x, y)));
+  if (l.empty()) return 0;
+  std::sort(l.begin(), l.end());
+  const double dark = l[l.size() * 5 / 100], light = l[l.size() * 95 / 100];
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// The count is read from a distance: frame by frame through the count-up and
+// the countdown, at most one numeral is visible at any moment (the outgoing
+// one leaves as a ring), and a settled numeral stands out from a white and a
+// black picture alike.
+TEST_F(SelfTimerTest, OneNumeralAtATimeThatReadsOverAnyPicture) {
+  size_t most = 0;
+  double worstAt = -1;
+  auto look = [&] {
+    size_t shown = 0;
+    for (const auto& v : canvas->subviews())
+      if (auto digit = std::dynamic_pointer_cast<camera::VXiOS7DownNumber>(v))
+        if (digit->number() && digit->layer().presentation().opacity > 0.01) ++shown;
+    if (shown > most) most = shown, worstAt = loop().now();
+  };
+  auto watch = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 120) {
+      loop().advance(1.0 / 120);
+      look();
+    }
+  };
+  timer->takePhotoDown();
+  watch(0.6 + 10 * 0.35);
+  ASSERT_EQ(timer->downCountLeftTime(), 10);
+  timer->takePhotoUp();
+  watch(4.5);
+  EXPECT_EQ(most, 1u) << "two numerals at once at " << worstAt;
+
+  timer->stopDownCount();
+  // A numeral as the timer shows it (alpha 0.8), over each picture.
+  auto digit = std::make_shared<camera::VXiOS7DownNumber>(plat::Rect(130, 250, 60, 60));
+  digit->setAlpha(0.8);
+  canvas->addSubview(digit);
+  for (const char* number : {"3", "10"})
+    for (plat::Color picture : {plat::Color::white(), plat::Color::black()}) {
+      digit->setNumber(std::string(number));
+      canvas->setBackgroundColor(picture);
+      plat::Compositor compositor;
+      auto frame = compositor.renderView(*canvas);
+      ASSERT_TRUE(frame);
+      if (const char* dir = std::getenv("VEXLO_LOOK_DIR"))
+        (void)frame->savePNG(std::string(dir) + "/self-timer-" + number +
+                             (picture == plat::Color::white() ? "-white.png" : "-black.png"));
+      const double scale = frame->width() / canvas->bounds().width();
+      EXPECT_GT(contrastIn(*frame, digit->frame(), scale), 4.5)
+          << number << (picture == plat::Color::white() ? " over white" : " over black");
+    }
 }
 
 }  // namespace self_timer_test

@@ -25,6 +25,7 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -348,7 +349,7 @@ TEST_F(CameraScreenTest, FailedCaptureShowsAnErrorAndSavesNothing) {
   EXPECT_TRUE(screen->groupBottom()->isUserInteractionEnabled());
   EXPECT_TRUE(screen->takePictureButton()->isEnabled());
   screen->savePhoto();
-  loop().advance(0.1);
+  loop().advance(0.5);
   EXPECT_TRUE(album->photoURLs()->empty());
   EXPECT_EQ(progress->calls.back(), "update closable") << "saving without a photo reports the error";
 }
@@ -376,7 +377,7 @@ TEST_F(CameraScreenTest, ResultScreenSavesAWatermarkedPhotoOnceAndTheStarsAreNew
   auto events = std::make_shared<RecordingEvents>();
   auto previousEvents = analytics::setAnalyticsEvents(events);
   tap({160, 532});  // Save
-  loop().advance(0.1);
+  loop().advance(0.5);
   analytics::setAnalyticsEvents(previousEvents);
   ASSERT_EQ(events->names, std::vector<std::string>{"Take Photo"});
   EXPECT_EQ(events->last["FilterColor"].asString(), "1");
@@ -401,7 +402,7 @@ TEST_F(CameraScreenTest, ResultScreenSavesAWatermarkedPhotoOnceAndTheStarsAreNew
   EXPECT_EQ((*photo)->pixelAt(2, 2), orange) << "and nowhere else";
   auto stamped = screen->rawImage();
   tap({160, 532});
-  loop().advance(0.1);
+  loop().advance(0.5);
   EXPECT_EQ(screen->rawImage(), stamped) << "stamped only once";
 
   tap({36, 532});
@@ -415,6 +416,35 @@ TEST_F(CameraScreenTest, ResultScreenSavesAWatermarkedPhotoOnceAndTheStarsAreNew
   ASSERT_TRUE(screen->scoreView());
   EXPECT_NE(screen->scoreView(), firstStars) << "a new star row for the new photo";
   EXPECT_FALSE(screen->scoreView()->starImageView(0)->isHidden());
+}
+
+// The second tip dims the whole live picture around the shutter: nothing of
+// it shows undimmed beside, above or in the corners of the holding picture,
+// while the shutter itself stays in view.
+TEST_F(CameraScreenTest, SecondTipDimsEverythingButTheShutter) {
+  plat::UserDefaults::standard().setBool(false, "isShowNewerHelper");
+  open();
+  ASSERT_TRUE(screen->helperView());
+  screen->clickFocus();
+  loop().advance(0.1);
+  // A white screen under the tip: every dimmed pixel is far darker.
+  for (const auto& v : screen->view()->subviews()) v->setHidden(v != screen->helperView());
+  screen->view()->setBackgroundColor(plat::Color::white());
+  plat::Compositor compositor;
+  auto frame = compositor.renderView(*window);
+  ASSERT_TRUE(frame);
+  const double scale = frame->width() / window->bounds().width();
+  auto bright = [&](double x, double y) {
+    const plat::RGBA8 p = frame->pixelAt(int(x * scale), int(y * scale));
+    return p.r > 160 && p.g > 160 && p.b > 160;
+  };
+  // The holding picture's square: 120 points, its bottom on the screen's.
+  const double h = window->bounds().height(), top = h - 120, left = 100;
+  for (const plat::Point p : {plat::Point{left + 0.5, top + 0.5}, plat::Point{left + 119.5, top + 0.5},
+                              plat::Point{left + 0.5, h - 0.5}, plat::Point{left + 119.5, h - 0.5},
+                              plat::Point{160, top - 0.5}, plat::Point{160, top + 1}, plat::Point{30, 300}})
+    EXPECT_FALSE(bright(p.x, p.y)) << "undimmed at " << p.x << ", " << p.y;
+  EXPECT_TRUE(bright(162.5, 524.5 + 20)) << "the shutter stays in view";
 }
 
 TEST_F(CameraScreenTest, WithoutACameraTheControlsComeBackSoTheUserCanLeave) {
@@ -494,7 +524,7 @@ TEST_F(CameraScreenTest, LibraryPhotoIsSizedAndConfirmedIntoTheResultAndSavedAsA
   loop().advance(1.0);
   ASSERT_TRUE(screen->rawImage());
   screen->savePhoto();
-  loop().advance(0.1);
+  loop().advance(0.5);
   EXPECT_EQ(album->photoURLs()->size(), 1u);
 }
 

@@ -92,6 +92,7 @@ TEST_F(PackDownloadTest, FailedDownloadsWriteNoRecordAndLeaveNoArchive) {
     long index;
     const char* message;
     const char* logged;
+    bool networkUp = true;
   };
   vxtest::LoopbackResponse empty;
   vxtest::LoopbackResponse chunkedEmpty;
@@ -107,7 +108,8 @@ TEST_F(PackDownloadTest, FailedDownloadsWriteNoRecordAndLeaveNoArchive) {
       {"empty chunked", chunkedEmpty, 0, "File does not exist!", "answered 200"},
       {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0, "The pack could not be unpacked",
        "not a zip archive"},
-      {"cut connection", cut, 0, "No connection", "A connection failure occurred"},
+      {"cut connection", cut, 0, "The store could not be reached", "A connection failure occurred"},
+      {"cut connection, no network", cut, 0, "No connection", "A connection failure occurred", false},
       {"cut without a length", cutUnframed, 0, "The pack could not be unpacked", "not a zip archive"},
       {"no such entry", std::nullopt, 9, "File does not exist!", ""},
   };
@@ -116,6 +118,7 @@ TEST_F(PackDownloadTest, FailedDownloadsWriteNoRecordAndLeaveNoArchive) {
     if (c.response) stage.answer("/packs/girls.zip", *c.response);
     outcome.reset();
     plat::LogCapture log;
+    stage.setNetworkUp(c.networkUp);
     start(c.index);
     finish();
     EXPECT_EQ(outcome->message, c.message);

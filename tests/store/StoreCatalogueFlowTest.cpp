@@ -188,6 +188,7 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
     vxtest::LoopbackResponse response;
     const char* report;
     const char* logged;
+    bool networkUp = true;
   };
   vxtest::LoopbackResponse empty;
   empty.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
@@ -206,10 +207,12 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
         Case{"empty", empty, "File does not exist!", "answered 200"},
         Case{"not a zip", garbage, "The store could not be read", "not a zip archive"},
         Case{"escaping entry", escaping, "The store could not be read", "entry escapes target folder"},
-        Case{"cut connection", cut, "No connection", "A connection failure occurred"}}) {
+        Case{"cut connection", cut, "The store could not be reached", "A connection failure occurred"},
+        Case{"cut connection, no network", cut, "No connection", "A connection failure occurred", false}}) {
     SCOPED_TRACE(c.what);
     plat::LogCapture log;
     storetest::StoreStage local;
+    local.setNetworkUp(c.networkUp);
     local.answer(kCatalogue, c.response);
     unpackedAgo(2 * 86400);
     const double before = defaults().dateForKey("xmlDownloadDate")->secondsSince1970;
@@ -229,6 +232,26 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
       EXPECT_EQ(item.path().filename(), "vexlo_pro_store");
     EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../../outside.txt"));
     EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/../outside.txt"));
+    catalogue.reset();
+  }
+}
+
+// A content server that takes no connection (a name that does not resolve,
+// a server that is down) is a store that could not be reached while the
+// network is up, and "No connection" only while there is none.
+TEST_F(StoreCatalogueFlowTest, AServerThatTakesNoConnectionIsAStoreThatCouldNotBeReached) {
+  for (bool networkUp : {true, false}) {
+    SCOPED_TRACE(networkUp ? "network up" : "no network");
+    storetest::StoreStage local;
+    local.setNetworkUp(networkUp);
+    const std::string closed = local.baseUrl();
+    local.server.stop();  // the port stays named but refuses
+    catalogue = store::VXStoreInstance::create(closed, "en");
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    local.drain();
+    EXPECT_EQ(local.home->reports,
+              std::vector<std::string>{networkUp ? "The store could not be reached" : "No connection"});
     catalogue.reset();
   }
 }

@@ -1,5 +1,6 @@
 #include "store/StoreStage.h"
 
+#include "net/Reachability.h"
 #include "store/VXStoreCatalogueScreens.h"
 #include "store/catalog/VXStoreInstance.h"
 
@@ -11,13 +12,18 @@ StoreStage::StoreStage() {
   previous_ = kit::VXAppDelegateServices::shared();
   kit::VXAppDelegateServices::setShared(this);
   previousScreens_ = store::VXStoreInstance::setScreens(std::make_shared<store::VXStoreCatalogueScreens>());
+  setNetworkUp(true);
+  previousReachability_ = net::Reachability::setSharedReachability(std::make_shared<net::Reachability>(reachability_));
 }
 
 StoreStage::~StoreStage() {
   server.stop();
   store::VXStoreInstance::setScreens(previousScreens_);
   kit::VXAppDelegateServices::setShared(previous_);
+  net::Reachability::setSharedReachability(previousReachability_);
 }
+
+void StoreStage::setNetworkUp(bool up) { reachability_->setDefaultFlags(up ? uint32_t(plat::kReachabilityReachable) : 0u); }
 
 bool StoreStage::runUntil(const std::function<bool()>& pred, double seconds) {
   return env.loop().runUntil(pred, seconds);

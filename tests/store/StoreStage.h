@@ -2,7 +2,9 @@
 // A stage for the store tests: a private data root on a virtual-clock main
 // loop, a navigation stack whose root is a recording home screen, and a
 // loopback content server serving a generated content tree, whose answers
-// can be changed per test (status, Last-Modified, framing, bodies).
+// can be changed per test (status, Last-Modified, framing, bodies). The
+// shared reachability answers from the stage: the network is up unless a
+// test takes it away.
 
 #include <functional>
 #include <map>
@@ -13,6 +15,7 @@
 
 #include "kit/VXAppDelegateServices.h"
 #include "kit/VXViewController.h"
+#include "platform/net/ReachabilitySource.h"
 #include "platform/ui/NavigationController.h"
 #include "store/VXStoreHomeScreen.h"
 #include "storegen/ContentTree.h"
@@ -20,6 +23,9 @@
 #include "support/TestEnvironment.h"
 #include "support/net/StoreContentServer.h"
 
+namespace net {
+class Reachability;
+}
 namespace store {
 class StoreCatalogueScreens;
 }
@@ -55,6 +61,9 @@ class StoreStage : public kit::VXAppDelegateServices {
   void setFraming(vxtest::LoopbackResponse::Framing framing) { content.setFraming(framing); }
   size_t requestsFor(const std::string& path) const { return content.requestsFor(path); }
 
+  // Whether this machine has a network, as the shared reachability says.
+  void setNetworkUp(bool up);
+
   // Runs the loop until `pred` holds (real-time bound).
   bool runUntil(const std::function<bool()>& pred, double seconds = 20);
   // Runs a little longer so late calls show.
@@ -70,6 +79,8 @@ class StoreStage : public kit::VXAppDelegateServices {
  private:
   kit::VXAppDelegateServices* previous_ = nullptr;
   std::shared_ptr<store::StoreCatalogueScreens> previousScreens_;
+  std::shared_ptr<plat::ManualReachabilitySource> reachability_ = std::make_shared<plat::ManualReachabilitySource>();
+  std::shared_ptr<net::Reachability> previousReachability_;
 };
 
 }  // namespace storetest

@@ -9,15 +9,22 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/Value.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/SanitizerSuppressions.h"
+#include "platform/store/Bundle.h"
+#include "platform/store/UserDefaults.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/LayerDamage.h"
 #include "platform/ui/PhoneFit.h"
+#include "platform/ui/PhoneWindowSize.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -87,9 +94,14 @@ struct WindowHost::Impl {
   std::optional<Rect> changed;
   double brightness = -1;
   std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
+  std::optional<Size> chosenSize;  // resized by the person, not yet written
+  DelayedCall rememberCall;
 };
 
 namespace {
+
+// Seconds a resize must rest before its size is written.
+constexpr double kRememberDelay = 0.5;
 
 // Waits (at most `timeoutMs`) until the window's first exposure is queued;
 // the events stay in the queue for the next pump.
@@ -108,7 +120,60 @@ void waitUntilExposed(SDL_Window* window, Uint32 timeoutMs) {
 
 }  // namespace
 
+WindowHost::WindowHost() : impl_(std::make_unique<Impl>()), scale_(0) {}
+
 WindowHost::WindowHost(double scale) : impl_(std::make_unique<Impl>()), scale_(scale > 0 ? scale : 0.5) {}
+
+Size WindowHost::firstWindowSize() const {
+  const Size px = Screen::main().currentModeSize();
+  if (scale_ > 0) return {std::round(px.width * scale_), std::round(px.height * scale_)};
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = {0, 0, 1280, 1024};
+  return PhoneWindowSize::firstSize(px, Size{double(usable.w), double(usable.h)},
+                                    PhoneWindowSize::remembered(UserDefaults::standard()));
+}
+
+void WindowHost::setBundleIcon() {
+  const Value named = Bundle::main().objectForInfoDictionaryKey("CFBundleIconFile");
+  if (!named.isString()) return;
+  std::string name = named.asString();
+  if (const auto dot = name.rfind(".png"); dot != std::string::npos && dot + 4 == name.size()) name.resize(dot);
+  // The larger picture where there is one: the desktop scales it down.
+  std::string path = Bundle::main().pathForResource(name + "@2x", "png");
+  if (path.empty()) path = Bundle::main().pathForResource(name, "png");
+  if (path.empty()) return;  // a window without an icon still works
+  auto icon = Image::load(path);
+  if (!icon.ok()) return;
+  const Image& image = **icon;
+  // SDL takes straight-alpha ARGB words; the image keeps premultiplied ones.
+  std::vector<uint32_t> argb(size_t(image.width()) * size_t(image.height()));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const RGBA8 p = image.pixelAt(x, y);
+      argb[size_t(y) * size_t(image.width()) + size_t(x)] =
+          (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
+    }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), image.width(), image.height(), 32,
+                                                            image.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(impl_->window, surface);  // copied by SDL
+  SDL_FreeSurface(surface);
+}
+
+void WindowHost::sizeChosen(int width, int height) {
+  if (scale_ > 0 || width <= 0 || height <= 0) return;
+  impl_->chosenSize = Size{double(width), double(height)};
+  // Written once the resizing has rested: a drag reports every step.
+  impl_->rememberCall.cancel();
+  impl_->rememberCall = RunLoop::main().performAfter(kRememberDelay, this, [this] { rememberChosenSize(); });
+}
+
+void WindowHost::rememberChosenSize() {
+  impl_->rememberCall.cancel();
+  if (!impl_->chosenSize) return;
+  PhoneWindowSize::remember(UserDefaults::standard(), *impl_->chosenSize);
+  impl_->chosenSize.reset();
+}
 
 WindowHost::~WindowHost() { close(); }
 
@@ -117,9 +182,9 @@ Result<void> WindowHost::open(const std::string& title) {
   linkSanitizerSuppressions();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Error("VXWindowErrorDomain", 1, {{kLocalizedDescriptionKey, std::string("no display: ") + SDL_GetError()}});
-  Screen& screen = Screen::main();
-  Size px = screen.currentModeSize();
-  int w = int(std::lround(px.width * scale_)), h = int(std::lround(px.height * scale_));
+  const Size first = firstWindowSize();
+  const Size least = PhoneWindowSize::minimumSize(Screen::main().currentModeSize());
+  const int w = int(first.width), h = int(first.height);
   // Resizable: the phone's screen scales to fit, keeping its aspect ratio.
   // The frame is composed at the size it is shown at, up to twice the
   // phone's points (see fitToWindow), so text stays sharp.
@@ -137,7 +202,8 @@ Result<void> WindowHost::open(const std::string& title) {
     std::string why = SDL_GetError();
     return Error("VXWindowErrorDomain", 2, {{kLocalizedDescriptionKey, "window could not be made: " + why}});
   }
-  SDL_SetWindowMinimumSize(impl_->window, std::max(1, w / 2), std::max(1, h / 2));
+  SDL_SetWindowMinimumSize(impl_->window, std::max(1, int(least.width)), std::max(1, int(least.height)));
+  setBundleIcon();
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
   impl_->closed = false;
   if (!impl_->renderer || !fitToWindow()) {
@@ -185,6 +251,7 @@ bool WindowHost::isOpen() const { return impl_->window && !impl_->closed; }
 uint32_t WindowHost::windowId() const { return impl_->window ? SDL_GetWindowID(impl_->window) : 0; }
 
 void WindowHost::close() {
+  rememberChosenSize();
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   // SDL's video stays initialised for the process: shutting it down unloads
@@ -244,9 +311,12 @@ bool WindowHost::pump() {
         // Resized, uncovered or shown again: the same frame is put back. The
         // pointer entering or leaving, focus and moves change nothing shown.
         switch (e.window.event) {
+          case SDL_WINDOWEVENT_RESIZED:
+            // A size from outside the program: the person's choice.
+            sizeChosen(e.window.data1, e.window.data2);
+            [[fallthrough]];
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_RESTORED:

@@ -24,8 +24,13 @@ class Compositor;
 
 class WindowHost {
  public:
-  // `scale` of the 640 x 1136 frame on the desktop (0.5 gives 320 x 568).
-  explicit WindowHost(double scale = 0.5);
+  // Opens at the size the person last chose, else at the largest size of
+  // the phone's shape that fits the screen's work area (PhoneWindowSize);
+  // a size the person chooses is remembered in the user defaults.
+  WindowHost();
+  // Opens at `scale` of the 640 x 1136 frame (0.5 gives 320 x 568) and
+  // remembers nothing.
+  explicit WindowHost(double scale);
   ~WindowHost();
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -56,7 +61,7 @@ class WindowHost {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  double scale_;
+  double scale_;  // 0: the fitted or remembered size
   int frames_ = 0;
   int composed_ = 0;
   Rect lastComposed_;
@@ -68,6 +73,14 @@ class WindowHost {
   void present();
   // Seconds `run()` may sleep after a pass.
   double idleSeconds(double passStart) const;
+  // The window's first size in window units.
+  Size firstWindowSize() const;
+  // Shows the bundle's icon (its "CFBundleIconFile") on the window.
+  void setBundleIcon();
+  // A size the person chose is written a moment after the resizing stops,
+  // and at the latest when the window closes.
+  void sizeChosen(int width, int height);
+  void rememberChosenSize();
 };
 
 }  // namespace plat

@@ -9,6 +9,9 @@
 namespace plat {
 class Error;
 }
+namespace net {
+class Reachability;
+}
 
 namespace store {
 
@@ -18,7 +21,8 @@ enum class VXStoreFailure : int {
   Missing,     // not on the server, or empty
   Unreadable,  // the server's answer or the catalogue document cannot be used
   Unpack,      // the pack's archive cannot be unpacked into its folder
-  Connection,  // the connection failed or timed out
+  Connection,  // the connection failed or timed out while this machine has no network
+  Unreachable, // the connection failed or timed out although the network is up
 };
 
 // The user's words for `failure`.
@@ -29,8 +33,12 @@ std::string storeFailureText(VXStoreFailure failure);
 VXStoreFailure answerFailure(int status);
 
 // The user's words for a failed request: a connection that failed or timed
-// out is "No connection"; other errors (a cancel, too many redirects) keep
-// the request's own description. Without an error the file is missing.
+// out is "No connection" when `reachability` finds no network, else the
+// store could not be reached (a server name that does not resolve, a server
+// that is down); other errors (a cancel, too many redirects) keep the
+// request's own description. Without an error the file is missing.
+std::string requestFailureText(const plat::Error* error, net::Reachability& reachability);
+// The same, asking the shared reachability.
 std::string requestFailureText(const plat::Error* error);
 
 }  // namespace store

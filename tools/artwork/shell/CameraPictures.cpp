@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ArtworkCanvas.h"
+#include "ButtonGlyphs.h"
+#include "TipPictures.h"
 
 namespace artwork {
 
@@ -100,31 +102,92 @@ void starfish(GraphicsContext& gc, Size s, const Color& c) {
   gc.fillPath();
 }
 
-void tip(GraphicsContext& gc, Size s, const std::string& label) {
-  gc.setFillColor(Color::white(1, 0.85));
-  gc.beginPath();
-  gc.addRoundedRect(Rect(2, 2, s.width - 4, s.height - 4), 16);
-  gc.fillPath();
-  drawCenteredText(gc, label, {s.width / 2, s.height / 2}, 22, kNavy, Color::white(), 0);
-}
-
-// A pack box outline: solid for the store's own box, dashed while a box
-// picture loads.
-void packBox(GraphicsContext& gc, Size s, const std::string& label, bool loading) {
+// A pack box outline, dashed while a box picture loads.
+void loadingBox(GraphicsContext& gc, Size s) {
   const Rect box(s.width * 0.12, s.height * 0.18, s.width * 0.76, s.height * 0.76);
   gc.beginPath();
   gc.addRoundedRect(box, 12);
-  gc.setFillColor(loading ? Color::white(1, 0.35) : kNavy);
+  gc.setFillColor(Color::white(1, 0.35));
   gc.fillPath();
-  gc.setStrokeColor(loading ? kNavy : kGold);
+  gc.setStrokeColor(kNavy);
   gc.setLineWidth(3);
-  if (loading) gc.setLineDash(0, {8, 6});
+  gc.setLineDash(0, {8, 6});
   gc.beginPath();
   gc.addRoundedRect(box, 12);
   gc.strokePath();
   gc.setLineDash(0, {});
-  if (!label.empty())
-    drawCenteredText(gc, label, {s.width / 2, box.midY()}, s.width / 6, Color::white(), kNavy, 0);
+}
+
+// The store's own box: an open navy chest with a gold rim, its lid tipped
+// back and a starfish rising out of it, all inside the picture's bounds.
+void storeBox(GraphicsContext& gc, Size s) {
+  const double w = s.width, h = s.height;
+  const Rect front(w * 0.16, h * 0.5, w * 0.68, h * 0.4);
+  // The inside of the box, seen over the front's top edge.
+  gc.setFillColor(kNavy);
+  gc.beginPath();
+  gc.moveTo({front.minX(), front.minY()});
+  gc.lineTo({front.minX() + w * 0.08, front.minY() - h * 0.1});
+  gc.lineTo({front.maxX() - w * 0.08, front.minY() - h * 0.1});
+  gc.lineTo({front.maxX(), front.minY()});
+  gc.closePath();
+  gc.fillPath();
+  // The lid, tipped back behind the box.
+  gc.beginPath();
+  gc.moveTo({front.minX() + w * 0.08, front.minY() - h * 0.1});
+  gc.lineTo({front.minX() + w * 0.02, front.minY() - h * 0.3});
+  gc.lineTo({front.maxX() - w * 0.02, front.minY() - h * 0.3});
+  gc.lineTo({front.maxX() - w * 0.08, front.minY() - h * 0.1});
+  gc.closePath();
+  gc.setFillColor(kSea);
+  gc.fillPath();
+  gc.setStrokeColor(kGold);
+  gc.setLineWidth(3);
+  gc.setLineJoin(plat::LineJoin::Round);
+  gc.beginPath();
+  gc.moveTo({front.minX() + w * 0.08, front.minY() - h * 0.1});
+  gc.lineTo({front.minX() + w * 0.02, front.minY() - h * 0.3});
+  gc.lineTo({front.maxX() - w * 0.02, front.minY() - h * 0.3});
+  gc.lineTo({front.maxX() - w * 0.08, front.minY() - h * 0.1});
+  gc.closePath();
+  gc.strokePath();
+  // The starfish rising out of it.
+  gc.setStrokeColor(kNavy);
+  gc.setLineWidth(3);
+  gc.beginPath();
+  addStar(gc, {w / 2, front.minY() - h * 0.12}, w * 0.17, w * 0.075);
+  gc.strokePath();
+  gc.setFillColor(Color::rgb(255, 150, 60));
+  gc.beginPath();
+  addStar(gc, {w / 2, front.minY() - h * 0.12}, w * 0.17, w * 0.075);
+  gc.fillPath();
+  // Sparkles about the starfish.
+  gc.setFillColor(Color::white());
+  for (const Point at : {Point{w * 0.14, h * 0.14}, Point{w * 0.86, h * 0.24}}) {
+    gc.beginPath();
+    addStar(gc, at, 9, 3.5);
+    gc.fillPath();
+  }
+  // The front, with its gold rim and clasp.
+  gc.save();
+  gc.beginPath();
+  gc.addRoundedRect(front, 10);
+  gc.clip();
+  gc.drawLinearGradient({{0, kSea}, {1, kNavy}}, {0, front.minY()}, {0, front.maxY()});
+  gc.restore();
+  gc.setStrokeColor(kGold);
+  gc.setLineWidth(3);
+  gc.beginPath();
+  gc.addRoundedRect(front, 10);
+  gc.strokePath();
+  gc.setFillColor(kGold);
+  gc.beginPath();
+  gc.addRoundedRect(Rect(w / 2 - 9, front.minY() + 8, 18, 16), 4);
+  gc.fillPath();
+  gc.setFillColor(kNavy);
+  gc.beginPath();
+  gc.addEllipseInRect(Rect(w / 2 - 3, front.minY() + 12, 6, 6));
+  gc.fillPath();
 }
 
 void check(GraphicsContext& gc, Size s) {
@@ -157,11 +220,11 @@ bool drawCameraPictures(const std::string& dir) {
       {"camera_pose", {50, 50}, labelled("Pose", 13)},
       {"camera_filter", {50, 50}, labelled("Fx", 18)},
       {"camera_filter_close", {50, 50}, labelled("x", 24)},
-      {"camera_rotate", {50, 50}, labelled("<>", 18)},
-      {"camera_flash_off", {50, 50}, labelled("Off", 14)},
-      {"camera_flash_on", {50, 50}, labelled("On", 15)},
-      {"camera_flash_auto", {50, 50}, labelled("A", 20)},
-      {"camera_flash_light", {50, 50}, labelled("T", 20)},
+      {"camera_rotate", {50, 50}, cameraSwitchButton()},
+      {"camera_flash_off", {50, 50}, flashButton(FlashGlyph::Off)},
+      {"camera_flash_on", {50, 50}, flashButton(FlashGlyph::On)},
+      {"camera_flash_auto", {50, 50}, flashButton(FlashGlyph::Auto)},
+      {"camera_flash_light", {50, 50}, flashButton(FlashGlyph::Torch)},
       {"camera_shoot", {65, 65}, [](GraphicsContext& gc, Size s) { shutter(gc, s, Color::rgb(230, 60, 60)); }},
       {"import_ok", {65, 65}, [](GraphicsContext& gc, Size s) { shutter(gc, s, Color::rgb(60, 180, 90)); }},
       {"camera_lock", {65, 65}, lock},
@@ -171,18 +234,21 @@ bool drawCameraPictures(const std::string& dir) {
       {"share_starfish_1", {74, 74}, [](GraphicsContext& gc, Size s) { starfish(gc, s, Color::rgb(255, 150, 60)); }},
       {"share_starfish_2", {74, 74}, [](GraphicsContext& gc, Size s) { starfish(gc, s, Color::rgb(255, 110, 140)); }},
       {"share_starfish_3", {74, 74}, [](GraphicsContext& gc, Size s) { starfish(gc, s, kGold); }},
-      {"camera_tip_slide", {220, 90}, [](GraphicsContext& gc, Size s) { tip(gc, s, "<  slide  >"); }},
-      {"camera_tip_zoom", {220, 90}, [](GraphicsContext& gc, Size s) { tip(gc, s, "> pinch <"); }},
-      {"camera_tip_press", {120, 120}, [](GraphicsContext& gc, Size s) { tip(gc, s, "hold"); }},
+      {"camera_tip_slide", {220, 90}, slideTip()},
+      {"camera_tip_zoom", {220, 90}, pinchTip()},
+      // Laid over the bottom bar with its bottom on the screen's: the window
+      // sits on the shutter (65 points, its centre 162.5, 58.5 into the
+      // 102-point bar).
+      {"camera_tip_press", {120, 120}, holdTip({62.5, 76.5}, 36.5)},
       {"img_frame", {97, 97}, [](GraphicsContext& gc, Size s) {
          gc.setStrokeColor(Color::white());
          gc.setLineWidth(4);
          gc.strokeRect(Rect(2, 2, s.width - 4, s.height - 4));
        }},
       {"loading_complete", {60, 60}, check},
-      {"camera_card_store", {150, 150}, [](GraphicsContext& gc, Size s) { packBox(gc, s, "Store", false); }},
-      {"store_box_loading", {100, 100}, [](GraphicsContext& gc, Size s) { packBox(gc, s, "", true); }},
-      {"store_box_open_loading", {150, 150}, [](GraphicsContext& gc, Size s) { packBox(gc, s, "", true); }},
+      {"camera_card_store", {150, 150}, storeBox},
+      {"store_box_loading", {100, 100}, loadingBox},
+      {"store_box_open_loading", {150, 150}, loadingBox},
       {"camera_filter_check", {15, 15}, check},
       {"camera_filter_lock", {15, 15}, lock},
       {"camera_pose_new", {15, 15}, [](GraphicsContext& gc, Size s) {
