@@ -13,65 +13,29 @@
 #include <string>
 
 #include "UiFixture.h"
+#include "support/Xvfb.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/WindowHost.h"
 
-extern char** environ;
 
 using namespace plat;
 
 namespace {
 
-// Starts Xvfb on a free display for the test and stops it afterwards.
-class Xvfb {
- public:
-  Xvfb() {
-    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    for (const char* c : candidates)
-      if (access(c, X_OK) == 0) program_ = c;
-    if (program_.empty()) return;
-    for (int n = 90 + getpid() % 100; n < 400 && !pid_; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (access(lock.c_str(), F_OK) == 0) continue;
-      display_ = ":" + std::to_string(n);
-      std::string screen = "640x1200x24";
-      char* argv[] = {program_.data(), display_.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
-                      screen.data(), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-      if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    }
-    // Wait for its socket.
-    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) usleep(50000);
-  }
-  ~Xvfb() {
-    if (pid_) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  bool running() const { return pid_ != 0; }
-  const std::string& display() const { return display_; }
-
- private:
-  std::string program_, display_;
-  pid_t pid_ = 0;
-};
-
 // SDL's video stays connected to the first display it opened for the rest
 // of the process, so every test here shares one server.
-Xvfb& sharedXvfb() {
-  static Xvfb x;
+vxtest::Xvfb& sharedXvfb() {
+  static vxtest::Xvfb x;
   return x;
 }
 
 using WindowHostTest = vxtest::UiTest;
 
 TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -118,7 +82,7 @@ void click(int x, int y) {
 }
 
 TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -193,7 +157,7 @@ uint32_t shownAt(const WindowHost& host, int x, int y) {
 // rectangle); an animation composes every pass while it runs and once more
 // when it ends.
 TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
