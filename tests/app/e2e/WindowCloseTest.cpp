@@ -3,9 +3,10 @@
 // window manager would) and SIGTERM both take the window off the screen at
 // once, before the program's shutdown work is done, and the program then
 // ends by itself, its data root whole. The times are printed, not asserted.
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool, Status) must not reach its headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
