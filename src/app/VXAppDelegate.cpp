@@ -191,7 +191,11 @@ std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps() {
   std::vector<plat::ShutdownOrder::Registration> steps;
   auto sharing = services_.sharing;
   auto analytics = services_.analytics;
+  auto progress = services_.progress;
   steps.push_back(order.add(ShutdownStage::StopWork, "share roads cancelled", [sharing] { sharing->cancelUploads(); }));
+  // The process-wide share box holds on to the window (its tap-to-close);
+  // it lets go now, before the window goes.
+  steps.push_back(order.add(ShutdownStage::StopWork, "share box closed", [progress] { progress->removeProgress(false); }));
   steps.push_back(order.add(ShutdownStage::StopWork, "application terminated", [] {
     plat::Application::shared().terminate();
   }));

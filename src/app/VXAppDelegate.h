@@ -84,7 +84,8 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   void waitForVersionCheck();
 
   // The delegate's steps of the shutdown order, in the order they run: the
-  // roads' uploads and sign-ins stop; the application hears it terminates
+  // roads' uploads and sign-ins stop and the share box closes; the
+  // application hears it terminates
   // (the camera screen lets its frames finish, analytics stores the closing
   // session); analytics ends its uploads and threads; the version check
   // ends; the defaults are written. The program keeps them until it ends.

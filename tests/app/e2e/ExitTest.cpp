@@ -75,8 +75,8 @@ struct EndingCase {
 TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
   const std::vector<EndingCase> cases = {
       {"the script ends during an upload", kUploading, 0, 0},
-      {"SIGTERM during an upload", std::string(kUploading) + "idle 60\n", SIGTERM, 128 + SIGTERM},
-      {"SIGINT with a slow reply pending", "wait 1.5\nscreenshot home\nidle 60\n", SIGINT, 128 + SIGINT},
+      {"SIGTERM during an upload", std::string(kUploading) + "idle 900\n", SIGTERM, 128 + SIGTERM},
+      {"SIGINT with a slow reply pending", "wait 1.5\nscreenshot home\nidle 900\n", SIGINT, 128 + SIGINT},
   };
   vxtest::LoopbackHttpServer stalled([](const vxtest::LoopbackRequest&) {
     vxtest::LoopbackResponse held;
