@@ -22,6 +22,11 @@ class AnalyticsService {
   // Records an error; `exception` may be null.
   virtual void logError(const std::string& errorId, const std::string& message,
                         const plat::Exception* exception) = 0;
+  // Before the program ends, after the application's terminate: waits for
+  // the agent's queued work (the closing session is stored), cancels the
+  // uploads under way (their reports stay stored for the next start) and
+  // ends the agent's threads. Nothing is recorded afterwards. Main thread.
+  virtual void stop() {}
 };
 
 // Stands in while no analytics client is wired in: records nothing.

@@ -11,5 +11,6 @@ void TallyAnalyticsService::logError(const std::string& errorId, const std::stri
                                      const plat::Exception* exception) {
   Tally::logError(errorId, message, exception);
 }
+void TallyAnalyticsService::stop() { Tally::shutdown(); }
 
 }  // namespace analytics

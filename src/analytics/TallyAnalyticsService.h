@@ -14,6 +14,7 @@ class TallyAnalyticsService final : public AnalyticsService {
   void setCrashReportingEnabled(bool enabled) override;
   void startSession(const std::string& apiKey) override;
   void logError(const std::string& errorId, const std::string& message, const plat::Exception* exception) override;
+  void stop() override;
 };
 
 }  // namespace analytics

@@ -24,7 +24,10 @@ namespace analytics {
 namespace {
 
 std::mutex gSenderMutex;
-std::shared_ptr<TallyDataSender> gSender;
+// Never destroyed by the exit handlers: a sender's teardown ends its
+// background task on the application, which may be gone by then. The
+// program's shutdown order releases it (`cleanup`) while all is there.
+std::shared_ptr<TallyDataSender>& gSender = *new std::shared_ptr<TallyDataSender>();
 
 // The address reports may go to: the configured one, when it is https.
 std::optional<std::string> sendableReportAddress() {

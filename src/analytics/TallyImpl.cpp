@@ -12,7 +12,10 @@ namespace analytics {
 
 namespace {
 std::mutex gImplMutex;
-std::shared_ptr<TallyImpl> gImpl;
+// Never destroyed by the exit handlers: the agent's teardown drains its
+// queue, whose work uses the sender and the application. The program's
+// shutdown order releases it (`cleanup`) while all is there.
+std::shared_ptr<TallyImpl>& gImpl = *new std::shared_ptr<TallyImpl>();
 }  // namespace
 
 std::shared_ptr<TallyImpl> TallyImpl::instance() {

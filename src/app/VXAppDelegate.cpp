@@ -16,9 +16,11 @@
 #include "kit/VXViewController.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/net/UrlConnection.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 #include "platform/store/Settings.h"
+#include "platform/store/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -181,6 +183,37 @@ void VXAppDelegate::willEnterForeground(plat::Application&) {
 void VXAppDelegate::willTerminate(plat::Application&) {
   if (!cameraOnTop()) return;
   if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->ViewWillTerminate();
+}
+
+std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps() {
+  using plat::ShutdownStage;
+  auto& order = plat::ShutdownOrder::shared();
+  std::vector<plat::ShutdownOrder::Registration> steps;
+  auto sharing = services_.sharing;
+  auto analytics = services_.analytics;
+  auto progress = services_.progress;
+  steps.push_back(order.add(ShutdownStage::StopWork, "share roads cancelled", [sharing] { sharing->cancelUploads(); }));
+  // The process-wide share box holds on to the window (its tap-to-close);
+  // it lets go now, before the window goes.
+  steps.push_back(order.add(ShutdownStage::StopWork, "share box closed", [progress] { progress->removeProgress(false); }));
+  steps.push_back(order.add(ShutdownStage::StopWork, "application terminated", [] {
+    plat::Application::shared().terminate();
+  }));
+  steps.push_back(order.add(ShutdownStage::EndThreads, "analytics stopped", [analytics] { analytics->stop(); }));
+  // A look-up or connect under way ends when it returns; past a few seconds
+  // the program ends without it (the thread then touches nothing of it).
+  steps.push_back(order.add(ShutdownStage::EndThreads, "network connections ended", [] {
+    if (!plat::UrlConnection::cancelAllAndWait(kConnectionsEndSeconds))
+      plat::Log::write("VXAppDelegate: a network connection still ran when the program ended");
+  }));
+  steps.push_back(order.add(ShutdownStage::EndThreads, "version check ended", [this] {
+    pendingCheck_.cancel();
+    versionCheck_->waitUntilFinished();
+  }));
+  steps.push_back(order.add(ShutdownStage::Store, "defaults written", [] {
+    (void)plat::UserDefaults::standard().synchronize();
+  }));
+  return steps;
 }
 
 void VXAppDelegate::didReceiveMemoryWarning(plat::Application&) { services_.imageCache->removeAll(false); }

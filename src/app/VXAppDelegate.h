@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/VXAppServices.h"
 #include "kit/VXAppDelegateServices.h"
 #include "kit/VXCustomAlterViewDelegate.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ShutdownOrder.h"
 #include "platform/ui/Application.h"
 
 namespace plat {
@@ -33,6 +35,8 @@ class VXAppDelegate : public plat::ApplicationDelegate,
                       public std::enable_shared_from_this<VXAppDelegate> {
  public:
   static constexpr double kCheckNewUpdatesDelay = 2.0;
+  // How long the program waits at its end for cancelled connections.
+  static constexpr double kConnectionsEndSeconds = 5.0;
 
   explicit VXAppDelegate(VXAppServices services);
   ~VXAppDelegate() override;
@@ -78,6 +82,14 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   static void uncaughtExceptionHandler();
 
   void waitForVersionCheck();
+
+  // The delegate's steps of the shutdown order, in the order they run: the
+  // roads' uploads and sign-ins stop and the share box closes; the
+  // application hears it terminates
+  // (the camera screen lets its frames finish, analytics stores the closing
+  // session); analytics ends its uploads and threads; the version check
+  // ends; the defaults are written. The program keeps them until it ends.
+  std::vector<plat::ShutdownOrder::Registration> shutdownSteps();
 
  private:
   void showNewVersionAlert(const std::string& message);

@@ -15,6 +15,8 @@
 #include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ShutdownOrder.h"
+#include "platform/core/SignalWatcher.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/ImageFrameSource.h"
 #include "platform/media/TestPatternFrameSource.h"
@@ -121,6 +123,20 @@ std::shared_ptr<VXAppDelegate> launch() {
   return delegate;
 }
 
+// Every way the program ends comes here, on the main thread, before `main`
+// returns: the shutdown order runs (the delegate's steps, in `steps`, and
+// whatever else registered), then the delegate lets its window, screens and
+// services go while every static they use still exists. Nothing that a
+// thread, timer or animation reaches is left for the exit handlers.
+void endProgram(std::shared_ptr<VXAppDelegate>& delegate, std::vector<plat::ShutdownOrder::Registration>& steps) {
+  plat::ShutdownOrder::shared().run();
+  steps.clear();
+  auto& application = plat::Application::shared();
+  application.setKeyWindow(nullptr);
+  application.setDelegate(nullptr);
+  delegate.reset();
+}
+
 std::string absoluteFolder(const std::string& folder) {
   std::error_code ec;
   const auto path = std::filesystem::absolute(folder, ec);
@@ -133,11 +149,14 @@ int runHeadless(const VXProgramOptions& options) {
   auto clock = std::make_shared<plat::VirtualClock>(plat::SystemClock::shared()->wallNow());
   plat::RunLoop::setMain(std::make_shared<plat::RunLoop>(clock));
   auto delegate = launch();
+  auto steps = delegate->shutdownSteps();
   plat::ScriptRunner runner(options.outputFolder);
   plat::Result<void> ran =
       options.script.empty() ? runner.runText("wait 1.0\nscreenshot home\n") : runner.runFile(options.script);
-  plat::Application::shared().terminate();
-  delegate->waitForVersionCheck();
+  endProgram(delegate, steps);
+  // A signal that cut the script short ends the program as the shell
+  // expects of one (128 + the signal), its data written all the same.
+  if (const int signal = plat::ShutdownOrder::shared().requestingSignal()) return 128 + signal;
   if (!ran.ok()) {
     std::fprintf(stderr, "vexlo: %s\n", ran.error().localizedDescription().c_str());
     return 1;
@@ -155,15 +174,26 @@ int runWindow(const VXProgramOptions& options) {
     return runHeadless(options);
   }
   auto delegate = launch();
+  auto steps = delegate->shutdownSteps();
+  // SIGTERM and SIGINT close the window as its close button does.
+  plat::ShutdownOrder::shared().setWakeHandler([&host] {
+    plat::RunLoop::main().post([&host] { host.close(); });
+  });
   host.run();
-  plat::Application::shared().terminate();
-  delegate->waitForVersionCheck();
+  // The window is gone from the screen already; the rest runs unseen.
+  host.close();
+  plat::ShutdownOrder::shared().setWakeHandler(nullptr);
+  endProgram(delegate, steps);
   return 0;
 }
 
 }  // namespace
 
 int runProgram(const VXProgramOptions& options) {
+  // Before any other thread starts, so that the signals reach only it.
+  plat::SignalWatcher::start();
+  auto watching = plat::ShutdownOrder::shared().add(plat::ShutdownStage::EndThreads, "signal watcher ended",
+                                                    [] { plat::SignalWatcher::stop(); });
   VXProgramMode mode = options.mode;
   if (mode == VXProgramMode::Automatic) {
     mode = displayPresent() ? VXProgramMode::Window : VXProgramMode::Headless;

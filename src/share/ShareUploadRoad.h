@@ -15,6 +15,9 @@ class ShareUploadRoad {
   // application delegate. Runs on the main thread; `object` holds the photo
   // and the shared steps (upload file, progress box, failure report).
   virtual void share(VXShareObject& object) = 0;
+  // Stops the upload or sign-in under way, if any; the program calls it
+  // before it ends. Main thread.
+  virtual void cancel() {}
 };
 
 }  // namespace share

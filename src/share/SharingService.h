@@ -61,6 +61,10 @@ class SharingService {
 
   // Fills the share object with the photo and shows the share panel.
   virtual void showSharePanel(const SharePhoto& photo) = 0;
+
+  // Stops every road's upload or sign-in under way (each road's cancel);
+  // the shell calls it first when the program ends. Main thread.
+  virtual void cancelUploads() {}
 };
 
 // The null object for tests and for shells built without sharing: no

@@ -18,7 +18,9 @@ std::shared_ptr<VXDropboxShareRoad> VXDropboxShareRoad::create() {
   return std::shared_ptr<VXDropboxShareRoad>(new VXDropboxShareRoad());
 }
 
-VXDropboxShareRoad::~VXDropboxShareRoad() {
+VXDropboxShareRoad::~VXDropboxShareRoad() { cancel(); }
+
+void VXDropboxShareRoad::cancel() {
   if (restClient_) restClient_->cancelAllRequests();
 }
 

@@ -32,6 +32,8 @@ class VXDropboxShareRoad final : public ShareUploadRoad,
   ~VXDropboxShareRoad() override;
 
   void share(VXShareObject& object) override;
+  // Cancels the client's requests without a report.
+  void cancel() override;
 
   void uploadedFile(dropbox::DRRestClient&, const std::string& destPath, const std::string& srcPath,
                     const dropbox::DRMetadata& metadata) override;

@@ -34,9 +34,16 @@ VXSharingService::VXSharingService(std::shared_ptr<VXShareObject> shareObject, t
 }
 
 VXSharingService::~VXSharingService() {
-  flickrRoad_->cancel();
+  cancelUploads();
   for (VXShareTarget target : {VXShareTarget::Dropbox, VXShareTarget::Flickr, VXShareTarget::Tumblr})
     shareObject_->setUploadRoad(target, nullptr);
+}
+
+void VXSharingService::cancelUploads() {
+  for (ShareUploadRoad* road : {static_cast<ShareUploadRoad*>(flickrRoad_.get()),
+                                static_cast<ShareUploadRoad*>(dropboxRoad_.get()),
+                                static_cast<ShareUploadRoad*>(tumblrRoad_.get())})
+    road->cancel();
 }
 
 void VXSharingService::installDropboxSession(const std::string& appKey, const std::string& appSecret,

@@ -26,7 +26,7 @@ class VXSharingService final : public SharingService {
  public:
   // `tumblrClient` (the process-wide one when null) outlives the service.
   explicit VXSharingService(std::shared_ptr<VXShareObject> shareObject, tumblr::TBAPIClient* tumblrClient = nullptr);
-  // Stops a running Flickr call and takes the upload roads off the share object.
+  // Stops the roads' uploads and takes the roads off the share object.
   ~VXSharingService() override;
 
   // Makes the session with std::make_shared and installs it process-wide.
@@ -50,6 +50,7 @@ class VXSharingService final : public SharingService {
   // Fills the share object and lays a new share overlay over the key window
   // (nothing without one).
   void showSharePanel(const SharePhoto& photo) override;
+  void cancelUploads() override;
 
   const std::shared_ptr<VXShareObject>& shareObject() const { return shareObject_; }
   // The overlay shown last, while it is on the window; for tests.

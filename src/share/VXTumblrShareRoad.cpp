@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "share/ShareProgressService.h"
 #include "share/VXShareObject.h"
+#include "share/httpop/HTHTTPOperationQueue.h"
 #include "share/tumblr/TBAPIClient.h"
 
 namespace share {
@@ -62,6 +63,8 @@ void VXTumblrShareRoad::postPhoto(const std::string& blogName) {
                   object->progress().progressFinished();
                 });
 }
+
+void VXTumblrShareRoad::cancel() { client_.operationQueue().cancelAllOperations(); }
 
 void VXTumblrShareRoad::fail(const std::string& message) {
   plat::logf("VXTumblrShareRoad: the share failed: %@", message);

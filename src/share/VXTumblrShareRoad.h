@@ -27,6 +27,9 @@ class VXTumblrShareRoad final : public ShareUploadRoad, public std::enable_share
   static std::shared_ptr<VXTumblrShareRoad> create(tumblr::TBAPIClient& client);
 
   void share(VXShareObject& object) override;
+  // Cancels the client's calls under way (its queue is the road's only
+  // traffic while a share runs).
+  void cancel() override;
 
  private:
   explicit VXTumblrShareRoad(tumblr::TBAPIClient& client) : client_(client) {}

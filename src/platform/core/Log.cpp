@@ -10,13 +10,15 @@
 namespace plat {
 
 namespace {
+// Never destroyed: threads the exit does not wait for (a library's, say)
+// may still log while the exit handlers run.
 std::mutex& logMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 Log::Sink& currentSink() {
-  static Log::Sink sink;
-  return sink;
+  static auto* sink = new Log::Sink;
+  return *sink;
 }
 }  // namespace
 

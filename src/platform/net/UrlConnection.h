@@ -55,6 +55,12 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   void cancel();
   bool isCancelled() const { return cancelled_.load(); }
 
+  // Before the program ends: cancels every connection still running and
+  // waits, at most `seconds` of real time, until their threads have ended
+  // (a thread in a name look-up or a connect ends when that returns). True
+  // when none is left. Main thread, with the run loops still there.
+  static bool cancelAllAndWait(double seconds);
+
   const UrlRequest& originalRequest() const { return original_; }
   // The request being sent (after redirects). Run-loop thread.
   UrlRequest currentRequest() const;

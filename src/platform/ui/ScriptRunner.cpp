@@ -8,6 +8,7 @@
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ShutdownOrder.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
@@ -118,7 +119,7 @@ void ScriptRunner::idle(double seconds) {
   using std::chrono::steady_clock;
   RunLoop& loop = RunLoop::main();
   auto deadline = steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (steady_clock::now() < deadline)
+  while (steady_clock::now() < deadline && !ShutdownOrder::shared().isRequested())
     if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
@@ -150,7 +151,7 @@ bool ScriptRunner::settle(double limitSeconds) {
     bool ran = loop.runOnce();
     bool busy = NetworkActivity::shared().count() > 0 || PendingWork::shared().count() > 0;
     quiet = ran || busy ? 0 : quiet + 1;
-    if (quiet >= 2) return true;
+    if (quiet >= 2 || ShutdownOrder::shared().isRequested()) return true;
     if (steady_clock::now() >= deadline) return false;
     if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -230,7 +231,12 @@ Result<void> ScriptRunner::execute(const ScriptCommand& c) {
 }
 
 Result<void> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
-  for (const auto& c : commands) VX_TRY(execute(c));
+  // The program asked to end (a signal) stops the script between commands
+  // and in its real-time waits; what ran so far stays done.
+  for (const auto& c : commands) {
+    if (ShutdownOrder::shared().isRequested()) return scriptError(c.line, "the program was asked to end");
+    VX_TRY(execute(c));
+  }
   return {};
 }
 

@@ -38,9 +38,11 @@ struct Block {
   std::shared_ptr<Group> group = std::make_shared<Group>();
 };
 
+// Never destroyed: a view that a static still holds may animate from its
+// owner's teardown while the exit handlers run.
 std::vector<Block>& blocks() {
-  static std::vector<Block> stack;
-  return stack;
+  static auto* stack = new std::vector<Block>;
+  return *stack;
 }
 
 bool& enabledFlag() {

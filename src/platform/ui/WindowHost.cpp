@@ -335,6 +335,7 @@ bool WindowHost::pump() {
     }
   }
   RunLoop::main().runOnce();
+  if (!isOpen()) return false;  // closed by posted work (a signal, say)
   if (composeIfChanged()) {
     impl_->needsPresent = true;
     impl_->changed = impl_->changed ? impl_->changed->unionWith(lastComposed_) : lastComposed_;

@@ -4,8 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <signal.h>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -24,6 +27,11 @@ std::string slurp(const std::string& path) {
 
 ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
                  const std::vector<std::string>& envChanges) {
+  return finish(startIn(cwd, argv, envChanges));
+}
+
+StartedProgram startIn(const std::string& cwd, const std::vector<std::string>& argv,
+                       const std::vector<std::string>& envChanges) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -46,15 +54,35 @@ ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  ProgramRun run;
+  StartedProgram started;
+  started.cwd = cwd;
   pid_t pid;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
+  if (spawned == 0) started.pid = pid;
+  return started;
+}
+
+ProgramRun finish(const StartedProgram& started, double hangGuardSeconds) {
+  ProgramRun run;
+  if (started.pid <= 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(hangGuardSeconds);
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = slurp(outPath);
-  run.err = slurp(errPath);
+  for (;;) {
+    const pid_t done = waitpid(started.pid, &status, hangGuardSeconds > 0 ? WNOHANG : 0);
+    if (done == started.pid) break;
+    if (done < 0) return run;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      run.hung = true;
+      kill(started.pid, SIGKILL);
+      waitpid(started.pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!run.hung && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = slurp(started.cwd + "/.run-stdout");
+  run.err = slurp(started.cwd + "/.run-stderr");
   return run;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "UiFixture.h"
-#include "XvfbServer.h"
+#include "support/Xvfb.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Button.h"
@@ -23,8 +23,8 @@ using namespace plat;
 namespace {
 
 // A desktop screen of 1280 x 1024, as many still are.
-vxtest::XvfbServer& desktop() {
-  static vxtest::XvfbServer x("1280x1024x24");
+vxtest::Xvfb& desktop() {
+  static vxtest::Xvfb x("1280x1024x24");
   return x;
 }
 
@@ -75,7 +75,7 @@ class WindowFirstSizeTest : public vxtest::UiTest {
 // icon on it, and a size the person gives it (from outside, as a window
 // manager does) is where it opens next time.
 TEST_F(WindowFirstSizeTest, OpensLargeInThePhonesShapeWithItsIconAndReopensAtTheChosenSize) {
-  vxtest::XvfbServer& x = desktop();
+  vxtest::Xvfb& x = desktop();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

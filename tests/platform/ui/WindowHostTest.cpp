@@ -13,32 +13,29 @@
 #include <string>
 
 #include "UiFixture.h"
-#include "XvfbServer.h"
+#include "support/Xvfb.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/WindowHost.h"
 
-extern char** environ;
 
 using namespace plat;
 
 namespace {
 
-using Xvfb = vxtest::XvfbServer;
-
 // SDL's video stays connected to the first display it opened for the rest
 // of the process, so every test here shares one server.
-Xvfb& sharedXvfb() {
-  static Xvfb x("640x1200x24");
+vxtest::Xvfb& sharedXvfb() {
+  static vxtest::Xvfb x;
   return x;
 }
 
 using WindowHostTest = vxtest::UiTest;
 
 TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -85,7 +82,7 @@ void click(int x, int y) {
 }
 
 TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -160,7 +157,7 @@ uint32_t shownAt(const WindowHost& host, int x, int y) {
 // rectangle); an animation composes every pass while it runs and once more
 // when it ends.
 TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/ShutdownOrder.h"
 #include "platform/media/audio/AudioClip.h"
 #include "platform/media/audio/detail/AlsaLog.h"
 
@@ -23,6 +24,10 @@ void AudioMixer::openDevice() {
   if (mode && std::strcmp(mode, "off") == 0) return;
   AlsaLog::install();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  // SDL's audio runs threads of its own from here on (a device watcher even
+  // when no device opens); they end before the program does.
+  static auto closing =
+      ShutdownOrder::shared().add(ShutdownStage::EndThreads, "sound closed", [] { AudioMixer::shared().close(); });
   SDL_AudioSpec want{}, have{};
   want.freq = AudioClip::kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -33,6 +38,21 @@ void AudioMixer::openDevice() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return;
   SDL_PauseAudioDevice(device_, 0);
+}
+
+// The device is closed without the lock: closing waits for the mixing
+// thread, whose callback takes it.
+void AudioMixer::close() {
+  uint32_t device = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!tried_) return;
+    device = device_;
+    device_ = 0;
+    voices_.clear();
+  }
+  if (device) SDL_CloseAudioDevice(device);
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioMixer::hasDevice() {

@@ -23,6 +23,10 @@ class AudioMixer {
   uint64_t start(std::shared_ptr<const AudioClip> clip, size_t startFrame, int loops, float volume);
   void stop(uint64_t voice);
   void setVolume(uint64_t voice, float volume);
+  // Closes the device and SDL's audio, ending SDL's audio threads (the
+  // mixing thread and the device watcher); nothing is heard afterwards.
+  // Runs in the program's shutdown order once the device was tried.
+  void close();
 
  private:
   struct Voice {
