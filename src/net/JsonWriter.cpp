@@ -59,6 +59,33 @@ bool wordNeedsEscape(uint64_t w) {
   return (below20 | hasZeroByte(w ^ (ones * '"')) | hasZeroByte(w ^ (ones * '\\'))) != 0;
 }
 
+// Writes [from, end) escaped at `p`, which has room for six bytes per byte;
+// returns the end of what it wrote. Plain runs are copied a word at a
+// time until a word needs an escape; from there on (`byBytes`, kept across
+// the slices of one string) byte by byte.
+char* writeEscaped(char* p, const char* from, const char* const end, bool& byBytes) {
+  while (!byBytes && end - from >= 8) {
+    uint64_t w;
+    std::memcpy(&w, from, 8);
+    if (wordNeedsEscape(w)) {
+      byBytes = true;
+      break;
+    }
+    std::memcpy(p, from, 8);
+    p += 8;
+    from += 8;
+  }
+  for (; from != end; ++from) {
+    const unsigned char c = static_cast<unsigned char>(*from);
+    if (!kEscapes.needed[c]) {
+      *p++ = char(c);
+    } else {
+      for (const char* escape = kEscapes.text[c]; *escape; ++escape) *p++ = *escape;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 // The text being written: pieces are written through a pointer into a
@@ -152,37 +179,25 @@ void JsonWriter::appendIndent(TextBuffer& out, unsigned depth) {
 }
 
 void JsonWriter::appendString(const std::string& s, TextBuffer& out) {
-  out.put('"');
+  // Room for the worst case, every byte a six-byte escape, so the escaping
+  // writes without checking; a string too long for one piece goes in slices.
+  constexpr size_t kSlice = (TextBuffer::kChunk - 2) / 6;
   const char* from = s.data();
   const char* const end = from + s.size();
-  // Once a word needs an escape, the rest of the string goes byte by byte.
   bool byBytes = false;
-  while (from != end) {
-    // Room for the worst case of a slice, every byte a six-byte escape, so
-    // the loops below write without checking.
-    const size_t slice = std::min(size_t(end - from), (TextBuffer::kChunk - 2) / 6);
-    const char* const sliceEnd = from + slice;
-    char* p = out.room(slice * 6);
-    while (!byBytes && sliceEnd - from >= 8) {
-      uint64_t w;
-      std::memcpy(&w, from, 8);
-      if (wordNeedsEscape(w)) {
-        byBytes = true;
-        break;
-      }
-      std::memcpy(p, from, 8);
-      p += 8;
-      from += 8;
-    }
-    for (; from != sliceEnd; ++from) {
-      const unsigned char c = static_cast<unsigned char>(*from);
-      if (!kEscapes.needed[c]) {
-        *p++ = char(c);
-      } else {
-        for (const char* escape = kEscapes.text[c]; *escape; ++escape) *p++ = *escape;
-      }
-    }
+  if (s.size() <= kSlice) {
+    char* p = out.room(s.size() * 6 + 2);
+    *p++ = '"';
+    p = writeEscaped(p, from, end, byBytes);
+    *p++ = '"';
     out.advance(p);
+    return;
+  }
+  out.put('"');
+  while (from != end) {
+    const size_t slice = std::min(size_t(end - from), kSlice);
+    out.advance(writeEscaped(out.room(slice * 6), from, from + slice, byBytes));
+    from += slice;
   }
   out.put('"');
 }
