@@ -286,7 +286,12 @@ TEST(JsonWriter, LongStringsAreWrittenWhole) {
   for (const std::string* s : {&plain, &mixed}) {
     auto text = w.stringWithObject(plat::Array{*s, plat::Dictionary{{*s, 1}}});
     ASSERT_TRUE(text);
-    EXPECT_TRUE(*text == "[" + escaped(*s) + ",{" + escaped(*s) + ":1}]");
+    std::string expected = "[";
+    expected += escaped(*s);
+    expected += ",{";
+    expected += escaped(*s);
+    expected += ":1}]";
+    EXPECT_TRUE(*text == expected);
   }
 }
 
