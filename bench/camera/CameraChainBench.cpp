@@ -282,14 +282,15 @@ int main(int argc, char** argv) {
   const std::string at = ", " + std::to_string(threads) + " threads";
   vxbench::printGoal("camera chain 720p" + at, "FFmpeg overlay x3 + lut3d" + at,
                      vxbench::speedFigure(t[1].wallMs, t[0].wallMs), threads == 2 ? ">= 1.0x its speed" : "(report)",
-                     threads != 2 || t[1].wallMs / t[0].wallMs >= 1.0);
+                     threads != 2 || t[1].wallMs / t[0].wallMs >= 1.0, vxbench::sidesText(t[0], t[1]));
   char cpu[64], floors[64];
   snprintf(cpu, sizeof cpu, "%.2fx its CPU per frame", t[0].cpuMs / t[1].cpuMs);
   vxbench::printGoal("camera chain 720p, CPU" + at, "FFmpeg overlay x3 + lut3d" + at, cpu, "<= 1.5x its CPU",
-                     t[0].cpuMs / t[1].cpuMs <= 1.5);
+                     t[0].cpuMs / t[1].cpuMs <= 1.5, vxbench::sidesText(t[0], t[1], vxbench::TimeKind::Cpu));
   snprintf(floors, sizeof floors, "%.2f floors", t[0].wallMs / t[2].wallMs);
   vxbench::printGoal("camera chain 720p, frame time" + at, "NV12 -> one copy pass -> view", floors,
-                     threads == 2 ? "<= 2 floors" : "(report)", threads != 2 || t[0].wallMs / t[2].wallMs <= 2.0);
+                     threads == 2 ? "<= 2 floors" : "(report)", threads != 2 || t[0].wallMs / t[2].wallMs <= 2.0,
+                     vxbench::sidesText(t[0], t[2]));
   plat::GlObjectCensus before, after;
   pix::dispatchSyncOnContextQueue([&] { before = plat::GlObjectCensus::take(); });
   for (int i = 0; i < 100; ++i) pixChain.run(frames[i % kDistinctFrames]);

@@ -125,7 +125,7 @@ int main() {
     std::printf("%s: ours %.1f ms, curl %.1f ms (medians of %d rounds)\n", m.name, timings[0].wallMs,
                 timings[1].wallMs, kRounds);
     vxbench::printGoal(m.name, "curl", vxbench::speedFigure(timings[1].wallMs, timings[0].wallMs), ">= 1.2x its speed",
-                       timings[1].wallMs / timings[0].wallMs >= kGoal);
+                       timings[1].wallMs / timings[0].wallMs >= kGoal, vxbench::sidesText(timings[0], timings[1]));
   }
   return 0;
 }

@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
   const auto t = vxbench::timeInterleaved(contenders, rounds, 1);
   std::printf("JSON, %.1f MB, median of %d interleaved rounds:\n", megabytes, rounds);
   for (size_t c = 0; c < contenders.size(); ++c)
-    std::printf("  %-22s %8.2f ms  %7.1f MB/s\n", contenders[c].name.c_str(), t[c].wallMs,
-                megabytes / (t[c].wallMs / 1e3));
+    std::printf("  %-22s %8.2f ms [%.2f-%.2f]  %7.1f MB/s  %6.0f page faults\n", contenders[c].name.c_str(),
+                t[c].wallMs, t[c].wallMinMs, t[c].wallMaxMs, megabytes / (t[c].wallMs / 1e3), t[c].pageFaults);
   const double parseSpeed = t[1].wallMs / t[0].wallMs, writeSpeed = t[4].wallMs / t[3].wallMs;
   vxbench::printGoal("JSON parse, 20 MB", "nlohmann-json", vxbench::speedFigure(t[1].wallMs, t[0].wallMs),
-                     ">= 1.5x its speed", parseSpeed >= 1.5);
+                     ">= 1.5x its speed", parseSpeed >= 1.5, vxbench::sidesText(t[0], t[1]));
   vxbench::printGoal("JSON write, 20 MB", "nlohmann-json", vxbench::speedFigure(t[4].wallMs, t[3].wallMs),
-                     ">= 1.5x its speed", writeSpeed >= 1.5);
+                     ">= 1.5x its speed", writeSpeed >= 1.5, vxbench::sidesText(t[3], t[4]));
   std::printf("  (simdjson parses at %.2fx our speed)\n", t[0].wallMs / t[2].wallMs);
   return sink == 0 ? 1 : 0;
 }

@@ -28,6 +28,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (a == times_.end() || b == times_.end() || a->second <= 0) return std::nullopt;
     return b->second / a->second;
   }
+  // Both sides' mean times per item (the library's figure: no spread).
+  std::string sides(const std::string& ours, const std::string& peer) const {
+    char text[128];
+    std::snprintf(text, sizeof text, "ours %.4g ns, peer %.4g ns (means, one run each)", times_.at(ours),
+                  times_.at(peer));
+    return text;
+  }
   // Prints "what: ours/peer time ratio" and the speed ratio (peer/ours).
   void printRatio(const std::string& what, const std::string& ours, const std::string& peer) const {
     auto a = times_.find(ours), b = times_.find(peer);
@@ -55,7 +62,8 @@ inline int runWithRatios(int argc, char** argv, const std::vector<std::vector<st
     if (p.size() < 6) continue;
     const double least = std::stod(p[3]);
     if (auto speed = reporter.speed(p[1], p[2]))
-      printGoal(p[4], p[5], speedFigure(1.0, 1.0 / *speed), ">= " + p[3] + "x its speed", *speed >= least);
+      printGoal(p[4], p[5], speedFigure(1.0, 1.0 / *speed), ">= " + p[3] + "x its speed", *speed >= least,
+                reporter.sides(p[1], p[2]));
     else
       printGoal(p[4], p[5], "not measured", ">= " + p[3] + "x its speed", false);
   }

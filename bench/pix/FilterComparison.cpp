@@ -159,7 +159,8 @@ int runComparison(int argc, char** argv, const std::vector<Case>& cases) {
     const double ffmpegFps = 1e3 / t[1].wallMs;
     printf("  %-18s Pix %7.1f  FFmpeg %7.1f  ratio %.2fx\n", c.name.c_str(), pixFps, ffmpegFps, pixFps / ffmpegFps);
     vxbench::printGoal("filter " + c.name + ", 720p, 2 threads", "libavfilter, 2 threads",
-                       vxbench::speedFigure(t[1].wallMs, t[0].wallMs), ">= 0.5x its speed", pixFps / ffmpegFps >= 0.5);
+                       vxbench::speedFigure(t[1].wallMs, t[0].wallMs), ">= 0.5x its speed", pixFps / ffmpegFps >= 0.5,
+                       vxbench::sidesText(t[0], t[1]));
   }
   return sink == 0 ? 1 : 0;
 }

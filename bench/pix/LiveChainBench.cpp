@@ -161,8 +161,9 @@ int measure(int threads) {
            kRounds, kFramesPerRound);
     for (size_t c = 0; c < contenders.size(); ++c)
       printf("  %-14s %7.2f ms wall  %7.2f ms CPU per frame\n", contenders[c].name.c_str(), t[c].wallMs, t[c].cpuMs);
-    printf("RESULT %d %d %d %.4f %.4f %.4f %.4f %.4f %.4f\n", size.width, size.height, threads, t[0].wallMs,
-           t[0].cpuMs, t[1].wallMs, t[1].cpuMs, t[2].wallMs, t[2].cpuMs);
+    printf("RESULT %d %d %d", size.width, size.height, threads);
+    for (const auto& one : t) printf(" %.4f %.4f %.4f %.4f", one.wallMs, one.cpuMs, one.wallMinMs, one.wallMaxMs);
+    printf("\n");
     if (ours.checksum + ffmpeg.checksum == 1) printf("\n");  // keeps the work observable
   }
   if (threads == 2) printCensus();
@@ -170,9 +171,19 @@ int measure(int threads) {
   return 0;
 }
 
+// The three sides' timings of one size and thread count, as a child
+// process printed them: wall and CPU medians and the wall range.
 struct Result {
-  double oursWall, oursCpu, ffWall, ffCpu, copyWall, copyCpu;
+  vxbench::Timing ours, ff, copy;
 };
+
+bool readResult(const char* line, int& width, int& threads, Result& r) {
+  int height = 0;
+  return sscanf(line, "RESULT %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &width, &height, &threads,
+                &r.ours.wallMs, &r.ours.cpuMs, &r.ours.wallMinMs, &r.ours.wallMaxMs, &r.ff.wallMs, &r.ff.cpuMs,
+                &r.ff.wallMinMs, &r.ff.wallMaxMs, &r.copy.wallMs, &r.copy.cpuMs, &r.copy.wallMinMs,
+                &r.copy.wallMaxMs) == 15;
+}
 
 }  // namespace
 
@@ -190,9 +201,8 @@ int main(int argc, char** argv) {
     char line[512];
     while (fgets(line, sizeof(line), child)) {
       Result r{};
-      int width = 0, height = 0, n = 0;
-      if (sscanf(line, "RESULT %d %d %d %lf %lf %lf %lf %lf %lf", &width, &height, &n, &r.oursWall, &r.oursCpu,
-                 &r.ffWall, &r.ffCpu, &r.copyWall, &r.copyCpu) == 9)
+      int width = 0, n = 0;
+      if (readResult(line, width, n, r))
         results[{width, n}] = r;
       else
         fputs(line, stdout);
@@ -207,21 +217,24 @@ int main(int argc, char** argv) {
     const Result& a = two->second;
     const Result& b = eight->second;
     printf("  %dx%d: %.2fx at 2 threads (%.2fx CPU), %.2fx at 8 threads (%.2fx CPU), %.2f copy passes (%.2f at 8)\n",
-           size.width, size.height, a.ffWall / a.oursWall, a.ffCpu / a.oursCpu, b.ffWall / b.oursWall,
-           b.ffCpu / b.oursCpu, a.oursWall / a.copyWall, b.oursWall / b.copyWall);
+           size.width, size.height, a.ff.wallMs / a.ours.wallMs, a.ff.cpuMs / a.ours.cpuMs,
+           b.ff.wallMs / b.ours.wallMs, b.ff.cpuMs / b.ours.cpuMs, a.ours.wallMs / a.copy.wallMs,
+           b.ours.wallMs / b.copy.wallMs);
   }
   auto two = results.find({1280, 2}), eight = results.find({1280, 8});
   if (two != results.end() && eight != results.end()) {
     const Result& a = two->second;
     const Result& b = eight->second;
     vxbench::printGoal("live chain 720p, 2 llvmpipe threads", "FFmpeg, 2 threads",
-                       vxbench::speedFigure(a.ffWall, a.oursWall), ">= 0.8x its speed", a.ffWall / a.oursWall >= 0.8);
+                       vxbench::speedFigure(a.ff.wallMs, a.ours.wallMs), ">= 0.8x its speed",
+                       a.ff.wallMs / a.ours.wallMs >= 0.8, vxbench::sidesText(a.ours, a.ff));
     vxbench::printGoal("live chain 720p, 8 llvmpipe threads", "FFmpeg, 8 threads",
-                       vxbench::speedFigure(b.ffWall, b.oursWall), ">= 1.2x its speed", b.ffWall / b.oursWall >= 1.2);
+                       vxbench::speedFigure(b.ff.wallMs, b.ours.wallMs), ">= 1.2x its speed",
+                       b.ff.wallMs / b.ours.wallMs >= 1.2, vxbench::sidesText(b.ours, b.ff));
     char passes[64];
-    snprintf(passes, sizeof passes, "%.2f copy passes", a.oursWall / a.copyWall);
+    snprintf(passes, sizeof passes, "%.2f copy passes", a.ours.wallMs / a.copy.wallMs);
     vxbench::printGoal("live chain 720p, frame time, 2 threads", "one copy pass", passes, "<= 1.5 copy passes",
-                       a.oursWall / a.copyWall <= 1.5);
+                       a.ours.wallMs / a.copy.wallMs <= 1.5, vxbench::sidesText(a.ours, a.copy));
   }
   return 0;
 }

@@ -107,9 +107,10 @@ int main(int argc, char** argv) {
   const auto t = vxbench::timeInterleaved(contenders, rounds, 3);
   std::printf("pose archive, %d x %d, median of %d interleaved rounds of 3:\n", kWidth, kHeight, rounds);
   for (size_t c = 0; c < contenders.size(); ++c)
-    std::printf("  %-26s %7.2f ms wall  %7.2f ms CPU\n", contenders[c].name.c_str(), t[c].wallMs, t[c].cpuMs);
+    std::printf("  %-26s %7.2f ms wall [%.2f-%.2f]  %7.2f ms CPU  %5.0f page faults\n", contenders[c].name.c_str(),
+                t[c].wallMs, t[c].wallMinMs, t[c].wallMaxMs, t[c].cpuMs, t[c].pageFaults);
   const double ratio = t[0].wallMs / t[1].wallMs;
   vxbench::printGoal("pose archive open + rasterise", "minizip + librsvg", vxbench::timeFigure(t[0].wallMs, t[1].wallMs),
-                     "<= 0.8x its time", ratio <= 0.8);
+                     "<= 0.8x its time", ratio <= 0.8, vxbench::sidesText(t[0], t[1]));
   return sink == 0 ? 1 : 0;
 }

@@ -1,17 +1,19 @@
 #pragma once
 // One line per measured goal, which scripts/bench gathers from every
 // benchmark program into its table:
-//   GOAL<TAB>measure<TAB>peer<TAB>figure<TAB>goal<TAB>met|short
-// A figure is a ratio against the peer measured in the same run.
+//   GOAL<TAB>measure<TAB>peer<TAB>figure<TAB>goal<TAB>met|short<TAB>sides
+// A figure is a ratio against the peer measured in the same run; `sides`
+// gives both sides' medians and their spread over the rounds (empty where
+// the figure is no ratio of two timed sides).
 #include <cstdio>
 #include <string>
 
 namespace vxbench {
 
 inline void printGoal(const std::string& measure, const std::string& peer, const std::string& figure,
-                      const std::string& goal, bool met) {
-  std::printf("GOAL\t%s\t%s\t%s\t%s\t%s\n", measure.c_str(), peer.c_str(), figure.c_str(), goal.c_str(),
-              met ? "met" : "short");
+                      const std::string& goal, bool met, const std::string& sides = "") {
+  std::printf("GOAL\t%s\t%s\t%s\t%s\t%s\t%s\n", measure.c_str(), peer.c_str(), figure.c_str(), goal.c_str(),
+              met ? "met" : "short", sides.c_str());
   std::fflush(stdout);
 }
 

@@ -124,6 +124,6 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %8.1f us\n", contenders[c].name.c_str(), t[c].wallMs * 1e3);
   const double ratio = t[0].wallMs / t[1].wallMs;
   vxbench::printGoal("compositor, 50 animated layers", "one Cairo paint", vxbench::timeFigure(t[0].wallMs, t[1].wallMs),
-                     "<= 3x its time", ratio <= 3.0);
+                     "<= 3x its time", ratio <= 3.0, vxbench::sidesText(t[0], t[1]));
   return sink == 0 ? 1 : 0;
 }

@@ -59,25 +59,55 @@ bool wordNeedsEscape(uint64_t w) {
   return (below20 | hasZeroByte(w ^ (ones * '"')) | hasZeroByte(w ^ (ones * '\\'))) != 0;
 }
 
+// Writes [from, end) escaped at `p`, which has room for six bytes per byte;
+// returns the end of what it wrote. Plain runs are copied a word at a
+// time until a word needs an escape; from there on (`byBytes`, kept across
+// the slices of one string) byte by byte.
+char* writeEscaped(char* p, const char* from, const char* const end, bool& byBytes) {
+  while (!byBytes && end - from >= 8) {
+    uint64_t w;
+    std::memcpy(&w, from, 8);
+    if (wordNeedsEscape(w)) {
+      byBytes = true;
+      break;
+    }
+    std::memcpy(p, from, 8);
+    p += 8;
+    from += 8;
+  }
+  for (; from != end; ++from) {
+    const unsigned char c = static_cast<unsigned char>(*from);
+    if (!kEscapes.needed[c]) {
+      *p++ = char(c);
+    } else {
+      for (const char* escape = kEscapes.text[c]; *escape; ++escape) *p++ = *escape;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
-// The text being written: a string sized ahead of the writing, filled
-// through a pointer, cut to what was written at the end. Room is made for a
+// The text being written: pieces are written through a pointer into a
+// small chunk that stays in the cache, and each full chunk is appended to
+// the text. Appending writes each byte of the text once; a string grown by
+// resizing would first be filled with zeros, a second pass over memory that
+// is out of the cache by the time the text reaches it. Room is made for a
 // whole piece before it is copied, so each piece costs one check.
 class JsonWriter::TextBuffer {
  public:
-  // Reserves `guess` bytes but fills them only as the text reaches them, so
-  // a guess far too large costs an untouched allocation, not its size in writes.
-  explicit TextBuffer(size_t guess) {
-    text_.reserve(guess);
-    text_.resize(std::min<size_t>(guess, 256));
-    at_ = text_.data();
-    end_ = at_ + text_.size();
+  // The largest piece room() gives.
+  static constexpr size_t kChunk = 64 * 1024;
+
+  TextBuffer(std::string& text, std::vector<char>& chunk) : text_(text) {
+    chunk.resize(kChunk);
+    start_ = at_ = chunk.data();
+    end_ = start_ + kChunk;
   }
 
-  // Makes room for `n` more bytes; returns where they go.
+  // Makes room for `n` (at most kChunk) more bytes; returns where they go.
   char* room(size_t n) {
-    if (size_t(end_ - at_) < n) grow(n);
+    if (size_t(end_ - at_) < n) flush();
     return at_;
   }
   void advance(char* to) { at_ = to; }
@@ -86,21 +116,24 @@ class JsonWriter::TextBuffer {
     std::memcpy(room(n), s, n);
     at_ += n;
   }
-  std::string take() {
-    text_.resize(size_t(at_ - text_.data()));
-    return std::move(text_);
+  // `n` copies of `c`, in pieces of at most a chunk.
+  void fill(char c, size_t n) {
+    while (n > 0) {
+      const size_t piece = std::min(n, kChunk);
+      std::memset(room(piece), c, piece);
+      at_ += piece;
+      n -= piece;
+    }
+  }
+  // Appends what the chunk holds to the text.
+  void flush() {
+    text_.append(start_, size_t(at_ - start_));
+    at_ = start_;
   }
 
  private:
-  void grow(size_t n) {
-    const size_t used = size_t(at_ - text_.data());
-    size_t size = std::max(text_.size() * 2, used + n);
-    if (used + n <= text_.capacity()) size = std::min(size, text_.capacity());  // no move while the guess holds
-    text_.resize(size);
-    at_ = text_.data() + used;
-    end_ = text_.data() + text_.size();
-  }
-  std::string text_;
+  std::string& text_;
+  char* start_;
   char* at_;
   char* end_;
 };
@@ -127,49 +160,46 @@ std::optional<std::string> JsonWriter::write(const plat::Value& value, bool allo
     return std::nullopt;
   }
   // The last text's length is the guess for this one, so a writer that
-  // writes documents of one kind grows its buffer once, not a dozen times;
+  // writes documents of one kind makes one allocation for its text, not a
+  // dozen; a reserved guess costs no writes until the text reaches it, and
   // a guess far too large is given back before the text is returned.
-  TextBuffer buffer(std::max<size_t>(128, lastLength_));
+  std::string out;
+  out.reserve(std::max<size_t>(128, lastLength_));
+  TextBuffer buffer(out, chunk_);
   if (!appendValue(value, buffer)) return std::nullopt;
-  std::string out = buffer.take();
+  buffer.flush();
   lastLength_ = out.size();
   if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
   return out;
 }
 
 void JsonWriter::appendIndent(TextBuffer& out, unsigned depth) {
-  const size_t n = size_t(depth) * 2;
-  char* p = out.room(n + 1);
-  *p = '\n';
-  std::memset(p + 1, ' ', n);
-  out.advance(p + 1 + n);
+  out.put('\n');
+  out.fill(' ', size_t(depth) * 2);
 }
 
 void JsonWriter::appendString(const std::string& s, TextBuffer& out) {
-  // Room for the worst case, every byte a six-byte escape, so the loop
-  // below writes without checking.
-  char* p = out.room(s.size() * 6 + 2);
-  *p++ = '"';
+  // Room for the worst case, every byte a six-byte escape, so the escaping
+  // writes without checking; a string too long for one piece goes in slices.
+  constexpr size_t kSlice = (TextBuffer::kChunk - 2) / 6;
   const char* from = s.data();
   const char* const end = from + s.size();
-  while (end - from >= 8) {
-    uint64_t w;
-    std::memcpy(&w, from, 8);
-    if (wordNeedsEscape(w)) break;
-    std::memcpy(p, from, 8);
-    p += 8;
-    from += 8;
+  bool byBytes = false;
+  if (s.size() <= kSlice) {
+    char* p = out.room(s.size() * 6 + 2);
+    *p++ = '"';
+    p = writeEscaped(p, from, end, byBytes);
+    *p++ = '"';
+    out.advance(p);
+    return;
   }
-  for (; from != end; ++from) {
-    const unsigned char c = static_cast<unsigned char>(*from);
-    if (!kEscapes.needed[c]) {
-      *p++ = char(c);
-    } else {
-      for (const char* escape = kEscapes.text[c]; *escape; ++escape) *p++ = *escape;
-    }
+  out.put('"');
+  while (from != end) {
+    const size_t slice = std::min(size_t(end - from), kSlice);
+    out.advance(writeEscaped(out.room(slice * 6), from, from + slice, byBytes));
+    from += slice;
   }
-  *p++ = '"';
-  out.advance(p);
+  out.put('"');
 }
 
 // Containers are written with a stack of open ones instead of recursion,

@@ -14,6 +14,7 @@
 #include "pose/VXSimpleSVG.h"
 #include "pose/detail/LayerBlender.h"
 #include "pose/detail/MaskedLayer.h"
+#include "pose/detail/PictureBuffers.h"
 
 namespace pose {
 
@@ -167,7 +168,13 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
     }
   }
 
-  plat::GraphicsContext ctx(size, plat::Screen::main().scale());
+  // Drawn into memory kept from an earlier thumbnail of this size when there
+  // is one (see PictureBuffers.h).
+  const double screenScale = plat::Screen::main().scale();
+  auto picture = detail::pooledPicture(std::max(1, int(std::ceil(w * screenScale))),
+                                       std::max(1, int(std::ceil(h * screenScale))), screenScale);
+  if (!picture) return nullptr;
+  plat::GraphicsContext ctx(picture);
   ctx.setFillColor(special ? plat::Color(40 / 255.0, 40 / 255.0, 40 / 255.0, 1) : backgroundColor);
   ctx.fillRect(plat::Rect(0, 0, w, h));
   double s = std::min(w / (maxX - minX), h / (maxY - minY));

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/GraphicsContext.h"
 #include "pose/VXSVGParse.h"
+#include "pose/detail/PictureBuffers.h"
 
 namespace pose {
 
@@ -28,7 +29,11 @@ std::shared_ptr<plat::Image> VXSimpleSVG::draw(double w, double h, double s, dou
   // Nothing to fit, or a picture no decoder would accept: no picture.
   if (!(w >= 1 && h >= 1) || w > plat::Image::kMaxDimension || h > plat::Image::kMaxDimension || !std::isfinite(s))
     return nullptr;
-  plat::GraphicsContext ctx(plat::Size{w, h}, 1.0);
+  // The picture's memory is kept for the next picture of its size when it
+  // is freed: thumbnails draw one after the other at the same sizes.
+  auto picture = detail::pooledPicture(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h))));
+  if (!picture) return nullptr;
+  plat::GraphicsContext ctx(picture);
   ctx.setFillColor(background);
   ctx.fillRect(plat::Rect(0, 0, w, h));
   ctx.translate(dx, dy);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "net/JsonCoder.h"
@@ -262,6 +263,36 @@ TEST(JsonWriter, SmallTextAfterALargeOne) {
   EXPECT_EQ(*small, "[1,\"a\"]");
   EXPECT_LT(small->capacity(), 8192u);
   EXPECT_EQ(w.stringWithObject(large).value(), *big);
+}
+
+// Strings far longer than the writer's pieces, with escapes on both sides
+// of every boundary, come out byte for byte as escaping each byte alone
+// gives them.
+TEST(JsonWriter, LongStringsAreWrittenWhole) {
+  auto escaped = [](const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+      const char* named = c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\b' ? "\\b" : c == '\f' ? "\\f"
+                        : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += named ? named : c < 0x20 ? hex : std::string(1, char(c));
+    }
+    return out + "\"";
+  };
+  std::string plain(70000, 'p'), mixed;
+  for (int i = 0; i < 300000; ++i) mixed += i % 7 == 0 ? char(i % 0x23) : i % 11 == 0 ? '\\' : char('a' + i % 26);
+  JsonWriter w;
+  for (const std::string* s : {&plain, &mixed}) {
+    auto text = w.stringWithObject(plat::Array{*s, plat::Dictionary{{*s, 1}}});
+    ASSERT_TRUE(text);
+    std::string expected = "[";
+    expected += escaped(*s);
+    expected += ",{";
+    expected += escaped(*s);
+    expected += ":1}]";
+    EXPECT_TRUE(*text == expected);
+  }
 }
 
 TEST(JsonWriter, Failures) {

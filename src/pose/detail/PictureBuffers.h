@@ -1,0 +1,22 @@
+#pragma once
+// Pictures whose pixel memory is kept, when they are freed, for the next
+// picture of the same size. A pose thumbnail draws into pictures of a few
+// megabytes each and frees them all when its reader goes; handed back to the
+// C library, memory of that size returns to the kernel, and the next
+// thumbnail pays a page fault for every 4 KiB it touches again, which costs
+// about as much as all its drawing. Kept here, the next thumbnail draws into
+// memory that is already mapped. A few pictures' worth waits at most; a
+// picture may be freed on any thread (the list is locked).
+
+#include <memory>
+
+#include "platform/gfx/Image.h"
+
+namespace pose::detail {
+
+// A transparent picture of `width` x `height` pixels, like
+// plat::Image::create; null for a side that is not positive or beyond
+// plat::Image::kMaxDimension.
+std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale = 1.0);
+
+}  // namespace pose::detail

@@ -1,0 +1,48 @@
+#include "pose/detail/PictureBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+bool allClear(const plat::Image& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const uint8_t* row = image.data() + static_cast<size_t>(y) * static_cast<size_t>(image.stride());
+    for (int x = 0; x < image.width() * 4; ++x)
+      if (row[x] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A picture made in memory an earlier picture of its size gave back starts
+// as transparent as a new one, whatever was drawn there before.
+TEST(PictureBuffers, ReusedMemoryStartsTransparent) {
+  const uint8_t* first = nullptr;
+  {
+    auto picture = pose::detail::pooledPicture(37, 21, 2.0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 37);
+    EXPECT_EQ(picture->height(), 21);
+    EXPECT_EQ(picture->scale(), 2.0);
+    EXPECT_TRUE(allClear(*picture));
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < 37; ++x) picture->setPixel(x, y, plat::RGBA8{200, 100, 50, 255});
+    first = picture->data();
+  }
+  auto again = pose::detail::pooledPicture(37, 21);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->data(), first);  // the memory was kept
+  EXPECT_TRUE(allClear(*again));
+  // Held at once, two pictures of one size have memory of their own.
+  auto other = pose::detail::pooledPicture(37, 21);
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->data(), again->data());
+}
+
+TEST(PictureBuffers, RefusesSizesNoPictureHas) {
+  for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {plat::Image::kMaxDimension + 1, 1}})
+    EXPECT_FALSE(pose::detail::pooledPicture(w, h)) << w << " x " << h;
+}
