@@ -14,6 +14,7 @@
 #include "camera/VXCameraScreens.h"
 #include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/ImageFrameSource.h"
@@ -53,7 +54,7 @@ void installSimulatedCameras() {
     source = *picture;
   } else {
     const std::string reason = picture.error().localizedDescription();
-    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), reason.c_str());
+    plat::Log::write("camera image " + path + ": " + reason);
     source = std::make_shared<plat::TestPatternFrameSource>(reason);
   }
   plat::CaptureDevice::setDevices(
