@@ -103,7 +103,7 @@ PngPicture makePng(const PngFixture& f) {
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.width; ++x) {
       const unsigned* s = &samples[size_t(y)][size_t(x) * size_t(channels)];
-      uint8_t r, g, b, a = 255;
+      uint8_t r = 0, g = 0, b = 0, a = 255;
       switch (f.colour) {
         case PngColour::Grey:
           r = g = b = eightBit(s[0]);

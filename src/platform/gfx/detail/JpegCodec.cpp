@@ -22,7 +22,11 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  bool endedEarly;  // libjpeg met the end of the data and made up the rest
+  // The data ran out (libjpeg then makes up an end marker) and the
+  // compressed rows stopped short of what the picture needs. The first
+  // alone is a file missing only its end marker.
+  bool dataRanOut;
+  bool rowsCutShort;
 };
 
 void onError(j_common_ptr cinfo) {
@@ -37,7 +41,8 @@ void onError(j_common_ptr cinfo) {
 void onMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  if (err->pub.msg_code == JWRN_JPEG_EOF) err->endedEarly = true;
+  if (err->pub.msg_code == JWRN_JPEG_EOF) err->dataRanOut = true;
+  if (err->pub.msg_code == JWRN_HIT_MARKER) err->rowsCutShort = true;
   if (err->pub.num_warnings++ > 0) return;
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
@@ -116,7 +121,7 @@ Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, int maxDimen
   // half a picture is refused, as a short PNG is. A file that ends after its
   // last row (only the end marker missing) keeps its picture; the warning
   // is in the log.
-  if (err.endedEarly) return refuse(2, "Image: cannot decode JPEG: the file ends before the picture does");
+  if (err.dataRanOut && err.rowsCutShort) return refuse(2, "Image: cannot decode JPEG: the file ends before the picture does");
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   image->markDirty();
