@@ -171,7 +171,9 @@ TEST(ImageCodec, TruncatedFilesAreRefusedAlikeAndAShortEndIsLogged) {
     ASSERT_FALSE(image);
     EXPECT_NE(image.error().localizedDescription().find("the file ends before the picture does"), std::string::npos)
         << image.error().localizedDescription();
-    if (c.logged) EXPECT_TRUE(log.contains(c.logged));
+    if (c.logged) {
+      EXPECT_TRUE(log.contains(c.logged));
+    }
   }
   const Cut endMissing[] = {
       {"png without IEND", png.bytes.substr(0, png.bytes.size() - 12), "Image: PNG: the picture is whole"},
