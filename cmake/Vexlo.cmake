@@ -9,8 +9,10 @@ if(VX_WERROR)
 endif()
 if(VX_FUZZ_ONLY)
   # Every library a fuzz target links gets coverage and sanitizer
-  # instrumentation; the targets themselves add -fsanitize=fuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # instrumentation; the targets themselves add -fsanitize=fuzzer. No report
+  # is recoverable: undefined behaviour aborts the run as a crash would, so
+  # it fails the fuzz stage as it fails the tests.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VX_SANITIZE)

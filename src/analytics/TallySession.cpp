@@ -22,6 +22,7 @@
 #include "analytics/TallyUtil.h"
 #include "analytics/crash/TallyCrashReporter.h"
 #include "analytics/detail/ArchiveFields.h"
+#include "platform/core/CalendarTime.h"
 #include "platform/core/Digest.h"
 #include "platform/core/RunLoop.h"
 #include "platform/store/AtomicFile.h"
@@ -375,9 +376,7 @@ void TallySession::setGenderAsString(const std::string& gender) {
 
 void TallySession::setAgeInYears(int age) {
   if (age < 1 || age > 150) return;
-  time_t now = static_cast<time_t>(sessionNow().secondsSince1970);
-  tm local{};
-  localtime_r(&now, &local);
+  const tm local = plat::localCalendar(sessionNow().secondsSince1970);
   tm birth{};
   birth.tm_year = local.tm_year - age;
   birth.tm_mday = 1;

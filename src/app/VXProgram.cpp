@@ -14,6 +14,7 @@
 #include "camera/VXCameraScreens.h"
 #include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/ShutdownOrder.h"
 #include "platform/core/SignalWatcher.h"
@@ -55,7 +56,7 @@ void installSimulatedCameras() {
     source = *picture;
   } else {
     const std::string reason = picture.error().localizedDescription();
-    std::fprintf(stderr, "vexlo: camera image %s: %s\n", path.c_str(), reason.c_str());
+    plat::Log::write("camera image " + path + ": " + reason);
     source = std::make_shared<plat::TestPatternFrameSource>(reason);
   }
   plat::CaptureDevice::setDevices(

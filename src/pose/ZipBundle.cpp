@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/CalendarTime.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/ContainedPath.h"
@@ -94,9 +95,7 @@ bool ZipBundle::addDataToZip(const std::string& bytes, const std::string& name, 
   if (!zip_) return false;
   zip_fileinfo zi{};
   if (modified.secondsSince1970 != 0) {
-    std::time_t when = static_cast<std::time_t>(modified.secondsSince1970);
-    std::tm t{};
-    localtime_r(&when, &t);
+    const std::tm t = plat::localCalendar(modified.secondsSince1970);
     zi.tmz_date.tm_sec = static_cast<uInt>(t.tm_sec);
     zi.tmz_date.tm_min = static_cast<uInt>(t.tm_min);
     zi.tmz_date.tm_hour = static_cast<uInt>(t.tm_hour);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analytics/crash/TallyCrashReport.h"
+#include "platform/core/CalendarTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Uuid.h"
 
@@ -78,9 +79,7 @@ std::string processorName(const std::optional<TallyCrashReportProcessorInfo>& p)
 }
 
 std::string dateText(std::int64_t seconds) {
-  const time_t t = static_cast<time_t>(seconds);
-  tm parts{};
-  gmtime_r(&t, &parts);
+  const tm parts = plat::utcCalendar(static_cast<double>(seconds));
   char buf[64];
   strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &parts);
   return buf;

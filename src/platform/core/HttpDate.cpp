@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/CalendarTime.h"
+
 // Dates are turned into seconds with the civil-days formula (proleptic
 // Gregorian), so neither the C library's locale nor its time zone is touched.
 
@@ -152,7 +154,7 @@ std::optional<double> HttpDate::parse(std::string_view text, Layouts layouts) {
 }
 
 std::string HttpDate::format(double secondsSince1970, Zone zone) {
-  auto secs = static_cast<int64_t>(std::floor(secondsSince1970));
+  const int64_t secs = calendarSeconds(secondsSince1970);
   int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
   int64_t rest = secs - days * 86400;
   int64_t y;

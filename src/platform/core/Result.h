@@ -43,9 +43,10 @@ class [[nodiscard]] Result {
   T value_or(U&& fallback) const {
     return ok() ? *value_ : static_cast<T>(std::forward<U>(fallback));
   }
-  // Drops the error for callers that only ask whether there is a value.
-  operator std::optional<T>() const& { return value_; }
-  operator std::optional<T>() && { return std::move(value_); }
+  // Drops the error: only where a caller has decided no one needs to hear
+  // why there is no value, so it is spelled out at the call.
+  explicit operator std::optional<T>() const& { return value_; }
+  explicit operator std::optional<T>() && { return std::move(value_); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() { return value(); }

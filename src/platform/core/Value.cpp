@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/core/CalendarTime.h"
+
 namespace plat {
 
 namespace {
@@ -143,9 +145,7 @@ std::string Value::description() const {
       return buf;
     case Type::String: return std::get<std::string>(v_);
     case Type::Date: {
-      std::time_t t = static_cast<std::time_t>(std::floor(std::get<Date>(v_).secondsSince1970));
-      std::tm tm{};
-      gmtime_r(&t, &tm);
+      const std::tm tm = utcCalendar(std::get<Date>(v_).secondsSince1970);
       std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &tm);
       return buf;
     }

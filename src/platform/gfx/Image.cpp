@@ -4,10 +4,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "platform/gfx/detail/JpegCodec.h"
+#include "platform/gfx/detail/PngCodec.h"
 #include "platform/store/AtomicFile.h"
 
 namespace plat {
@@ -21,8 +21,9 @@ inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
   return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
 }
 
-// Straight BGRA rows (PNG_FORMAT_BGRA, the byte order of Cairo's pixels on
-// a little-endian machine) made premultiplied in place, as Cairo wants them.
+// Straight BGRA rows (as the PNG decoder gives them: the byte order of
+// Cairo's pixels on a little-endian machine) made premultiplied in place, as
+// Cairo wants them.
 void premultiplyRowsInPlace(Image& image) {
   uint8_t* data = image.mutableData();
   for (int y = 0; y < image.height(); ++y) {
@@ -36,64 +37,6 @@ void premultiplyRowsInPlace(Image& image) {
     }
   }
   image.markDirty();
-}
-
-uint32_t bigEndian32(const std::string& bytes, size_t at) {
-  auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
-  return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-}
-
-// Whether the compressed image data of a PNG can hold the picture its header
-// claims. Deflate expands at most 1032 times (258-byte matches at two bits
-// each), so the IDAT chunks bound the rows they can inflate to; a header that
-// claims more is refused before a pixel is allocated. Reads only the bytes.
-bool pngDataCanHold(const std::string& bytes) {
-  constexpr uint64_t kMaxInflation = 1032;
-  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return true;  // libpng says what is wrong
-  const uint64_t width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
-  if (width > uint64_t(Image::kMaxDimension) || height > uint64_t(Image::kMaxDimension)) return true;  // refused below
-  const unsigned depth = static_cast<unsigned char>(bytes[24]), colourType = static_cast<unsigned char>(bytes[25]);
-  const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-  // Filter bytes and interlacing only add to the rows: this is a lower bound.
-  const uint64_t rows = height * ((width * channels * depth + 7) / 8);
-  uint64_t data = 0;
-  for (size_t pos = 8; pos + 8 <= bytes.size();) {
-    const uint64_t length = bigEndian32(bytes, pos);
-    const uint64_t available = bytes.size() - pos - 8;
-    if (bytes.compare(pos + 4, 4, "IDAT") == 0) data += std::min(length, available);
-    if (length + 4 > available) break;
-    pos += 12 + length;
-  }
-  return (data + 1) * kMaxInflation >= rows;
-}
-
-// Decoded row by row straight into the image's own pixels: the picture costs
-// its decoded size once, with no second copy.
-Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, double scale) {
-  if (!pngDataCanHold(bytes)) return imageError(2, "Image: not enough image data for the PNG's size");
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
-    return imageError(2, std::string("Image: cannot read PNG: ") + img.message);
-  if (img.width == 0 || img.height == 0 || img.width > Image::kMaxDimension || img.height > Image::kMaxDimension) {
-    png_image_free(&img);
-    return imageError(3, "Image: PNG size out of range");
-  }
-  auto image = Image::tryCreate(static_cast<int>(img.width), static_cast<int>(img.height), scale);
-  if (!image) {
-    png_image_free(&img);
-    return imageError(5, "Image: no memory for the picture");
-  }
-  static_assert(std::endian::native == std::endian::little, "Image: PNG rows are decoded in little-endian pixel order");
-  img.format = PNG_FORMAT_BGRA;
-  if (!png_image_finish_read(&img, nullptr, image->mutableData(), image->stride(), nullptr)) {
-    std::string msg = img.message;
-    png_image_free(&img);
-    return imageError(2, "Image: cannot decode PNG: " + msg);
-  }
-  premultiplyRowsInPlace(*image);
-  return image;
 }
 
 }  // namespace
@@ -209,7 +152,11 @@ std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int heigh
 }
 
 Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double scale) {
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return decodePNG(bytes, scale);
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
+    auto image = VX_TRY(detail::decodePNG(bytes, kMaxDimension, scale));
+    premultiplyRowsInPlace(*image);
+    return image;
+  }
   if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0)
     return detail::decodeJPEG(bytes, kMaxDimension, scale);
   return imageError(1, bytes.empty() ? "Image: no data" : "Image: unknown image format");

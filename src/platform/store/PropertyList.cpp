@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/CalendarTime.h"
 #include "platform/store/AtomicFile.h"
 
 namespace plat {
@@ -57,14 +58,14 @@ std::optional<std::vector<uint8_t>> unbase64(const std::string& text) {
 }
 
 std::string isoDate(double t) {
-  double whole = std::floor(t);
-  std::time_t tt = static_cast<std::time_t>(whole);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
+  const double whole = static_cast<double>(calendarSeconds(t));
+  const std::tm tm = utcCalendar(t);
   char buf[64];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
   std::string out = buf;
-  long micros = std::lround((t - whole) * 1e6);
+  // A date held to the calendar's ends has no fraction to show.
+  const double fraction = t - whole;
+  long micros = fraction >= 0 && fraction < 1 ? std::lround(fraction * 1e6) : 0;
   if (micros > 0 && micros < 1000000) {
     std::snprintf(buf, sizeof buf, ".%06ld", micros);
     out += buf;

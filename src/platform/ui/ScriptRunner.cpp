@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -62,9 +63,9 @@ const Shape kShapes[] = {
 
 ScriptRunner::ScriptRunner(std::string outputFolder)
     : folder_(std::move(outputFolder)),
-      compositor_(new Compositor(Screen::main().bounds().size, Screen::main().scale())) {}
+      compositor_(std::make_unique<Compositor>(Screen::main().bounds().size, Screen::main().scale())) {}
 
-ScriptRunner::~ScriptRunner() { delete compositor_; }
+ScriptRunner::~ScriptRunner() = default;
 
 Result<std::vector<ScriptCommand>> ScriptRunner::parse(const std::string& text) {
   std::vector<ScriptCommand> out;

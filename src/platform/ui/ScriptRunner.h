@@ -21,6 +21,7 @@
 // real time. Network time-outs count real time, so a long `wait` never times
 // a download out. Main thread only.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class ScriptRunner {
   // Screenshots go to `outputFolder` (made when needed).
   explicit ScriptRunner(std::string outputFolder);
   ~ScriptRunner();
+  ScriptRunner(const ScriptRunner&) = delete;
+  ScriptRunner& operator=(const ScriptRunner&) = delete;
 
   static Result<std::vector<ScriptCommand>> parse(const std::string& text);
   // Runs every command against the application's key window.
@@ -67,7 +70,7 @@ class ScriptRunner {
   Result<void> execute(const ScriptCommand& c);
   void moveFingers(Window& w, const std::vector<std::pair<Point, Point>>& paths, double seconds);
   std::string folder_;
-  Compositor* compositor_;
+  std::unique_ptr<Compositor> compositor_;  // renders the screenshots; ours alone
   std::vector<std::string> written_;
 };
 

@@ -39,6 +39,20 @@ TEST(Terminal, WithoutDisplayOneLineSaysWhereTheScreenshotsGoAndDiagnosticsGoToT
   EXPECT_NE(log.find("curlang = en"), std::string::npos) << log;
 }
 
+// A camera picture that cannot be shown leaves the test pattern; why is in
+// the log, where a user looking into it finds it.
+TEST(Terminal, WhyTheCameraPictureFailedIsInTheLog) {
+  vxtest::TempDir home;
+  const std::string picture = home.file("half.png");
+  std::ofstream(picture) << "\x89PNG\r\n\x1a\n";
+  auto env = userEnvironment(home);
+  env.push_back("VEXLO_SETTING_CameraImage=" + picture);
+  const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, env);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string log = fileText(home.file("data/vexlo.log"));
+  EXPECT_NE(log.find("camera image " + picture + ": Image: cannot read PNG"), std::string::npos) << log;
+}
+
 TEST(Terminal, VerboseKeepsDiagnosticsOnTheTerminal) {
   vxtest::TempDir home;
   const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH, "--headless", "--verbose"}, userEnvironment(home));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -116,9 +118,12 @@ TEST(Result, ReadsLikeAnOptionalWhereCallersOnlyWantTheValue) {
   EXPECT_FALSE(good == std::string("y"));
   EXPECT_FALSE(bad == std::string("x"));
   EXPECT_EQ(bad.value_or("fallback"), "fallback");
-  std::optional<std::string> asOptional = bad;
+  // Dropping the error is spelled out: a result never becomes an optional
+  // (and its error nothing) unasked.
+  EXPECT_FALSE((std::is_convertible_v<plat::Result<std::string>, std::optional<std::string>>));
+  std::optional<std::string> asOptional(bad);
   EXPECT_FALSE(asOptional);
-  asOptional = good;
+  asOptional = static_cast<std::optional<std::string>>(good);
   EXPECT_EQ(asOptional, "x");
   plat::Result<void> fine;
   EXPECT_TRUE(fine.ok());

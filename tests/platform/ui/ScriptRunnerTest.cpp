@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "UiFixture.h"
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Button.h"
@@ -104,6 +106,13 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRejectedWithTheirLine) {
     EXPECT_LT(r.error().localizedDescription().size(), 200u);
   }
   EXPECT_TRUE(ScriptRunner::parse("# only a comment\n\n  tap 1 2 # trailing\n"));
+}
+
+// A runner owns the compositor that renders its screenshots; a copy would
+// share it and free it twice, so there are no copies.
+TEST(ScriptRunnerOwnership, CannotBeCopied) {
+  EXPECT_FALSE(std::is_copy_constructible_v<ScriptRunner>);
+  EXPECT_FALSE(std::is_copy_assignable_v<ScriptRunner>);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PackFixture.h"
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "pose/packs/VXPackObject.h"
 #include "pose/packs/VXPosePack.h"
@@ -137,7 +138,9 @@ TEST_F(PackDocumentTest, SecondDocumentReplacesTheCardsAndMissingFileIsReportedO
 
   std::vector<Text> reports;
   pack.setReportReceiver([&](const Text& e) { reports.push_back(e); });
+  plat::LogCapture log;
   pack.loadXml(dir.file("missing.xml"), "P");
+  EXPECT_TRUE(log.contains("VXPackObject: cannot open " + dir.file("missing.xml"))) << "why it could not be read";
   pack.loadXml(std::nullopt, "P");
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_TRUE(reports[0] && !reports[0]->empty());

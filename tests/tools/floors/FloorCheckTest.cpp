@@ -1,13 +1,22 @@
 // The floor check run on small planted trees: each case writes one file with
 // one include and expects the check to pass or to name the file and line.
+// A start of the checker costs seconds on a slow interpreter, so a table of
+// cases is planted side by side in one tree and checked in one start.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -18,8 +27,11 @@ struct Outcome {
   std::string output;
 };
 
+// A hang guard well inside CTest's limit, so a stuck checker fails the case
+// and the planted tree is still removed.
 Outcome runCheck(const fs::path& srcRoot) {
-  const std::string command = std::string(VX_SOURCE_DIR) + "/tools/floors/check '" + srcRoot.string() + "' 2>&1";
+  const std::string command =
+      "timeout -k 5 60 " + std::string(VX_SOURCE_DIR) + "/tools/floors/check '" + srcRoot.string() + "' 2>&1";
   Outcome out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -30,15 +42,31 @@ Outcome runCheck(const fs::path& srcRoot) {
   return out;
 }
 
+// The checker's lines about one planted file (its path, then ":").
+std::string linesAbout(const Outcome& out, const fs::path& file) {
+  const std::string prefix = file.string() + ":";
+  std::istringstream in(out.output);
+  std::string line, found;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) found += line + "\n";
+  return found;
+}
+
 struct PlantedTree {
   fs::path root;
   PlantedTree() {
+    removeTreesOfEndedRuns();
     root = fs::temp_directory_path() / ("floors-" + std::to_string(getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
   }
-  ~PlantedTree() { fs::remove_all(root); }
+  ~PlantedTree() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  PlantedTree(const PlantedTree&) = delete;
+  PlantedTree& operator=(const PlantedTree&) = delete;
   void write(const std::string& file, const std::string& include) {
     writeLine(file, "#include \"" + include + "\"");
   }
@@ -47,6 +75,17 @@ struct PlantedTree {
     const fs::path p = root / file;
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "#pragma once\n// planted\n" << line << "\n";
+  }
+  // A run killed from outside (CTest's time limit) leaves its tree behind;
+  // the next run removes the trees of processes that are gone.
+  static void removeTreesOfEndedRuns() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("floors-", 0) != 0) continue;
+      const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + 7));
+      if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
   }
 };
 
@@ -103,20 +142,29 @@ const Case kCases[] = {
     {"picker/A.cpp", "camera/detail/CameraText.h", false, "detail"},
 };
 
+// Each case's file gets a name of its own ("kit/A.h" becomes "kit/A3.h"), so
+// the cases sit side by side in one tree.
+std::string plantedName(const std::string& file, size_t index) {
+  const size_t dot = file.rfind('.');
+  return file.substr(0, dot) + std::to_string(index) + file.substr(dot);
+}
+
 }  // namespace
 
 TEST(FloorCheck, PlantedIncludesPassOrAreNamed) {
-  for (const Case& c : kCases) {
+  PlantedTree tree;
+  for (size_t i = 0; i < std::size(kCases); ++i) tree.write(plantedName(kCases[i].file, i), kCases[i].include);
+  const Outcome out = runCheck(tree.root);
+  EXPECT_EQ(out.status, 1) << out.output;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& c = kCases[i];
     SCOPED_TRACE(std::string(c.file) + " includes " + c.include);
-    PlantedTree tree;
-    tree.write(c.file, c.include);
-    const Outcome out = runCheck(tree.root);
+    const std::string about = linesAbout(out, tree.root / plantedName(c.file, i));
     if (c.passes) {
-      EXPECT_EQ(out.status, 0) << out.output;
+      EXPECT_EQ(about, "");
     } else {
-      EXPECT_EQ(out.status, 1) << out.output;
-      EXPECT_NE(out.output.find(std::string(c.file) + ":3:"), std::string::npos) << out.output;
-      EXPECT_NE(out.output.find(c.why), std::string::npos) << out.output;
+      EXPECT_NE(about.find(":3: "), std::string::npos) << out.output;
+      EXPECT_NE(about.find(c.why), std::string::npos) << about;
     }
   }
 }
@@ -138,17 +186,18 @@ TEST(FloorCheck, TopScreenIsAskedOnlyThroughTheRouter) {
       {"platform/ui/NavigationController.cpp", "ViewController* NavigationController::topViewController() {", true},
       {"store/B.cpp", "auto* top = kit::VXScreenRouter::topScreen();  // was topViewController()", true},
   };
+  PlantedTree tree;
+  for (const Line& l : lines) tree.writeLine(l.file, l.line);
+  const Outcome out = runCheck(tree.root);
+  EXPECT_EQ(out.status, 1) << out.output;
   for (const Line& l : lines) {
     SCOPED_TRACE(std::string(l.file) + ": " + l.line);
-    PlantedTree tree;
-    tree.writeLine(l.file, l.line);
-    const Outcome out = runCheck(tree.root);
+    const std::string about = linesAbout(out, tree.root / l.file);
     if (l.passes) {
-      EXPECT_EQ(out.status, 0) << out.output;
+      EXPECT_EQ(about, "");
     } else {
-      EXPECT_EQ(out.status, 1) << out.output;
-      EXPECT_NE(out.output.find(std::string(l.file) + ":3:"), std::string::npos) << out.output;
-      EXPECT_NE(out.output.find("screen router"), std::string::npos) << out.output;
+      EXPECT_NE(about.find(":3: "), std::string::npos) << out.output;
+      EXPECT_NE(about.find("screen router"), std::string::npos) << about;
     }
   }
 }

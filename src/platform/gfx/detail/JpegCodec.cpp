@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 
 namespace plat::detail {
@@ -20,6 +22,11 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The data ran out (libjpeg then makes up an end marker) and the
+  // compressed rows stopped short of what the picture needs. The first
+  // alone is a file missing only its end marker.
+  bool dataRanOut;
+  bool rowsCutShort;
 };
 
 void onError(j_common_ptr cinfo) {
@@ -28,7 +35,34 @@ void onError(j_common_ptr cinfo) {
   longjmp(err->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}
+// Level -1 is a warning (corrupt or missing data libjpeg worked around); the
+// first of a file goes to the log, as libjpeg's own handler would print it.
+// Higher levels are trace messages, dropped.
+void onMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (err->pub.msg_code == JWRN_JPEG_EOF) err->dataRanOut = true;
+  if (err->pub.msg_code == JWRN_HIT_MARKER) err->rowsCutShort = true;
+  if (err->pub.num_warnings++ > 0) return;
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  Log::write(std::string("Image: JPEG: ") + text);
+}
+
+// Four-colour pixels, read in place of the BGRA ones they become. Adobe's
+// files (the marker is there) store the inks inverted, 255 meaning none;
+// others store the ink itself.
+void cmykRowToBgra(uint8_t* row, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x) {
+    uint8_t* px = row + size_t(x) * 4;
+    const int k = inverted ? px[3] : 255 - px[3];
+    const int r = inverted ? px[0] : 255 - px[0], g = inverted ? px[1] : 255 - px[1], b = inverted ? px[2] : 255 - px[2];
+    px[0] = static_cast<uint8_t>((b * k + 127) / 255);
+    px[1] = static_cast<uint8_t>((g * k + 127) / 255);
+    px[2] = static_cast<uint8_t>((r * k + 127) / 255);
+    px[3] = 255;
+  }
+}
 
 }  // namespace
 
@@ -70,15 +104,24 @@ Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, int maxDimen
   constexpr size_t kWorkingFloor = size_t{32} << 20;
   const size_t decodedSize = size_t(cinfo.image_width) * size_t(cinfo.image_height) * 4;
   cinfo.mem->max_memory_to_use = static_cast<long>(std::max(2 * decodedSize, kWorkingFloor));
-  cinfo.out_color_space = JCS_EXT_BGRA;  // Cairo's byte order; alpha is written 255
+  // CMYK and YCCK come out as CMYK, turned into BGRA row by row; the rest as
+  // BGRA directly (Cairo's byte order; alpha is written 255).
+  const bool fourColour = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool inverted = cinfo.saw_Adobe_marker;
+  cinfo.out_color_space = fourColour ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&cinfo);
   image = Image::tryCreate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), scale);
   if (!image) return refuse(5, "Image: no memory for the picture");
   uint8_t* pixels = image->mutableData();
   while (cinfo.output_scanline < cinfo.output_height) {
     unsigned char* rows[1] = {pixels + size_t(cinfo.output_scanline) * size_t(image->stride())};
-    jpeg_read_scanlines(&cinfo, rows, 1);
+    if (jpeg_read_scanlines(&cinfo, rows, 1) == 1 && fourColour) cmykRowToBgra(rows[0], cinfo.output_width, inverted);
   }
+  // libjpeg fills rows past the end of the data with grey and only warns:
+  // half a picture is refused, as a short PNG is. A file that ends after its
+  // last row (only the end marker missing) keeps its picture; the warning
+  // is in the log.
+  if (err.dataRanOut && err.rowsCutShort) return refuse(2, "Image: cannot decode JPEG: the file ends before the picture does");
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   image->markDirty();

@@ -15,7 +15,10 @@ class Image;
 
 namespace plat::detail {
 
-// Decodes row by row straight into the returned image's pixels (opaque).
+// Decodes row by row straight into the returned image's pixels (opaque);
+// grey, colour and four-colour (CMYK, YCCK, Adobe's inverted inks included)
+// files all come out as RGB. A file that ends before its last row is refused;
+// libjpeg's warnings about a file go to the log.
 // A header that claims more blocks than the data can carry is refused before
 // the picture is allocated, and the decoder's own working memory (a
 // progressive file's coefficients) is held to twice the picture's decoded

@@ -1,0 +1,159 @@
+#include "platform/gfx/detail/PngCodec.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/gfx/Image.h"
+
+// libpng's simplified reader is not used: in the libpng of Debian 12 it
+// decodes 16-bit interlaced files to wrong pixels, and it takes the samples
+// of a 16-bit file with no colour chunk as linear light. The row reader here
+// does neither. libpng reports errors by longjmp, so every call that can
+// fail sits in a small function of its own that holds no C++ object across
+// the jump.
+
+namespace plat::detail {
+
+namespace {
+
+Error pngError(long code, const std::string& what) { return Error::withDescription(kImageErrorDomain, code, what); }
+
+uint32_t readBigEndian32(const std::string& bytes, size_t at) {
+  auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+  return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// Whether the compressed image data of a PNG can hold the picture its header
+// claims. Deflate expands at most 1032 times (258-byte matches at two bits
+// each), so the IDAT chunks bound the rows they can inflate to; a header that
+// claims more is refused before a pixel is allocated. Reads only the bytes.
+bool pngDataCanHold(const std::string& bytes, int maxDimension) {
+  constexpr uint64_t kMaxInflation = 1032;
+  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return true;  // libpng says what is wrong
+  const uint64_t width = readBigEndian32(bytes, 16), height = readBigEndian32(bytes, 20);
+  if (width > uint64_t(maxDimension) || height > uint64_t(maxDimension)) return true;  // refused below
+  const unsigned depth = static_cast<unsigned char>(bytes[24]), colourType = static_cast<unsigned char>(bytes[25]);
+  const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  // Filter bytes and interlacing only add to the rows: this is a lower bound.
+  const uint64_t rows = height * ((width * channels * depth + 7) / 8);
+  uint64_t data = 0;
+  for (size_t pos = 8; pos + 8 <= bytes.size();) {
+    const uint64_t length = readBigEndian32(bytes, pos);
+    const uint64_t available = bytes.size() - pos - 8;
+    if (bytes.compare(pos + 4, 4, "IDAT") == 0) data += std::min(length, available);
+    if (length + 4 > available) break;
+    pos += 12 + length;
+  }
+  return (data + 1) * kMaxInflation >= rows;
+}
+
+// What the callbacks share with the reader.
+struct PngSource {
+  const std::string* bytes = nullptr;
+  size_t position = 0;
+  std::string message;  // libpng's last error
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  static_cast<PngSource*>(png_get_error_ptr(png))->message = message;
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp message) { Log::write(std::string("Image: PNG: ") + message); }
+
+void readPngBytes(png_structp png, png_bytep out, size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->bytes->size() - source->position < count) png_error(png, "the file ends before the picture does");
+  std::memcpy(out, source->bytes->data() + source->position, count);
+  source->position += count;
+}
+
+// Reads the header and asks for 8-bit sRGB BGRA rows with straight alpha.
+bool readPngHeader(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  // The output is sRGB; a file without gAMA, sRGB, iCCP or cHRM is taken to
+  // be sRGB already (no conversion), one with a gAMA chunk is converted.
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  png_set_expand(png);  // palette, grey below 8 bits and tRNS to 8-bit channels with alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+bool readPngRows(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+bool readPngEnd(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// Owns libpng's read and info structures.
+class PngReader {
+ public:
+  explicit PngReader(PngSource& source) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+    if (info_) {
+      png_set_read_fn(png_, &source, readPngBytes);
+      // An ancillary chunk's mistakes are worth a warning, not the picture.
+      png_set_benign_errors(png_, 1);
+    }
+  }
+  ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+  bool made() const { return info_ != nullptr; }
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, int maxDimension, double scale) {
+  static_assert(std::endian::native == std::endian::little, "PngCodec: rows are decoded in little-endian pixel order");
+  if (!pngDataCanHold(bytes, maxDimension)) return pngError(2, "Image: not enough image data for the PNG's size");
+  PngSource source;
+  source.bytes = &bytes;
+  PngReader reader(source);
+  if (!reader.made()) return pngError(5, "Image: no memory for the PNG reader");
+  if (!readPngHeader(reader.png(), reader.info())) return pngError(2, "Image: cannot read PNG: " + source.message);
+  const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
+  const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
+  if (width == 0 || height == 0 || width > png_uint_32(maxDimension) || height > png_uint_32(maxDimension))
+    return pngError(3, "Image: PNG size out of range");
+  VX_ASSERT(png_get_rowbytes(reader.png(), reader.info()) == size_t(width) * 4, "PngCodec: rows are not BGRA");
+  auto image = Image::tryCreate(static_cast<int>(width), static_cast<int>(height), scale);
+  if (!image) return pngError(5, "Image: no memory for the picture");
+  std::vector<png_bytep> rows(height);
+  uint8_t* pixels = image->mutableData();
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride());
+  if (!readPngRows(reader.png(), rows.data())) return pngError(2, "Image: cannot decode PNG: " + source.message);
+  if (!readPngEnd(reader.png()))
+    Log::write("Image: PNG: the picture is whole but the file after it is not (" + source.message + ")");
+  image->markDirty();
+  return image;
+}
+
+}  // namespace plat::detail

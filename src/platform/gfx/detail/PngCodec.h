@@ -1,0 +1,26 @@
+#pragma once
+// libpng's reader behind one function; errors come back as values, never
+// longjmp out of the caller.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Result.h"
+
+namespace plat {
+class Image;
+}
+
+namespace plat::detail {
+
+// Decodes every colour type, bit depth and interlacing row by row straight
+// into the returned image's pixels, as straight-alpha BGRA in sRGB (the
+// caller premultiplies). Samples of a file with no colour chunk are taken as
+// sRGB, as every viewer does; a gAMA chunk is honoured. A header that claims
+// more rows than its compressed data can inflate to is refused before the
+// picture is allocated. A file that ends before its last row is refused; one
+// that ends after it (only the closing chunks missing) gives the picture and
+// a warning in the log.
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, int maxDimension, double scale);
+
+}  // namespace plat::detail
