@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,7 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Compositor.h"
 #include "share/PhotoService.h"
 #include "share/VXSharingService.h"
 #include "share/dropbox/DRSession.h"
@@ -143,6 +141,7 @@ TEST_F(DropboxRoadTest, TheLinksCallbackLinksAndResumesTheShareWithTheCameraOnTo
   const std::string connect =
       "db-testkey://1/connect?oauth_token=usertoken&oauth_token_secret=usersecret&uid=9&state=";
   EXPECT_EQ(service->handleOpenURL(connect + "x"), std::optional<bool>(false));
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"));
   for (bool onTop : {false, true}) {
     SCOPED_TRACE(onTop ? "camera on top" : "another screen on top");
     session->unlinkAll();
@@ -192,8 +191,7 @@ TEST_F(DropboxRoadTest, WithoutAnAppKeyTheTileSaysDropboxIsNotSetUp) {
   EXPECT_TRUE(alertShown());
   EXPECT_TRUE(windowShows("Dropbox sharing is not set up on this computer."));
   EXPECT_TRUE(log.contains("DropboxAppKey"));
-  if (const char* dir = std::getenv("VEXLO_LOOK_DIR"))
-    (void)plat::Compositor().renderView(*window)->savePNG(std::string(dir) + "/dropbox-not-set-up.png");
+  saveLook("dropbox-not-set-up");
   EXPECT_TRUE(progress->calls.empty());
   EXPECT_FALSE(top->presentedViewController()) << "no sign-in screen";
 }

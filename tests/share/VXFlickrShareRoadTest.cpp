@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,7 +12,6 @@
 #include "platform/core/Log.h"
 #include "platform/store/Paths.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Compositor.h"
 #include "share/VXFlickrShareRoad.h"
 #include "share/VXFlickrSignIn.h"
 #include "share/VXFlickrService.h"
@@ -207,8 +205,7 @@ TEST_F(FlickrShareRoadTest, AFailedSignInStepShowsWhyInAnAlert) {
     shareObject->shareToFlickr();
     ASSERT_TRUE(loop().runUntil([&] { return alertShown(); }, 20));
     EXPECT_TRUE(windowShows(c.message));
-    if (const char* dir = std::getenv("VEXLO_LOOK_DIR"); dir && !c.reply)
-      (void)plat::Compositor().renderView(*window)->savePNG(std::string(dir) + "/flickr-sign-in-failed.png");
+    if (!c.reply) saveLook("flickr-sign-in-failed");
     EXPECT_TRUE(plat::Application::shared().openedURLs().empty()) << "no sign-in page";
     EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the next tap starts again";
     EXPECT_TRUE(log.contains("com.vexlo.flickr.FKFlickrAPIRequestErrorDomain"));
