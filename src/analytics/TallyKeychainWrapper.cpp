@@ -30,9 +30,10 @@ plat::KeychainQuery TallyKeychainWrapper::setupSearchForKey(const std::string& k
 }
 
 std::optional<plat::Data> TallyKeychainWrapper::dataForKey(const std::string& key) const {
-  auto item = keychain_.find(setupSearchForKey(key));
-  if (!item) return std::nullopt;
-  return item->data;
+  // The wrapper's items always have the key as their account too.
+  auto found = keychain_.findGenericPassword(identifier_, key);
+  if (!found) return std::nullopt;
+  return std::move(*found);
 }
 
 std::optional<std::string> TallyKeychainWrapper::stringForKey(const std::string& key) const {
@@ -51,16 +52,8 @@ std::optional<plat::Value> TallyKeychainWrapper::objectForKey(const std::string&
 
 bool TallyKeychainWrapper::setData(const plat::Data& data, const std::string& key) {
   if (key.empty()) return false;
-  plat::KeychainItem item;
-  item.itemClass = plat::KeychainClass::GenericPassword;
-  item.attributes = setupSearchForKey(key).attributes;
-  item.attributes[plat::keychain::kAccessible] = kWhenUnlocked;
-  item.data = data;
-  switch (keychain_.add(item)) {
-    case plat::KeychainStatus::Success: return true;
-    case plat::KeychainStatus::DuplicateItem: return updateValueData(data, key);
-    default: return false;
-  }
+  const plat::Dictionary attributes{{kGeneric, plat::Data(key)}, {plat::keychain::kAccessible, kWhenUnlocked}};
+  return keychain_.setGenericPassword(identifier_, key, data, attributes).ok();
 }
 
 bool TallyKeychainWrapper::setString(const std::string& value, const std::string& key) {
@@ -77,6 +70,8 @@ bool TallyKeychainWrapper::updateValueData(const plat::Data& data, const std::st
   return keychain_.update(setupSearchForKey(key), {}, data) == plat::KeychainStatus::Success;
 }
 
-void TallyKeychainWrapper::removeObjectForKey(const std::string& key) { keychain_.remove(setupSearchForKey(key)); }
+void TallyKeychainWrapper::removeObjectForKey(const std::string& key) {
+  (void)keychain_.removeGenericPassword(identifier_, key);
+}
 
 }  // namespace analytics

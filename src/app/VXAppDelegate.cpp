@@ -44,7 +44,7 @@ VXAppDelegate::VXAppDelegate(VXAppServices services)
                                                services_.musicPlayer);
   versionCheck_ = std::make_unique<VXNewVersionCheck>(
       appId_, services_.releaseNotes, [this](const std::string& message) { showNewVersionAlert(message); });
-  router_ = std::make_unique<VXOpenURLRouter>(services_.sharing, [this] { return cameraOnTop(); });
+  router_ = std::make_unique<VXOpenURLRouter>(services_.sharing);
   services_.sharing->setCameraOnTop([this] { return cameraOnTop(); });
   gShared = this;
   kit::VXAppDelegateServices::setShared(this);
@@ -110,15 +110,7 @@ bool VXAppDelegate::didFinishLaunching(plat::Application& application, const pla
   return true;
 }
 
-void VXAppDelegate::initializePlat() {
-  services_.sharing->installDropboxSession(setting("DropboxAppKey"), setting("DropboxAppSecret"), "dropbox");
-  if (!services_.sharing->flickrOAuthToken().empty()) {
-    services_.sharing->setFlickrSessionInfo(kFlickrCheckTokenStep);
-    services_.sharing->flickrCallAPIMethodWithGET("flickr.test.login");
-  }
-  services_.sharing->setTumblrConsumerKey(setting("TumblrConsumerKey"));
-  services_.sharing->setTumblrConsumerSecret(setting("TumblrConsumerSecret"));
-}
+void VXAppDelegate::initializePlat() { services_.sharing->startServices(); }
 
 void VXAppDelegate::createPathIfNecessary() {
   const std::string caches = plat::Paths::shared().caches();

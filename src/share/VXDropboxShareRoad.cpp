@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/ViewController.h"
 #include "share/ShareProgressService.h"
+#include "share/VXShareFailure.h"
 #include "share/VXShareObject.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRMetadata.h"
@@ -41,6 +42,8 @@ void VXDropboxShareRoad::share(VXShareObject& object) {
     plat::Log::write("VXDropboxShareRoad: there is no Dropbox session");
     return;
   }
+  // Without an application key no sign-in page can call back.
+  if (session->appScheme() == "db-") return VXShareFailure::alertNotSetUp("VXDropboxShareRoad", "Dropbox", "DropboxAppKey");
   if (session->isLinked()) {
     object.showLoading();
     return uploadImageFile(object, session);
@@ -68,13 +71,13 @@ void VXDropboxShareRoad::uploadedFile(dropbox::DRRestClient&, const std::string&
 void VXDropboxShareRoad::uploadFileFailedWithError(dropbox::DRRestClient&, const plat::Error& error) {
   auto object = object_.lock();
   if (object) object->deleteUploadImageFile();
-  // The error's user info may hold request details: only its text, domain and code are logged.
-  plat::logf("File upload failed with error - %@ (%@ %@)", error.localizedDescription(), error.domain(),
-             std::to_string(error.code()));
+  // The error's user info may hold request details: the log keeps only text, domain and code.
+  const std::string message =
+      VXShareFailure::report("VXDropboxShareRoad", "File upload", "Dropbox", VXShareStep::Upload, error);
   if (dropbox::DRIsAuthorizationFailure(error)) {
     if (auto session = clientSession_.lock()) session->unlinkAll();
   }
-  if (object) object->progress().updateMessage(error.localizedDescription(), true);
+  if (object) object->progress().updateMessage(message, true);
 }
 
 }  // namespace share

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/VXCommonClass.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/HttpBodySource.h"
@@ -12,6 +13,7 @@
 #include "share/ShareProgressService.h"
 #include "share/VXFlickrSignIn.h"
 #include "share/VXFlickrSteps.h"
+#include "share/VXShareFailure.h"
 #include "share/VXShareObject.h"
 #include "share/flickr/FKFlickrAPIContext.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
@@ -63,6 +65,7 @@ void VXFlickrShareRoad::authorizeAction() {
   if (!flickrRequest()->fetchOAuthRequestTokenWithCallbackURL(kFlickrCallbackURL)) {
     plat::Log::write("VXFlickrShareRoad: the sign-in could not start");
     flickrRequest()->setSessionInfo("");
+    kit::VXCommonClass::alertWithMessage(localized("The sign-in to Flickr could not start."), "");
   }
 }
 
@@ -108,7 +111,7 @@ void VXFlickrShareRoad::didCompleteWithResponse(flickr::FKFlickrAPIRequest& requ
     request.setSessionInfo("");
     return;
   }
-  plat::logf("VXFlickrShareRoad: upload answered %@", plat::Value(response).description());
+  plat::logf("VXFlickrShareRoad: upload answered %@", VXShareFailure::excerpt(plat::Value(response).description()));
   auto found = response.find("photoid");
   std::optional<std::string> photoId =
       found != response.end() ? flickr::textContent(found->second) : std::optional<std::string>();
@@ -128,9 +131,16 @@ void VXFlickrShareRoad::didCompleteWithResponse(flickr::FKFlickrAPIRequest& requ
 
 void VXFlickrShareRoad::didFailWithError(flickr::FKFlickrAPIRequest& request, const plat::Error& error) {
   const std::string step = request.sessionInfo();
-  plat::logf("%@ %@ %@", std::string("VXFlickrShareRoad::didFailWithError"), step, error.description());
+  VXShareFailure::log("VXFlickrShareRoad", step, error);
   request.setSessionInfo("");
-  if (step == kUploadImageStep) failUpload(error.localizedDescription());
+  // The sign-in's first step fails before any box is open: an alert says why.
+  if (step == kFetchRequestTokenStep)
+    kit::VXCommonClass::alertWithMessage(VXShareFailure::sentence("Flickr", VXShareStep::SignIn, error), "");
+  if (step != kUploadImageStep) return;
+  // A token the service refuses is forgotten, so the next share signs in again.
+  if (error.domain() == flickr::kFKFlickrAPIServiceErrorDomain && VXShareFailure::isRefusedSignIn(error))
+    signIn_->setAndStoreFlickrAuthToken("", "");
+  failUpload(VXShareFailure::sentence("Flickr", VXShareStep::Upload, error));
 }
 
 }  // namespace share

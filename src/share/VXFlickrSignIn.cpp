@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/Settings.h"
 #include "share/VXFlickrSteps.h"
+#include "share/VXShareFailure.h"
 #include "share/VXFlickrTokenStore.h"
 #include "share/flickr/FKFlickrAPIContext.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
@@ -132,10 +133,12 @@ void VXFlickrSignIn::didCompleteWithResponse(flickr::FKFlickrAPIRequest& request
 }
 
 void VXFlickrSignIn::didFailWithError(flickr::FKFlickrAPIRequest& request, const plat::Error& error) {
-  if (request.sessionInfo() == kCheckTokenStep && error.domain() == flickr::kFKFlickrAPIServiceErrorDomain)
+  const std::string step = request.sessionInfo();
+  if (step == kCheckTokenStep && error.domain() == flickr::kFKFlickrAPIServiceErrorDomain)
     setAndStoreFlickrAuthToken("", "");
   request.setSessionInfo("");
-  kit::VXCommonClass::alertWithMessage(error.localizedDescription(), "");
+  const std::string message = VXShareFailure::report("VXFlickrSignIn", step, "Flickr", VXShareStep::SignIn, error);
+  kit::VXCommonClass::alertWithMessage(message, "");
 }
 
 }  // namespace share

@@ -12,27 +12,24 @@ namespace {
 
 constexpr const char* kFlickrTokenService = "com.vexlo.flickr";
 
-plat::KeychainQuery tokenQuery(const char* key) {
-  return {plat::KeychainClass::GenericPassword,
-          {{plat::keychain::kService, plat::Value(kFlickrTokenService)}, {plat::keychain::kAccount, plat::Value(key)}}};
-}
-
 std::string readItem(const char* key) {
-  auto item = plat::Keychain::shared().find(tokenQuery(key));
-  return item ? std::string(item->data.bytes.begin(), item->data.bytes.end()) : std::string();
+  auto found = plat::Keychain::shared().findGenericPassword(kFlickrTokenService, key);
+  if (!found) {
+    plat::logf("VXFlickrTokenStore: %@", found.error().localizedDescription());
+    return {};
+  }
+  return *found ? (*found)->str() : std::string();
 }
 
 void writeItem(const char* key, const std::string& value) {
-  auto keychain = plat::Keychain::shared();
-  plat::Data data(value);
-  auto query = tokenQuery(key);
-  plat::KeychainStatus status = keychain.update(query, {}, data);
-  if (status == plat::KeychainStatus::ItemNotFound) status = keychain.add({query.itemClass, query.attributes, data});
-  if (status != plat::KeychainStatus::Success)
-    plat::logf("VXFlickrTokenStore: %@ could not be stored (%d)", std::string(key), static_cast<int>(status));
+  auto stored = plat::Keychain::shared().setGenericPassword(kFlickrTokenService, key, plat::Data(value));
+  if (!stored) plat::logf("VXFlickrTokenStore: %@ could not be stored: %@", std::string(key), stored.error().localizedDescription());
 }
 
-void removeItem(const char* key) { (void)plat::Keychain::shared().remove(tokenQuery(key)); }
+void removeItem(const char* key) {
+  auto removed = plat::Keychain::shared().removeGenericPassword(kFlickrTokenService, key);
+  if (!removed) plat::logf("VXFlickrTokenStore: %@", removed.error().localizedDescription());
+}
 
 // Moves a pair an older version kept in the defaults into the secret store.
 void moveOutOfDefaults() {

@@ -5,6 +5,7 @@
 #include "kit/VXCommonClass.h"
 #include "platform/core/Log.h"
 #include "share/ShareProgressService.h"
+#include "share/VXShareFailure.h"
 #include "share/VXShareObject.h"
 #include "share/httpop/HTHTTPOperationQueue.h"
 #include "share/tumblr/TBAPIClient.h"
@@ -17,13 +18,16 @@ std::shared_ptr<VXTumblrShareRoad> VXTumblrShareRoad::create(tumblr::TBAPIClient
 
 void VXTumblrShareRoad::share(VXShareObject& object) {
   object_ = object.weak_from_this();
+  if (client_.OAuthConsumerKey().empty())
+    return VXShareFailure::alertNotSetUp("VXTumblrShareRoad", "Tumblr", "TumblrConsumerKey");
   if (!client_.OAuthToken().empty()) return uploadImageToTumblr();
   std::weak_ptr<VXTumblrShareRoad> weak = weak_from_this();
   client_.authenticate("tumblr", [weak](const std::optional<plat::Error>& error) {
     auto road = weak.lock();
     if (!road) return;
     if (error) {
-      kit::VXCommonClass::alertWithMessage(error->localizedDescription(), "");
+      kit::VXCommonClass::alertWithMessage(
+          VXShareFailure::report("VXTumblrShareRoad", "Sign-in", "Tumblr", VXShareStep::SignIn, *error), "");
       return;
     }
     road->uploadImageToTumblr();
@@ -38,7 +42,7 @@ void VXTumblrShareRoad::uploadImageToTumblr() {
   client_.userInfo([weak](const std::optional<plat::Value>& response, const std::optional<plat::Error>& error) {
     auto road = weak.lock();
     if (!road) return;
-    if (error) return road->fail(error->localizedDescription());
+    if (error) return road->fail(*error);
     // A reply that names no blog is an error: there is nowhere to post.
     auto blogName = tumblr::TBAPIClient::blogNameFromUserInfo(response);
     if (!blogName) return road->fail(blogName.error().localizedDescription());
@@ -59,12 +63,23 @@ void VXTumblrShareRoad::postPhoto(const std::string& blogName) {
                   auto object = road->object_.lock();
                   if (!object) return;
                   object->deleteUploadImageFile();
-                  if (error) return road->fail(error->localizedDescription());
+                  if (error) return road->fail(*error);
                   object->progress().progressFinished();
                 });
 }
 
 void VXTumblrShareRoad::cancel() { client_.operationQueue().cancelAllOperations(); }
+
+void VXTumblrShareRoad::fail(const plat::Error& error) {
+  const std::string message = VXShareFailure::report("VXTumblrShareRoad", "Share", "Tumblr", VXShareStep::Upload, error);
+  // A token the service refuses (revoked, expired) is forgotten: the next
+  // share signs in again instead of failing the same way for ever.
+  if (tumblr::TBAPIClient::isRefusedToken(error)) {
+    client_.setOAuthToken("");
+    client_.setOAuthTokenSecret("");
+  }
+  fail(message);
+}
 
 void VXTumblrShareRoad::fail(const std::string& message) {
   plat::logf("VXTumblrShareRoad: the share failed: %@", message);

@@ -15,6 +15,9 @@
 
 #include "share/ShareUploadRoad.h"
 
+namespace plat {
+class Error;
+}
 namespace tumblr {
 class TBAPIClient;
 }
@@ -35,6 +38,7 @@ class VXTumblrShareRoad final : public ShareUploadRoad, public std::enable_share
   explicit VXTumblrShareRoad(tumblr::TBAPIClient& client) : client_(client) {}
   void uploadImageToTumblr();
   void postPhoto(const std::string& blogName);
+  void fail(const plat::Error& error);
   void fail(const std::string& message);
 
   tumblr::TBAPIClient& client_;

@@ -10,7 +10,10 @@
 #include "share/FlickrFake.h"
 #include "share/ShareFixture.h"
 #include "share/VXFlickrTokenStore.h"
+#include "share/VXFlickrService.h"
+#include "share/VXFlickrSignIn.h"
 #include "share/VXSharingService.h"
+#include "share/flickr/FKFlickrAPIContext.h"
 
 // The Flickr sign-in coming back through the shell's URL router to the
 // sharing service, against a local Flickr.
@@ -26,11 +29,13 @@ class FlickrSignInResumeTest : public sharetest::ShareTest {
     setSettings(fake.settings());
     service = std::make_shared<share::VXSharingService>(shareObject);
     service->setCameraOnTop([this] { return cameraOnTop; });
-    router = std::make_unique<app::VXOpenURLRouter>(service, [this] { return cameraOnTop; });
+    router = std::make_unique<app::VXOpenURLRouter>(service);
+    signIn = service->service<share::VXFlickrService>(share::VXShareTarget::Flickr)->signIn();
     shareObject->setShareImage(photo(60, 40));
   }
   void TearDown() override {
     router.reset();
+    signIn.reset();
     service.reset();
     ShareTest::TearDown();
   }
@@ -42,7 +47,7 @@ class FlickrSignInResumeTest : public sharetest::ShareTest {
     ASSERT_TRUE(loop().runUntil([&] { return plat::Application::shared().openedURLs().size() > opened; }, 20));
   }
   void settle() {
-    ASSERT_TRUE(loop().runUntil([&] { return service->flickrSessionInfo().empty(); }, 20));
+    ASSERT_TRUE(loop().runUntil([&] { return signIn->sessionInfo().empty(); }, 20));
     loop().runUntil([] { return false; }, 0.3);
   }
   size_t exchanges() const { return fake.requestsTo("/services/oauth/access_token").size(); }
@@ -50,6 +55,7 @@ class FlickrSignInResumeTest : public sharetest::ShareTest {
   sharetest::FlickrFake fake;
   std::shared_ptr<share::VXSharingService> service;
   std::unique_ptr<app::VXOpenURLRouter> router;
+  std::shared_ptr<share::VXFlickrSignIn> signIn;
   bool cameraOnTop = true;
 };
 
@@ -82,7 +88,7 @@ TEST_F(FlickrSignInResumeTest, ACallbackIsTakenOnlyForTheSignInThisProcessStarte
   EXPECT_FALSE(router->openURL("vivoruvi://auth?oauth_token=FORGED&oauth_verifier=VER5"));
   settle();
   EXPECT_EQ(exchanges(), 0u);
-  EXPECT_EQ(service->flickrOAuthToken(), "REQ1");
+  EXPECT_EQ(signIn->flickrContext()->OAuthToken(), "REQ1");
 
   // Its own token goes through; with another screen on top nothing uploads.
   cameraOnTop = false;

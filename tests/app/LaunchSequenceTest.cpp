@@ -96,7 +96,6 @@ class LaunchTest : public vxtest::VexloTest {
     plat::Settings::setShared(nullptr);
     previousApp = plat::Application::setShared(std::make_shared<plat::Application>());
     previousTerminate = std::get_terminate();
-    sharing->flickrToken = "stored-token";
     app::VXAppServices s;
     s.analytics = std::make_shared<apptest::RecordingAnalytics>(journal);
     s.rating = std::make_shared<RecordingRating>(journal);
@@ -146,11 +145,7 @@ TEST_F(LaunchTest, TwelveStepsInOrderThenTheDelayedCheck) {
       // 5. the image cache, before the status bar (6) and the window (7, 8)
       "imageCache.sharedCache window=no statusBarHidden=no",
       // 9. the sharing services
-      "dropbox.session dbkey dbsecret dropbox",
-      "flickr.sessionInfo kCheckTokenStep",
-      "flickr.GET flickr.test.login",
-      "tumblr.consumerKey tkey",
-      "tumblr.consumerSecret tsecret",
+      "sharing.startServices",
       // 10. the folders, then 11. the pack list and the store
       "packList.sharedInstance window=yes statusBarHidden=yes folders=yes",
       "store.sharedInstance",
@@ -174,12 +169,6 @@ TEST_F(LaunchTest, TwelveStepsInOrderThenTheDelayedCheck) {
   EXPECT_TRUE(journal->empty());
   loop().advance(0.02);
   EXPECT_EQ(*journal, std::vector<std::string>{"releaseNotes.lookup 123456789"});
-}
-
-TEST_F(LaunchTest, WithoutStoredFlickrLoginNoTokenCheck) {
-  sharing->flickrToken.clear();
-  ASSERT_TRUE(plat::Application::shared().launch());
-  for (const auto& line : *journal) EXPECT_EQ(line.find("flickr."), std::string::npos) << line;
 }
 
 TEST_F(LaunchTest, UncaughtExceptionIsReportedToAnalytics) {
@@ -211,10 +200,11 @@ TEST_F(LaunchTest, OpenedURLsGoThroughTheRouter) {
   auto& application = plat::Application::shared();
   ASSERT_TRUE(application.launch());
   journal->clear();
-  sharing->dropboxLinked = true;
-  EXPECT_TRUE(application.handleOpenURL("db-dbkey://1/connect?oauth_token=t"));
-  EXPECT_EQ(*journal, std::vector<std::string>{"dropbox.handleOpenURL db-dbkey://1/connect?oauth_token=t"});
-  EXPECT_TRUE(application.handleOpenURL("gleamrix://app"));
+  sharing->callbackAnswer = false;
+  EXPECT_FALSE(application.handleOpenURL("db-dbkey://1/connect?oauth_token=t"));
+  EXPECT_EQ(*journal, std::vector<std::string>{"sharing.handleOpenURL db-dbkey://1/connect?oauth_token=t"});
+  sharing->callbackAnswer = std::nullopt;
+  EXPECT_TRUE(application.handleOpenURL("gleamrix://app")) << "a URL no service takes is accepted";
 }
 
 TEST_F(LaunchTest, DownloadNowOpensTheStorePage) {

@@ -3,6 +3,7 @@
 // line to one shared journal, so a test sees the order across subsystems.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,53 +80,16 @@ class RecordingProgress final : public share::ShareProgressService {
   Journal j_;
 };
 
-// Sharing: the answers are set by the test.
+// Sharing: the answer to a callback URL is set by the test.
 class RecordingSharing final : public share::SharingService {
  public:
   explicit RecordingSharing(Journal j) : j_(std::move(j)) {}
-  bool dropboxAccepts = true;
-  bool dropboxLinked = false;
-  bool tumblrAccepts = true;
-  std::string flickrToken;
-  std::string flickrStep;
-  bool flickrCallbackValid = true;
+  std::optional<bool> callbackAnswer = true;
 
-  void installDropboxSession(const std::string& key, const std::string& secret, const std::string& root) override {
-    j_->push_back("dropbox.session " + key + " " + secret + " " + root);
-  }
-  bool dropboxHandleOpenURL(const std::string& url) override {
-    j_->push_back("dropbox.handleOpenURL " + url);
-    return dropboxAccepts;
-  }
-  bool dropboxIsLinked() const override { return dropboxLinked; }
-  void shareToDropbox() override { j_->push_back("share.shareToDropbox"); }
-  std::string flickrOAuthToken() override { return flickrToken; }
-  std::string flickrSessionInfo() override { return flickrStep; }
-  void setFlickrSessionInfo(const std::string& step) override {
-    flickrStep = step;
-    j_->push_back("flickr.sessionInfo " + step);
-  }
-  bool flickrCallAPIMethodWithGET(const std::string& method) override {
-    j_->push_back("flickr.GET " + method);
-    return true;
-  }
-  bool flickrExtractOAuthCallback(const std::string& url, const std::string& base, std::string& token,
-                                  std::string& verifier) override {
-    j_->push_back("flickr.extract " + url + " " + base);
-    if (!flickrCallbackValid) return false;
-    token = "tok";
-    verifier = "ver";
-    return true;
-  }
-  bool flickrFetchOAuthAccessToken(const std::string& token, const std::string& verifier) override {
-    j_->push_back("flickr.fetchAccessToken " + token + " " + verifier);
-    return true;
-  }
-  void setTumblrConsumerKey(const std::string& key) override { j_->push_back("tumblr.consumerKey " + key); }
-  void setTumblrConsumerSecret(const std::string& s) override { j_->push_back("tumblr.consumerSecret " + s); }
-  bool tumblrHandleOpenURL(const std::string& url) override {
-    j_->push_back("tumblr.handleOpenURL " + url);
-    return tumblrAccepts;
+  void startServices() override { j_->push_back("sharing.startServices"); }
+  std::optional<bool> handleOpenURL(const std::string& url) override {
+    j_->push_back("sharing.handleOpenURL " + url);
+    return callbackAnswer;
   }
   void showSharePanel(const share::SharePhoto& photo) override { j_->push_back("share.panel " + photo.clipBounds); }
 

@@ -5,7 +5,10 @@
 
 #include "app/VXOpenURLRouter.h"
 #include "share/ShareFixture.h"
+#include "share/VXFlickrService.h"
+#include "share/VXFlickrSignIn.h"
 #include "share/VXSharingService.h"
+#include "share/flickr/FKFlickrAPIContext.h"
 #include "share/dropbox/DRSession.h"
 #include "share/tumblr/TBAPIClient.h"
 #include "share/tumblr/TBTumblrAuthenticator.h"
@@ -24,8 +27,10 @@ class ServiceCallbackRoutingTest : public sharetest::ShareTest {
     authenticator = std::make_unique<tumblr::TBTumblrAuthenticator>();
     client = std::make_unique<tumblr::TBAPIClient>(*authenticator);
     service = std::make_shared<share::VXSharingService>(shareObject, client.get());
-    service->installDropboxSession("testkey", "testsecret", "dropbox");
-    router = std::make_unique<app::VXOpenURLRouter>(service, [] { return true; });
+    setSettings({{"DropboxAppKey", "testkey"}, {"DropboxAppSecret", "testsecret"}});
+    service->setCameraOnTop([] { return true; });
+    service->startServices();
+    router = std::make_unique<app::VXOpenURLRouter>(service);
   }
   void TearDown() override {
     router.reset();
@@ -53,9 +58,13 @@ TEST_F(ServiceCallbackRoutingTest, CallbacksOfSignInsNobodyStartedAreRefused) {
     EXPECT_FALSE(router->openURL(url)) << url;
     loop().advance(1);
   }
-  EXPECT_FALSE(service->dropboxIsLinked());
+  EXPECT_FALSE(share::dropbox::DRSession::sharedSession()->isLinked());
   EXPECT_TRUE(client->OAuthToken().empty());
-  EXPECT_TRUE(service->flickrOAuthToken().empty());
+  EXPECT_TRUE(service->service<share::VXFlickrService>(share::VXShareTarget::Flickr)
+                  ->signIn()
+                  ->flickrContext()
+                  ->OAuthToken()
+                  .empty());
   EXPECT_TRUE(progress->calls.empty()) << "no share resumed";
 }
 

@@ -5,6 +5,7 @@
 // object over a recording progress box, and helpers to set settings and
 // look for text on the window.
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Settings.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Label.h"
 #include "share/ShareProgressService.h"
 #include "share/VXShareObject.h"
@@ -76,6 +78,15 @@ class ShareTest : public vxtest::KitTest {
     for (const auto& [key, value] : values) out << "\"" << key << "\" = \"" << value << "\";\n";
     out.close();
     plat::Settings::setShared(nullptr);
+  }
+
+  // With VEXLO_LOOK_DIR set, the window once its animations have settled,
+  // as "<name>.png" there, for a person to look at.
+  void saveLook(const std::string& name) {
+    const char* dir = std::getenv("VEXLO_LOOK_DIR");
+    if (!dir) return;
+    loop().advance(0.5);
+    (void)plat::Compositor().renderView(*window)->savePNG(std::string(dir) + "/" + name + ".png");
   }
 
   // Whether a modal alert covers the window.

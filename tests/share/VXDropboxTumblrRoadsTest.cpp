@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "ShareFixture.h"
+#include "platform/core/Log.h"
+#include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "share/PhotoService.h"
 #include "share/VXSharingService.h"
 #include "share/dropbox/DRSession.h"
 #include "share/dropbox/DropboxTestService.h"
@@ -128,6 +131,71 @@ TEST_F(DropboxRoadTest, WithoutALinkedAccountTheRoadStartsTheLink) {
   EXPECT_TRUE(uploads().empty());
 }
 
+// The link's callback comes back through the sharing service: refused for a
+// link nobody started; taken for this process's link, which then resumes
+// the share only while the camera screen is on top.
+TEST_F(DropboxRoadTest, TheLinksCallbackLinksAndResumesTheShareWithTheCameraOnTop) {
+  plat::LogCapture log;
+  bool cameraOnTop = false;
+  service->setCameraOnTop([&] { return cameraOnTop; });
+  const std::string connect =
+      "db-testkey://1/connect?oauth_token=usertoken&oauth_token_secret=usersecret&uid=9&state=";
+  EXPECT_EQ(service->handleOpenURL(connect + "x"), std::optional<bool>(false));
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"));
+  for (bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop ? "camera on top" : "another screen on top");
+    session->unlinkAll();
+    progress->calls.clear();
+    const size_t before = uploads().size();
+    cameraOnTop = onTop;
+    shareObject->shareToDropbox();  // starts the link
+    const std::string nonce = plat::UserDefaults::standard().objectForKey("dropbox.sync.nonce").asString();
+    ASSERT_FALSE(nonce.empty());
+    EXPECT_EQ(service->handleOpenURL(connect + nonce), std::optional<bool>(true));
+    EXPECT_TRUE(session->isLinked());
+    EXPECT_TRUE(log.contains("App linked successfully!"));
+    if (onTop) {
+      runUntilProgressCalls(2);
+      EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+      EXPECT_EQ(uploads().size(), before + 1);
+    } else {
+      loop().advance(1);
+      EXPECT_TRUE(progress->calls.empty());
+      EXPECT_EQ(uploads().size(), before);
+    }
+  }
+}
+
+// The start-up makes the session from the settings.
+TEST_F(DropboxRoadTest, StartUpMakesTheSessionFromTheSettings) {
+  // The stand-in service names its key in the environment, which the settings file cannot override.
+  setSettings({{"DropboxAppSecret", "s1"}});
+  setenv(plat::Settings::environmentName("DropboxAppKey").c_str(), "k1", 1);
+  plat::Settings::setShared(nullptr);
+  service->service<share::PhotoService>(share::VXShareTarget::Dropbox)->start();
+  auto made = share::dropbox::DRSession::sharedSession();
+  ASSERT_TRUE(made);
+  EXPECT_NE(made, session);
+  EXPECT_EQ(made->appScheme(), "db-k1");
+  EXPECT_EQ(made->root(), "dropbox");
+}
+
+// Without an application key no sign-in can come back: the tile says so on
+// screen and the log names the setting.
+TEST_F(DropboxRoadTest, WithoutAnAppKeyTheTileSaysDropboxIsNotSetUp) {
+  plat::LogCapture log;
+  unsetenv(plat::Settings::environmentName("DropboxAppKey").c_str());
+  setSettings({});
+  service->service<share::PhotoService>(share::VXShareTarget::Dropbox)->start();
+  shareObject->shareToSocial(3);
+  EXPECT_TRUE(alertShown());
+  EXPECT_TRUE(windowShows("Dropbox sharing is not set up on this computer."));
+  EXPECT_TRUE(log.contains("DropboxAppKey"));
+  saveLook("dropbox-not-set-up");
+  EXPECT_TRUE(progress->calls.empty());
+  EXPECT_FALSE(top->presentedViewController()) << "no sign-in screen";
+}
+
 // ---- Tumblr ------------------------------------------------------------------
 
 class TumblrRoadTest : public UploadRoadTest {
@@ -138,8 +206,8 @@ class TumblrRoadTest : public UploadRoadTest {
     authenticator = std::make_unique<tumblr::TBTumblrAuthenticator>();
     client = std::make_unique<tumblr::TBAPIClient>(*authenticator);
     service = std::make_shared<share::VXSharingService>(shareObject, client.get());
-    service->setTumblrConsumerKey("ck");
-    service->setTumblrConsumerSecret("cs");
+    client->setOAuthConsumerKey("ck");
+    client->setOAuthConsumerSecret("cs");
     shareObject->setShareImage(photo(60, 40));
     routeGoodAnswers();
   }
@@ -210,9 +278,9 @@ TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
       // The upload file cannot be written: no post starts.
       {"no photo", "/v2/user/info", json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})"), 0, false},
   };
-  signIn();
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
+    signIn();
     routeGoodAnswers();
     server.route(c.route, c.reply);
     shareObject->setShareImage(c.photo ? photo(60, 40) : nullptr);
@@ -236,6 +304,75 @@ TEST_F(TumblrRoadTest, WithoutATokenTheRoadStartsTheSignIn) {
   EXPECT_NE(plat::Application::shared().openedURLs().back().find("/oauth/authorize?oauth_token=RT"), std::string::npos);
   EXPECT_TRUE(progress->calls.empty());
   EXPECT_TRUE(posts().empty());
+}
+
+// A token the service refuses is forgotten, so the next share signs in
+// again; any other failure keeps it.
+TEST_F(TumblrRoadTest, ARefusedTokenIsForgottenAndTheNextShareSignsIn) {
+  server.route("/oauth/request_token", LoopbackResponse::text("oauth_token=RT&oauth_token_secret=RS"));
+  struct Case {
+    const char* name;
+    LoopbackResponse reply;
+    const char* message;
+    bool kept;
+  } cases[] = {
+      {"refused", json(R"({"meta":{"status":401,"msg":"Not Authorized"}})", 401),
+       "Tumblr refused the sign-in. Share again to sign in anew.", false},
+      // A front end's error page carries no verdict of the service: the HTTP status tells.
+      {"refused by an error page", LoopbackResponse::text("<html>401</html>", 401),
+       "Tumblr refused the sign-in. Share again to sign in anew.", false},
+      {"server error", json(R"({"meta":{"status":500,"msg":"Server Error"}})", 500),
+       "Tumblr is not working right now. Try again later.", true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn();
+    server.route("/v2/user/info", c.reply);
+    progress->calls.clear();
+    shareObject->tumblrShare();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls.back(), std::string("update ") + c.message + " closable");
+    EXPECT_EQ(client->OAuthToken().empty(), !c.kept);
+    EXPECT_EQ(client->OAuthTokenSecret().empty(), !c.kept);
+    tumblr::TBAPIClient fresh(*authenticator);
+    EXPECT_EQ(fresh.OAuthToken().empty(), !c.kept) << "the keychain forgot it too";
+
+    // The next share: a sign-in when the token went, an upload when it stayed.
+    const size_t opened = plat::Application::shared().openedURLs().size();
+    progress->calls.clear();
+    routeGoodAnswers();
+    shareObject->tumblrShare();
+    if (c.kept) {
+      runUntilProgressCalls(2);
+      EXPECT_EQ(progress->calls.back(), "finished");
+    } else {
+      ASSERT_TRUE(loop().runUntil([&] { return plat::Application::shared().openedURLs().size() > opened; }, 20));
+      EXPECT_NE(plat::Application::shared().openedURLs().back().find("/oauth/authorize?oauth_token=RT"),
+                std::string::npos);
+      EXPECT_TRUE(progress->calls.empty());
+    }
+  }
+}
+
+// A road that cannot start, or a service out of reach, reads as a sentence
+// on screen; the engine's own text goes to the log.
+TEST_F(TumblrRoadTest, WithoutAConsumerKeyOrANetworkTheScreenSaysWhy) {
+  plat::LogCapture log;
+  client->setOAuthConsumerKey("");
+  shareObject->shareToSocial(6);
+  EXPECT_TRUE(alertShown());
+  EXPECT_TRUE(windowShows("Tumblr sharing is not set up on this computer."));
+  EXPECT_TRUE(log.contains("TumblrConsumerKey"));
+  EXPECT_TRUE(server.requests().empty());
+  loop().advance(5);  // the alert closes
+
+  client->setOAuthConsumerKey("ck");
+  signIn();
+  server.stop();
+  shareObject->tumblrShare();
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls.back(), "update Could not reach 127.0.0.1. Check the connection. closable");
+  EXPECT_TRUE(log.contains("NSURLErrorDomain -1004"));
 }
 
 }  // namespace

@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FlickrFake.h"
 #include "ShareFixture.h"
+#include "platform/core/Log.h"
 #include "platform/store/Paths.h"
 #include "platform/ui/Application.h"
 #include "share/VXFlickrShareRoad.h"
 #include "share/VXFlickrSignIn.h"
+#include "share/VXFlickrService.h"
+#include "share/VXFlickrTokenStore.h"
 #include "share/VXSharingService.h"
 #include "share/flickr/FKFlickrAPIContext.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
@@ -32,7 +36,7 @@ class FlickrShareRoadTest : public sharetest::ShareTest {
     service.reset();
     ShareTest::TearDown();
   }
-  void signIn() { service->flickrSignIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2"); }
+  void signIn() { flickr()->signIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2"); }
   // Runs the loop until the progress box got `n` calls, then a little more
   // so that a late call would show.
   void runUntilProgressCalls(size_t n) {
@@ -52,6 +56,7 @@ class FlickrShareRoadTest : public sharetest::ShareTest {
 
   sharetest::FlickrFake fake;
   std::shared_ptr<share::VXSharingService> service;
+  share::VXFlickrService* flickr() const { return service->service<share::VXFlickrService>(share::VXShareTarget::Flickr); }
 };
 
 TEST_F(FlickrShareRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
@@ -74,7 +79,7 @@ TEST_F(FlickrShareRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
   auto meta = fake.requestsTo("/services/rest/").back();
   EXPECT_NE(meta.body.find("photo_id=4242"), std::string::npos);
   EXPECT_NE(meta.body.find("title=Ziri"), std::string::npos);
-  ASSERT_TRUE(loop().runUntil([&] { return service->flickrRoad()->flickrRequest()->sessionInfo().empty(); }, 20));
+  ASSERT_TRUE(loop().runUntil([&] { return flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty(); }, 20));
   EXPECT_FALSE(flickrTempFilesLeft());
 }
 
@@ -83,27 +88,32 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
     const char* name;
     LoopbackResponse reply;
     std::string message;
+    bool keepsToken = true;
   } cases[] = {
       // An answer without a photo id has stored nothing we know of.
       {"no photo id", LoopbackResponse::text("<rsp stat=\"ok\"></rsp>"), "Flickr did not confirm the upload."},
       {"empty photo id", LoopbackResponse::text("<rsp stat=\"ok\"><photoid></photoid></rsp>"),
        "Flickr did not confirm the upload."},
       {"service error", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype\"/></rsp>"),
-       "The operation couldn't be completed. (com.vexlo.flickr.FKFlickrAPIServiceErrorDomain error 5.)"},
+       "Flickr did not take the photo."},
       {"not the service", LoopbackResponse::text("<html>busy</html>", 503),
-       "The operation couldn't be completed. (com.vexlo.flickr.FKFlickrAPIRequestErrorDomain error 2147418115.)"},
+       "Flickr sent a reply that could not be read."},
+      // A refused token goes: the next share signs in again.
+      {"token refused", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"98\" msg=\"Invalid auth token\"/></rsp>"),
+       "Flickr refused the sign-in. Share again to sign in anew.", false},
   };
-  signIn();
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
+    signIn();
     progress->calls.clear();
     fake.uploadReply = c.reply;
     shareObject->shareToFlickr();
     runUntilProgressCalls(2);
     EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update " + c.message + " closable"}));
     EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
-    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty());
+    EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty());
     EXPECT_FALSE(flickrTempFilesLeft());
+    EXPECT_EQ(share::VXFlickrTokenStore::read().token, c.keepsToken ? "ACC2" : "");
   }
 }
 
@@ -131,7 +141,7 @@ TEST_F(FlickrShareRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
     c.arrange();
     shareObject->shareToFlickr();
     EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update " + c.message + " closable"}));
-    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the road is free again";
+    EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the road is free again";
   }
   EXPECT_TRUE(fake.requestsTo("/services/upload/").empty());
 }
@@ -141,7 +151,7 @@ TEST_F(FlickrShareRoadTest, CancelStopsTheUploadAndClosesTheBox) {
   fake.uploadReply.hold = true;
   shareObject->shareToFlickr();
   ASSERT_TRUE(loop().runUntil([&] { return fake.server.heldNow() == 1; }, 20));
-  service->flickrRoad()->cancel();
+  flickr()->flickrRoad()->cancel();
   EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "remove"}));
   fake.server.releaseHeld();
   loop().runUntil([] { return false; }, 0.5);
@@ -163,9 +173,45 @@ TEST_F(FlickrShareRoadTest, WithoutATokenTheRoadSendsTheUserToTheSignInPage) {
   EXPECT_TRUE(opened.back().starts_with(fake.server.url("/services/oauth/authorize?"))) << opened.back();
   EXPECT_NE(opened.back().find("oauth_token=REQ1"), std::string::npos);
   EXPECT_NE(opened.back().find("perms=write"), std::string::npos);
-  EXPECT_EQ(service->flickrSignIn()->flickrContext()->OAuthToken(), "REQ1");
+  EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), "REQ1");
   EXPECT_TRUE(progress->calls.empty()) << "no box before the upload";
-  EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty());
+  EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty());
+}
+
+// A sign-in whose first step fails says so in an alert a person can read;
+// the log keeps the error's domain and code and no more than an excerpt of
+// the service's reply.
+TEST_F(FlickrShareRoadTest, AFailedSignInStepShowsWhyInAnAlert) {
+  auto reply = &LoopbackResponse::text;
+  struct Case {
+    const char* name;
+    std::optional<LoopbackResponse> reply;  // none: the service is gone
+    std::string message;
+  } cases[] = {
+      {"refused", reply("oauth_problem=signature_invalid", 401), "Flickr refused the sign-in."},
+      {"server error", reply("", 500), "Flickr refused the sign-in."},
+      {"broken reply", reply("oauth_token=REQ1", 200), "Flickr refused the sign-in."},
+      {"a huge reply", reply("oauth_problem=" + std::string(2'000'000, 'x'), 200),
+       "Flickr refused the sign-in."},
+      {"refused connection", std::nullopt, "Could not reach Flickr. Check the connection."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::LogCapture log;
+    if (c.reply)
+      fake.server.route("/services/oauth/request_token", *c.reply);
+    else
+      fake.server.stop();
+    shareObject->shareToFlickr();
+    ASSERT_TRUE(loop().runUntil([&] { return alertShown(); }, 20));
+    EXPECT_TRUE(windowShows(c.message));
+    if (!c.reply) saveLook("flickr-sign-in-failed");
+    EXPECT_TRUE(plat::Application::shared().openedURLs().empty()) << "no sign-in page";
+    EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the next tap starts again";
+    EXPECT_TRUE(log.contains("com.vexlo.flickr.FKFlickrAPIRequestErrorDomain"));
+    for (const auto& line : log.lines()) EXPECT_LT(line.size(), 2000u);
+    loop().advance(5);  // the alert closes
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "share/VXFlickrSignIn.h"
 #include "share/VXFlickrSteps.h"
 #include "share/VXFlickrTokenStore.h"
+#include "share/VXFlickrService.h"
 #include "share/VXSharingService.h"
 #include "share/flickr/FKFlickrAPIContext.h"
 
@@ -37,16 +38,17 @@ class FlickrSignInTest : public sharetest::ShareTest {
   }
   // A fresh service, as at a launch: it reads the stored pair.
   void launch() { service = std::make_shared<share::VXSharingService>(shareObject); }
-  // The shell's launch check.
+  // The launch check of a stored sign-in.
   void runLaunchCheck() {
-    ASSERT_FALSE(service->flickrOAuthToken().empty());
-    service->setFlickrSessionInfo(share::kCheckTokenStep);
-    ASSERT_TRUE(service->flickrCallAPIMethodWithGET("flickr.test.login"));
-    ASSERT_TRUE(loop().runUntil([&] { return service->flickrSessionInfo().empty(); }, 20));
+    ASSERT_FALSE(flickr()->signIn()->flickrContext()->OAuthToken().empty());
+    flickr()->start();
+    ASSERT_EQ(flickr()->signIn()->sessionInfo(), share::kCheckTokenStep);
+    ASSERT_TRUE(loop().runUntil([&] { return flickr()->signIn()->sessionInfo().empty(); }, 20));
   }
 
   sharetest::FlickrFake fake;
   std::shared_ptr<share::VXSharingService> service;
+  share::VXFlickrService* flickr() const { return service->service<share::VXFlickrService>(share::VXShareTarget::Flickr); }
 };
 
 TEST_F(FlickrSignInTest, OnlyTheServicesRefusalOfTheTokenForgetsIt) {
@@ -73,7 +75,7 @@ TEST_F(FlickrSignInTest, OnlyTheServicesRefusalOfTheTokenForgetsIt) {
     fake.restReply = c.reply;
     launch();
     runLaunchCheck();
-    EXPECT_EQ(service->flickrOAuthToken(), c.kept ? "ACC2" : "");
+    EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), c.kept ? "ACC2" : "");
     EXPECT_EQ(VXFlickrTokenStore::read().token, c.kept ? "ACC2" : "");
     EXPECT_EQ(alertShown(), c.alert);
     loop().advance(5);  // the alert closes
@@ -90,10 +92,9 @@ TEST_F(FlickrSignInTest, ACheckThatCannotStartLeavesTheRequestFree) {
   VXFlickrTokenStore::store({"ACC2", "ACCSEC2"});
   setSettings({{"FlickrApiHost", "no host"}, {"FlickrWebHost", fake.server.url("")}});
   launch();
-  service->setFlickrSessionInfo(share::kCheckTokenStep);
-  EXPECT_FALSE(service->flickrCallAPIMethodWithGET("flickr.test.login"));
-  EXPECT_EQ(service->flickrSessionInfo(), "");
-  EXPECT_EQ(service->flickrOAuthToken(), "ACC2");
+  flickr()->start();
+  EXPECT_EQ(flickr()->signIn()->sessionInfo(), "");
+  EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), "ACC2");
 }
 
 TEST_F(FlickrSignInTest, TheTokenPairLivesInTheSecretStore) {
@@ -103,17 +104,17 @@ TEST_F(FlickrSignInTest, TheTokenPairLivesInTheSecretStore) {
   defaults.setObject(plat::Value("OLDSEC1"), VXFlickrTokenStore::kSecretKey);
   defaults.synchronize();
   launch();
-  EXPECT_EQ(service->flickrOAuthToken(), "OLD1");
-  EXPECT_EQ(service->flickrSignIn()->flickrContext()->OAuthTokenSecret(), "OLDSEC1");
+  EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), "OLD1");
+  EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthTokenSecret(), "OLDSEC1");
   EXPECT_TRUE(defaults.objectForKey(VXFlickrTokenStore::kTokenKey).isNull());
   EXPECT_EQ(fileText(defaults.path()).find("OLDSEC1"), std::string::npos);
 
   // A new pair is stored, readable at the next launch, and never in the defaults.
-  service->flickrSignIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2");
+  flickr()->signIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2");
   defaults.synchronize();
   EXPECT_EQ(fileText(defaults.path()).find("ACCSEC2"), std::string::npos);
   launch();
-  EXPECT_EQ(service->flickrOAuthToken(), "ACC2");
+  EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), "ACC2");
 
   // Half a pair is no pair: both are forgotten.
   struct Case {
@@ -122,9 +123,9 @@ TEST_F(FlickrSignInTest, TheTokenPairLivesInTheSecretStore) {
   } halves[] = {{"ACC3", ""}, {"", "ACCSEC3"}};
   for (auto& c : halves) {
     VXFlickrTokenStore::store({"ACC2", "ACCSEC2"});
-    service->flickrSignIn()->setAndStoreFlickrAuthToken(c.token, c.secret);
-    EXPECT_EQ(service->flickrOAuthToken(), "");
-    EXPECT_EQ(service->flickrSignIn()->flickrContext()->OAuthTokenSecret(), "");
+    flickr()->signIn()->setAndStoreFlickrAuthToken(c.token, c.secret);
+    EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), "");
+    EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthTokenSecret(), "");
     EXPECT_TRUE(VXFlickrTokenStore::read().empty());
   }
 }

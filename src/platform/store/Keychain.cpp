@@ -48,6 +48,18 @@ bool hasDuplicateKeys(const std::vector<KeychainItem>& items) {
   return false;
 }
 
+KeychainQuery genericQuery(const std::string& service, const std::string& account) {
+  KeychainQuery query{KeychainClass::GenericPassword, {{keychain::kService, Value(service)}}};
+  if (!account.empty()) query.attributes[keychain::kAccount] = Value(account);
+  return query;
+}
+
+Error statusError(KeychainStatus status, const char* what, const std::string& service) {
+  return Error::withDescription(kKeychainErrorDomain, static_cast<long>(status),
+                                "Keychain: " + std::string(what) + " " + service + " failed (" +
+                                    std::to_string(static_cast<int>(status)) + ")");
+}
+
 }  // namespace
 
 Keychain::Keychain(SecretStore& store) : store_(store) {}
@@ -136,6 +148,37 @@ KeychainStatus Keychain::remove(const KeychainQuery& query) {
   std::erase_if(items, [&](const KeychainItem& item) { return matches(item, query); });
   if (items.size() == before) return KeychainStatus::ItemNotFound;
   return save(items);
+}
+
+Result<std::optional<Data>> Keychain::findGenericPassword(const std::string& service,
+                                                        const std::string& account) const {
+  std::vector<KeychainItem> found;
+  KeychainStatus status = copyMatching(genericQuery(service, account), found);
+  if (status == KeychainStatus::ItemNotFound) return std::optional<Data>();
+  if (status != KeychainStatus::Success) return statusError(status, "reading", service);
+  return std::optional<Data>(std::move(found.front().data));
+}
+
+Result<void> Keychain::setGenericPassword(const std::string& service, const std::string& account, const Data& data,
+                                          const Dictionary& attributes) {
+  const KeychainQuery query = genericQuery(service, account);
+  KeychainStatus status = update(query, attributes, data);
+  if (status == KeychainStatus::ItemNotFound) {
+    KeychainItem item{KeychainClass::GenericPassword, attributes, data};
+    for (const auto& [key, value] : query.attributes) item.attributes[key] = value;
+    status = add(item);
+    // Another thread added it in between: replace its data after all.
+    if (status == KeychainStatus::DuplicateItem) status = update(query, attributes, data);
+  }
+  if (status != KeychainStatus::Success) return statusError(status, "storing", service);
+  return {};
+}
+
+Result<void> Keychain::removeGenericPassword(const std::string& service, const std::string& account) {
+  KeychainStatus status = remove(genericQuery(service, account));
+  if (status != KeychainStatus::Success && status != KeychainStatus::ItemNotFound)
+    return statusError(status, "removing", service);
+  return {};
 }
 
 }  // namespace plat

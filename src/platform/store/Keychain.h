@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 
 namespace plat {
 
 class SecretStore;
+
+// The domain of the generic-password calls' errors; the code is the status.
+inline constexpr const char* kKeychainErrorDomain = "KeychainErrorDomain";
 
 enum class KeychainStatus : std::int32_t {
   Success = 0,
@@ -76,6 +80,20 @@ class Keychain {
                         const std::optional<Data>& data = std::nullopt);
   // Deletes every match; ItemNotFound when there is none.
   KeychainStatus remove(const KeychainQuery& query);
+
+  // Generic passwords by service and account: the one way the program's
+  // helpers keep a token or a record. An empty account stands for none: it
+  // matches every item of the service and is not stored. Failures of the
+  // secret store come back as errors in `kKeychainErrorDomain`.
+  //
+  // The first match's data; none when there is no such item.
+  Result<std::optional<Data>> findGenericPassword(const std::string& service, const std::string& account = "") const;
+  // Replaces the data of the item (of every match), or adds one with
+  // service, account and `attributes`; `attributes` are set either way.
+  Result<void> setGenericPassword(const std::string& service, const std::string& account, const Data& data,
+                                  const Dictionary& attributes = {});
+  // Deletes the item (every match); none there is no error.
+  Result<void> removeGenericPassword(const std::string& service, const std::string& account = "");
 
  private:
   KeychainStatus load(std::vector<KeychainItem>& items) const;

@@ -22,21 +22,17 @@ std::string DRKeychain::serviceName() {
   return plat::Bundle::main().objectForInfoDictionaryKey("CFBundleIdentifier").asString() + ".dropbox.auth";
 }
 
-plat::KeychainQuery DRKeychain::baseQuery() const {
-  return plat::KeychainQuery{plat::KeychainClass::GenericPassword, {{plat::keychain::kService, serviceName()}}};
-}
-
 std::optional<plat::Dictionary> DRKeychain::credentials(Read* read) const {
   if (read) *read = Read::None;
-  std::vector<plat::KeychainItem> items;
-  plat::KeychainStatus status = keychain_->copyMatching(baseQuery(), items);
-  if (status == plat::KeychainStatus::ItemNotFound) return std::nullopt;
-  if (status != plat::KeychainStatus::Success) {
+  auto found = keychain_->findGenericPassword(serviceName());
+  if (!found) {
+    const long status = found.error().code();
     share::oauth::DRLogWarningMessage("DropboxClient: error reading stored credentials (%i)", static_cast<int>(status));
-    if (status == plat::KeychainStatus::NotAvailable && read) *read = Read::Damaged;
+    if (status == static_cast<long>(plat::KeychainStatus::NotAvailable) && read) *read = Read::Damaged;
     return std::nullopt;
   }
-  auto record = plat::KeyedArchive::unarchive(items.front().data.str());
+  if (!*found) return std::nullopt;
+  auto record = plat::KeyedArchive::unarchive((*found)->str());
   if (!record || !record->isDictionary()) {
     share::oauth::DRLogWarningMessage("DropboxClient: stored credentials are damaged; they are kept as they are");
     if (read) *read = Read::Damaged;
@@ -48,19 +44,17 @@ std::optional<plat::Dictionary> DRKeychain::credentials(Read* read) const {
 
 plat::Result<void> DRKeychain::setCredentials(const plat::Dictionary& record) {
   Read read;
-  bool exists = credentials(&read).has_value();
+  (void)credentials(&read);
   if (read == Read::Damaged) {
     share::oauth::DRLogWarningMessage("DropboxClient: error saving credentials (%i)",
                                       static_cast<int>(plat::KeychainStatus::NotAvailable));
     return keychainError(plat::KeychainStatus::NotAvailable, "stored credentials are damaged");
   }
   auto bytes = VX_TRY(plat::KeyedArchive::archive(plat::Value(record)));
-  plat::Dictionary attributes = baseQuery().attributes;
-  attributes[plat::keychain::kAccessible] = "afterFirstUnlock";
-  plat::KeychainStatus status =
-      exists ? keychain_->update(baseQuery(), attributes, plat::Data(bytes))
-             : keychain_->add(plat::KeychainItem{plat::KeychainClass::GenericPassword, attributes, plat::Data(bytes)});
-  if (status != plat::KeychainStatus::Success) {
+  auto stored = keychain_->setGenericPassword(serviceName(), "", plat::Data(bytes),
+                                              {{plat::keychain::kAccessible, "afterFirstUnlock"}});
+  if (!stored) {
+    const auto status = static_cast<plat::KeychainStatus>(stored.error().code());
     share::oauth::DRLogWarningMessage("DropboxClient: error saving credentials (%i)", static_cast<int>(status));
     return keychainError(status, "error saving credentials");
   }
@@ -68,8 +62,9 @@ plat::Result<void> DRKeychain::setCredentials(const plat::Dictionary& record) {
 }
 
 plat::Result<void> DRKeychain::deleteCredentials() {
-  plat::KeychainStatus status = keychain_->remove(baseQuery());
-  if (status != plat::KeychainStatus::Success && status != plat::KeychainStatus::ItemNotFound) {
+  auto removed = keychain_->removeGenericPassword(serviceName());
+  if (!removed) {
+    const auto status = static_cast<plat::KeychainStatus>(removed.error().code());
     share::oauth::DRLogWarningMessage("DropboxClient: error deleting credentials (%i)", static_cast<int>(status));
     return keychainError(status, "error deleting credentials");
   }

@@ -29,7 +29,6 @@ class DRKeychain {
   static std::string serviceName();
 
  private:
-  plat::KeychainQuery baseQuery() const;
   std::shared_ptr<plat::Keychain> keychain_;
 };
 

@@ -1,5 +1,6 @@
 #include "share/tumblr/TBAPIClient.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/PercentEscape.h"
 #include "platform/store/Keychain.h"
@@ -20,28 +21,22 @@ namespace {
 
 constexpr const char* kKeychainService = "TBAPIClient";
 
-plat::KeychainQuery tokenQuery(const char* account) {
-  return {plat::KeychainClass::GenericPassword,
-          {{plat::keychain::kService, kKeychainService}, {plat::keychain::kAccount, account}}};
-}
-
+// A keychain that cannot be read or written is logged: the token then reads
+// as absent, and the next share signs in again.
 std::string readToken(const char* account) {
-  auto item = plat::Keychain::shared().find(tokenQuery(account));
-  return item ? item->data.str() : "";
+  auto found = plat::Keychain::shared().findGenericPassword(kKeychainService, account);
+  if (!found) {
+    plat::logf("TBAPIClient: %@", found.error().localizedDescription());
+    return "";
+  }
+  return *found ? (*found)->str() : "";
 }
 
 void storeToken(const char* account, const std::string& value) {
   auto keychain = plat::Keychain::shared();
-  auto query = tokenQuery(account);
-  if (value.empty()) {
-    (void)keychain.remove(query);
-    return;
-  }
-  if (keychain.find(query)) {
-    (void)keychain.update(query, {}, plat::Data(value));
-    return;
-  }
-  (void)keychain.add({query.itemClass, query.attributes, plat::Data(value)});
+  auto done = value.empty() ? keychain.removeGenericPassword(kKeychainService, account)
+                            : keychain.setGenericPassword(kKeychainService, account, plat::Data(value));
+  if (!done) plat::logf("TBAPIClient: %@", done.error().localizedDescription());
 }
 
 plat::Error requestError(long code, const std::string& description = "") {
@@ -51,11 +46,14 @@ plat::Error requestError(long code, const std::string& description = "") {
 }
 
 // The service's verdict on a reply: success only with a "meta" whose
-// "status" is 2xx.
-std::optional<plat::Error> replyError(const std::optional<plat::Value>& json) {
-  if (!json || !json->isDictionary()) return requestError(0);
+// "status" is 2xx. A reply without one (an error page of a proxy or of the
+// service's front end) carries the HTTP status when that is no success, so
+// a refusal still reads as one.
+std::optional<plat::Error> replyError(const std::optional<plat::Value>& json, int httpStatus) {
+  const long fallback = httpStatus >= 200 && httpStatus < 300 ? 0 : httpStatus;
+  if (!json || !json->isDictionary()) return requestError(fallback);
   auto meta = json->asDictionary().find("meta");
-  if (meta == json->asDictionary().end() || !meta->second.isDictionary()) return requestError(0);
+  if (meta == json->asDictionary().end() || !meta->second.isDictionary()) return requestError(fallback);
   auto status = meta->second.asDictionary().find("status");
   long code = status == meta->second.asDictionary().end() ? 0 : long(status->second.asInt());
   if (code < 200 || code >= 300) return requestError(code);
@@ -134,6 +132,10 @@ plat::Result<std::string> TBAPIClient::blogNameFromUserInfo(const std::optional<
     }
   }
   return requestError(0, "The Tumblr account names no blog");
+}
+
+bool TBAPIClient::isRefusedToken(const plat::Error& error) {
+  return error.domain() == kTBRequestFailedDomain && error.code() == 401;
 }
 
 // --- shared steps
@@ -216,7 +218,7 @@ void TBAPIClient::sendRequest(const TBRequest& op, plat::RunLoop* loop, TBAPICal
     slot->callback = std::move(callback);
     op->setDidFinishLoadingBlock([slot, loop](httpop::HTHTTPOperation& done) {
       auto json = done.responseJSON();
-      deliver(loop, slot->take(), responseEntry(json), replyError(json));
+      deliver(loop, slot->take(), responseEntry(json), replyError(json, done.responseStatusCode()));
     });
     op->setDidFailBlock([slot, loop](httpop::HTHTTPOperation& done) {
       deliver(loop, slot->take(), std::nullopt, done.error());

@@ -112,4 +112,56 @@ TEST(Keychain, DamagedRecordIsNotAvailableAndKept) {
   EXPECT_EQ(store.get("keychain", "items")->str(), std::string("VXKA\x01\x08\x05", 7));
 }
 
+// The generic-password calls the program's token helpers use: items of
+// the shape they always stored read back, a set replaces or adds, a remove
+// of nothing is no error, and a store that cannot be read is an error, not
+// an absent item.
+TEST(Keychain, GenericPasswordsFindSetAndRemoveAsResults) {
+  vxtest::TempDir dir;
+  plat::SecretStore store(dir.file("secrets"));
+  Keychain keychain(store);
+  // An item as an earlier version kept it, with an attribute of its own.
+  KeychainItem stored = generic("com.vexlo.flickr", "FlickrOAuthToken", "ACC2");
+  stored.attributes["generic"] = plat::Data(std::string("FlickrOAuthToken"));
+  ASSERT_EQ(keychain.add(stored), KeychainStatus::Success);
+  auto found = keychain.findGenericPassword("com.vexlo.flickr", "FlickrOAuthToken");
+  ASSERT_TRUE(found.ok());
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->str(), "ACC2");
+  EXPECT_FALSE(keychain.findGenericPassword("com.vexlo.flickr", "other")->has_value());
+
+  // Set replaces the data in place, keeping the item's other attributes.
+  ASSERT_TRUE(keychain.setGenericPassword("com.vexlo.flickr", "FlickrOAuthToken", plat::Data(std::string("ACC3"))).ok());
+  std::vector<KeychainItem> items;
+  ASSERT_EQ(keychain.copyMatching({KeychainClass::GenericPassword, {}}, items), KeychainStatus::Success);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].data.str(), "ACC3");
+  EXPECT_EQ(items[0].attributes.count("generic"), 1u);
+  // ...or adds the item, with the attributes given; no account is none stored.
+  ASSERT_TRUE(keychain.setGenericPassword("app.dropbox.auth", "", plat::Data(std::string("record")),
+                                          {{kc::kAccessible, Value("afterFirstUnlock")}})
+                  .ok());
+  ASSERT_EQ(keychain.copyMatching({KeychainClass::GenericPassword, {{kc::kService, Value("app.dropbox.auth")}}}, items),
+            KeychainStatus::Success);
+  EXPECT_EQ(items[0].attributes,
+            (Dictionary{{kc::kService, Value("app.dropbox.auth")}, {kc::kAccessible, Value("afterFirstUnlock")}}));
+  EXPECT_EQ((*keychain.findGenericPassword("app.dropbox.auth"))->str(), "record");
+
+  EXPECT_TRUE(keychain.removeGenericPassword("com.vexlo.flickr", "FlickrOAuthToken").ok());
+  EXPECT_TRUE(keychain.removeGenericPassword("com.vexlo.flickr", "FlickrOAuthToken").ok()) << "nothing to remove";
+  EXPECT_FALSE(keychain.findGenericPassword("com.vexlo.flickr", "FlickrOAuthToken")->has_value());
+
+  // A damaged store: every call is an error naming the status, and nothing is written.
+  plat::SecretStore damaged(dir.file("damaged"));
+  ASSERT_TRUE(damaged.set("keychain", "items", plat::Data(std::string("VXKA\x01\x08\x05", 7))).ok());
+  Keychain broken(damaged);
+  auto read = broken.findGenericPassword("s", "a");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().domain(), plat::kKeychainErrorDomain);
+  EXPECT_EQ(read.error().code(), static_cast<long>(KeychainStatus::NotAvailable));
+  EXPECT_FALSE(broken.setGenericPassword("s", "a", plat::Data(std::string("x"))).ok());
+  EXPECT_FALSE(broken.removeGenericPassword("s", "a").ok());
+  EXPECT_EQ(damaged.get("keychain", "items")->str(), std::string("VXKA\x01\x08\x05", 7));
+}
+
 }  // namespace

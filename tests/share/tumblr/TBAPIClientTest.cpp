@@ -52,7 +52,9 @@ TEST_F(TBAPIClientTest, OnlyAReplyWithA2xxMetaStatusIsSuccess) {
       {"no meta", json(R"({"response":{"id":7}})"), 0, true},
       {"meta without a status", json(R"({"meta":{"msg":"OK"},"response":{}})"), 0, true},
       {"meta that is no object", json(R"({"meta":200})"), 0, false},
-      {"not JSON", LoopbackResponse::text("<html>down</html>", 503), 0, false},
+      // No verdict of the service: the HTTP status stands in for one.
+      {"not JSON", LoopbackResponse::text("<html>down</html>", 503), 503, false},
+      {"not JSON but a success", LoopbackResponse::text("<html>ok</html>", 200), 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

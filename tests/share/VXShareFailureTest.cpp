@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ShareFixture.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/net/UrlConnection.h"
+#include "share/VXShareFailure.h"
+#include "share/dropbox/DRConstants.h"
+#include "share/flickr/FKFlickrAPIRequest.h"
+#include "share/tumblr/TBAPIClient.h"
+#include "share/tumblr/TBTumblrAuthenticator.h"
+
+// The sentences a person reads when a road fails, whatever shape the
+// service's or the engine's error has, and the bounded log line.
+
+namespace {
+
+using share::VXShareFailure;
+using share::VXShareStep;
+
+plat::Error engineError(long code, const std::string& url, const std::string& text) {
+  return plat::Error(plat::kUrlErrorDomain, code,
+                     {{plat::kLocalizedDescriptionKey, plat::Value(text)},
+                      {"NSErrorFailingURLStringKey", plat::Value(url)}});
+}
+
+class ShareFailureTest : public sharetest::ShareTest {};
+
+TEST_F(ShareFailureTest, EveryShapeOfErrorReadsAsASentence) {
+  const plat::Error unreachable =
+      engineError(plat::UrlErrorCannotFindHost, "https://www.tumblr.com/v2/user/info",
+                  "cannot resolve host www.tumblr.com: Name or service not known");
+  namespace fk = share::flickr;
+  struct Case {
+    const char* service;
+    plat::Error error;
+    VXShareStep step;
+    const char* sentence;
+  } cases[] = {
+      {"Tumblr", unreachable, VXShareStep::Upload, "Could not reach www.tumblr.com. Check the connection."},
+      // The engine's error below a service's own decides.
+      {"Dropbox",
+       plat::Error(share::dropbox::kDRErrorDomain, 0, {},
+                   std::make_shared<plat::Error>(engineError(plat::UrlErrorCannotConnectToHost,
+                                                             "https://api-content.dropbox.com/1/files_put", "refused"))),
+       VXShareStep::Upload, "Could not reach api-content.dropbox.com. Check the connection."},
+      {"Tumblr", engineError(plat::UrlErrorTimedOut, "https://www.tumblr.com/", "timed out"), VXShareStep::Upload,
+       "Tumblr did not answer in time. Try again later."},
+      {"Tumblr", engineError(plat::UrlErrorServerCertificateUntrusted, "https://www.tumblr.com/", "verify failed"),
+       VXShareStep::SignIn, "Could not make a secure connection to www.tumblr.com."},
+      {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestConnectionError),
+       VXShareStep::SignIn, "Could not reach Flickr. Check the connection."},
+      {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestOAuthError),
+       VXShareStep::SignIn, "Flickr refused the sign-in."},
+      {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestFaultyXMLResponseError),
+       VXShareStep::Upload, "Flickr sent a reply that could not be read."},
+      {"Flickr", plat::Error(fk::kFKFlickrAPIServiceErrorDomain, 98), VXShareStep::Upload,
+       "Flickr refused the sign-in. Share again to sign in anew."},
+      {"Tumblr", plat::Error(tumblr::kTBRequestFailedDomain, 401), VXShareStep::Upload,
+       "Tumblr refused the sign-in. Share again to sign in anew."},
+      {"Tumblr", plat::Error(tumblr::kTBAuthenticationFailedDomain, 500), VXShareStep::SignIn,
+       "Tumblr is not working right now. Try again later."},
+      {"Tumblr", plat::Error(tumblr::kTBPermissionDeniedDomain, 0), VXShareStep::SignIn, "Tumblr refused the sign-in."},
+      {"Dropbox", plat::Error(share::dropbox::kDRErrorDomain, 503), VXShareStep::Upload,
+       "Dropbox is not working right now. Try again later."},
+      {"Dropbox", plat::Error("SomeDomain", 7), VXShareStep::Upload,
+       "The share to Dropbox did not go through. Try again later."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VXShareFailure::sentence(c.service, c.step, c.error), c.sentence) << c.error.description();
+
+  // The log keeps the engine's own text, with domain and code.
+  plat::LogCapture log;
+  VXShareFailure::log("VXTumblrShareRoad", "Share", unreachable);
+  EXPECT_TRUE(log.contains("VXTumblrShareRoad: Share failed: NSURLErrorDomain -1003: cannot resolve host "
+                           "www.tumblr.com: Name or service not known"));
+}
+
+TEST_F(ShareFailureTest, TheLogKeepsABoundedExcerptWithoutTokens) {
+  // A token step's whole reply rides in the error: two megabytes of it.
+  const std::string reply = "oauth_token=REQTOKEN&oauth_token_secret=REQSECRET&oauth_verifier=VERIFIER&" +
+                            std::string(2'000'000, 'x');
+  plat::Error error(share::flickr::kFKFlickrAPIRequestErrorDomain, share::flickr::FKFlickrAPIRequestOAuthError,
+                    {{"OAuthError", plat::Value(reply)}});
+  plat::LogCapture log;
+  VXShareFailure::log("VXFlickrShareRoad", "kFetchRequestTokenStep", error);
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string line = log.lines().front();
+  EXPECT_LT(line.size(), 4 * VXShareFailure::kExcerptBytes);
+  EXPECT_NE(line.find("com.vexlo.flickr.FKFlickrAPIRequestErrorDomain 2147418116"), std::string::npos) << line;
+  EXPECT_NE(line.find("bytes in all"), std::string::npos) << line;
+  for (const char* secret : {"REQTOKEN", "REQSECRET", "VERIFIER"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+
+  // A short text stays whole; a cut never splits a character.
+  EXPECT_EQ(VXShareFailure::excerpt("Invalid auth token"), "Invalid auth token");
+  const std::string before(VXShareFailure::kExcerptBytes - 1, 'a');
+  EXPECT_TRUE(VXShareFailure::excerpt(before + "é and more").starts_with(before + "…"));
+}
+
+}  // namespace
