@@ -70,6 +70,8 @@ struct Recorder : plat::UrlConnectionDelegate {
 };
 
 struct Load {
+  Load() = default;
+  explicit Load(std::shared_ptr<plat::Clock> clock) : loop(std::move(clock)) {}
   plat::RunLoop loop;
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
   std::shared_ptr<UrlConnection> connection;
@@ -204,6 +206,49 @@ TEST(UrlConnection, UploadProgressAndFailures) {
   run.start(req);
   ASSERT_TRUE(run.wait());
   EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorTimedOut);
+}
+
+// The deadline bounds the whole exchange on the loop's clock, however busy
+// the peer keeps the line: a byte every 50 ms never trips the inactivity
+// limit, but the exchange fails once the virtual clock reaches the deadline.
+TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
+  LoopbackHttpServer server;
+  auto trickle = LoopbackResponse::endlessBody("text/plain");
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  server.route("/drip", trickle);
+  auto clock = std::make_shared<plat::VirtualClock>();
+  Load run(clock);
+  auto req = requestFor(server.url("/drip"));
+  req.deadline = 120;
+  run.start(req);
+  ASSERT_TRUE(run.loop.runUntil([&] { return run.recorder->body.size() >= 3; }, 10));
+  run.loop.advance(119);
+  run.loop.runOnce();
+  EXPECT_FALSE(run.recorder->done) << "failed before its deadline";
+  run.loop.advance(1);
+  ASSERT_TRUE(run.recorder->done);
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "fail -1001"}));
+  EXPECT_EQ(run.recorder->error.domain(), plat::kUrlErrorDomain);
+  // Nothing more arrives once it has failed.
+  size_t seen = run.recorder->body.size();
+  auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < quiet) run.loop.runOnce();
+  EXPECT_EQ(run.recorder->body.size(), seen);
+  EXPECT_EQ(plat::UrlRequest().deadline, plat::kUrlExchangeDeadline) << "every request has a deadline by default";
+}
+
+// A loop that does not keep up with an endless reply holds at most the
+// undelivered window: the connection stops reading, so the peer (loopback,
+// gigabytes a second otherwise) can send little more than the sockets hold.
+TEST(UrlConnection, AnEndlessReplyWaitsForTheLoopInsteadOfPilingUp) {
+  LoopbackHttpServer server;
+  server.route("/endless", LoopbackResponse::endlessBody());
+  Load run;
+  run.start(requestFor(server.url("/endless")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(server.endlessBytesSent(), uint64_t(48) << 20);
+  run.connection->cancel();
 }
 
 // Cancelling from another thread while the body trickles in: nothing more
