@@ -320,7 +320,9 @@ TEST_F(HTHTTPOperationTest, ATricklingReplyFailsAtTheRequestsDeadline) {
   auto op = operation(server.url("/drip"));
   EXPECT_EQ(op->request().deadline, plat::kUrlExchangeDeadline);
   op->editRequest([](plat::UrlRequest& r) { r.deadline = 0.5; });
-  ASSERT_TRUE(run(op));
+  const bool ended = run(op);
+  if (!ended) op->cancel();  // so that the queue does not wait for ever
+  ASSERT_TRUE(ended);
   ASSERT_TRUE(op->error());
   EXPECT_EQ(op->error()->domain(), plat::kUrlErrorDomain);
   EXPECT_EQ(op->error()->code(), plat::UrlErrorTimedOut);

@@ -239,15 +239,24 @@ TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
 }
 
 // A loop that does not keep up with an endless reply holds at most the
-// undelivered window: the connection stops reading, so the peer (loopback,
-// gigabytes a second otherwise) can send little more than the sockets hold.
+// undelivered window: the connection stops reading, the sockets fill, and
+// the peer stops sending, where it would otherwise go on while memory lasts.
 TEST(UrlConnection, AnEndlessReplyWaitsForTheLoopInsteadOfPilingUp) {
   LoopbackHttpServer server;
   server.route("/endless", LoopbackResponse::endlessBody());
   Load run;
   run.start(requestFor(server.url("/endless")));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_LT(server.endlessBytesSent(), uint64_t(48) << 20);
+  // The loop is left alone until the peer has sent nothing more for a while.
+  uint64_t sent = 0;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int still = 0; still < 3 && std::chrono::steady_clock::now() < guard;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    uint64_t now = server.endlessBytesSent();
+    still = now == sent ? still + 1 : 0;
+    sent = now;
+  }
+  EXPECT_EQ(server.endlessBytesSent(), sent) << "the peer was still sending";
+  EXPECT_LT(sent, uint64_t(32) << 20);
   run.connection->cancel();
 }
 
