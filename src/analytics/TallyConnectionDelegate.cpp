@@ -11,8 +11,13 @@
 
 namespace analytics {
 
+TallyConnectionDelegate::TallyConnectionDelegate(std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate,
+                                                 std::weak_ptr<TallyHttpAsyncTask> task)
+    : taskDelegate_(std::move(taskDelegate)), task_(std::move(task)),
+      body_(TallyHttpAsyncTask::kMaxResponseBodyBytes) {}
+
 TallyHTTPResponse TallyConnectionDelegate::constructResponse() const {
-  return TallyHTTPResponse(response_ ? &*response_ : nullptr, body_, error_);
+  return TallyHTTPResponse(response_ ? &*response_ : nullptr, body_.data(), error_);
 }
 
 void TallyConnectionDelegate::connectionCanceled() {
@@ -45,20 +50,15 @@ void TallyConnectionDelegate::didReceiveAuthenticationChallenge(plat::UrlConnect
 void TallyConnectionDelegate::didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& response) {
   TallyUtil::log(2, "Tally: HTTP connection delegate received response[%@]", response.statusCode);
   response_ = response;
+  (void)body_.begin(response.expectedContentLength);  // in memory: cannot fail
 }
 
 void TallyConnectionDelegate::didReceiveData(plat::UrlConnection& connection, const std::string& data) {
-  if (done_) return;
-  size_t room = TallyHttpAsyncTask::kMaxResponseBodyBytes - body_.size();
-  if (data.size() > room) {
-    // The collector's answers are short: past the limit the rest is not
-    // read, and the status already received decides the outcome.
-    body_.append(data, 0, room);
-    connection.cancel();
-    finishWithStatus();
-    return;
-  }
-  body_ += data;
+  if (done_ || body_.append(data)) return;
+  // The collector's answers are short: past the limit the rest is not read,
+  // nor kept, and the status already received decides the outcome.
+  connection.cancel();
+  finishWithStatus();
 }
 
 void TallyConnectionDelegate::didFinishLoading(plat::UrlConnection&) { finishWithStatus(); }

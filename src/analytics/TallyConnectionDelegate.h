@@ -2,8 +2,8 @@
 // Collects the answer of one analytics HTTP task from its URL connection and
 // reports the outcome to the task's delegate, on the connection's run loop.
 // Keeps the last network error of the client's network state up to date.
-// The body is read up to the task's limit; past it the load is cancelled and
-// its status decides the outcome.
+// The body is read up to the task's limit; past it the load is cancelled,
+// the body dropped, and the status decides the outcome.
 
 #include <memory>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/net/UrlConnectionDelegate.h"
+#include "platform/net/UrlReplyBody.h"
 #include "platform/net/UrlResponse.h"
 
 namespace analytics {
@@ -24,11 +25,10 @@ class TallyConnectionDelegate final : public plat::UrlConnectionDelegate {
   static constexpr const char* kFailedToLoadDomain = "Failed to load url";
   static constexpr long kFailedToLoadCode = 4;
 
-  TallyConnectionDelegate(std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate, std::weak_ptr<TallyHttpAsyncTask> task)
-      : taskDelegate_(std::move(taskDelegate)), task_(std::move(task)) {}
+  TallyConnectionDelegate(std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate, std::weak_ptr<TallyHttpAsyncTask> task);
 
   bool isDone() const { return done_; }
-  const std::string& body() const { return body_; }
+  const std::string& body() const { return body_.data(); }
   TallyHTTPResponse constructResponse() const;
   void connectionCanceled();
 
@@ -49,7 +49,7 @@ class TallyConnectionDelegate final : public plat::UrlConnectionDelegate {
 
   std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate_;
   std::weak_ptr<TallyHttpAsyncTask> task_;
-  std::string body_;
+  plat::UrlReplyBody body_;
   bool done_ = false;
   std::optional<plat::UrlResponse> response_;
   std::optional<plat::Error> error_;

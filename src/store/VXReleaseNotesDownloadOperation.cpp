@@ -6,25 +6,11 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/PercentEscape.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/store/Locale.h"
 #include "store/catalog/VXStoreSettings.h"
 
 namespace store {
-
-// Collects the reply of the lookup; runs on the operation's private loop.
-class VXReleaseNotesDownloadOperation::Loader : public plat::UrlConnectionDelegate {
- public:
-  void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse&) override { buffer.clear(); }
-  void didReceiveData(plat::UrlConnection&, const std::string& data) override { buffer += data; }
-  void didFinishLoading(plat::UrlConnection&) override { done = true; }
-  void didFailWithError(plat::UrlConnection&, const plat::Error& e) override {
-    error = e;
-    done = true;
-  }
-  std::string buffer;
-  std::optional<plat::Error> error;
-  bool done = false;
-};
 
 VXReleaseNotesDownloadOperation::VXReleaseNotesDownloadOperation(const std::string& appId)
     : VXReleaseNotesDownloadOperation(VXStoreSettings::releaseNotesLookupURL(), appId,
@@ -83,7 +69,9 @@ void VXReleaseNotesDownloadOperation::main() {
   }
   plat::NetworkActivity::shared().begin();
   plat::RunLoop loop;
-  auto loader = std::make_shared<Loader>();
+  // Gathers the reply on this loop; one past the body's limit fails the
+  // lookup with the body's error.
+  auto loader = std::make_shared<plat::UrlReplyCollector>();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (isCancelled()) {
@@ -94,7 +82,7 @@ void VXReleaseNotesDownloadOperation::main() {
     connection_ = plat::UrlConnection::create(plat::UrlRequest(*url), loader, &loop);
   }
   connection_->start();
-  while (!loader->done && !isCancelled()) loop.runUntil([&] { return loader->done || isCancelled(); }, 0.25);
+  while (!loader->isDone() && !isCancelled()) loop.runUntil([&] { return loader->isDone() || isCancelled(); }, 0.25);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connection_->cancel();
@@ -103,12 +91,12 @@ void VXReleaseNotesDownloadOperation::main() {
   }
   plat::NetworkActivity::shared().end();
   if (isCancelled()) return;
-  if (loader->error) {
+  if (loader->error()) {
     std::lock_guard<std::mutex> lock(mutex_);
-    error_ = loader->error;
+    error_ = loader->error();
     return;
   }
-  readReply(loader->buffer);
+  readReply(loader->body().data());
 }
 
 void VXReleaseNotesDownloadOperation::cancel() {

@@ -42,7 +42,6 @@ class VXReleaseNotesDownloadOperation final : public ReleaseNotesLookup {
   void main() override;
 
  private:
-  class Loader;
   std::string requestURL_;
   mutable std::mutex mutex_;
   std::optional<plat::Error> error_;

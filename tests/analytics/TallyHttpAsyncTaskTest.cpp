@@ -76,6 +76,16 @@ TEST_F(TallyHttpAsyncTaskTest, OutcomesOfAnswersAndFailures) {
   EXPECT_TRUE(refused.response.error());
 }
 
+// An endless answer is read no further than the task's limit and none of it
+// is kept; its status decides the outcome.
+TEST_F(TallyHttpAsyncTaskTest, EndlessAnswerStopsAtTheLimitAndKeepsNothing) {
+  collector.server().route("/endless", LoopbackResponse::endlessBody("text/plain"));
+  auto outcome = post(collector.url("/endless"));
+  EXPECT_EQ(outcome.kind, "success");
+  EXPECT_EQ(outcome.response.statusCode(), 200);
+  EXPECT_TRUE(outcome.response.body().empty());
+}
+
 // The collector's certificate is checked: one the client does not trust fails.
 TEST_F(TallyHttpAsyncTaskTest, UntrustedCertificateFails) {
   auto previous = TallyHttpAsyncTask::setStreamOptions({});

@@ -9,6 +9,7 @@
 #include "ShareFixture.h"
 #include "platform/core/Log.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/net/UrlRequest.h"
 #include "platform/ui/Application.h"
 #include "share/PhotoService.h"
 #include "share/VXSharingService.h"
@@ -120,6 +121,27 @@ TEST_F(DropboxRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
   shareObject->shareToDropbox();
   EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update There is no photo to share. closable"}));
   EXPECT_TRUE(uploads().empty());
+}
+
+// A service that answers a byte at a time: the exchange's deadline ends the
+// upload, and the box shows the failure as for any other.
+TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsInTheBoxAtTheDeadline) {
+  link();
+  auto drip = LoopbackResponse::endlessBody("text/javascript");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", drip);
+  shareObject->shareToDropbox();
+  ASSERT_TRUE(loop().runUntil([&] { return uploads().size() == 1; }, 20));
+  loop().runUntil([] { return false; }, 0.3);
+  loop().advance(plat::kUrlExchangeDeadline - 1);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading"}));
+  loop().advance(1);
+  runUntilProgressCalls(2);
+  ASSERT_EQ(progress->calls.size(), 2u);
+  EXPECT_TRUE(progress->calls[1].starts_with("update ")) << progress->calls[1];
+  EXPECT_TRUE(progress->calls[1].ends_with(" closable")) << progress->calls[1];
+  EXPECT_TRUE(session->isLinked());
 }
 
 TEST_F(DropboxRoadTest, WithoutALinkedAccountTheRoadStartsTheLink) {

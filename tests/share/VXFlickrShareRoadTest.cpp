@@ -10,6 +10,7 @@
 #include "FlickrFake.h"
 #include "ShareFixture.h"
 #include "platform/core/Log.h"
+#include "platform/net/UrlRequest.h"
 #include "platform/store/Paths.h"
 #include "platform/ui/Application.h"
 #include "share/VXFlickrShareRoad.h"
@@ -115,6 +116,28 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
     EXPECT_FALSE(flickrTempFilesLeft());
     EXPECT_EQ(share::VXFlickrTokenStore::read().token, c.keepsToken ? "ACC2" : "");
   }
+}
+
+// A service that answers a byte at a time never trips the silence
+// watchdogs: the exchange's deadline ends the upload, and the box shows the
+// failure as for any other.
+TEST_F(FlickrShareRoadTest, AnUploadAnsweredByATrickleFailsInTheBoxAtTheDeadline) {
+  signIn();
+  auto drip = LoopbackResponse::endlessBody("text/xml");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  fake.uploadReply = drip;
+  shareObject->shareToFlickr();
+  ASSERT_TRUE(loop().runUntil([&] { return !fake.requestsTo("/services/upload/").empty(); }, 20));
+  loop().runUntil([] { return false; }, 0.3);
+  loop().advance(plat::kUrlExchangeDeadline - 1);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading"}));
+  loop().advance(1);
+  runUntilProgressCalls(2);
+  ASSERT_EQ(progress->calls.size(), 2u) << joined();
+  EXPECT_TRUE(progress->calls[1].starts_with("update ")) << progress->calls[1];
+  EXPECT_TRUE(progress->calls[1].ends_with(" closable")) << progress->calls[1];
+  EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
 }
 
 TEST_F(FlickrShareRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/OperationQueue.h"
+#include "platform/net/UrlConnection.h"
 #include "store/VXReleaseNotesDownloadOperation.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -60,6 +61,20 @@ TEST_F(ReleaseNotesLookupTest, RunsOnItsQueueWithoutTheMainLoop) {
   queue.waitUntilAllOperationsAreFinished();
   ASSERT_TRUE(failing->error());
   EXPECT_NE(failing->error()->domain(), store::kReleaseNotesErrorDomain) << "the connection's own error";
+}
+
+// An endless reply fails the lookup at the limit of a body kept in memory.
+TEST_F(ReleaseNotesLookupTest, AnEndlessReplyFailsAtTheMemoryLimit) {
+  vxtest::LoopbackHttpServer server;
+  server.route("/lookup", vxtest::LoopbackResponse::endlessBody("application/json"));
+  auto op = std::make_shared<store::VXReleaseNotesDownloadOperation>(server.url("/lookup"), "123", "FR");
+  plat::OperationQueue queue("lookup");
+  queue.addOperation(op);
+  queue.waitUntilAllOperationsAreFinished();
+  ASSERT_TRUE(op->error());
+  EXPECT_EQ(op->error()->domain(), plat::kUrlErrorDomain);
+  EXPECT_EQ(op->error()->code(), plat::UrlErrorDataLengthExceedsMaximum);
+  EXPECT_TRUE(op->releaseNotesText().empty());
 }
 
 }  // namespace

@@ -74,6 +74,17 @@ UrlConnection::~UrlConnection() = default;
 
 void UrlConnection::start() {
   if (started_.exchange(true) || cancelled_) return;
+  // The deadline is a timer on the loop, so it runs on the loop's clock; it
+  // holds the connection weakly and is stopped when the exchange ends.
+  if (original_.deadline > 0) {
+    loop_.post([weak = weak_from_this(), seconds = original_.deadline] {
+      auto self = weak.lock();
+      if (!self || self->cancelled_ || !self->delegate_) return;
+      self->deadlineTimer_ = self->loop_.scheduleTimer(seconds, false, [weak](Timer&) {
+        if (auto connection = weak.lock()) connection->expire();
+      });
+    });
+  }
   // The work counts as network activity from here until its thread ends.
   NetworkActivity::shared().begin();
   Workers& w = workers();
@@ -109,13 +120,34 @@ bool UrlConnection::cancelAllAndWait(double seconds) {
 }
 
 void UrlConnection::cancel() {
-  if (cancelled_.exchange(true)) return;
+  if (!halt()) return;
+  loop_.post([self = shared_from_this()] {
+    self->endDeadline();
+    self->delegate_.reset();
+  });
+}
+
+bool UrlConnection::halt() {
+  if (cancelled_.exchange(true)) return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stream_) stream_->cancel();
   }
   cv_.notify_all();
-  loop_.post([self = shared_from_this()] { self->delegate_.reset(); });
+  return true;
+}
+
+void UrlConnection::endDeadline() {
+  if (deadlineTimer_) deadlineTimer_->invalidate();
+  deadlineTimer_.reset();
+}
+
+void UrlConnection::expire() {
+  deadlineTimer_.reset();
+  auto delegate = delegate_;
+  if (cancelled_ || !delegate || !halt()) return;
+  delegate_.reset();
+  delegate->didFailWithError(*this, makeError(UrlErrorTimedOut, "The request timed out.", nullptr));
 }
 
 UrlRequest UrlConnection::currentRequest() const {
@@ -179,18 +211,40 @@ UrlConnection::Answer UrlConnection::waitForAnswer() {
   return cancelled_ ? Answer::None : answer_;
 }
 
-void UrlConnection::fail(long code, const std::string& description, const Error* underlying) {
+Error UrlConnection::makeError(long code, const std::string& description, const Error* underlying) const {
   Dictionary info{{kLocalizedDescriptionKey, Value(description)},
                   {"NSErrorFailingURLStringKey", Value(currentRequest().url.absoluteString())}};
-  Error error(kUrlErrorDomain, code, std::move(info), underlying ? std::make_shared<Error>(*underlying) : nullptr);
-  loop_.post([self = shared_from_this(), error] {
+  return Error(kUrlErrorDomain, code, std::move(info), underlying ? std::make_shared<Error>(*underlying) : nullptr);
+}
+
+void UrlConnection::fail(long code, const std::string& description, const Error* underlying) {
+  loop_.post([self = shared_from_this(), error = makeError(code, description, underlying)] {
+    self->endDeadline();
     auto delegate = std::move(self->delegate_);
     if (!self->cancelled_ && delegate) delegate->didFailWithError(*self, error);
   });
 }
 
+void UrlConnection::deliverData(std::string chunk) {
+  const uint64_t size = chunk.size();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return undelivered_ < kMaxUndeliveredBytes || cancelled_; });
+    if (cancelled_) return;
+    undelivered_ += size;
+  }
+  // Given back when the task has run, or has been dropped with its loop.
+  std::shared_ptr<void> credit(nullptr, [self = shared_from_this(), size](void*) {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->undelivered_ -= size;
+    self->cv_.notify_all();
+  });
+  deliver([credit, chunk = std::move(chunk)](UrlConnectionDelegate& d, UrlConnection& c) { d.didReceiveData(c, chunk); });
+}
+
 void UrlConnection::finish() {
   loop_.post([self = shared_from_this()] {
+    self->endDeadline();
     auto delegate = std::move(self->delegate_);
     if (!self->cancelled_ && delegate) delegate->didFinishLoading(*self);
   });
@@ -348,8 +402,7 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
       }
       deliver([response](UrlConnectionDelegate& d, UrlConnection& c) { d.didReceiveResponse(c, response); });
     }
-    if (!chunk.empty())
-      deliver([chunk = std::move(chunk)](UrlConnectionDelegate& d, UrlConnection& c) { d.didReceiveData(c, chunk); });
+    if (!chunk.empty()) deliverData(std::move(chunk));
     if (errored) {
       fail(urlCodeFor(stream.error()), stream.error().localizedDescription(), &stream.error());
       return false;

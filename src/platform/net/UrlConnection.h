@@ -9,8 +9,15 @@
 // The delegate is held until the connection finishes, fails or is cancelled.
 // The run loop must outlive the load, or the load be cancelled first.
 // Errors are in `kUrlErrorDomain`; the engine's error is the underlying one.
+//
+// Memory stays bounded whatever the peer sends: the thread stops reading
+// while more than `kMaxUndeliveredBytes` wait on the loop, and callers keep
+// the body in a `UrlReplyBody`, which holds at most `kDefaultReplyLimit`
+// unless told otherwise. The request's `deadline` fails the exchange with
+// `UrlErrorTimedOut` once it has run that long on the loop's clock.
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,6 +31,7 @@
 namespace plat {
 
 class RunLoop;
+class Timer;
 
 inline constexpr const char* kUrlErrorDomain = "NSURLErrorDomain";
 enum UrlErrorCode : long {
@@ -37,13 +45,21 @@ enum UrlErrorCode : long {
   UrlErrorHttpTooManyRedirects = -1007,
   UrlErrorBadServerResponse = -1011,
   UrlErrorUserCancelledAuthentication = -1012,
+  UrlErrorDataLengthExceedsMaximum = -1103,
   UrlErrorSecureConnectionFailed = -1200,
   UrlErrorServerCertificateUntrusted = -1202,
+  UrlErrorCannotCreateFile = -3000,
+  UrlErrorCannotWriteToFile = -3003,
 };
 
 class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
  public:
   static constexpr int kMaxRedirects = 16;
+  // What a reply body kept in memory may grow to unless its owner says
+  // otherwise: far above any answer a service gives to an API call.
+  static constexpr uint64_t kDefaultReplyLimit = uint64_t(8) << 20;
+  // Bytes read but not yet handed to the delegate before reading pauses.
+  static constexpr uint64_t kMaxUndeliveredBytes = uint64_t(1) << 20;
 
   // Events go to `loop` (the main loop when null). Call `start()`.
   static std::shared_ptr<UrlConnection> create(UrlRequest request, std::shared_ptr<UrlConnectionDelegate> delegate,
@@ -86,7 +102,16 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   std::optional<T> ask(Fn fn);
   Answer waitForAnswer();
   void fail(long code, const std::string& description, const Error* underlying = nullptr);
+  Error makeError(long code, const std::string& description, const Error* underlying) const;
   void finish();
+  // Ends the worker's exchange without a word to the delegate; false when it
+  // had already ended so. Any thread.
+  bool halt();
+  void endDeadline();  // loop thread
+  // Loop thread: the deadline passed; fails the exchange unless it ended.
+  void expire();
+  // Hands a body chunk to the loop; waits first while too much is pending.
+  void deliverData(std::string chunk);
 
   UrlRequest original_;
   RunLoop& loop_;
@@ -99,6 +124,8 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   UrlRequest current_;
   Answer answer_ = Answer::None;
   HttpCredentials credential_;
+  uint64_t undelivered_ = 0;             // under mutex_
+  std::shared_ptr<Timer> deadlineTimer_;  // loop thread only
 };
 
 }  // namespace plat

@@ -1,7 +1,10 @@
 #pragma once
-// A request for `UrlConnection`: address, method, headers, body and the
-// time-out, which counts real time without progress (a virtual main-loop
-// clock never makes a download time out).
+// A request for `UrlConnection`: address, method, headers, body and two
+// time limits. `timeoutInterval` counts real time without progress (a
+// virtual main-loop clock never makes a download time out). `deadline`
+// bounds the whole exchange, progress or not, on the clock of the run loop
+// the connection reports to, so a peer that trickles a byte now and then
+// cannot hold a caller for ever.
 
 #include <functional>
 #include <memory>
@@ -13,6 +16,10 @@
 
 namespace plat {
 
+// Five minutes: a 5 MB photo still goes up whole over a 140 kbit/s line,
+// while a stuck exchange ends within a wait a person will sit through.
+inline constexpr double kUrlExchangeDeadline = 300;
+
 struct UrlRequest {
   Url url;
   std::string method = "GET";
@@ -22,6 +29,8 @@ struct UrlRequest {
   // authentication resend it); takes the place of `body` when set.
   std::function<std::shared_ptr<HttpBodySource>()> bodyStream;
   double timeoutInterval = 60;
+  // Seconds from `start()` to the end of the reply (0: no limit).
+  double deadline = kUrlExchangeDeadline;
 
   UrlRequest() = default;
   explicit UrlRequest(Url u) : url(std::move(u)) {}

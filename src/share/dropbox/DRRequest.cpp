@@ -69,10 +69,7 @@ plat::Error DRRequest::clientError(long code, plat::Dictionary extra) const {
 }
 
 void DRRequest::removeTemporaryFile() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  body_.close();
   if (!tempFilename_.empty()) {
     if (::unlink(tempFilename_.c_str()) != 0 && errno != ENOENT)
       oauth::DRLogErrorMessage("DRRequest#cancel Error removing temp file: %@", std::string(std::strerror(errno)));
@@ -99,7 +96,7 @@ void DRRequest::setError(const plat::Error& error) {
 
 std::optional<plat::Value> DRRequest::resultJSON() const {
   oauth::DRJsonParser parser;
-  return parser.fragmentWithString(resultData_);
+  return parser.fragmentWithString(body_.data());
 }
 
 int64_t DRRequest::responseBodySize() const {
@@ -123,7 +120,6 @@ std::optional<plat::Value> DRRequest::parseResponseAsType(bool wantArray) {
 
 void DRRequest::didReceiveResponse(const plat::UrlResponse& response) {
   response_ = response;
-  resultData_.clear();
   bytesDownloaded_ = 0;
   metadataHeader_.reset();
   if (auto header = response.headers.value("X-Dropbox-Metadata")) {
@@ -131,30 +127,30 @@ void DRRequest::didReceiveResponse(const plat::UrlResponse& response) {
     auto json = parser.objectWithString(*header);
     if (json && json->isDictionary()) metadataHeader_ = json->asDictionary();
   }
+  removeTemporaryFile();
   if (!resultFilename_.empty() && response.statusCode == 200) {
     tempFilename_ = plat::Paths::shared().temporary() + "/" + plat::Uuid::randomString();
-    file_ = std::fopen(tempFilename_.c_str(), "wb");
-    if (!file_) {
-      oauth::DRLogErrorMessage("DRRequest#connection:didReceiveData: Error creating temp file: (%d) %s", errno,
-                               std::string(std::strerror(errno)));
-      tempFilename_.clear();
-    }
+    body_ = plat::UrlReplyBody::inFile(tempFilename_);
+  } else {
+    body_ = plat::UrlReplyBody();
   }
+  if (!body_.begin(response.expectedContentLength))
+    oauth::DRLogErrorMessage("DRRequest#connection:didReceiveData: Error creating temp file: %@",
+                             body_.error().localizedDescription());
 }
 
 void DRRequest::didReceiveData(const std::string& data) {
-  if (!resultFilename_.empty() && statusCode() == 200) {
-    if (!file_ || std::fwrite(data.data(), 1, data.size(), file_) != data.size() || std::fflush(file_) != 0) {
-      if (auto c = std::move(connection_)) c->cancel();
-      removeTemporaryFile();
-      setError(clientError(DRErrorFileWriteFailed));
-      complete();
-      return;
-    }
-  } else {
-    resultData_ += data;
+  if (!body_.append(data)) {
+    if (auto c = std::move(connection_)) c->cancel();
+    // A reply past the limit ends as a failed connection would; a file that
+    // cannot be written is the client's own failure.
+    if (body_.exceededLimit()) return didFailWithError(body_.error());
+    removeTemporaryFile();
+    setError(clientError(DRErrorFileWriteFailed));
+    complete();
+    return;
   }
-  bytesDownloaded_ += int64_t(data.size());
+  bytesDownloaded_ = int64_t(body_.bytesReceived());
   const int64_t size = responseBodySize();
   if (size > 0) {
     downloadProgressValue_ = float(double(bytesDownloaded_) / double(size));
@@ -170,10 +166,7 @@ void DRRequest::didSendBodyData(int64_t written, int64_t expected) {
 
 void DRRequest::didFinishLoading() {
   connection_.reset();
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  body_.close();
   if (statusCode() == 200 && !tempFilename_.empty()) {
     struct stat st {};
     if (::stat(tempFilename_.c_str(), &st) != 0) {
@@ -199,13 +192,13 @@ void DRRequest::didFinishLoading() {
   }
   if (statusCode() != 200) {
     plat::Dictionary extra;
-    if (!resultData_.empty()) {
+    if (!body_.data().empty()) {
       oauth::DRJsonParser parser;
-      auto json = parser.objectWithString(resultData_);
+      auto json = parser.objectWithString(body_.data());
       if (json && json->isDictionary())
         extra = json->asDictionary();
       else
-        extra["errorMessage"] = resultData_;
+        extra["errorMessage"] = body_.data();
     }
     setError(clientError(statusCode(), std::move(extra)));
   }

@@ -1,7 +1,9 @@
 #pragma once
 // One HTTP exchange of the Dropbox client. It starts when made, keeps the
-// body in memory or, for a download answered 200, streams it into a private
-// temporary file that moves to `resultFilename` at the end; reports download
+// body in memory (up to `plat::UrlConnection`'s default limit; a longer
+// reply fails as the connection would, with `UrlErrorDataLengthExceedsMaximum`)
+// or, for a download answered 200, streams it into a private temporary file
+// that moves to `resultFilename` at the end; reports download
 // and upload progress; turns every outcome but a 200 (with its file in
 // place) into `error()`; then calls its completion exactly once, or never
 // after `cancel()`. Releasing the request cancels it and removes its
@@ -9,7 +11,6 @@
 // credentials. Callbacks run on the run loop it was made on.
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 #include "platform/net/HttpClientStream.h"
+#include "platform/net/UrlReplyBody.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
 
@@ -63,10 +65,10 @@ class DRRequest : public std::enable_shared_from_this<DRRequest> {
   int64_t bytesDownloaded() const { return bytesDownloaded_; }
   float downloadProgress() const { return downloadProgressValue_; }
   float uploadProgress() const { return uploadProgressValue_; }
-  const std::string& resultData() const { return resultData_; }
+  const std::string& resultData() const { return body_.data(); }
   const std::optional<plat::Error>& error() const { return error_; }
   int statusCode() const { return response_ ? response_->statusCode : 0; }
-  const std::string& resultString() const { return resultData_; }
+  const std::string& resultString() const { return body_.data(); }
   // The body as JSON (Dropbox dialect); nothing when it is not JSON.
   std::optional<plat::Value> resultJSON() const;
   // "Content-Length" when above 0, else the metadata header's "bytes", else 0.
@@ -89,12 +91,11 @@ class DRRequest : public std::enable_shared_from_this<DRRequest> {
   std::shared_ptr<plat::UrlConnection> connection_;
   plat::Dictionary userInfo_;
   std::string sourcePath_, resultFilename_, tempFilename_;
-  std::FILE* file_ = nullptr;
   std::optional<plat::UrlResponse> response_;
   std::optional<plat::Dictionary> metadataHeader_;
   int64_t bytesDownloaded_ = 0;
   float downloadProgressValue_ = 0, uploadProgressValue_ = 0;
-  std::string resultData_;
+  plat::UrlReplyBody body_;
   std::optional<plat::Error> error_;
   bool done_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/ProxySettings.h"
@@ -133,7 +134,8 @@ bool FHHTTPRequest::start(const std::string& method, const std::optional<plat::U
   link_ = std::make_shared<Link>(this);
   connection_ = plat::UrlConnection::create(std::move(request), link_, &loop_, std::move(options));
   ++exchange_;
-  if (!receivedData_.empty()) receivedData_.clear();
+  body_ = plat::UrlReplyBody(maxResponseSize_);
+  (void)body_.begin();  // in memory: cannot fail
   expectedDataLength_ = kUnknownSize;
   haveResponse_ = false;
   connection_->start();
@@ -218,12 +220,11 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
       lastReceivedBytes_ += n;
       d->writeReceivedBytes(*this, block, n, expectedDataLength_);
     } else {
-      if (receivedData_.size() + n > maxResponseSize_) {
+      if (!body_.append(std::string_view(bytes).substr(at, n))) {
         cleanUp();
         return fail(kFHHTTPRequestResponseTooLargeError);
       }
-      receivedData_.append(bytes, at, n);
-      lastReceivedBytes_ = receivedData_.size();
+      lastReceivedBytes_ = body_.bytesReceived();
       if (d) d->receivedBytes(*this, lastReceivedBytes_, expectedDataLength_);
     }
     if (ended()) return;
@@ -232,7 +233,7 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
 
 void FHHTTPRequest::endEncountered() {
   auto d = delegate_.lock();
-  if (!receivedDataTracker_ && receivedData_.empty() && !(d && d->streamsReceivedBytes())) {
+  if (!receivedDataTracker_ && body_.data().empty() && !(d && d->streamsReceivedBytes())) {
     // A response without a body gave no bytes: it starts now.
     if (!startResponse()) return;
   }
@@ -284,8 +285,7 @@ void FHHTTPRequest::cancel() {
 void FHHTTPRequest::cancelWithoutDelegateMessage() { cleanUp(); }
 
 std::string FHHTTPRequest::getReceivedDataAndDetachFromRequest() {
-  std::string data = std::move(receivedData_);
-  receivedData_.clear();
+  std::string data = body_.takeData();
   receivedContentType_.clear();
   return data;
 }

@@ -12,7 +12,9 @@
 //
 // Everything runs on the run loop given at construction (the main loop by
 // default); nothing is locked. The delegate is held weakly. A buffered
-// response is bounded by `maxResponseSize`.
+// response is bounded by `maxResponseSize`; the exchange as a whole by the
+// request's deadline (`plat::kUrlExchangeDeadline`, on the loop's clock),
+// which fails it as a time-out.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +28,14 @@
 #include "platform/net/HttpBodySource.h"
 #include "platform/net/HttpClientStream.h"
 #include "platform/net/HttpHeaders.h"
+#include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyBody.h"
 #include "platform/net/Url.h"
 #include "share/flickr/FHHTTPRequestDelegate.h"
 
 namespace plat {
 class RunLoop;
 class Timer;
-class UrlConnection;
 }  // namespace plat
 
 namespace share::flickr {
@@ -87,7 +90,7 @@ class FHHTTPRequest {
   size_t maxResponseSize() const { return maxResponseSize_; }
   void setMaxResponseSize(size_t size) { maxResponseSize_ = size; }
 
-  const std::string& receivedData() const { return receivedData_; }
+  const std::string& receivedData() const { return body_.data(); }
   const std::string& receivedContentType() const { return receivedContentType_; }
   uint64_t expectedDataLength() const { return expectedDataLength_; }
 
@@ -127,10 +130,11 @@ class FHHTTPRequest {
   double timeoutInterval_ = 10.0;
   std::string userAgent_, contentType_;
   std::map<std::string, std::string> requestHeader_;
-  std::string receivedData_, receivedContentType_;
+  plat::UrlReplyBody body_;
+  std::string receivedContentType_;
   std::string sessionInfo_;
   bool shouldWaitUntilDone_ = false;
-  size_t maxResponseSize_ = 8u << 20;
+  size_t maxResponseSize_ = plat::UrlConnection::kDefaultReplyLimit;
   size_t readBufferSize_ = 16384;
 
   // The running exchange.

@@ -5,7 +5,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
 #include "share/httpop/detail/NetworkThread.h"
-#include "share/httpop/detail/ResponseSink.h"
 
 // The connection is made with the network thread's run loop, so all its
 // events arrive there; making, starting and cancelling it are safe from any
@@ -13,6 +12,16 @@
 // must not wait on a network thread that may itself wait on the main loop).
 
 namespace httpop {
+
+namespace {
+
+plat::Error notStored(const plat::Error& why) {
+  return plat::Error(kHTHTTPErrorDomain, HTHTTPErrorResponseNotStored,
+                     {{plat::kLocalizedDescriptionKey, plat::Value(why.localizedDescription())}},
+                     std::make_shared<plat::Error>(why));
+}
+
+}  // namespace
 
 class HTURLConnectionOperation::Bridge final : public plat::UrlConnectionDelegate {
  public:
@@ -54,7 +63,7 @@ class HTURLConnectionOperation::Bridge final : public plat::UrlConnectionDelegat
   std::weak_ptr<HTURLConnectionOperation> op_;
 };
 
-HTURLConnectionOperation::HTURLConnectionOperation() : sink_(std::make_unique<detail::ResponseSink>()) {}
+HTURLConnectionOperation::HTURLConnectionOperation() = default;
 
 HTURLConnectionOperation::HTURLConnectionOperation(const plat::Url& url) : HTURLConnectionOperation() {
   request_.url = url;
@@ -98,17 +107,17 @@ std::shared_ptr<plat::UrlConnection> HTURLConnectionOperation::connection() cons
 
 std::string HTURLConnectionOperation::receivedData() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return sink_->memory();
+  return body_.data();
 }
 
 void HTURLConnectionOperation::setOutputFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  sink_ = std::make_unique<detail::ResponseSink>(path);
+  body_ = path.empty() ? plat::UrlReplyBody() : plat::UrlReplyBody::inFile(path);
 }
 
 std::string HTURLConnectionOperation::outputFile() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return sink_->filePath();
+  return body_.filePath();
 }
 
 uint64_t HTURLConnectionOperation::addCounterObserver(CounterObserver observer) {
@@ -162,7 +171,7 @@ void HTURLConnectionOperation::stopConnection() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connection = connection_;
-    sink_->close();
+    body_.close();
   }
   if (connection) connection->cancel();
 }
@@ -183,8 +192,8 @@ void HTURLConnectionOperation::connectionDidReceiveResponse(const plat::UrlRespo
   {
     std::lock_guard<std::mutex> lock(mutex_);
     response_ = response;
-    opened = sink_->open();
-    if (!opened) error = sink_->error();
+    opened = body_.begin(response.expectedContentLength);
+    if (!opened) error = notStored(body_.error());
   }
   notifyCounter(Counter::Response);
   if (!opened) failWithError(error);
@@ -195,8 +204,8 @@ void HTURLConnectionOperation::connectionDidReceiveData(const std::string& data)
   plat::Error error;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stored = sink_->write(data);
-    if (!stored) error = sink_->error();
+    stored = body_.append(data);
+    if (!stored) error = notStored(body_.error());
   }
   if (!stored) {
     failWithError(error);
@@ -214,7 +223,7 @@ void HTURLConnectionOperation::connectionDidSendBodyData(int64_t bytesWritten, i
 void HTURLConnectionOperation::connectionDidFinishLoading() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    sink_->close();
+    body_.close();
   }
   finish();
 }

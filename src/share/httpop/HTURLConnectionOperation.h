@@ -1,7 +1,8 @@
 #pragma once
 // An operation that runs one URL connection on the library's network thread
 // ("HTHTTP") and keeps its request, response, error and transfer counters.
-// The response body goes to memory, or to a file when one is set.
+// The response body goes to memory (up to `plat::UrlConnection`'s default
+// limit), or to a file when one is set.
 //
 // Connection events arrive on the network thread; the counters and the
 // response may be watched from there (`addCounterObserver`), which is how an
@@ -17,6 +18,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/net/HttpClientStream.h"
+#include "platform/net/UrlReplyBody.h"
 #include "platform/net/UrlConnectionDelegate.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
@@ -29,14 +31,11 @@ class UrlConnection;
 
 namespace httpop {
 
-namespace detail {
-class ResponseSink;
-}
-
 inline constexpr const char* kHTHTTPErrorDomain = "HTHTTPErrorDomain";
 enum HTHTTPErrorCode : long {
   // The response body could not be stored (the output file could not be
-  // opened or written).
+  // opened or written, or the body passed the limit of a body kept in
+  // memory); the underlying error says which.
   HTHTTPErrorResponseNotStored = 1,
 };
 
@@ -107,7 +106,7 @@ class HTURLConnectionOperation : public HTOperation {
   std::optional<plat::UrlResponse> response_;
   std::optional<plat::Error> error_;
   std::shared_ptr<plat::UrlConnection> connection_;
-  std::unique_ptr<detail::ResponseSink> sink_;
+  plat::UrlReplyBody body_;
   std::atomic<int64_t> bytesDownloaded_{0}, bytesUploaded_{0};
   std::mutex observerMutex_;
   std::map<uint64_t, CounterObserver> observers_;

@@ -3,6 +3,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyBody.h"
 #include "share/oauth/DRResponseEncoding.h"
 #include "share/oauth/OCOAuthConnection.h"
 #include "share/oauth/OCOAuthCredentialConcreteStore.h"
@@ -22,11 +23,19 @@ class OCOAuthAPIRequestLoader::Delegate : public plat::UrlConnectionDelegate {
   }
   void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& r) override {
     loader_->response_.urlResponse = r;
-    loader_->data_.clear();
     loader_->responseString_.reset();
+    (void)body_.begin(r.expectedContentLength);  // in memory: cannot fail
   }
-  void didReceiveData(plat::UrlConnection&, const std::string& data) override { loader_->data_ += data; }
-  void didFinishLoading(plat::UrlConnection&) override { release()->didFinish(); }
+  // A reply past the body's limit fails the load as a broken connection does.
+  void didReceiveData(plat::UrlConnection& c, const std::string& data) override {
+    if (body_.append(data)) return;
+    c.cancel();
+    release()->didFail(body_.error());
+  }
+  void didFinishLoading(plat::UrlConnection&) override {
+    loader_->data_ = body_.takeData();
+    release()->didFinish();
+  }
   void didFailWithError(plat::UrlConnection&, const plat::Error& e) override { release()->didFail(e); }
 
  private:
@@ -36,6 +45,7 @@ class OCOAuthAPIRequestLoader::Delegate : public plat::UrlConnectionDelegate {
     return loader;
   }
   std::shared_ptr<OCOAuthAPIRequestLoader> loader_;
+  plat::UrlReplyBody body_;
 };
 
 std::shared_ptr<OCOAuthAPIRequestLoader> OCOAuthAPIRequestLoader::create(

@@ -1,6 +1,7 @@
 #include "share/oauth/OCOAuthConnection.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "share/oauth/OCOAuthCredentialConcreteStore.h"
 #include "share/oauth/OCOAuthURLRequest.h"
 
@@ -10,25 +11,11 @@ namespace {
 // Gathers one synchronous load on its private loop. Authentication
 // challenges are declined, so the 401 reply itself loads and nothing waits
 // for an answer that never comes.
-class SynchronousLoad : public plat::UrlConnectionDelegate {
+class SynchronousLoad : public plat::UrlReplyCollector {
  public:
   void didReceiveAuthenticationChallenge(plat::UrlConnection& c, const plat::UrlAuthenticationChallenge&) override {
     c.continueWithoutCredential();
   }
-  void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& r) override {
-    response = r;
-    body.clear();
-  }
-  void didReceiveData(plat::UrlConnection&, const std::string& data) override { body += data; }
-  void didFinishLoading(plat::UrlConnection&) override { done = true; }
-  void didFailWithError(plat::UrlConnection&, const plat::Error& e) override {
-    error = e;
-    done = true;
-  }
-  std::optional<plat::UrlResponse> response;
-  std::string body;
-  std::optional<plat::Error> error;
-  bool done = false;
 };
 
 }  // namespace
@@ -54,10 +41,10 @@ plat::Result<std::string> OCOAuthConnection::sendSynchronousRequest(OCOAuthURLRe
   plat::RunLoop loop;
   auto load = std::make_shared<SynchronousLoad>();
   auto connection = VX_TRY(connectionWithRequest(request, load, credentials, &loop));
-  while (!load->done) loop.runUntil([&] { return load->done; }, 1.0);
-  if (response) response->urlResponse = load->response;
-  if (load->error) return *load->error;
-  return load->body;
+  while (!load->isDone()) loop.runUntil([&] { return load->isDone(); }, 1.0);
+  if (response) response->urlResponse = load->response();
+  if (load->error()) return *load->error();
+  return load->body().takeData();
 }
 
 }  // namespace share::oauth

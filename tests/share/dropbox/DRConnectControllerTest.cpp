@@ -105,6 +105,24 @@ TEST_F(DRConnectControllerTest, OnlyTheWebHostsTlsPagesLoad) {
   EXPECT_TRUE(plat::AlertView::visibleAlerts().empty());
   EXPECT_FALSE(session->isLinked());
 
+  // Plain http on the web host itself is refused too, the screen's own page
+  // included: the sign-in form would travel in the clear.
+  const std::string plainHost = "http://localhost:" + std::to_string(service.server().port());
+  EXPECT_TRUE(screen()->shouldStartLoadWithRequest(
+      *screen()->webView(), plat::UrlRequest(*plat::Url::parse(service.url("/1/more?embed_title=Step%202")))));
+  for (const char* path : {"/1/more?embed_title=Step%202", "/1/next"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(screen()->shouldStartLoadWithRequest(*screen()->webView(),
+                                                      plat::UrlRequest(*plat::Url::parse(plainHost + path))));
+  }
+  ASSERT_EQ(navigation()->viewControllers().size(), 2u) << "a plain page was opened in a screen of its own";
+  service.server().route("/1/more", LoopbackResponse::redirect(302, plainHost + "/1/next"));
+  const size_t before = service.server().requestCount();
+  screen()->loadRequest();
+  loop().runUntil([&] { return service.server().requestCount() > before; });
+  loop().runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(navigation()->viewControllers().size(), 2u);
+
   // Cancel closes the flow and hands over the cancel callback, which links nothing.
   screen()->cancel();
   EXPECT_EQ(shell->urls.back(), "db-testkey://1/cancel");

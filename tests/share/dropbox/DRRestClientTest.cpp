@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/net/UrlConnection.h"
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRNetworkRequestDelegate.h"
@@ -201,6 +202,43 @@ TEST_F(DRRestClientTest, FailedUploadsReportTheirCause) {
   EXPECT_EQ(recorder->error->code(), DRErrorInvalidResponse);
   auto expired = service.server().requests().at(0);
   EXPECT_NE(expired.target.find("parent_rev=rev0"), std::string::npos);
+}
+
+// A reply that never ends fails the request as a broken connection would,
+// once it passes the limit of a body kept in memory; the request holds none
+// of it.
+TEST_F(DRRestClientTest, AnEndlessReplyFailsAtTheMemoryLimit) {
+  service.server().route("/endless", LoopbackResponse::endlessBody("text/javascript"));
+  bool ended = false;
+  auto request = DRRequest::create(plat::UrlRequest(*plat::Url::parse(service.url("/endless"))),
+                                   [&](DRRequest&) { ended = true; }, session->connectionOptions(), &loop());
+  ASSERT_TRUE(loop().runUntil([&] { return ended; }, 60));
+  ASSERT_TRUE(request->error());
+  EXPECT_EQ(request->error()->domain(), plat::kUrlErrorDomain);
+  EXPECT_EQ(request->error()->code(), plat::UrlErrorDataLengthExceedsMaximum);
+  EXPECT_TRUE(request->resultData().empty());
+}
+
+// An upload answered a byte at a time never trips the 20 s silence limit;
+// the exchange's deadline, on the loop's clock, fails it with a time-out
+// that reaches the client's delegate.
+TEST_F(DRRestClientTest, AnUploadAnsweredByATrickleFailsAtTheDeadline) {
+  LoopbackResponse drip = LoopbackResponse::endlessBody("text/javascript");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  service.server().route("/1/files_put/dropbox/Vexlo.jpg", drip);
+  client->uploadFile("Vexlo.jpg", "/", std::nullopt, photo);
+  ASSERT_TRUE(loop().runUntil([&] { return service.server().requestCount() == 1; }, 20));
+  loop().runUntil([] { return false; }, 0.3);
+  loop().advance(plat::kUrlExchangeDeadline - 1);
+  EXPECT_FALSE(recorder->done);
+  loop().advance(1);
+  ASSERT_TRUE(recorder->done);
+  ASSERT_TRUE(recorder->error);
+  EXPECT_EQ(recorder->error->domain(), plat::kUrlErrorDomain);
+  EXPECT_EQ(recorder->error->code(), plat::UrlErrorTimedOut);
+  EXPECT_EQ(recorder->error->userInfo().at("destinationPath"), plat::Value("/Vexlo.jpg"));
+  EXPECT_EQ(client->requestCount(), 0u);
 }
 
 TEST_F(DRRestClientTest, MissingOrFolderSourcesFailWithoutTraffic) {

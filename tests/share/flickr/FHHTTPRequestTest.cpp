@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/net/HttpBodySource.h"
+#include "platform/net/UrlRequest.h"
 #include "share/flickr/FHHTTPRequest.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -203,11 +204,31 @@ TEST_F(FHHTTPRequestTest, WatchdogsCountRealTimeNotTheLoopsClock) {
   EXPECT_EQ(request->receivedData(), "late");
 }
 
+// A server that answers a byte at a time never lets the (real-time)
+// watchdogs fire; the exchange's deadline, on the loop's clock, ends it.
+TEST_F(FHHTTPRequestTest, TricklingServerTimesOutAtTheExchangeDeadline) {
+  LoopbackResponse drip = LoopbackResponse::endlessBody("text/xml");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  server.route("/drip", drip);
+  request->setTimeoutInterval(10);
+  ASSERT_TRUE(request->performMethod("GET", url("/drip")));
+  ASSERT_TRUE(loop().runUntil([&] { return recorder->count("received") >= 2; }, 10));
+  loop().advance(plat::kUrlExchangeDeadline - 1);
+  EXPECT_FALSE(recorder->ended());
+  loop().advance(1);
+  ASSERT_TRUE(recorder->ended());
+  EXPECT_EQ(recorder->events.back(), "fail");
+  EXPECT_EQ(recorder->failure, kFHHTTPRequestTimeoutError);
+  EXPECT_FALSE(request->isRunning());
+}
+
 TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
   LoopbackResponse cut = LoopbackResponse::text(std::string(1000, 'c'));
   cut.closeAfterBodyBytes = 10;
   server.route("/cut", cut);
   server.route("/huge", LoopbackResponse::text(std::string(5000, 'h')));
+  server.route("/endless", LoopbackResponse::endlessBody());
   struct Case {
     const char* path;
     std::function<FHHTTPRequest::BodyStream()> body;
@@ -215,6 +236,7 @@ TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
   } cases[] = {
       {"/cut", nullptr, kFHHTTPRequestConnectionLostError},
       {"/huge", nullptr, kFHHTTPRequestResponseTooLargeError},
+      {"/endless", nullptr, kFHHTTPRequestResponseTooLargeError},
       // A body that ends before its size, or fails to read, never goes out short.
       {"/cut", [] { return FHHTTPRequest::BodyStream([] { return std::make_shared<ShortSource>(50, false); }); },
        kFHHTTPRequestConnectionLostError},
@@ -231,6 +253,7 @@ TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
     EXPECT_EQ(recorder->events.back(), "fail") << c.path;
     EXPECT_EQ(recorder->failure, c.error) << c.path;
     EXPECT_FALSE(request->isRunning());
+    EXPECT_LE(request->receivedData().size(), request->maxResponseSize()) << c.path;
   }
   for (auto& r : server.requests()) EXPECT_NE(r.body.size(), 50u);
 }

@@ -292,6 +292,44 @@ TEST_F(HTHTTPOperationTest, TheResponseGoesToAFileAndAFailedWriteFailsTheOperati
   }
 }
 
+// A reply that never ends fails the operation once it passes the limit of a
+// body kept in memory, and what the operation holds stays within it.
+TEST_F(HTHTTPOperationTest, AnEndlessReplyFailsAtTheMemoryLimit) {
+  server.route("/endless", LoopbackResponse::endlessBody());
+  auto op = operation(server.url("/endless"));
+  ASSERT_TRUE(run(op));
+  ASSERT_TRUE(op->error());
+  EXPECT_EQ(op->error()->domain(), httpop::kHTHTTPErrorDomain);
+  EXPECT_EQ(op->error()->code(), httpop::HTHTTPErrorResponseNotStored);
+  ASSERT_TRUE(op->error()->underlying());
+  EXPECT_EQ(op->error()->underlying()->code(), plat::UrlErrorDataLengthExceedsMaximum);
+  EXPECT_LE(uint64_t(op->bytesDownloaded()), plat::UrlConnection::kDefaultReplyLimit);
+  EXPECT_TRUE(op->responseData().value_or("").empty());
+  EXPECT_TRUE(recorder->heard("failed"));
+  EXPECT_FALSE(recorder->heard("finished"));
+}
+
+// A reply trickled a byte at a time fails at the request's deadline. The
+// network thread's loop runs on the system clock, so the test shortens the
+// deadline instead of moving a virtual one.
+TEST_F(HTHTTPOperationTest, ATricklingReplyFailsAtTheRequestsDeadline) {
+  auto drip = LoopbackResponse::endlessBody("application/json");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  server.route("/drip", drip);
+  auto op = operation(server.url("/drip"));
+  EXPECT_EQ(op->request().deadline, plat::kUrlExchangeDeadline);
+  op->editRequest([](plat::UrlRequest& r) { r.deadline = 0.5; });
+  const bool ended = run(op);
+  if (!ended) op->cancel();  // so that the queue does not wait for ever
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(op->error());
+  EXPECT_EQ(op->error()->domain(), plat::kUrlErrorDomain);
+  EXPECT_EQ(op->error()->code(), plat::UrlErrorTimedOut);
+  EXPECT_TRUE(recorder->heard("failed"));
+  EXPECT_FALSE(recorder->heard("finished"));
+}
+
 TEST_F(HTHTTPOperationTest, ResponseTextFollowsItsDeclaredCharacterSet) {
   struct Case {
     const char* what;

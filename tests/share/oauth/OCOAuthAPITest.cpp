@@ -9,6 +9,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/net/CredentialStorage.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/store/Keychain.h"
 #include "platform/store/SecretStore.h"
@@ -37,6 +38,7 @@ class FakeService {
     server_.setFallback([this](const LoopbackRequest& r) { return answer(r); });
   }
   std::string url(const std::string& path) const { return server_.url(path); }
+  int port() const { return server_.port(); }
   std::vector<std::string> badSignatures() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return bad_;
@@ -67,6 +69,7 @@ class FakeService {
       denied.body = "oauth_problem=token_rejected";
       return denied;
     }
+    if (r.path() == "/api/endless") return LoopbackResponse::endlessBody("text/plain");
     return LoopbackResponse::text("not found", 404);
   }
 
@@ -244,6 +247,56 @@ TEST_F(OCOAuthAPITest, FailedLoadsReachTheDelegateAndTheCaller) {
   // A domain the sign-in URL does not match leaves the method without URLs.
   auto other = makeAPI("example.com");
   EXPECT_TRUE(method(*other).oauthRequestTokenURL().empty());
+}
+
+// A synchronous call answered 401 with a challenge: the challenge is
+// declined (not answered from the stored credentials, not cancelled), so the
+// refusal itself loads and is read for its problem.
+TEST_F(OCOAuthAPITest, ASynchronousCallDeclinesAChallengeAndReadsTheRefusal) {
+  const plat::ProtectionSpace space{"127.0.0.1", service.port(), "http", "api", false};
+  plat::CredentialStorage::shared().setDefaultCredential(space, {"someone", "secret", ""});
+  auto api = makeAPI();
+  api->credentials()->setAccessToken("at");
+  api->credentials()->setAccessTokenSecret("as");
+  std::vector<std::string> seen;
+  auto& center = plat::NotificationCenter::defaultCenter();
+  plat::ObserverHandle any(center, center.addObserver("", api->credentials().get(), [&](const plat::Notification& n) {
+    seen.push_back(n.name);
+  }));
+  auto bytes = api->dataForMethod("problem");
+  plat::CredentialStorage::shared().remove(space);
+  ASSERT_TRUE(bytes) << bytes.error().description();
+  EXPECT_EQ(*bytes, "oauth_problem=token_rejected");
+  EXPECT_EQ(seen, (std::vector<std::string>{OCOAuthNotificationAccessTokenRejected,
+                                            OCOAuthNotificationErrorHasOccurred}));
+  auto sent = service.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].hasHeader("Authorization"));
+}
+
+// A reply that never ends fails the call, asynchronous or not, at the limit
+// of a body kept in memory, and the loader holds none of it.
+TEST_F(OCOAuthAPITest, AnEndlessReplyFailsAtTheMemoryLimit) {
+  auto api = makeAPI();
+  std::optional<plat::Error> failed;
+  std::shared_ptr<OCOAuthAPIRequestLoader> failedLoader;
+  bool called = false;
+  api->performMethod(
+      std::string("endless"), [&](const std::string&, const std::string&) { called = true; },
+      [&](OCOAuthAPIRequestLoader& loader, const plat::Error& e) {
+        failed = e;
+        failedLoader = loader.shared_from_this();
+      });
+  ASSERT_TRUE(loop().runUntil([&] { return failed.has_value() || called; }, 60));
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(failed->domain(), plat::kUrlErrorDomain);
+  EXPECT_EQ(failed->code(), plat::UrlErrorDataLengthExceedsMaximum);
+  EXPECT_TRUE(failedLoader->data().empty());
+
+  auto bytes = api->dataForMethod("endless");
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(bytes.error().code(), plat::UrlErrorDataLengthExceedsMaximum);
 }
 
 }  // namespace

@@ -173,6 +173,14 @@ LoopbackResponse LoopbackResponse::digestChallenge(const std::string& realm, con
   return r;
 }
 
+LoopbackResponse LoopbackResponse::endlessBody(const std::string& contentType) {
+  LoopbackResponse r;
+  r.headers.emplace_back("Content-Type", contentType);
+  r.framing = Framing::Close;
+  r.endless = true;
+  return r;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* tls)
     : tls_(tls), fallback_(std::move(fallback)) {
   uint16_t port = 0;
@@ -328,11 +336,22 @@ void LoopbackHttpServer::serve(int fd) {
                      (res.reason.empty() ? standardReason(res.status) : res.reason) + "\r\n";
   for (const auto& [n, v] : res.headers) head += n + ": " + v + "\r\n";
   if (res.gzip) head += "Content-Encoding: gzip\r\n";
-  if (res.framing == LoopbackResponse::Framing::Length) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (res.framing == LoopbackResponse::Framing::Length && !res.endless) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   if (res.framing == LoopbackResponse::Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
   head += "Connection: close\r\n\r\n";
   if (!ch.send(head) || !sleepFor(res.stallAfterHead)) return finish();
   if (req.method == "HEAD") return finish();
+  if (res.endless) {
+    std::string unit = body.empty() ? std::string(64 * 1024, 'x') : body;
+    if (res.trickleBytes) unit = unit.substr(0, res.trickleBytes);
+    if (res.framing == LoopbackResponse::Framing::Chunked) {
+      char size[20];
+      std::snprintf(size, sizeof size, "%zx\r\n", unit.size());
+      unit = size + unit + "\r\n";
+    }
+    while (ch.send(unit) && sleepFor(res.trickleInterval)) endlessBytesSent_ += unit.size();
+    return finish();
+  }
   size_t limit = res.closeAfterBodyBytes.value_or(body.size());
   size_t piece = res.trickleBytes ? res.trickleBytes : std::max<size_t>(body.size(), 1);
   for (size_t pos = 0; pos < std::min(limit, body.size()); pos += piece) {

@@ -4,10 +4,12 @@
 // is answered from the route table (exact target, query included, or the
 // path alone) or the fallback handler, by a declarative response: status,
 // headers, body framed by length, chunks or close, gzip, delays, stalls,
-// trickling, a close in mid-body, or holding until released (the server
-// counts the connections it holds at once). Every request is recorded.
+// trickling, a close in mid-body, an endless body, or holding until released
+// (the server counts the connections it holds at once). Every request is
+// recorded.
 // Stopping (or destroying) the server wakes every sleep and hold.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,10 @@ struct LoopbackResponse {
   // Sends the body in pieces of `trickleBytes` with `trickleInterval` pauses.
   size_t trickleBytes = 0;
   double trickleInterval = 0;
+  // Sends `body` (64 KiB of filler when empty) again and again until the
+  // client hangs up or the server stops; framed by chunks when asked, else
+  // by the close that never comes. Trickling applies to it too.
+  bool endless = false;
   // Closes the connection after this many body bytes.
   std::optional<size_t> closeAfterBodyBytes;
   // Waits for the next releaseHeld() (or the server's stop) before answering.
@@ -58,6 +64,7 @@ struct LoopbackResponse {
   static LoopbackResponse redirect(int status, const std::string& location);
   static LoopbackResponse basicChallenge(const std::string& realm);
   static LoopbackResponse digestChallenge(const std::string& realm, const std::string& nonce);
+  static LoopbackResponse endlessBody(const std::string& contentType = "application/octet-stream");
 };
 
 class LoopbackHttpServer {
@@ -83,6 +90,8 @@ class LoopbackHttpServer {
   int heldNow() const;
   int maxHeld() const;
   void releaseHeld();
+  // Body bytes of endless replies written so far, all connections together.
+  uint64_t endlessBytesSent() const { return endlessBytesSent_.load(); }
   // Waits (real time) until `n` connections are held; false on time-out.
   bool waitForHeld(int n, double seconds);
 
@@ -103,6 +112,7 @@ class LoopbackHttpServer {
   bool stopping_ = false;
   uint64_t releaseGeneration_ = 0;  // releaseHeld() frees the holds made before it
   int held_ = 0, maxHeld_ = 0;
+  std::atomic<uint64_t> endlessBytesSent_{0};
   std::map<std::string, LoopbackResponse> routes_;
   Handler fallback_;
   std::vector<LoopbackRequest> requests_;

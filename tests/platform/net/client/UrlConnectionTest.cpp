@@ -70,6 +70,8 @@ struct Recorder : plat::UrlConnectionDelegate {
 };
 
 struct Load {
+  Load() = default;
+  explicit Load(std::shared_ptr<plat::Clock> clock) : loop(std::move(clock)) {}
   plat::RunLoop loop;
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
   std::shared_ptr<UrlConnection> connection;
@@ -204,6 +206,58 @@ TEST(UrlConnection, UploadProgressAndFailures) {
   run.start(req);
   ASSERT_TRUE(run.wait());
   EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorTimedOut);
+}
+
+// The deadline bounds the whole exchange on the loop's clock, however busy
+// the peer keeps the line: a byte every 50 ms never trips the inactivity
+// limit, but the exchange fails once the virtual clock reaches the deadline.
+TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
+  LoopbackHttpServer server;
+  auto trickle = LoopbackResponse::endlessBody("text/plain");
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  server.route("/drip", trickle);
+  auto clock = std::make_shared<plat::VirtualClock>();
+  Load run(clock);
+  auto req = requestFor(server.url("/drip"));
+  req.deadline = 120;
+  run.start(req);
+  ASSERT_TRUE(run.loop.runUntil([&] { return run.recorder->body.size() >= 3; }, 10));
+  run.loop.advance(119);
+  run.loop.runOnce();
+  EXPECT_FALSE(run.recorder->done) << "failed before its deadline";
+  run.loop.advance(1);
+  ASSERT_TRUE(run.recorder->done);
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "fail -1001"}));
+  EXPECT_EQ(run.recorder->error.domain(), plat::kUrlErrorDomain);
+  // Nothing more arrives once it has failed.
+  size_t seen = run.recorder->body.size();
+  auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < quiet) run.loop.runOnce();
+  EXPECT_EQ(run.recorder->body.size(), seen);
+  EXPECT_EQ(plat::UrlRequest().deadline, plat::kUrlExchangeDeadline) << "every request has a deadline by default";
+}
+
+// A loop that does not keep up with an endless reply holds at most the
+// undelivered window: the connection stops reading, the sockets fill, and
+// the peer stops sending, where it would otherwise go on while memory lasts.
+TEST(UrlConnection, AnEndlessReplyWaitsForTheLoopInsteadOfPilingUp) {
+  LoopbackHttpServer server;
+  server.route("/endless", LoopbackResponse::endlessBody());
+  Load run;
+  run.start(requestFor(server.url("/endless")));
+  // The loop is left alone until the peer has sent nothing more for a while.
+  uint64_t sent = 0;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int still = 0; still < 3 && std::chrono::steady_clock::now() < guard;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    uint64_t now = server.endlessBytesSent();
+    still = now == sent ? still + 1 : 0;
+    sent = now;
+  }
+  EXPECT_EQ(server.endlessBytesSent(), sent) << "the peer was still sending";
+  EXPECT_LT(sent, uint64_t(32) << 20);
+  run.connection->cancel();
 }
 
 // Cancelling from another thread while the body trickles in: nothing more
