@@ -244,13 +244,23 @@ bool WindowHost::pump() {
         // Resized, uncovered or shown again: the same frame is put back. The
         // pointer entering or leaving, focus and moves change nothing shown.
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
+            impl_->needsPresent = impl_->presentWhole = true;
+            break;
+          // Minimised or hidden is the phone's app leaving the screen;
+          // restored or shown, its return (the application ignores a return
+          // it was not away for, such as the first showing).
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            Application::shared().enterBackground();
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
             impl_->needsPresent = impl_->presentWhole = true;
+            Application::shared().enterForeground();
             break;
           default:
             break;

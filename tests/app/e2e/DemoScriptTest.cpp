@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FlickrFakeProcess.h"
 #include "ProgramRun.h"
 #include "net/Base64Codec.h"
 #include "platform/gfx/Image.h"
@@ -43,40 +44,6 @@ int playHeadless(const vxtest::TempDir& home, const std::string& script, const s
   if (played.status != 0) std::fprintf(stderr, "%s%s", played.out.c_str(), played.err.c_str());
   return played.status;
 }
-
-// The demo's Flickr stand-in (tools/flickrfake), as scripts/run starts it:
-// running from construction to destruction, writing the photos it receives
-// into `folder`.
-class FlickrFakeProcess {
- public:
-  explicit FlickrFakeProcess(const std::string& folder) : addressFile_(folder + ".address") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, addressFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = VX_FLICKRFAKE_PATH;
-    char* argv[] = {program.data(), const_cast<char*>(folder.c_str()), nullptr};
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; pid_ > 0 && i < 200 && address().empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~FlickrFakeProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  // Its base address once it listens, else "".
-  std::string address() const {
-    std::ifstream in(addressFile_);
-    std::string line;
-    std::getline(in, line);
-    return line;
-  }
-
- private:
-  std::string addressFile_;
-  pid_t pid_ = -1;
-};
 
 // The cards the pack list reads from the data root below `home` for `productId`.
 size_t cardsListedFor(const vxtest::TempDir& home, const std::string& productId) {
@@ -126,7 +93,7 @@ int pixelsLike(const plat::Image& image, const plat::Rect& points, plat::RGBA8 c
 TEST(DemoScript, EachScreenshotShowsItsStep) {
   vxtest::TempDir home;
   vxtest::StoreContentServer content;
-  FlickrFakeProcess flickr(home.file("flickr"));
+  e2e::FlickrFakeProcess flickr(home.file("flickr"));
   ASSERT_FALSE(flickr.address().empty()) << "the Flickr stand-in listens";
   const std::string out = home.file("shots");
   ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out, content.baseUrl(),

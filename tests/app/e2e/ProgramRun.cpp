@@ -4,7 +4,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <fstream>
+#include <limits>
+#include <thread>
 #include <sstream>
 
 extern char** environ;
@@ -22,8 +27,9 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& envChanges) {
+StartedProgram::StartedProgram(const std::string& cwd, const std::vector<std::string>& argv,
+                               const std::vector<std::string>& envChanges)
+    : cwd_(cwd) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -46,16 +52,38 @@ ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  ProgramRun run;
   pid_t pid;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
+}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ > 0) (void)finish(0);
+}
+
+ProgramRun StartedProgram::finish(double seconds) {
+  ProgramRun run;
+  if (pid_ <= 0) return run;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = slurp(outPath);
-  run.err = slurp(errPath);
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (done == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  } else if (done == pid_ && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  pid_ = -1;
+  run.out = slurp(cwd_ + "/.run-stdout");
+  run.err = slurp(cwd_ + "/.run-stderr");
   return run;
+}
+
+ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& envChanges) {
+  return StartedProgram(cwd, argv, envChanges).finish(std::numeric_limits<double>::infinity());
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a user would from a terminal and keeps what it printed.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,26 @@ struct ProgramRun {
   int status = -1;  // exit status, -1 when it did not exit normally
   std::string out;  // what it wrote to stdout
   std::string err;  // what it wrote to stderr
+};
+
+// A program started in the folder `cwd` with the test's environment changed
+// as given ("NAME=value" sets, "NAME" alone removes), running until
+// `finish`; killed if still running when destroyed. stdout and stderr are
+// kept in files under `cwd` while it runs.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& cwd, const std::vector<std::string>& argv, const std::vector<std::string>& envChanges);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  bool started() const { return pid_ > 0; }
+  // Waits at most `seconds` (real time) for it to end, then kills it; what
+  // it printed, and its status (-1 when it was killed).
+  ProgramRun finish(double seconds);
+
+ private:
+  std::string cwd_;
+  int pid_ = -1;
 };
 
 // Runs `argv` in the folder `cwd` with the test's environment changed as

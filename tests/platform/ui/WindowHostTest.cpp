@@ -11,13 +11,16 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/WindowHost.h"
+#include "support/Xvfb.h"
 
 extern char** environ;
 
@@ -25,41 +28,7 @@ using namespace plat;
 
 namespace {
 
-// Starts Xvfb on a free display for the test and stops it afterwards.
-class Xvfb {
- public:
-  Xvfb() {
-    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    for (const char* c : candidates)
-      if (access(c, X_OK) == 0) program_ = c;
-    if (program_.empty()) return;
-    for (int n = 90 + getpid() % 100; n < 400 && !pid_; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (access(lock.c_str(), F_OK) == 0) continue;
-      display_ = ":" + std::to_string(n);
-      std::string screen = "640x1200x24";
-      char* argv[] = {program_.data(), display_.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
-                      screen.data(), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-      if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    }
-    // Wait for its socket.
-    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) usleep(50000);
-  }
-  ~Xvfb() {
-    if (pid_) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  bool running() const { return pid_ != 0; }
-  const std::string& display() const { return display_; }
-
- private:
-  std::string program_, display_;
-  pid_t pid_ = 0;
-};
+using vxtest::Xvfb;
 
 // SDL's video stays connected to the first display it opened for the rest
 // of the process, so every test here shares one server.
@@ -323,6 +292,53 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   stray->layer().setContents(plain(10, 10, Color::black()));
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(host.framesComposed(), before);
+  host.close();
+  unsetenv("DISPLAY");
+}
+
+// Minimised, the window's app has left the screen as a phone's app does
+// when the person leaves it; restored, it comes back. Without a window
+// manager the desktop minimises by unmapping the window, as SDL's hide does.
+TEST_F(WindowHostTest, MinimisingAndRestoringTheWindowSendTheAppToTheBackgroundAndBack) {
+  Xvfb& x = sharedXvfb();
+  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto& app = Application::shared();
+  app.launch();
+  std::vector<std::string> posted;
+  auto& center = NotificationCenter::defaultCenter();
+  std::vector<ObserverHandle> observers;
+  for (const char* name : {kApplicationWillResignActiveNotification, kApplicationDidEnterBackgroundNotification,
+                           kApplicationWillEnterForegroundNotification, kApplicationDidBecomeActiveNotification})
+    observers.emplace_back(center, center.addObserver(name, nullptr, [&posted](const Notification& n) {
+                             posted.push_back(n.name);
+                           }));
+  WindowHost host(0.5);
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
+  ASSERT_TRUE(host.pump());
+  auto pumpUntil = [&](ApplicationState state) {
+    for (int i = 0; i < 400 && app.applicationState() != state; ++i) {
+      if (!host.pump()) return false;
+      SDL_Delay(10);
+    }
+    return app.applicationState() == state;
+  };
+  SDL_HideWindow(SDL_GetWindowFromID(host.windowId()));
+  ASSERT_TRUE(pumpUntil(ApplicationState::Background));
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationWillResignActiveNotification,
+                                              kApplicationDidEnterBackgroundNotification}));
+  SDL_ShowWindow(SDL_GetWindowFromID(host.windowId()));
+  ASSERT_TRUE(pumpUntil(ApplicationState::Active));
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationWillResignActiveNotification,
+                                              kApplicationDidEnterBackgroundNotification,
+                                              kApplicationWillEnterForegroundNotification,
+                                              kApplicationDidBecomeActiveNotification}));
+  // A restore it was not away for changes nothing.
+  SDL_RestoreWindow(SDL_GetWindowFromID(host.windowId()));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(host.pump());
+  EXPECT_EQ(posted.size(), 4u);
   host.close();
   unsetenv("DISPLAY");
 }
