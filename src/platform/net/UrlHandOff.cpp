@@ -253,10 +253,12 @@ UrlHandOff::Outcome UrlHandOff::send(const std::string& socketPath, const std::s
   }
   std::string reply;
   const bool sent = sendAll(fd, url) && ::shutdown(fd, SHUT_WR) == 0;
-  // The listener answers even when it stops reading early (too long).
-  const bool answered = readAll(fd, 512, kReplySeconds, reply);
+  // The listener answers one line even when it stops reading early (a
+  // message too long, another user); its closing may then end our read
+  // with a reset after that line.
+  (void)readAll(fd, 512, kReplySeconds, reply);
   ::close(fd);
-  if (!answered || reply.empty())
+  if (reply.find('\n') == std::string::npos)
     return {Delivery::Refused, sent ? "the running program did not answer" : "the message could not be sent"};
   if (reply.rfind("OK", 0) == 0) return {Delivery::Delivered, ""};
   std::string reason = reply.rfind("NO ", 0) == 0 ? reply.substr(3) : reply;

@@ -39,18 +39,18 @@ std::string lowered(std::string s) {
 // program (some tens of milliseconds), so answers are kept for half a
 // minute: the share panel asks about several schemes at once.
 bool desktopHandlesScheme(const std::string& scheme) {
-  using Clock = std::chrono::steady_clock;
+  using Steady = std::chrono::steady_clock;
   static std::mutex mutex;
-  static std::map<std::string, std::pair<bool, Clock::time_point>> answers;
+  static std::map<std::string, std::pair<bool, Steady::time_point>> answers;
   {
     std::lock_guard<std::mutex> lock(mutex);
     auto it = answers.find(scheme);
-    if (it != answers.end() && Clock::now() - it->second.second < std::chrono::seconds(30)) return it->second.first;
+    if (it != answers.end() && Steady::now() - it->second.second < std::chrono::seconds(30)) return it->second.first;
   }
   auto handler = DesktopProgram::output({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, 5.0);
   const bool handled = handler && handler->find_first_not_of(" \t\r\n") != std::string::npos;
   std::lock_guard<std::mutex> lock(mutex);
-  answers[scheme] = {handled, Clock::now()};
+  answers[scheme] = {handled, Steady::now()};
   return handled;
 }
 

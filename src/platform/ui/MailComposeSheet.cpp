@@ -52,7 +52,7 @@ double addRow(View& sheet, double y, const std::string& caption, const std::stri
   return y + kRowHeight + 1;
 }
 
-std::string joined(const std::vector<std::string>& list) {
+std::string commaSeparated(const std::vector<std::string>& list) {
   std::string out;
   for (const auto& item : list) out += (out.empty() ? "" : ", ") + item;
   return out;
@@ -110,8 +110,8 @@ std::string MailComposeSheet::plainText(const std::string& html) {
 void MailComposeSheet::addRows(View& sheet, double top, const Fields& fields) {
   const double width = sheet.bounds().width() - 2 * kMargin;
   addSeparator(sheet, top);
-  double y = addRow(sheet, top + 1, "To:", joined(fields.to));
-  if (!fields.ccAndBcc.empty()) y = addRow(sheet, y, "Cc/Bcc:", joined(fields.ccAndBcc));
+  double y = addRow(sheet, top + 1, "To:", commaSeparated(fields.to));
+  if (!fields.ccAndBcc.empty()) y = addRow(sheet, y, "Cc/Bcc:", commaSeparated(fields.ccAndBcc));
   y = addRow(sheet, y, "Subject:", fields.subject);
   // The body takes what the attachments leave, at most about ten lines.
   const double attachmentsHeight = fields.attachments.size() * (kThumbnail + 8);
