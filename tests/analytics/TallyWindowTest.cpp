@@ -11,6 +11,7 @@
 #include "analytics/Tally.h"
 #include "analytics/TallyImpl.h"
 #include "analytics/TallySession.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"

@@ -37,7 +37,7 @@ class DesktopStandIns {
   void setHandledSchemes(const std::vector<std::string>& schemes) {
     std::string cases;
     for (const auto& s : schemes) cases += "  x-scheme-handler/" + s + ") echo " + s + ".desktop ;;\n";
-    write("xdg-mime", "case \"$4\" in\n" + cases + "  *) ;;\nesac\n");
+    write("xdg-mime", "case \"$3\" in\n" + cases + "  *) ;;\nesac\n");
   }
   // Removes the stand-in, so starting it fails (when PATH has no other).
   void remove(const std::string& name) { ::unlink(dir_.file(name).c_str()); }

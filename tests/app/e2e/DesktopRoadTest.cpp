@@ -85,16 +85,28 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   window.waitForStill(20);
   keep(window, "01-home");
 
-  // Take Photo, the first-run tips tapped away, the shutter: the result.
+  // Take Photo; the first-run tips (light boxes over the picture) tapped
+  // away; the shutter (red) gives way to the result.
+  auto light = [&](plat::Point p) {
+    const plat::RGBA8 c = window.colourAt(p);
+    return c.r > 200 && c.g > 200 && c.b > 200;
+  };
   window.click(kTakePhoto);
-  window.waitForStill(30);
-  window.click(kTips);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  window.click(kTips);
+  ASSERT_TRUE(waitFor([&] { return light({160, 150}); }, 60)) << "the tips show";
+  for (int i = 0; i < 8 && light({160, 150}); ++i) {
+    window.click(kTips);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  ASSERT_FALSE(light({160, 150})) << "the tips went";
   window.waitForStill(30);
   keep(window, "02-camera");
+  auto red = [&](plat::Point p) {
+    const plat::RGBA8 c = window.colourAt(p);
+    return c.r > 180 && c.g < 120 && c.b < 120;
+  };
+  ASSERT_TRUE(red(kShutter));
   window.click(kShutter);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return !red(kShutter); }, 90)) << "the result shows";
   window.waitForStill(60);
   keep(window, "03-result");
 

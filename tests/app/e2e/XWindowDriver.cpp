@@ -110,6 +110,14 @@ void XWindowDriver::click(plat::Point point) {
   }
 }
 
+plat::RGBA8 XWindowDriver::colourAt(plat::Point point) {
+  const plat::Rect phone = shownPhone();
+  auto shot = screenshot();
+  if (!shot) return {};
+  return shot->pixelAt(static_cast<int>(phone.minX() + point.x * phone.width() / 320),
+                       static_cast<int>(phone.minY() + point.y * phone.height() / 568));
+}
+
 std::shared_ptr<plat::Image> XWindowDriver::screenshot() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(impl_->display, impl_->window, &attributes)) return nullptr;

@@ -11,6 +11,7 @@
 
 namespace plat {
 class Image;
+struct RGBA8;
 }
 
 namespace e2e {
@@ -27,6 +28,8 @@ class XWindowDriver {
   bool waitForWindow(const std::string& title, double seconds);
   // A left click at `point` of the phone's 320 x 568 screen.
   void click(plat::Point point);
+  // The colour shown at `point` of the phone's screen.
+  plat::RGBA8 colourAt(plat::Point point);
   // The window's pixels, or null.
   std::shared_ptr<plat::Image> screenshot();
   // Waits until two screenshots `interval` apart are the same (the screen
