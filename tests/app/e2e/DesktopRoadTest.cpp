@@ -92,12 +92,12 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
     return c.r > 200 && c.g > 200 && c.b > 200;
   };
   window.click(kTakePhoto);
-  ASSERT_TRUE(waitFor([&] { return light({160, 150}); }, 60)) << "the tips show";
-  for (int i = 0; i < 8 && light({160, 150}); ++i) {
+  ASSERT_TRUE(waitFor([&] { return light({70, 120}); }, 60)) << "the tips show";
+  for (int i = 0; i < 8 && light({70, 120}); ++i) {
     window.click(kTips);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
-  ASSERT_FALSE(light({160, 150})) << "the tips went";
+  ASSERT_FALSE(light({70, 120})) << "the tips went";
   window.waitForStill(30);
   keep(window, "02-camera");
   auto red = [&](plat::Point p) {
