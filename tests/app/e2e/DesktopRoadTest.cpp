@@ -82,6 +82,14 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   e2e::XWindowDriver window(x.display());
   ASSERT_TRUE(window.connected());
   ASSERT_TRUE(window.waitForWindow("Vexlo", 60)) << vexlo.finish(0).err;
+  // The window stays black until its first frame.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const plat::RGBA8 c = window.colourAt(kTakePhoto);
+        return c.r + c.g + c.b > 60;
+      },
+      90))
+      << "the home screen shows";
   window.waitForStill(20);
   keep(window, "01-home");
 
@@ -92,7 +100,8 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
     return c.r > 200 && c.g > 200 && c.b > 200;
   };
   window.click(kTakePhoto);
-  ASSERT_TRUE(waitFor([&] { return light({70, 120}); }, 60)) << "the tips show";
+  if (!waitFor([&] { return light({70, 120}); }, 60)) keep(window, "02-no-tips");
+  ASSERT_TRUE(light({70, 120})) << "the tips show";
   for (int i = 0; i < 8 && light({70, 120}); ++i) {
     window.click(kTips);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
