@@ -102,18 +102,18 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   window.click(kTakePhoto);
   if (!waitFor([&] { return light({70, 120}); }, 60)) keep(window, "02-no-tips");
   ASSERT_TRUE(light({70, 120})) << "the tips show";
-  for (int i = 0; i < 8 && light({70, 120}); ++i) {
-    window.click(kTips);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  }
-  ASSERT_FALSE(light({70, 120})) << "the tips went";
-  window.waitForStill(30);
-  keep(window, "02-camera");
   auto red = [&](plat::Point p) {
     const plat::RGBA8 c = window.colourAt(p);
     return c.r > 180 && c.g < 120 && c.b < 120;
   };
-  ASSERT_TRUE(red(kShutter));
+  // Each page of tips goes with a tap; the shutter shows red once all went.
+  for (int i = 0; i < 10 && !red(kShutter); ++i) {
+    window.click(kTips);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  window.waitForStill(30);
+  keep(window, "02-camera");
+  ASSERT_TRUE(red(kShutter)) << "the tips went";
   window.click(kShutter);
   ASSERT_TRUE(waitFor([&] { return !red(kShutter); }, 90)) << "the result shows";
   window.waitForStill(60);
