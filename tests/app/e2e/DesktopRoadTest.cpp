@@ -106,12 +106,13 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
     const plat::RGBA8 c = window.colourAt(p);
     return c.r > 180 && c.g < 120 && c.b < 120;
   };
-  // Each page of tips goes with a tap; the shutter shows red once all went.
-  for (int i = 0; i < 10 && !red(kShutter); ++i) {
+  // Each page of tips goes with a tap, the next coming in after the last
+  // has gone; the shutter shows red once the screen settles with none.
+  for (int i = 0; i < 10; ++i) {
+    window.waitForStill(20, 1.5);
+    if (red(kShutter) && !light({70, 120})) break;
     window.click(kTips);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
-  window.waitForStill(30);
   keep(window, "02-camera");
   ASSERT_TRUE(red(kShutter)) << "the tips went";
   window.click(kShutter);
