@@ -61,6 +61,11 @@ class DesktopServicesTest : public vxtest::UiTest {
     recorder = std::make_shared<UrlRecorder>();
     Application::shared().setDelegate(recorder);
   }
+  void TearDown() override {
+    // Alerts are the process's: none is left for the next test.
+    for (auto& alert : AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    UiTest::TearDown();
+  }
   std::vector<std::string> outbox() const {
     std::vector<std::string> names;
     std::error_code ec;
