@@ -120,10 +120,17 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   window.waitForStill(60);
   keep(window, "03-result");
 
+  // The share panel is up once its Email tile shows its green.
+  auto tileShows = [&](plat::Point p) {
+    const plat::RGBA8 c = window.colourAt(p);
+    return c.g > c.r + 50 && c.g > c.b + 20;
+  };
+
   // Email: the composer, then Send hands the message with the photo
   // attached to the mail program.
   window.click(kShare);
-  window.waitForStill(20);
+  ASSERT_TRUE(waitFor([&] { return tileShows(kEmailTile); }, 30)) << "the share panel shows";
+  window.waitForStill(20, 1.5);
   window.click(kEmailTile);
   window.waitForStill(20);
   keep(window, "04-mail");
@@ -142,7 +149,8 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
 
   // Flickr: no account yet, so the sign-in page opens in the browser.
   window.click(kShare);
-  window.waitForStill(20);
+  ASSERT_TRUE(waitFor([&] { return tileShows(kEmailTile); }, 30)) << "the share panel shows";
+  window.waitForStill(20, 1.5);
   window.click(kFlickrTile);
   ASSERT_TRUE(desktop.waitForCalls("xdg-open", 1, 60));
   const std::string signIn = desktop.calls("xdg-open")[0].at(0);
@@ -162,7 +170,8 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
 
   // Other: the handed-over photo opens in the desktop's program for it.
   window.click(kShare);
-  window.waitForStill(20);
+  ASSERT_TRUE(waitFor([&] { return tileShows(kEmailTile); }, 30)) << "the share panel shows";
+  window.waitForStill(20, 1.5);
   window.click(kOtherTile);
   ASSERT_TRUE(desktop.waitForCalls("xdg-open", 2, 30));
   const std::string handedOver = desktop.calls("xdg-open")[1].at(0);
