@@ -164,8 +164,11 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
                                    environment);
   EXPECT_EQ(callback.status, 0) << callback.err;
   ASSERT_TRUE(waitFor([&] { return !filesIn(home.file("flickr")).empty(); }, 90)) << "the photo reached Flickr";
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // The stand-in answers the upload 1.5 s late; the box then shows its
+  // finished mark and closes by itself 2 s later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   keep(window, "06-flickr-done");
+  std::this_thread::sleep_for(std::chrono::seconds(4));
   window.waitForStill(20);
 
   // Other: the handed-over photo opens in the desktop's program for it.
