@@ -22,6 +22,7 @@
 #include "platform/media/ImageFrameSource.h"
 #include "platform/media/TestPatternFrameSource.h"
 #include "platform/media/face/DlibFaceDetector.h"
+#include "platform/net/UrlHandOff.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 #include "platform/store/Settings.h"
@@ -114,13 +115,46 @@ bool displayPresent() {
   return false;
 }
 
+std::vector<std::string> ownURLSchemes() {
+  auto& application = plat::Application::shared();
+  const std::string dropboxKey = plat::Settings::shared().value("DropboxAppKey");
+  if (!dropboxKey.empty() && !application.isOwnURL("db-" + dropboxKey + ":")) application.addOwnURLScheme("db-" + dropboxKey);
+  return application.ownURLSchemes();
+}
+
+std::string urlHandOffSocketPath() { return plat::Paths::shared().temporary() + "/url-hand-off"; }
+
+std::optional<int> handOffURL(const std::string& url) {
+  const auto schemes = ownURLSchemes();
+  if (auto why = plat::UrlHandOff::refusal(url, schemes); !why.empty()) {
+    std::string list;
+    for (const auto& s : schemes) list += (list.empty() ? "" : ", ") + s;
+    std::fprintf(stderr, "vexlo: not opening %s: %s (Vexlo takes URLs of %s)\n", url.c_str(), why.c_str(), list.c_str());
+    return 2;
+  }
+  const auto outcome = plat::UrlHandOff::send(urlHandOffSocketPath(), url);
+  switch (outcome.delivery) {
+    case plat::UrlHandOff::Delivery::Delivered:
+      return 0;
+    case plat::UrlHandOff::Delivery::Refused:
+      std::fprintf(stderr, "vexlo: the URL was not handed over: %s\n", outcome.reason.c_str());
+      return 1;
+    case plat::UrlHandOff::Delivery::NoListener:
+      break;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
-std::shared_ptr<VXAppDelegate> launch() {
+std::shared_ptr<VXAppDelegate> launch(const VXProgramOptions& options) {
   auto delegate = std::make_shared<VXAppDelegate>(wiredServices());
   auto& application = plat::Application::shared();
   application.setDelegate(delegate);
-  application.launch();
+  (void)ownURLSchemes();
+  plat::Dictionary launchOptions;
+  if (!options.launchURL.empty()) launchOptions[plat::kApplicationLaunchOptionsURLKey] = plat::Value(options.launchURL);
+  application.launch(launchOptions);
   return delegate;
 }
 
@@ -138,6 +172,23 @@ void endProgram(std::shared_ptr<VXAppDelegate>& delegate, std::vector<plat::Shut
   delegate.reset();
 }
 
+// While the window is open, `vexlo URL` run by the desktop (a browser
+// coming back from a sign-in) reaches this program: the URL arrives on the
+// hand-off's thread and is opened on the main loop, as the phone opens an
+// app's URL.
+std::unique_ptr<plat::UrlHandOff> listenForURLs() {
+  plat::RunLoop& loop = plat::RunLoop::main();
+  auto handOff = plat::UrlHandOff::listen(urlHandOffSocketPath(), ownURLSchemes(), [&loop](const std::string& url) {
+    loop.post([url] { plat::Application::shared().handleOpenURL(url, ""); });
+  });
+  if (!handOff) {
+    plat::logf("VXProgram: callback URLs cannot reach this program: %s",
+               handOff.error().localizedDescription().c_str());
+    return nullptr;
+  }
+  return std::move(handOff.value());
+}
+
 std::string absoluteFolder(const std::string& folder) {
   std::error_code ec;
   const auto path = std::filesystem::absolute(folder, ec);
@@ -149,7 +200,7 @@ int runHeadless(const VXProgramOptions& options) {
   // script gives the same pictures.
   auto clock = std::make_shared<plat::VirtualClock>(plat::SystemClock::shared()->wallNow());
   plat::RunLoop::setMain(std::make_shared<plat::RunLoop>(clock));
-  auto delegate = launch();
+  auto delegate = launch(options);
   auto steps = delegate->shutdownSteps();
   plat::ScriptRunner runner(options.outputFolder);
   plat::Result<void> ran =
@@ -174,15 +225,20 @@ int runWindow(const VXProgramOptions& options) {
                  opened.error().localizedDescription().c_str(), absoluteFolder(options.outputFolder).c_str());
     return runHeadless(options);
   }
-  auto delegate = launch();
+  // Outgoing URLs, mail and hand-overs go to the desktop's programs.
+  plat::Application::shared().setDesktopUse(plat::DesktopUse::Desktop);
+  auto delegate = launch(options);
   auto steps = delegate->shutdownSteps();
+  auto handOff = listenForURLs();
   // SIGTERM and SIGINT close the window as its close button does.
   plat::ShutdownOrder::shared().setWakeHandler([&host] {
     plat::RunLoop::main().post([&host] { host.close(); });
   });
   host.run();
-  // The window is gone from the screen already; the rest runs unseen.
+  // The window is gone from the screen already; the rest runs unseen. No
+  // URL is taken in once the program is ending.
   host.close();
+  handOff.reset();
   plat::ShutdownOrder::shared().setWakeHandler(nullptr);
   endProgram(delegate, steps);
   return 0;

@@ -3,7 +3,9 @@
 // on a virtual clock, driven by a script (taps, waits, screenshots) or, with
 // none, launched and photographed once. Wires in the subsystems that exist.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/VXAppServices.h"
 
@@ -15,6 +17,7 @@ struct VXProgramOptions {
   VXProgramMode mode = VXProgramMode::Automatic;
   std::string script;                       // headless script file, or empty
   std::string outputFolder = "vexlo-output";  // headless screenshots
+  std::string launchURL;                      // a callback URL the program starts for, or empty
 };
 
 // The subsystems this build has, each behind its interface; the rest are
@@ -27,6 +30,20 @@ bool displayPresent();
 // Sets the software GPU's render threads (LP_NUM_THREADS) from the cores
 // unless the user did; returns the count in force. Before any GL work.
 int chooseRenderThreads();
+
+// The program's own URL schemes: the bundle's, and "db-<DropboxAppKey>"
+// when a Dropbox key is set. Registers the latter with the application.
+std::vector<std::string> ownURLSchemes();
+
+// Where a running program listens for URLs handed over by `vexlo URL`
+// (under the data root's private tmp/ folder).
+std::string urlHandOffSocketPath();
+
+// `vexlo URL`: hands the URL to the program running on this data root.
+// Returns the exit status when that settled it (0 delivered, else refused
+// with the reason on stderr), or nothing when no program runs there and
+// this one should start with the URL.
+std::optional<int> handOffURL(const std::string& url);
 
 // Runs the application; returns the process's exit status.
 int runProgram(const VXProgramOptions& options);

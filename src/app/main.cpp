@@ -20,7 +20,7 @@ namespace {
 
 void printUsage() {
   std::printf(
-      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help]\n"
+      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help] [URL]\n"
       "\n"
       "Vexlo, the pose-guide camera. With a display it opens a window (the\n"
       "mouse is the finger, a right-button drag tilts the phone; the window\n"
@@ -29,6 +29,19 @@ void printUsage() {
       "drive it, screenshots going to the output folder (default ./vexlo-output).\n"
       "Headless without a script it launches, waits a second and takes\n"
       "\"home.png\".\n"
+      "\n"
+      "vexlo URL hands a URL of Vexlo's own schemes (the sign-in callbacks a\n"
+      "browser opens, such as vivoruvi://auth?...) to the vexlo running on the\n"
+      "same data root and exits; with none running it starts with that URL.\n"
+      "The installed desktop entry registers those schemes, so the browser\n"
+      "runs it. URLs of other schemes are refused.\n"
+      "\n"
+      "In a window, addresses the app opens (a sign-in page, a store page) go\n"
+      "to the desktop's opener (xdg-open), mail to its mail program (xdg-email)\n"
+      "and handed-over photos to xdg-open; headless they are recorded, the mail\n"
+      "written to Outbox/ and the photos copied into HandOver/ under the data\n"
+      "root. The setting URLHandlerProgram names a program that gets every\n"
+      "opened URL as its one argument instead.\n"
       "\n"
       "Diagnostics go to vexlo.log under the data root; --verbose shows them\n"
       "on the terminal instead.\n"
@@ -39,6 +52,7 @@ void printUsage() {
       "  VEXLO_SETTING_<key>    overrides a setting of Settings.strings, e.g.\n"
       "    VEXLO_SETTING_CameraImage=PHOTO        the simulated camera shows PHOTO\n"
       "    VEXLO_SETTING_StoreContentServer=URL   where the store's catalogue and packs come from\n"
+      "    VEXLO_SETTING_URLHandlerProgram=PROG   opened URLs go to PROG (one argument, no shell)\n"
       "  VEXLO_AUDIO=off        no sound device is opened\n"
       "  VEXLO_ALBUM            the photo album folder\n"
       "  LP_NUM_THREADS         render threads of the software GPU; when unset\n"
@@ -100,6 +114,8 @@ int main(int argc, char** argv) {
       options.mode = app::VXProgramMode::Headless;
     } else if (!std::strcmp(argv[i], "--output")) {
       options.outputFolder = value("--output");
+    } else if (argv[i][0] != '-' && options.launchURL.empty()) {
+      options.launchURL = argv[i];
     } else {
       std::fprintf(stderr, "vexlo: unknown option %s\n", argv[i]);
       printUsage();
@@ -107,6 +123,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!verbose) keepLogOffTerminal();
+  if (!options.launchURL.empty())
+    if (auto handedOff = app::handOffURL(options.launchURL)) return *handedOff;
   app::chooseRenderThreads();
   return app::runProgram(options);
 }

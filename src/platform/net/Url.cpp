@@ -1,6 +1,7 @@
 #include "platform/net/Url.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/core/Ascii.h"
@@ -47,6 +48,18 @@ std::string removeDotSegments(const std::string& path) {
 }
 
 }  // namespace
+
+std::string Url::schemeOf(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return "";
+  std::string scheme = text.substr(0, colon);
+  for (char& c : scheme) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return "";
+    c = static_cast<char>(std::tolower(u));
+  }
+  return scheme;
+}
 
 std::optional<Url> Url::parse(const std::string& text) {
   Url u;

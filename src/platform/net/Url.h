@@ -14,6 +14,10 @@ class Url {
   Url() = default;
   // Nothing when the text is not an absolute URL with a host.
   static std::optional<Url> parse(const std::string& text);
+  // The scheme of any URL text, in lower case ("" when the text has none:
+  // it must start with a letter and hold only letters, digits, "+", "-"
+  // and "." before its ":"). No host is needed ("mailto:", "vivoruvi://auth").
+  static std::string schemeOf(const std::string& text);
   // A reference resolved against this URL (absolute references replace it).
   std::optional<Url> resolve(const std::string& reference) const;
 

@@ -4,7 +4,10 @@
 // the delegate and posted as notifications, the status bar state, and URLs:
 // ones the app opens are recorded and, when the setting "URLHandlerProgram"
 // names a program, handed to it as its one argument (no shell involved);
-// ones opened in the app go to the delegate. Main thread only.
+// otherwise, on a desktop (a program running in a window), another app's URL
+// goes to the desktop's opener and one of the app's own schemes comes back
+// in as a callback. Ones opened in the app go to the delegate, also when the
+// launch options carry one. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -54,6 +57,10 @@ class ApplicationDelegate {
 
 enum class ApplicationState : int { Active = 0, Inactive = 1, Background = 2 };
 
+// Where the app's outgoing URLs, mail and handed-over files go: recorded (a
+// headless run, a script, a test) or to the desktop's programs (a window).
+enum class DesktopUse : int { Record = 0, Desktop = 1 };
+
 class Application {
  public:
   static Application& shared();
@@ -66,7 +73,9 @@ class Application {
   void setKeyWindow(Window* w) { keyWindow_ = w; }
   ApplicationState applicationState() const { return state_; }
 
-  // Lifetime events, in the phone's order.
+  // Lifetime events, in the phone's order. A URL under
+  // kApplicationLaunchOptionsURLKey goes to the delegate's openURL once it
+  // has finished launching and said yes.
   bool launch(const Dictionary& options = {});
   void enterBackground();
   void enterForeground();
@@ -88,9 +97,25 @@ class Application {
   // Whether the status-bar network activity indicator shows (NetworkActivity).
   bool isNetworkActivityIndicatorVisible() const;
 
+  // Set by the program from how it runs; Record until then.
+  DesktopUse desktopUse() const { return desktopUse_; }
+  void setDesktopUse(DesktopUse use) { desktopUse_ = use; }
+  bool usesDesktop() const { return desktopUse_ == DesktopUse::Desktop; }
+
+  // The app's own URL schemes: those of the bundle's "CFBundleURLTypes",
+  // plus any added (lower case).
+  std::vector<std::string> ownURLSchemes() const;
+  void addOwnURLScheme(const std::string& scheme);
+  bool isOwnURL(const std::string& url) const;
+
   // Outgoing URLs. Schemes that can be opened: "http", "https", "mailto",
-  // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes" (comma-separated).
+  // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes"
+  // (comma-separated); on a desktop also the app's own schemes and any
+  // scheme the desktop has a handler for (`xdg-mime`).
   bool canOpenURL(const std::string& url) const;
+  // On a desktop with no "URLHandlerProgram", an own-scheme URL is handed to
+  // handleOpenURL on the next pass of the main loop and any other goes to
+  // `xdg-open`.
   bool openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void addOpenableScheme(const std::string& scheme) { extraSchemes_.push_back(scheme); }
@@ -105,6 +130,8 @@ class Application {
   bool idleTimerDisabled_ = false;
   std::vector<std::string> opened_;
   std::vector<std::string> extraSchemes_;
+  std::vector<std::string> ownSchemes_;
+  DesktopUse desktopUse_ = DesktopUse::Record;
   std::unique_ptr<BackgroundTasks> backgroundTasks_ = std::make_unique<BackgroundTasks>();
 };
 

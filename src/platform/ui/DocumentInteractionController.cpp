@@ -6,6 +6,8 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/PropertyList.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DesktopProgram.h"
 
 namespace plat {
 
@@ -59,6 +61,9 @@ bool DocumentInteractionController::presentOpenInMenu(const Rect&, View*, bool) 
     return false;
   }
   copyPath_ = copy;
+  // On a desktop the person picks the file up in the program the desktop
+  // opens its type with; the copy stays in the folder either way.
+  if (Application::shared().usesDesktop()) (void)DesktopProgram::start({"xdg-open", copy});
   return true;
 }
 

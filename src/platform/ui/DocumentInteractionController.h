@@ -3,8 +3,10 @@
 // applications here: presenting the open-in menu copies the file into the
 // data root's "HandOver" folder, under a name of its own, with a property
 // list beside it ("<copy>.plist") that records the document's type (UTI) and
-// its annotation, so the user finds what was handed over and how. The
-// original file is left where it was. Main thread only.
+// its annotation, so the user finds what was handed over and how. On a
+// desktop the copy is then opened with `xdg-open`, so the program the
+// desktop uses for its type shows it. The original file is left where it
+// was. Main thread only.
 
 #include <memory>
 #include <optional>

@@ -7,8 +7,12 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MailComposeSheet.h"
+#include "platform/ui/MailProgram.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -122,13 +126,10 @@ std::string MailComposeViewController::composeMessage() const {
   return m;
 }
 
-void MailComposeViewController::send() {
+Result<std::string> MailComposeViewController::keepInOutbox(const std::string& message) {
   std::string folder = outboxFolder();
-  if (!makeDirectories(folder, 0700)) {
-    Error e("VXMailErrorDomain", 1, {{kLocalizedDescriptionKey, "The outbox folder could not be made."}});
-    finish(MailComposeResult::Failed, &e);
-    return;
-  }
+  if (!makeDirectories(folder, 0700))
+    return Error("VXMailErrorDomain", 1, {{kLocalizedDescriptionKey, "The outbox folder could not be made."}});
   // Unique per message: wall time in milliseconds, then a counter.
   long long stamp = static_cast<long long>(RunLoop::main().clock().wallNow() * 1000);
   std::string path;
@@ -136,12 +137,54 @@ void MailComposeViewController::send() {
     path = folder + "/" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "") + ".eml";
     if (!readFile(path)) break;
   }
-  if (auto written = writeFileAtomically(path, composeMessage()); !written.ok()) {
-    finish(MailComposeResult::Failed, &written.error());
+  if (auto written = writeFileAtomically(path, message); !written.ok()) return written.error();
+  return path;
+}
+
+void MailComposeViewController::showKeptInOutbox(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  auto alert = std::make_shared<AlertView>(
+      "Mail Not Sent",
+      "The mail program could not be opened. The message is kept in Outbox/" + name + " under the data root.",
+      std::weak_ptr<AlertViewDelegate>(), "OK");
+  alert->show();
+}
+
+void MailComposeViewController::send() {
+  if (Application::shared().usesDesktop()) {
+    handToMailProgram();
     return;
   }
-  lastPath_ = path;
+  auto kept = keepInOutbox(composeMessage());
+  if (!kept) {
+    finish(MailComposeResult::Failed, &kept.error());
+    return;
+  }
+  lastPath_ = *kept;
   finish(MailComposeResult::Sent, nullptr);
+}
+
+void MailComposeViewController::handToMailProgram() {
+  MailProgram::Message message{subject_, body_, to_, cc_, bcc_, {}};
+  for (const auto& a : attachments_) message.attachments.push_back({a.fileName, &a.data});
+  // Composed now, so the message can still be kept when the program fails
+  // after this screen has gone.
+  const std::string text = composeMessage();
+  auto keep = [text] {
+    if (auto kept = keepInOutbox(text)) showKeptInOutbox(*kept);
+  };
+  if (MailProgram::handOver(message, keep)) {
+    finish(MailComposeResult::Sent, nullptr);
+    return;
+  }
+  auto kept = keepInOutbox(text);
+  if (!kept) {
+    finish(MailComposeResult::Failed, &kept.error());
+    return;
+  }
+  lastPath_ = *kept;
+  showKeptInOutbox(*kept);
+  finish(MailComposeResult::Saved, nullptr);
 }
 
 void MailComposeViewController::cancel() { finish(MailComposeResult::Cancelled, nullptr); }
@@ -173,6 +216,10 @@ void MailComposeViewController::loadView() {
   }, kControlEventTouchUpInside);
   v->addSubview(cancelButton);
   v->addSubview(sendButton);
+  MailComposeSheet::Fields fields{to_, cc_, subject_, body_, html_, {}};
+  fields.ccAndBcc.insert(fields.ccAndBcc.end(), bcc_.begin(), bcc_.end());
+  for (const auto& a : attachments_) fields.attachments.push_back({&a.data, a.mimeType, a.fileName});
+  MailComposeSheet::addRows(*v, 118, fields);
   setView(v);
 }
 

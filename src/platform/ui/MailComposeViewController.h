@@ -1,15 +1,19 @@
 #pragma once
 // The mail composer: collects recipients, subject, body and attachments;
 // "Send" writes the message as an RFC 5322 file (MIME, UTF-8, base64 parts)
-// into the data root's "Outbox" folder and reports Sent; "Cancel" reports
-// Cancelled. Shown as a screen with the two buttons, so a script or the
-// window's mouse can press them. Main thread only.
+// into the data root's "Outbox" folder and reports Sent; on a desktop it
+// hands the message to the mail program instead (MailProgram), and only when
+// that fails keeps it in the outbox and says so in an alert. "Cancel"
+// reports Cancelled. Shown as a mail sheet (recipients, subject, body, each
+// attachment's thumbnail, name and size) with the two buttons, so a script
+// or the window's mouse can press them. Main thread only.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Result.h"
 #include "platform/core/Value.h"
 #include "platform/ui/ViewController.h"
 
@@ -45,7 +49,9 @@ class MailComposeViewController : public ViewController {
 
   // The message text as it would be written.
   std::string composeMessage() const;
-  // Writes the message and tells the delegate (Sent, or Failed with the error).
+  // Sends the message and tells the delegate: Sent; Failed with the error
+  // when the outbox could not take it; Saved when the desktop's mail program
+  // could not start and the message was kept in the outbox instead.
   void send();
   void cancel();
   // Path of the last message written.
@@ -59,6 +65,11 @@ class MailComposeViewController : public ViewController {
     std::string mimeType, fileName;
   };
   void finish(MailComposeResult r, const Error* e);
+  void handToMailProgram();
+  // Writes `message` into the outbox; the file's path.
+  static Result<std::string> keepInOutbox(const std::string& message);
+  // The alert saying the mail program did not take the message.
+  static void showKeptInOutbox(const std::string& path);
   std::string subject_, body_;
   bool html_ = false;
   std::vector<std::string> to_, cc_, bcc_;

@@ -315,12 +315,22 @@ bool WindowHost::pump() {
             // A size from outside the program: the person's choice.
             sizeChosen(e.window.data1, e.window.data2);
             [[fallthrough]];
-          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
+            impl_->needsPresent = impl_->presentWhole = true;
+            break;
+          // Minimised or hidden is the phone's app leaving the screen;
+          // restored or shown, its return (the application ignores a return
+          // it was not away for, such as the first showing).
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            Application::shared().enterBackground();
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
             impl_->needsPresent = impl_->presentWhole = true;
+            Application::shared().enterForeground();
             break;
           default:
             break;

@@ -7,7 +7,8 @@
 // only when something shown changed (a layer, a running animation, new
 // preview pixels), and then only the damaged rectangle when that is the
 // smaller job; an idle screen composes nothing and `run()` sleeps until an
-// event, posted work or the next timer.
+// event, posted work or the next timer. Minimising (or hiding) the window
+// sends the application to the background, restoring it brings it back.
 
 #include <cstdint>
 #include <memory>

@@ -39,14 +39,16 @@ std::vector<std::string> terminalEnvironment(const vxtest::TempDir& home) {
 TEST(Exit, HeadlessRunsSideBySideEndWithoutASanitizerReport) {
   constexpr int kRuns = 6;
   std::vector<std::unique_ptr<vxtest::TempDir>> homes;
-  std::vector<e2e::StartedProgram> started;
+  std::vector<std::unique_ptr<e2e::StartedProgram>> started;
   for (int i = 0; i < kRuns; ++i) {
     homes.push_back(std::make_unique<vxtest::TempDir>());
-    started.push_back(e2e::startIn(homes.back()->path(), {VX_VEXLO_PATH}, terminalEnvironment(*homes.back())));
-    ASSERT_GT(started.back().pid, 0);
+    started.push_back(
+        std::make_unique<e2e::StartedProgram>(homes.back()->path(), std::vector<std::string>{VX_VEXLO_PATH},
+                                              terminalEnvironment(*homes.back())));
+    ASSERT_TRUE(started.back()->started());
   }
   for (int i = 0; i < kRuns; ++i) {
-    const auto run = e2e::finish(started[i], kHangGuardSeconds);
+    const auto run = started[i]->finish(kHangGuardSeconds);
     EXPECT_FALSE(run.hung) << "run " << i;
     EXPECT_EQ(run.status, 0) << "run " << i << ": " << run.err;
     EXPECT_FALSE(e2e::hasSanitizerReport(run.err)) << "run " << i << ":\n" << run.err;
@@ -86,7 +88,7 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
   struct Running {
     std::unique_ptr<vxtest::TempDir> home;
     std::unique_ptr<e2e::FlickrFakeProcess> flickr;
-    e2e::StartedProgram program;
+    std::unique_ptr<e2e::StartedProgram> program;
   };
   std::vector<Running> runs;
   for (const auto& c : cases) {
@@ -97,8 +99,8 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
     const std::string script = r.home->file("ending.script");
     std::ofstream(script) << c.script;
     const std::string flickr = r.flickr->address();
-    r.program = e2e::startIn(
-        r.home->path(), {VX_VEXLO_PATH, "--headless", "--script", script, "--output", r.home->file("shots")},
+    r.program = std::make_unique<e2e::StartedProgram>(
+        r.home->path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", r.home->file("shots")},
         {"DISPLAY", "WAYLAND_DISPLAY", "VEXLO_HOME=" + r.home->file("data"),
          "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "VEXLO_AUDIO=off",
          "VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"),
@@ -106,7 +108,7 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
          "VEXLO_SETTING_AnalyticsReportURL=https://127.0.0.1:" + std::to_string(stalled.port()) + "/report",
          "VEXLO_SETTING_FlickrApiHost=" + flickr, "VEXLO_SETTING_FlickrWebHost=" + flickr,
          "VEXLO_SETTING_FlickrServiceHost=" + flickr, "LSAN_OPTIONS=print_suppressions=0"});
-    ASSERT_GT(r.program.pid, 0);
+    ASSERT_TRUE(r.program->started());
     runs.push_back(std::move(r));
   }
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -119,9 +121,9 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
       while (!std::ifstream(shot).good() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ASSERT_TRUE(std::ifstream(shot).good()) << c.name << ": the moment came";
-      kill(r.program.pid, c.signal);
+      kill(r.program->pid(), c.signal);
     }
-    const auto run = e2e::finish(r.program, kHangGuardSeconds);
+    const auto run = r.program->finish(kHangGuardSeconds);
     EXPECT_FALSE(run.hung) << c.name;
     EXPECT_EQ(run.status, c.expectedStatus) << c.name << ": " << run.err;
     EXPECT_FALSE(e2e::hasSanitizerReport(run.err)) << c.name << ":\n" << run.err;

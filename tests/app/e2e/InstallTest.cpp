@@ -43,6 +43,16 @@ TEST(Install, InstalledProgramRunsFromAnyFolderOnItsOwnBundle) {
   for (const char* file : {"bin/vexlo", "share/vexlo/resources/Info.plist", "share/vexlo/resources/home_octopus@2x.png",
                            "share/applications/vexlo.desktop", "share/icons/hicolor/128x128/apps/vexlo.png"})
     EXPECT_TRUE(std::ifstream(prefix + "/" + file).good()) << file;
+  // The desktop entry hands the program's own URL schemes (the sign-in
+  // callbacks) to the installed program as its one argument.
+  std::ifstream entry(prefix + "/share/applications/vexlo.desktop");
+  std::string exec, mimeTypes;
+  for (std::string line; std::getline(entry, line);) {
+    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+    if (line.rfind("MimeType=", 0) == 0) mimeTypes = line.substr(9);
+  }
+  EXPECT_EQ(exec, prefix + "/bin/vexlo %u");
+  EXPECT_EQ(mimeTypes, "x-scheme-handler/tumblr;x-scheme-handler/vivoruvi;");
   auto icon = plat::Image::load(prefix + "/share/icons/hicolor/128x128/apps/vexlo.png");
   ASSERT_TRUE(icon);
   EXPECT_EQ((*icon)->width(), 128);

@@ -4,11 +4,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <signal.h>
+
+#include <chrono>
 #include <fstream>
-#include <sstream>
+#include <limits>
 #include <thread>
+#include <sstream>
 
 extern char** environ;
 
@@ -25,13 +27,9 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& envChanges) {
-  return finish(startIn(cwd, argv, envChanges));
-}
-
-StartedProgram startIn(const std::string& cwd, const std::vector<std::string>& argv,
-                       const std::vector<std::string>& envChanges) {
+StartedProgram::StartedProgram(const std::string& cwd, const std::vector<std::string>& argv,
+                               const std::vector<std::string>& envChanges)
+    : cwd_(cwd) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -54,36 +52,39 @@ StartedProgram startIn(const std::string& cwd, const std::vector<std::string>& a
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  StartedProgram started;
-  started.cwd = cwd;
   pid_t pid;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned == 0) started.pid = pid;
-  return started;
 }
 
-ProgramRun finish(const StartedProgram& started, double hangGuardSeconds) {
+StartedProgram::~StartedProgram() {
+  if (pid_ > 0) (void)finish(0);
+}
+
+ProgramRun StartedProgram::finish(double seconds) {
   ProgramRun run;
-  if (started.pid <= 0) return run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(hangGuardSeconds);
+  if (pid_ <= 0) return run;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(started.pid, &status, hangGuardSeconds > 0 ? WNOHANG : 0);
-    if (done == started.pid) break;
-    if (done < 0) return run;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      run.hung = true;
-      kill(started.pid, SIGKILL);
-      waitpid(started.pid, &status, 0);
-      break;
-    }
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (done == 0) {
+    run.hung = true;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  } else if (done == pid_ && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
   }
-  if (!run.hung && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = slurp(started.cwd + "/.run-stdout");
-  run.err = slurp(started.cwd + "/.run-stderr");
+  pid_ = -1;
+  run.out = slurp(cwd_ + "/.run-stdout");
+  run.err = slurp(cwd_ + "/.run-stderr");
   return run;
+}
+
+ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& envChanges) {
+  return StartedProgram(cwd, argv, envChanges).finish(std::numeric_limits<double>::infinity());
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

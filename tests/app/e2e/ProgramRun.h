@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,28 @@ struct ProgramRun {
   int status = -1;  // exit status, -1 when it did not exit normally
   std::string out;  // what it wrote to stdout
   std::string err;  // what it wrote to stderr
-  bool hung = false;  // killed by the hang guard
+  bool hung = false;  // still running when the wait ran out, so killed
 };
 
-// A program started in the background (pid -1 when it could not start).
-struct StartedProgram {
-  pid_t pid = -1;
-  std::string cwd;
+// A program started in the folder `cwd` with the test's environment changed
+// as given ("NAME=value" sets, "NAME" alone removes), running until
+// `finish`; killed if still running when destroyed. stdout and stderr are
+// kept in files under `cwd` while it runs.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& cwd, const std::vector<std::string>& argv, const std::vector<std::string>& envChanges);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
+  // Waits at most `seconds` (real time) for it to end, then kills it; what
+  // it printed, and its status (-1 when it was killed).
+  ProgramRun finish(double seconds);
+
+ private:
+  std::string cwd_;
+  int pid_ = -1;
 };
 
 // Runs `argv` in the folder `cwd` with the test's environment changed as
@@ -26,12 +42,6 @@ struct StartedProgram {
 // kept in files under `cwd` while it runs.
 ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
                  const std::vector<std::string>& envChanges);
-// The same in two halves, so several may run side by side or a test may
-// signal one: `finish` waits for it, at most `hangGuardSeconds` of real time
-// (0: no limit) before it kills it and says so.
-StartedProgram startIn(const std::string& cwd, const std::vector<std::string>& argv,
-                       const std::vector<std::string>& envChanges);
-ProgramRun finish(const StartedProgram& started, double hangGuardSeconds = 0);
 
 // The lines of `text`, without their newlines.
 std::vector<std::string> linesOf(const std::string& text);

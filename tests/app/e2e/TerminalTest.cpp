@@ -68,7 +68,7 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
   ASSERT_EQ(run.status, 0);
   for (const char* item : {"VEXLO_HOME", "VEXLO_SETTING_<key>", "VEXLO_SETTING_CameraImage=",
                            "VEXLO_SETTING_StoreContentServer=", "VEXLO_AUDIO=off", "right-button drag tilts",
-                           "--verbose", "LP_NUM_THREADS"})
+                           "--verbose", "LP_NUM_THREADS", "VEXLO_SETTING_URLHandlerProgram=", "vexlo URL", "xdg-open"})
     EXPECT_NE(run.out.find(item), std::string::npos) << item;
   EXPECT_EQ(run.err, "");
 }

@@ -88,16 +88,16 @@ TEST(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
   XSetErrorHandler(&ignoreXErrors);
   for (const Closing& c : {Closing{"the close button", 0}, Closing{"SIGTERM", SIGTERM}}) {
     vxtest::TempDir home;
-    const auto started = e2e::startIn(
+    e2e::StartedProgram started(
         home.path(), {VX_VEXLO_PATH},
         {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "VEXLO_HOME=" + home.file("data"),
          "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "VEXLO_AUDIO=off",
          "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"});
-    ASSERT_GT(started.pid, 0);
+    ASSERT_TRUE(started.started());
     Window window = 0;
     const auto guard = Clock::now() + std::chrono::duration<double>(kHangGuardSeconds);
     while (Clock::now() < guard && !(window && isShown(display, window))) {
-      window = windowOf(display, started.pid);
+      window = windowOf(display, started.pid());
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(window, 0u) << c.name << ": the window opened";
@@ -106,19 +106,19 @@ TEST(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
 
     const auto closed = Clock::now();
     if (c.signal)
-      kill(started.pid, c.signal);
+      kill(started.pid(), c.signal);
     else
       pressCloseButton(display, window);
     std::optional<Clock::time_point> hidden, ended;
     int status = 0;
     while (!ended && Clock::now() < closed + std::chrono::duration<double>(kHangGuardSeconds)) {
       if (!hidden && !isShown(display, window)) hidden = Clock::now();
-      if (waitpid(started.pid, &status, WNOHANG) == started.pid) ended = Clock::now();
+      if (waitpid(started.pid(), &status, WNOHANG) == started.pid()) ended = Clock::now();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!ended) {
-      kill(started.pid, SIGKILL);
-      waitpid(started.pid, &status, 0);
+      kill(started.pid(), SIGKILL);
+      waitpid(started.pid(), &status, 0);
     }
     ASSERT_TRUE(ended) << c.name << ": the program ended";
     ASSERT_TRUE(hidden) << c.name << ": the window went";

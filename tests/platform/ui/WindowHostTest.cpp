@@ -11,10 +11,12 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "support/Xvfb.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/ImageView.h"
@@ -287,6 +289,53 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   stray->layer().setContents(plain(10, 10, Color::black()));
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(host.framesComposed(), before);
+  host.close();
+  unsetenv("DISPLAY");
+}
+
+// Minimised, the window's app has left the screen as a phone's app does
+// when the person leaves it; restored, it comes back. Without a window
+// manager the desktop minimises by unmapping the window, as SDL's hide does.
+TEST_F(WindowHostTest, MinimisingAndRestoringTheWindowSendTheAppToTheBackgroundAndBack) {
+  Xvfb& x = sharedXvfb();
+  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto& app = Application::shared();
+  app.launch();
+  std::vector<std::string> posted;
+  auto& center = NotificationCenter::defaultCenter();
+  std::vector<ObserverHandle> observers;
+  for (const char* name : {kApplicationWillResignActiveNotification, kApplicationDidEnterBackgroundNotification,
+                           kApplicationWillEnterForegroundNotification, kApplicationDidBecomeActiveNotification})
+    observers.emplace_back(center, center.addObserver(name, nullptr, [&posted](const Notification& n) {
+                             posted.push_back(n.name);
+                           }));
+  WindowHost host(0.5);
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
+  ASSERT_TRUE(host.pump());
+  auto pumpUntil = [&](ApplicationState state) {
+    for (int i = 0; i < 400 && app.applicationState() != state; ++i) {
+      if (!host.pump()) return false;
+      SDL_Delay(10);
+    }
+    return app.applicationState() == state;
+  };
+  SDL_HideWindow(SDL_GetWindowFromID(host.windowId()));
+  ASSERT_TRUE(pumpUntil(ApplicationState::Background));
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationWillResignActiveNotification,
+                                              kApplicationDidEnterBackgroundNotification}));
+  SDL_ShowWindow(SDL_GetWindowFromID(host.windowId()));
+  ASSERT_TRUE(pumpUntil(ApplicationState::Active));
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationWillResignActiveNotification,
+                                              kApplicationDidEnterBackgroundNotification,
+                                              kApplicationWillEnterForegroundNotification,
+                                              kApplicationDidBecomeActiveNotification}));
+  // A restore it was not away for changes nothing.
+  SDL_RestoreWindow(SDL_GetWindowFromID(host.windowId()));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(host.pump());
+  EXPECT_EQ(posted.size(), 4u);
   host.close();
   unsetenv("DISPLAY");
 }
