@@ -101,7 +101,7 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
     const std::string flickr = r.flickr->address();
     r.program = std::make_unique<e2e::StartedProgram>(
         r.home->path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", r.home->file("shots")},
-        {"DISPLAY", "WAYLAND_DISPLAY", "VEXLO_HOME=" + r.home->file("data"),
+        std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "VEXLO_HOME=" + r.home->file("data"),
          "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "VEXLO_AUDIO=off",
          "VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"),
          "VEXLO_SETTING_StoreContentServer=" + stalled.url(""), "VEXLO_SETTING_AnalyticsApiKey=EXITTEST000000000000",

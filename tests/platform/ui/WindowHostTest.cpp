@@ -297,7 +297,7 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
 // when the person leaves it; restored, it comes back. Without a window
 // manager the desktop minimises by unmapping the window, as SDL's hide does.
 TEST_F(WindowHostTest, MinimisingAndRestoringTheWindowSendTheAppToTheBackgroundAndBack) {
-  Xvfb& x = sharedXvfb();
+  vxtest::Xvfb& x = sharedXvfb();
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
