@@ -93,24 +93,29 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   window.waitForStill(20);
   keep(window, "01-home");
 
-  // Take Photo; the first-run tips (light boxes over the picture) tapped
-  // away; the shutter (red) gives way to the result.
-  auto light = [&](plat::Point p) {
-    const plat::RGBA8 c = window.colourAt(p);
-    return c.r > 200 && c.g > 200 && c.b > 200;
-  };
-  window.click(kTakePhoto);
-  if (!waitFor([&] { return light({70, 120}); }, 60)) keep(window, "02-no-tips");
-  ASSERT_TRUE(light({70, 120})) << "the tips show";
+  // Take Photo; the first-run tips tapped away: the first page's cards
+  // have gold arrows, the second shades all but the shutter. The shutter
+  // (red) then takes the photo and gives way to the result.
   auto red = [&](plat::Point p) {
     const plat::RGBA8 c = window.colourAt(p);
     return c.r > 180 && c.g < 120 && c.b < 120;
   };
+  auto tipsShow = [&] {
+    for (double x = 80; x <= 115; x += 5) {
+      const plat::RGBA8 c = window.colourAt({x, 134});
+      if (c.r > 200 && c.g > 150 && c.b < 100) return true;
+    }
+    const plat::RGBA8 c = window.colourAt({160, 300});
+    return c.r < 70 && c.b > c.r + 30;
+  };
+  window.click(kTakePhoto);
+  if (!waitFor(tipsShow, 60)) keep(window, "02-no-tips");
+  ASSERT_TRUE(tipsShow()) << "the tips show";
   // Each page of tips goes with a tap, the next coming in after the last
   // has gone; the shutter shows red once the screen settles with none.
   for (int i = 0; i < 10; ++i) {
     window.waitForStill(20, 1.5);
-    if (red(kShutter) && !light({70, 120})) break;
+    if (red(kShutter) && !tipsShow()) break;
     window.click(kTips);
   }
   keep(window, "02-camera");
