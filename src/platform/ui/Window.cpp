@@ -15,6 +15,10 @@ Window::Window(const Rect& frame) : View(frame) {}
 Window::~Window() {
   *alive_ = false;
   if (Application::shared().keyWindow() == this) Application::shared().setKeyWindow(nullptr);
+  // The screens go first, while this is still whole: one that takes its
+  // views out on the way (at the program's end, say) still reaches this
+  // window through them, not memory the members below already gave back.
+  root_.reset();
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> vc) {

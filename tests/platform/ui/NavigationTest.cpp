@@ -138,3 +138,29 @@ TEST_F(NavigationTest, LifetimeEventsReachDelegateObserversAndScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen that takes a view of its own out of the tree when it goes, as
+// the pose picker does.
+struct TidyScreen : ViewController {
+  std::shared_ptr<View> extra = std::make_shared<View>(Rect(0, 0, 10, 10));
+  ~TidyScreen() override { extra->removeFromSuperview(); }
+};
+
+}  // namespace
+
+// The last screens go with their window at the program's end; those that
+// tidy their views on the way find the window still whole (the sanitizers
+// report a use of freed memory otherwise).
+TEST_F(NavigationTest, ScreensGoingWithTheirWindowFindItWhole) {
+  auto own = std::make_shared<Window>(Rect(0, 0, 320, 568));
+  {
+    auto screen = std::make_shared<TidyScreen>();
+    own->setRootViewController(std::make_shared<NavigationController>(screen));
+    screen->view()->addSubview(screen->extra);
+  }
+  loop().advance(0);  // laid out: the next change asks the window again
+  own.reset();
+  loop().advance(0);
+}
