@@ -11,6 +11,11 @@ namespace artwork {
 
 using Draw = std::function<void(plat::GraphicsContext& gc, plat::Size size)>;
 
+// The house colours every picture shares: the navy of buttons and outlines
+// and the gold of marks that must stand out.
+inline const plat::Color kNavy = plat::Color::rgb(14, 40, 69);
+inline const plat::Color kGold = plat::Color::rgb(255, 214, 64);
+
 // Writes "<dir>/<name>.png" (scale 1) and "<dir>/<name>@2x.png" (scale 2);
 // false (with a message on stderr) when a file cannot be written.
 bool writeImage(const std::string& dir, const std::string& name, plat::Size size, const Draw& draw);

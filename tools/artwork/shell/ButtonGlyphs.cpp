@@ -14,9 +14,6 @@ using plat::Point;
 using plat::Rect;
 using plat::Size;
 
-const Color kNavy = Color::rgb(14, 40, 69);
-const Color kGold = Color::rgb(255, 214, 64);
-
 // A bolt about 26 points tall, its middle at `c`.
 void addBolt(GraphicsContext& gc, Point c, double k) {
   const Point points[] = {{3, -13}, {-7, 2}, {-1, 2}, {-4, 13}, {7, -3}, {1, -3}, {5, -13}};

@@ -17,9 +17,7 @@ using plat::Point;
 using plat::Rect;
 using plat::Size;
 
-const Color kNavy = Color::rgb(14, 40, 69);
 const Color kSea = Color::rgb(28, 92, 160);
-const Color kGold = Color::rgb(255, 214, 64);
 
 void bar(GraphicsContext& gc, Size s, bool top) {
   gc.drawLinearGradient({{0, top ? kNavy : kSea}, {1, top ? kSea : kNavy}}, {0, 0}, {0, s.height});

@@ -14,7 +14,6 @@ using plat::Point;
 using plat::Rect;
 using plat::Size;
 
-const Color kNavy = Color::rgb(14, 40, 69);
 const Color kSkin = Color::rgb(154, 86, 196);
 const Color kSkinDark = Color::rgb(92, 42, 128);
 const Color kSkinLight = Color::rgb(196, 146, 228);

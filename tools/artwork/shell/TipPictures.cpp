@@ -13,8 +13,6 @@ using plat::Point;
 using plat::Rect;
 using plat::Size;
 
-const Color kNavy = Color::rgb(14, 40, 69);
-const Color kGold = Color::rgb(255, 214, 64);
 const Color kNail = Color::rgb(255, 214, 222);
 
 // Fills the shapes `add` lays out in white over a navy outline laid under
