@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/core/Assert.h"
 
@@ -11,6 +12,11 @@ namespace plat {
 namespace {
 std::mutex gMainMutex;
 std::shared_ptr<RunLoop> gMain;
+// The thread the process started on (static initialisation runs there): the
+// main loop's, whichever thread first asks for the loop. A worker that posts
+// to the main loop before the main thread has touched it must not become
+// the owner of every view.
+const std::thread::id gStartingThread = std::this_thread::get_id();
 }  // namespace
 
 // ---- Timer ---------------------------------------------------------------
@@ -63,7 +69,10 @@ RunLoop::~RunLoop() {
 
 RunLoop& RunLoop::main() {
   std::lock_guard<std::mutex> lock(gMainMutex);
-  if (!gMain) gMain = std::make_shared<RunLoop>();
+  if (!gMain) {
+    gMain = std::make_shared<RunLoop>();
+    if (gStartingThread != std::thread::id()) gMain->owner_ = std::make_shared<ThreadOwner>(gStartingThread);
+  }
   return *gMain;
 }
 

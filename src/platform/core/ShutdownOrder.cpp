@@ -118,9 +118,14 @@ bool ShutdownOrder::isRequested() const { return state_->requested; }
 
 int ShutdownOrder::requestingSignal() const { return state_->signal; }
 
+// A request made before anyone listened (a signal during the launch) wakes
+// the new listener at once, so it is not lost.
 void ShutdownOrder::setWakeHandler(std::function<void()> handler) {
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  state_->wake = std::move(handler);
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->wake = handler;
+  }
+  if (handler && state_->requested) handler();
 }
 
 }  // namespace plat

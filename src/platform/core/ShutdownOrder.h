@@ -73,6 +73,7 @@ class ShutdownOrder {
   int requestingSignal() const;
   // Called by `request` so a loop that sleeps elsewhere (the window's event
   // wait, the main run loop) looks at `isRequested` again. Null removes it.
+  // Set after a request was made, it is called at once.
   void setWakeHandler(std::function<void()> handler);
 
  private:

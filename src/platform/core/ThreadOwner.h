@@ -17,6 +17,7 @@ namespace plat {
 class ThreadOwner {
  public:
   ThreadOwner() : id_(std::this_thread::get_id()) {}
+  explicit ThreadOwner(std::thread::id id) : id_(id) {}
   ThreadOwner(const ThreadOwner&) = delete;
   ThreadOwner& operator=(const ThreadOwner&) = delete;
 

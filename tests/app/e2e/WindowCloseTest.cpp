@@ -75,7 +75,8 @@ void pressCloseButton(Display* display, Window window) {
 
 struct Closing {
   const char* name;
-  int signal;  // 0: the close button
+  int signal;     // 0: the close button
+  bool launched;  // false: as soon as the window shows, while the launch still runs
 };
 
 // For each way of closing: the program shows its home screen, is closed,
@@ -86,7 +87,8 @@ TEST(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
   Display* display = XOpenDisplay(x.display().c_str());
   ASSERT_NE(display, nullptr);
   XSetErrorHandler(&ignoreXErrors);
-  for (const Closing& c : {Closing{"the close button", 0}, Closing{"SIGTERM", SIGTERM}}) {
+  for (const Closing& c : {Closing{"the close button", 0, true}, Closing{"SIGTERM", SIGTERM, true},
+                          Closing{"SIGTERM during the launch", SIGTERM, false}}) {
     vxtest::TempDir home;
     e2e::StartedProgram started(
         home.path(), {VX_VEXLO_PATH},
@@ -102,7 +104,7 @@ TEST(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
     }
     ASSERT_NE(window, 0u) << c.name << ": the window opened";
     // The home screen's first frames and the launch's own work.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (c.launched) std::this_thread::sleep_for(std::chrono::seconds(3));
 
     const auto closed = Clock::now();
     if (c.signal)
@@ -125,9 +127,10 @@ TEST(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
     EXPECT_LT(*hidden, *ended) << c.name << ": the window went before the program's shutdown work was done";
     auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - closed).count(); };
     std::printf("%s: window hidden after %.0f ms, program ended after %.0f ms\n", c.name, ms(*hidden), ms(*ended));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
     std::ifstream errFile(home.file(".run-stderr"));
     const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << c.name << ": status " << status << ", its standard error:\n" << err;
     EXPECT_FALSE(e2e::hasSanitizerReport(err)) << c.name << ":\n" << err;
     e2e::expectDataRootWhole(home.file("data"));
   }

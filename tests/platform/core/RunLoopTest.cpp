@@ -152,6 +152,15 @@ TEST(RunLoopMain, TestEnvironmentInstallsAVirtualMainLoop) {
   EXPECT_TRUE(RunLoop::main().clock().isVirtual());
 }
 
+// The main loop belongs to the thread the process started on (the one the
+// tests run on), even when another thread is the first to ask for it.
+TEST(RunLoopMain, BelongsToTheStartingThreadWhoeverAsksFirst) {
+  auto kept = RunLoop::setMain(nullptr);
+  vxtest::runOnAnotherThread([] { RunLoop::main().post([] {}); });
+  EXPECT_TRUE(RunLoop::main().isCurrentThread());
+  RunLoop::setMain(kept);
+}
+
 #ifndef NDEBUG
 // A timer belongs to the thread that drives its loop; that owner moves with
 // the loop when another thread starts driving it.

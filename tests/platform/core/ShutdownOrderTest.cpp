@@ -49,6 +49,16 @@ TEST(ShutdownOrder, RequestIsSeenAndWakes) {
   EXPECT_EQ(woken, 2);
 }
 
+// A request made before anyone listens (a signal while the program is still
+// launching) wakes the listener as soon as it is set.
+TEST(ShutdownOrder, ARequestBeforeTheListenerIsNotLost) {
+  ShutdownOrder order;
+  order.request(15);
+  int woken = 0;
+  order.setWakeHandler([&] { ++woken; });
+  EXPECT_EQ(woken, 1);
+}
+
 // A handle that outlives its order does nothing when dropped.
 TEST(ShutdownOrder, HandleOutlivingItsOrderIsHarmless) {
   ShutdownOrder::Registration handle;
