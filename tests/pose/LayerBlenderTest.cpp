@@ -18,7 +18,17 @@ TEST(LayerBlender, DrawsAsTheDrawingContextDoes) {
   // partial alpha on both sides.
   auto basePhoto = photoAt("coffee.png", 120, 90), layerPhoto = photoAt("astronaut.png", 40, 30);
   ASSERT_TRUE(basePhoto && layerPhoto);
-  auto base = faded(*basePhoto, 0.1), layer = faded(*layerPhoto, 0.1);
+  auto base = faded(*basePhoto, 0.1), photoLayer = faded(*layerPhoto, 0.1);
+  // Pose artwork is mostly flat: the same layer with its top half one
+  // translucent colour between clear bands and clear rows, so that samples
+  // fall wholly inside flat areas, wholly inside clear ones, and across
+  // their borders.
+  auto flatLayer = photoLayer->copy();
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool clear = x < 4 || x >= 30 || y == 6 || y == 7;
+      flatLayer->setPixel(x, y, clear ? plat::RGBA8{0, 0, 0, 0} : plat::RGBA8{200, 90, 30, 170});
+    }
   const plat::BlendMode modes[] = {plat::BlendMode::Multiply, plat::BlendMode::Screen,  plat::BlendMode::Overlay,
                                    plat::BlendMode::Darken,   plat::BlendMode::Lighten, plat::BlendMode::HardLight};
   const plat::Rect rects[] = {
@@ -27,20 +37,23 @@ TEST(LayerBlender, DrawsAsTheDrawingContextDoes) {
       {30, 20, 20, 15},          // shrunk
       {-15.5, 60.5, 90, 45},     // past the left and bottom edges
   };
-  for (auto mode : modes) {
-    for (const auto& rect : rects) {
-      ASSERT_TRUE(pose::detail::layerBlenderHandles(mode, *layer, rect));
-      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " rect " << rect.x() << "," << rect.y());
-      auto expected = base->copy();
-      {
-        plat::GraphicsContext ctx(expected);
-        ctx.setBlendMode(mode);
-        ctx.setInterpolationQuality(plat::InterpolationQuality::Low);
-        ctx.drawImage(rect, *layer);
+  for (const auto& layer : {photoLayer, flatLayer}) {
+    for (auto mode : modes) {
+      for (const auto& rect : rects) {
+        ASSERT_TRUE(pose::detail::layerBlenderHandles(mode, *layer, rect));
+        SCOPED_TRACE(testing::Message() << (layer == flatLayer ? "flat " : "photo ") << "mode " << int(mode) << " rect "
+                                        << rect.x() << "," << rect.y());
+        auto expected = base->copy();
+        {
+          plat::GraphicsContext ctx(expected);
+          ctx.setBlendMode(mode);
+          ctx.setInterpolationQuality(plat::InterpolationQuality::Low);
+          ctx.drawImage(rect, *layer);
+        }
+        auto drawn = base->copy();
+        pose::detail::blendLayer(*drawn, *layer, rect, mode);
+        EXPECT_LE(posetest::difference(*drawn, *expected).most, 2);
       }
-      auto drawn = base->copy();
-      pose::detail::blendLayer(*drawn, *layer, rect, mode);
-      EXPECT_LE(posetest::difference(*drawn, *expected).most, 2);
     }
   }
 }

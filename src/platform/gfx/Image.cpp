@@ -8,6 +8,7 @@
 
 #include "platform/gfx/detail/JpegCodec.h"
 #include "platform/gfx/detail/PngCodec.h"
+#include "platform/gfx/detail/Premultiply.h"
 #include "platform/store/AtomicFile.h"
 
 namespace plat {
@@ -16,27 +17,9 @@ namespace {
 
 Error imageError(long code, const std::string& what) { return Error::withDescription(kImageErrorDomain, code, what); }
 
-inline uint8_t premultiply(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
+using detail::premultiply;
 inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
   return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
-}
-
-// Straight BGRA rows (as the PNG decoder gives them: the byte order of
-// Cairo's pixels on a little-endian machine) made premultiplied in place, as
-// Cairo wants them.
-void premultiplyRowsInPlace(Image& image) {
-  uint8_t* data = image.mutableData();
-  for (int y = 0; y < image.height(); ++y) {
-    uint8_t* row = data + size_t(y) * size_t(image.stride());
-    for (int x = 0; x < image.width(); ++x) {
-      uint8_t* px = row + size_t(x) * 4;
-      const uint8_t b = px[0], g = px[1], r = px[2], a = px[3];
-      const uint32_t p = (uint32_t(a) << 24) | (uint32_t(premultiply(r, a)) << 16) |
-                         (uint32_t(premultiply(g, a)) << 8) | premultiply(b, a);
-      std::memcpy(px, &p, 4);
-    }
-  }
-  image.markDirty();
 }
 
 }  // namespace
@@ -153,9 +136,7 @@ std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int heigh
 
 Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double scale) {
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    auto image = VX_TRY(detail::decodePNG(bytes, kMaxDimension, scale));
-    premultiplyRowsInPlace(*image);
-    return image;
+    return detail::decodePNG(bytes, kMaxDimension, scale);
   }
   if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0)
     return detail::decodeJPEG(bytes, kMaxDimension, scale);

@@ -244,23 +244,44 @@ void blendRows(uint8_t* target, size_t targetStride, const uint8_t* texture, siz
     const Tap& ty = rows[r];
     const auto* top = reinterpret_cast<const uint32_t*>(texture + size_t(ty.first) * textureStride);
     const auto* bottom = reinterpret_cast<const uint32_t*>(texture + size_t(ty.second) * textureStride);
+    // The texels of the two rows that hold anything, lo..hi.
+    int lo = lastTexel + 1, hi = firstTexel - 1;
     for (int t = firstTexel; t <= lastTexel; ++t) {
-      clear[size_t(t)] = (top[t] | bottom[t]) == 0;
-      mixed[size_t(t)] = mixRows(top[t], bottom[t], ty.weight);
+      const bool none = (top[t] | bottom[t]) == 0;
+      clear[size_t(t)] = none;
+      if (!none) {
+        lo = std::min(lo, t);
+        hi = t;
+      }
     }
-    for (size_t c = 0; c < columns.size(); ++c) {
+    if (lo > hi) continue;  // a clear row leaves the destination as it is
+    // Only the columns whose taps reach lo..hi sample anything (the taps
+    // run left to right), and those reach at most one texel further out.
+    const auto begin =
+        std::partition_point(columns.begin(), columns.end(), [&](const Tap& t) { return t.second < lo; });
+    const auto end = std::partition_point(begin, columns.end(), [&](const Tap& t) { return t.first <= hi; });
+    if (begin == end) continue;
+    for (int t = std::max(firstTexel, lo - 1); t <= std::min(lastTexel, hi + 1); ++t)
+      mixed[size_t(t)] = mixRows(top[t], bottom[t], ty.weight);
+    const size_t from = size_t(begin - columns.begin()), to = size_t(end - columns.begin());
+    for (size_t c = from; c < to; ++c) {
       const Tap& tx = columns[c];
       if (clear[size_t(tx.first)] & clear[size_t(tx.second)]) {
         source[c] = 0;
         continue;
       }
-      uint32_t s = mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], tx.weight);
+      // Four equal texels, as inside a flat area, mix to themselves: the
+      // weights sum to 256 twice and the sums are exact.
+      const uint32_t corner = top[tx.first];
+      uint32_t s = corner == top[tx.second] && corner == bottom[tx.first] && corner == bottom[tx.second]
+                       ? corner
+                       : mixColumns(mixed[size_t(tx.first)], mixed[size_t(tx.second)], tx.weight);
       const int cover = tx.coverage * ty.coverage;  // 0..65536
       if (cover < 65536) s = covered(s, uint32_t((int64_t(cover) * 255 + 32768) >> 16));
       source[c] = s;
     }
-    auto* out = reinterpret_cast<uint32_t*>(target + (size_t(y0) + r) * targetStride) + x0;
-    blendSpan<Mode>(out, source.data(), source.size());
+    auto* out = reinterpret_cast<uint32_t*>(target + (size_t(y0) + r) * targetStride) + x0 + from;
+    blendSpan<Mode>(out, source.data() + from, to - from);
   }
 }
 

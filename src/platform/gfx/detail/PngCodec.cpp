@@ -12,6 +12,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/Premultiply.h"
 
 // libpng's simplified reader is not used: in the libpng of Debian 12 it
 // decodes 16-bit interlaced files to wrong pixels, and it takes the samples
@@ -89,6 +90,9 @@ bool readPngHeader(png_structp png, png_infop info) {
   png_set_bgr(png);
   png_set_filler(png, 0xff, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
+  // The IDAT chunks' own CRC-32, which libpng checks, covers the same bytes
+  // as the zlib stream's Adler-32; the second sum only costs time.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_update_info(png, info);
   return true;
 }
@@ -97,6 +101,27 @@ bool readPngRows(png_structp png, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
   return true;
+}
+
+bool readPngRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+// Straight BGRA samples made premultiplied in place, as Cairo keeps them.
+// Opaque and clear pixels, most of a pose layer's, take no arithmetic.
+void premultiplyRow(uint8_t* row, png_uint_32 width) {
+  for (png_uint_32 x = 0; x < width; ++x) {
+    uint8_t* px = row + size_t(x) * 4;
+    const unsigned a = px[3];
+    if (a == 255) continue;
+    if (a == 0) {
+      std::memset(px, 0, 4);
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) px[k] = premultiply(px[k], static_cast<uint8_t>(a));
+  }
 }
 
 bool readPngEnd(png_structp png) {
@@ -149,7 +174,17 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, int maxDimens
   std::vector<png_bytep> rows(height);
   uint8_t* pixels = image->mutableData();
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride());
-  if (!readPngRows(reader.png(), rows.data())) return pngError(2, "Image: cannot decode PNG: " + source.message);
+  // A plain file's rows are premultiplied as each arrives, still in the
+  // cache; an interlaced file's rows are whole only after the last pass.
+  if (png_get_interlace_type(reader.png(), reader.info()) == PNG_INTERLACE_NONE) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (!readPngRow(reader.png(), rows[y])) return pngError(2, "Image: cannot decode PNG: " + source.message);
+      premultiplyRow(rows[y], width);
+    }
+  } else {
+    if (!readPngRows(reader.png(), rows.data())) return pngError(2, "Image: cannot decode PNG: " + source.message);
+    for (png_uint_32 y = 0; y < height; ++y) premultiplyRow(rows[y], width);
+  }
   if (!readPngEnd(reader.png()))
     Log::write("Image: PNG: the picture is whole but the file after it is not (" + source.message + ")");
   image->markDirty();

@@ -14,8 +14,8 @@ class Image;
 namespace plat::detail {
 
 // Decodes every colour type, bit depth and interlacing row by row straight
-// into the returned image's pixels, as straight-alpha BGRA in sRGB (the
-// caller premultiplies). Samples of a file with no colour chunk are taken as
+// into the returned image's pixels, as premultiplied BGRA in sRGB (Cairo's
+// ARGB32 on a little-endian machine). Samples of a file with no colour chunk are taken as
 // sRGB, as every viewer does; a gAMA chunk is honoured. A header that claims
 // more rows than its compressed data can inflate to is refused before the
 // picture is allocated. A file that ends before its last row is refused; one
