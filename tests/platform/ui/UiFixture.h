@@ -6,6 +6,7 @@
 
 #include "support/TestEnvironment.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Screen.h"
 
@@ -39,6 +40,18 @@ class UiTest : public VexloTest {
     }
     window->sendTouches({{0, to, plat::TouchPhase::Ended}});
     loop().advance(0);
+  }
+  // The phone's left and right halves as two buttons, red and blue, each
+  // counting its taps: what a window test clicks to see where clicks land.
+  void addRedAndBlueHalves(int& left, int& right) {
+    auto leftButton = std::make_shared<plat::Button>(plat::Rect(0, 0, 160, 568));
+    auto rightButton = std::make_shared<plat::Button>(plat::Rect(160, 0, 160, 568));
+    leftButton->setBackgroundColor(plat::Color::rgb(255, 0, 0));
+    rightButton->setBackgroundColor(plat::Color::rgb(0, 0, 255));
+    leftButton->addTarget(this, [&left](plat::Control&) { ++left; }, plat::kControlEventTouchUpInside);
+    rightButton->addTarget(this, [&right](plat::Control&) { ++right; }, plat::kControlEventTouchUpInside);
+    window->addSubview(leftButton);
+    window->addSubview(rightButton);
   }
   std::shared_ptr<plat::Window> window;
 

@@ -10,7 +10,6 @@
 #include "support/Xvfb.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/Bundle.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/WindowHost.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names above.
@@ -80,14 +79,7 @@ TEST_F(WindowFirstSizeTest, OpensLargeInThePhonesShapeWithItsIconAndReopensAtThe
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   int left = 0, right = 0;
-  auto leftButton = std::make_shared<Button>(Rect(0, 0, 160, 568));
-  auto rightButton = std::make_shared<Button>(Rect(160, 0, 160, 568));
-  leftButton->setBackgroundColor(Color::rgb(255, 0, 0));
-  rightButton->setBackgroundColor(Color::rgb(0, 0, 255));
-  leftButton->addTarget(this, [&](Control&) { ++left; }, kControlEventTouchUpInside);
-  rightButton->addTarget(this, [&](Control&) { ++right; }, kControlEventTouchUpInside);
-  window->addSubview(leftButton);
-  window->addSubview(rightButton);
+  addRedAndBlueHalves(left, right);
 
   auto host = std::make_unique<WindowHost>();
   auto opened = host->open("Vexlo test");

@@ -88,16 +88,8 @@ TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
   if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The phone's left and right halves are two buttons, red and blue.
   int left = 0, right = 0;
-  auto leftButton = std::make_shared<Button>(Rect(0, 0, 160, 568));
-  auto rightButton = std::make_shared<Button>(Rect(160, 0, 160, 568));
-  leftButton->setBackgroundColor(Color::rgb(255, 0, 0));
-  rightButton->setBackgroundColor(Color::rgb(0, 0, 255));
-  leftButton->addTarget(this, [&](Control&) { ++left; }, kControlEventTouchUpInside);
-  rightButton->addTarget(this, [&](Control&) { ++right; }, kControlEventTouchUpInside);
-  window->addSubview(leftButton);
-  window->addSubview(rightButton);
+  addRedAndBlueHalves(left, right);
   WindowHost host(0.5);
   auto opened = host.open("Vexlo test");
   ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
