@@ -23,8 +23,6 @@ PixCannyEdgeDetectionFilter::PixCannyEdgeDetectionFilter()
   blurFilter_->addTarget(edgeDetectionFilter_);
   edgeDetectionFilter_->addTarget(nonMaximumSuppressionFilter_);
   nonMaximumSuppressionFilter_->addTarget(weakPixelInclusionFilter_);
-  // The suppression reads only the directional Sobel's snapped directions.
-  nonMaximumSuppressionFilter_->setInputHoldsSnappedDirections(true);
   setInitialFilters({luminanceFilter_});
   setTerminalFilter(weakPixelInclusionFilter_);
   setBlurRadiusInPixels(2.0f);

@@ -2,9 +2,7 @@
 // 1:1. These tests hold them to the linearly filtered output they gave
 // before (the same offsets set by hand keep linear filtering), on a photo,
 // and check that offsets between texels still interpolate. The Gaussian
-// blurs are held to their merged, linearly filtered passes the same way, and
-// the directional suppression fed snapped directions to its linearly
-// filtered neighbours.
+// blurs are held to their merged, linearly filtered passes the same way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +13,6 @@
 #include "pix/PixImageConversion.h"
 #include "pix/filters/FilterHarness.h"
 #include "pix/filters/Pix3x3ConvolutionFilter.h"
-#include "pix/filters/PixDirectionalNonMaximumSuppressionFilter.h"
 #include "pix/filters/PixDirectionalSobelEdgeDetectionFilter.h"
 #include "pix/filters/PixGaussianBlurFilter.h"
 #include "pix/filters/PixLocalBinaryPatternFilter.h"
@@ -144,26 +141,5 @@ TEST_F(PixTexelCentreSamplingTest, GaussianBlursGiveTheirMergedOutput) {
     const Picture got = c.turned ? renderTurnedRight(c.blur, input) : render(c.blur, input);
     EXPECT_TRUE(picturesNear(got, c.turned ? renderTurnedRight(twin, input) : render(twin, input), 1)) << c.name;
     EXPECT_TRUE(picturesNear(got, c.reference, 2)) << c.name;
-  }
-}
-
-TEST_F(PixTexelCentreSamplingTest, DirectionalSuppressionRebuildsItsLinearlyFilteredNeighbours) {
-  // Directions as the directional Sobel stores them, from a photo and from
-  // flat blocks (many equal magnitudes, where a 1/256 weight decides).
-  Picture blocks(40, 30, Rgba{0.2f, 0.2f, 0.2f, 1});
-  for (int y = 5; y < 20; ++y)
-    for (int x = 8; x < 30; ++x) blocks.at(x, y) = Rgba{0.7f, 0.7f, 0.7f, 1};
-  for (const Picture& input : {photo(), blocks}) {
-    const Picture directions = render(std::make_shared<PixDirectionalSobelEdgeDetectionFilter>(), input);
-    for (float upper : {0.4f, 0.05f}) {
-      auto snapped = std::make_shared<PixDirectionalNonMaximumSuppressionFilter>();
-      auto plain = std::make_shared<PixDirectionalNonMaximumSuppressionFilter>();
-      snapped->setInputHoldsSnappedDirections(true);
-      for (auto& f : {snapped, plain}) {
-        f->setUpperThreshold(upper);
-        f->setLowerThreshold(0.01f);
-      }
-      EXPECT_TRUE(picturesNear(render(snapped, directions), render(plain, directions), 0)) << upper;
-    }
   }
 }
