@@ -45,11 +45,10 @@ class PixTwoPassTextureSamplingFilter : public PixTwoPassFilter {
   // texel each in place of merged pairs between texels): while both
   // spacings are 1, both passes map 1:1 onto texel centres and no uniform
   // value is recorded for the filter's own programs, both passes draw with
-  // that program and nearest filtering. A software
-  // rasteriser pays several times more for a linear fetch than for a
-  // nearest one, so the extra taps still cost less. The program uses the
-  // offset uniforms of the two passes; empty sources drop it. Context
-  // queue, synchronously.
+  // that program and nearest filtering. A software rasteriser pays several
+  // times more for a linear fetch than for a nearest one, so the extra taps
+  // still cost less. The program uses the offset uniforms of the two
+  // passes; empty sources drop it. Context queue, synchronously.
   void setTexelCentreShaders(const std::string& vertexShader, const std::string& fragmentShader);
   // Finds the offset uniforms in the current programs again, after a
   // subclass has replaced them. Context queue.
@@ -69,6 +68,7 @@ class PixTwoPassTextureSamplingFilter : public PixTwoPassFilter {
   GLint squarePositionAttribute_ = -1, squareTextureCoordinateAttribute_ = -1, squareInputTextureUniform_ = -1;
   GLint squareTexelWidthUniform_ = -1, squareTexelHeightUniform_ = -1;
   TexelCentrePass texelCentrePass_;
+
   bool samplesAtWholeSteps_ = false;
   float verticalTexelSpacing_ = 1.0f;
   float horizontalTexelSpacing_ = 1.0f;
