@@ -1,6 +1,8 @@
 #include "pix/PixTwoPassTextureSamplingFilter.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "pix/GLProgram.h"
 #include "pix/Pix3x3TextureSamplingFilter.h"
@@ -95,12 +97,75 @@ void PixTwoPassTextureSamplingFilter::setSquareShader(const std::string& fragmen
   });
 }
 
+void PixTwoPassTextureSamplingFilter::setTexelCentreShaders(const std::string& vertexShader,
+                                                            const std::string& fragmentShader) {
+  dispatchSyncOnContextQueue([&] {
+    PixContext::useImageProcessingContext();
+    TexelCentrePass pass;
+    if (!vertexShader.empty() && !fragmentShader.empty()) {
+      pass.program = linkedProgram(vertexShader, fragmentShader, {"position", "inputTextureCoordinate"});
+      pass.position = static_cast<GLint>(pass.program->attributeIndex("position"));
+      pass.coordinate = static_cast<GLint>(pass.program->attributeIndex("inputTextureCoordinate"));
+      pass.input = pass.program->uniformIndex("inputImageTexture");
+      pass.widthOffset = pass.program->uniformIndex("texelWidthOffset");
+      pass.heightOffset = pass.program->uniformIndex("texelHeightOffset");
+    }
+    texelCentrePass_ = std::move(pass);
+  });
+}
+
+bool PixTwoPassTextureSamplingFilter::drawsTexelCentrePasses(const GLfloat* vertices,
+                                                             const GLfloat* textureCoordinates) {
+  // Merged pairs are one texel's pair only at a spacing of one texel;
+  // recorded values belong to the uniforms of the filter's own programs.
+  return texelCentrePass_.program && !preventRendering_ && !currentlyReceivingMonochromeInput_ &&
+         verticalTexelSpacing_ == 1.0f && horizontalTexelSpacing_ == 1.0f && uniformStateRestorationBlocks_.empty() &&
+         secondProgramUniformStateRestorationBlocks_.empty() && drawsOneToOne(vertices, textureCoordinates, true);
+}
+
+void PixTwoPassTextureSamplingFilter::renderTexelCentrePasses(const GLfloat* vertices,
+                                                              const GLfloat* textureCoordinates,
+                                                              GLuint sourceTexture) {
+  // The inherited two-pass render draws with the programs, locations and
+  // sampling flags in these fields: lend it the texel-centre program for
+  // both passes, then put the filter's own back.
+  const TexelCentrePass& pass = texelCentrePass_;
+  std::shared_ptr<GLProgram> programs[2] = {pass.program, pass.program};
+  GLint locations[] = {pass.position, pass.coordinate,  pass.input,       pass.position,    pass.coordinate,
+                       pass.input,    pass.widthOffset, pass.heightOffset, pass.widthOffset, pass.heightOffset};
+  bool centres[2] = {true, true};
+  auto exchange = [&] {
+    std::swap(filterProgram_, programs[0]);
+    std::swap(secondFilterProgram_, programs[1]);
+    GLint* fields[] = {&filterPositionAttribute_,
+                       &filterTextureCoordinateAttribute_,
+                       &filterInputTextureUniform_,
+                       &secondFilterPositionAttribute_,
+                       &secondFilterTextureCoordinateAttribute_,
+                       &secondFilterInputTextureUniform_,
+                       &verticalPassTexelWidthOffsetUniform_,
+                       &verticalPassTexelHeightOffsetUniform_,
+                       &horizontalPassTexelWidthOffsetUniform_,
+                       &horizontalPassTexelHeightOffsetUniform_};
+    for (size_t i = 0; i < std::size(fields); ++i) std::swap(*fields[i], locations[i]);
+    std::swap(samplesInputAtTexelCentres_, centres[0]);
+    std::swap(secondPassSamplesTexelCentres_, centres[1]);
+  };
+  exchange();
+  PixTwoPassFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
+  exchange();
+}
+
 void PixTwoPassTextureSamplingFilter::renderToTextureWithVertices(const GLfloat* vertices,
                                                                   const GLfloat* textureCoordinates,
                                                                   GLuint sourceTexture) {
   // samplesInputAtTexelCentres_ holds while both spacings are whole texels.
   if (!squareProgram_ || preventRendering_ || currentlyReceivingMonochromeInput_ ||
       !drawsOneToOne(vertices, textureCoordinates)) {
+    if (drawsTexelCentrePasses(vertices, textureCoordinates)) {
+      renderTexelCentrePasses(vertices, textureCoordinates, sourceTexture);
+      return;
+    }
     PixTwoPassFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
     return;
   }

@@ -41,6 +41,17 @@ PixBlurKernel PixBlurShaderBuilder::mergedGaussianKernel(unsigned radius, float 
   return kernel;
 }
 
+PixBlurKernel PixBlurShaderBuilder::texelGaussianKernel(unsigned radius, float sigma) {
+  const auto w = gaussianWeights(radius, sigma);
+  PixBlurKernel kernel;
+  kernel.centreWeight = w[0];
+  for (unsigned i = 1; i <= radius; ++i) {
+    kernel.offsets.push_back(float(i));
+    kernel.weights.push_back(w[i]);
+  }
+  return kernel;
+}
+
 std::string PixBlurShaderBuilder::standardVertexShader(unsigned radius) {
   const unsigned count = 2 * radius + 1;
   std::string s = plat::format(

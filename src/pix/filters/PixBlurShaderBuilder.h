@@ -28,6 +28,9 @@ class PixBlurShaderBuilder {
   static std::vector<float> gaussianWeights(unsigned radius, float sigma);
   // The Gaussian's merged kernel: pair j joins texels 2j + 1 and 2j + 2.
   static PixBlurKernel mergedGaussianKernel(unsigned radius, float sigma);
+  // The same Gaussian one texel per tap (offsets 1..radius), for passes
+  // that read texel centres with nearest filtering.
+  static PixBlurKernel texelGaussianKernel(unsigned radius, float sigma);
 
   static std::string standardVertexShader(unsigned radius);
   static std::string standardFragmentShader(unsigned radius, const std::vector<float>& weights);

@@ -30,6 +30,15 @@ std::string PixGaussianBlurFilter::fragmentShaderForOptimizedBlurOfRadius(unsign
                                                        PixBlurSampling::Colour);
 }
 
+std::string PixGaussianBlurFilter::vertexShaderForTexelCentreBlurOfRadius(unsigned radius, float sigma) {
+  return PixBlurShaderBuilder::optimizedVertexShader(PixBlurShaderBuilder::texelGaussianKernel(radius, sigma));
+}
+
+std::string PixGaussianBlurFilter::fragmentShaderForTexelCentreBlurOfRadius(unsigned radius, float sigma) {
+  return PixBlurShaderBuilder::optimizedFragmentShader(PixBlurShaderBuilder::texelGaussianKernel(radius, sigma),
+                                                       PixBlurSampling::Colour);
+}
+
 unsigned PixGaussianBlurFilter::radiusForSigma(float sigma) {
   const double s = sigma;
   const double r = std::floor(std::sqrt(-2.0 * s * s * std::log(std::sqrt(2.0 * M_PI * s * s) / 256.0)));
@@ -40,7 +49,10 @@ unsigned PixGaussianBlurFilter::radiusForSigma(float sigma) {
 
 PixGaussianBlurFilter::PixGaussianBlurFilter()
     : PixGaussianBlurFilter(vertexShaderForOptimizedBlurOfRadius(4, 2.0f),
-                            fragmentShaderForOptimizedBlurOfRadius(4, 2.0f)) {}
+                            fragmentShaderForOptimizedBlurOfRadius(4, 2.0f)) {
+  setTexelCentreShaders(vertexShaderForTexelCentreBlurOfRadius(4, 2.0f),
+                        fragmentShaderForTexelCentreBlurOfRadius(4, 2.0f));
+}
 
 PixGaussianBlurFilter::PixGaussianBlurFilter(const std::string& vertexShader, const std::string& fragmentShader)
     : PixGaussianBlurFilter(vertexShader, fragmentShader, vertexShader, fragmentShader) {}
@@ -68,7 +80,10 @@ void PixGaussianBlurFilter::setBlurRadiusInPixels(float radius) {
   const unsigned samplingRadius = radiusForSigma(sigma);
   switchToVertexShader(vertexShaderForOptimizedBlurOfRadius(samplingRadius, sigma),
                        fragmentShaderForOptimizedBlurOfRadius(samplingRadius, sigma));
-  if (samplingRadius == 0 || sigma < PixHalfResolutionBlur::kMinimumSigma) return;
+  if (samplingRadius == 0) return;
+  setTexelCentreShaders(vertexShaderForTexelCentreBlurOfRadius(samplingRadius, sigma),
+                        fragmentShaderForTexelCentreBlurOfRadius(samplingRadius, sigma));
+  if (sigma < PixHalfResolutionBlur::kMinimumSigma) return;
   const auto halfWeights =
       PixHalfResolutionBlur::fittedWeights(PixBlurShaderBuilder::gaussianWeights(samplingRadius, sigma));
   dispatchSyncOnContextQueue([&] {
@@ -90,6 +105,7 @@ void PixGaussianBlurFilter::setTexelSpacingMultiplier(float multiplier) {
 void PixGaussianBlurFilter::switchToVertexShader(const std::string& vertexShader, const std::string& fragmentShader) {
   vertexShader_ = vertexShader;
   fragmentShader_ = fragmentShader;
+  setTexelCentreShaders({}, {});
   dispatchSyncOnContextQueue([&] {
     PixContext::useImageProcessingContext();
     halfResolution_.reset();

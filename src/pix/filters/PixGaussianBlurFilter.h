@@ -2,7 +2,9 @@
 // A separable Gaussian blur: a vertical then a horizontal pass of one
 // program whose source is written at run time for the blur's sigma. Pairs of
 // texels are merged into one linearly filtered fetch, so a radius-r pass
-// costs r + 1 fetches. A sigma of 4 or more set through
+// costs r + 1 fetches; passes that map 1:1 onto texel centres draw the same
+// kernel one nearest fetch per texel instead, cheaper in a software
+// rasteriser than half as many linear ones. A sigma of 4 or more set through
 // setBlurRadiusInPixels is drawn mostly at half size (PixHalfResolutionBlur)
 // when the frame has even sides and comes in whole and unturned. The base of
 // the box, single-component and bilateral blurs.
@@ -31,6 +33,10 @@ class PixGaussianBlurFilter : public PixTwoPassTextureSamplingFilter {
   static std::string fragmentShaderForOptimizedBlurOfRadius(unsigned radius, float sigma);
   // The even sampling radius for a sigma: where the Gaussian falls to 1/256.
   static unsigned radiusForSigma(float sigma);
+  // One tap per texel for passes that read texel centres (nearest
+  // filtering at 1:1), the same kernel as the optimised pair.
+  static std::string vertexShaderForTexelCentreBlurOfRadius(unsigned radius, float sigma);
+  static std::string fragmentShaderForTexelCentreBlurOfRadius(unsigned radius, float sigma);
 
   // Sigma in pixels, taken to the nearest whole number; regenerates the
   // shaders when that changes.
@@ -46,8 +52,8 @@ class PixGaussianBlurFilter : public PixTwoPassTextureSamplingFilter {
   void setBlurRadiusAsFractionOfImageHeight(float value) { fractionOfHeight_ = value; }
 
   // Replaces both programs with the one for this pair (linked if new), then
-  // waits for the GPU; the half-size path stays off until the sigma is set
-  // again. Context queue, synchronously.
+  // waits for the GPU; the half-size path and the texel-centre taps stay
+  // off until the sigma is set again. Context queue, synchronously.
   void switchToVertexShader(const std::string& vertexShader, const std::string& fragmentShader);
   // The sources last installed (for inspection).
   const std::string& vertexShader() const { return vertexShader_; }

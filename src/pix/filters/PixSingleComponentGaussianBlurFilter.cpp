@@ -17,9 +17,18 @@ std::string PixSingleComponentGaussianBlurFilter::fragmentShaderForOptimizedBlur
                                                        PixBlurSampling::RedOnly);
 }
 
+std::string PixSingleComponentGaussianBlurFilter::fragmentShaderForTexelCentreBlurOfRadius(unsigned radius,
+                                                                                           float sigma) {
+  return PixBlurShaderBuilder::optimizedFragmentShader(PixBlurShaderBuilder::texelGaussianKernel(radius, sigma),
+                                                       PixBlurSampling::RedOnly);
+}
+
 PixSingleComponentGaussianBlurFilter::PixSingleComponentGaussianBlurFilter()
     : PixGaussianBlurFilter(vertexShaderForOptimizedBlurOfRadius(4, 2.0f),
-                            fragmentShaderForOptimizedBlurOfRadius(4, 2.0f)) {}
+                            fragmentShaderForOptimizedBlurOfRadius(4, 2.0f)) {
+  setTexelCentreShaders(vertexShaderForTexelCentreBlurOfRadius(4, 2.0f),
+                        fragmentShaderForTexelCentreBlurOfRadius(4, 2.0f));
+}
 
 void PixSingleComponentGaussianBlurFilter::setBlurRadiusInPixels(float radius) {
   const float sigma = std::round(radius);
@@ -28,6 +37,9 @@ void PixSingleComponentGaussianBlurFilter::setBlurRadiusInPixels(float radius) {
   const unsigned samplingRadius = radiusForSigma(sigma);
   switchToVertexShader(vertexShaderForOptimizedBlurOfRadius(samplingRadius, sigma),
                        fragmentShaderForOptimizedBlurOfRadius(samplingRadius, sigma));
+  if (samplingRadius > 0)
+    setTexelCentreShaders(vertexShaderForTexelCentreBlurOfRadius(samplingRadius, sigma),
+                          fragmentShaderForTexelCentreBlurOfRadius(samplingRadius, sigma));
 }
 
 }  // namespace pix

@@ -1,7 +1,8 @@
 // Filters that read only texel centres sample with nearest filtering at
 // 1:1. These tests hold them to the linearly filtered output they gave
 // before (the same offsets set by hand keep linear filtering), on a photo,
-// and check that offsets between texels still interpolate.
+// and check that offsets between texels still interpolate. The Gaussian
+// blurs are held to their merged, linearly filtered passes the same way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,9 +14,11 @@
 #include "pix/filters/FilterHarness.h"
 #include "pix/filters/Pix3x3ConvolutionFilter.h"
 #include "pix/filters/PixDirectionalSobelEdgeDetectionFilter.h"
+#include "pix/filters/PixGaussianBlurFilter.h"
 #include "pix/filters/PixLocalBinaryPatternFilter.h"
 #include "pix/filters/PixMedianFilter.h"
 #include "pix/filters/PixPrewittEdgeDetectionFilter.h"
+#include "pix/filters/PixSingleComponentGaussianBlurFilter.h"
 #include "pix/filters/PixSobelEdgeDetectionFilter.h"
 #include "pix/filters/PixToonFilter.h"
 #include "pix/filters/PixWeakPixelInclusionFilter.h"
@@ -101,4 +104,42 @@ TEST_F(PixTexelCentreSamplingTest, OffsetsBetweenTexelsStillInterpolate) {
       want.at(x, y) = c;
     }
   EXPECT_TRUE(picturesNear(render(filter, input), want, 1, 1));
+}
+
+TEST_F(PixTexelCentreSamplingTest, GaussianBlursGiveTheirMergedOutput) {
+  // The twin is built from the blur's own sources, so it always draws the
+  // merged pairs with linear filtering; the CPU's kernel is a second opinion.
+  const Picture input = photo();
+  auto sigma1 = std::make_shared<PixGaussianBlurFilter>();
+  sigma1->setBlurRadiusInPixels(1);
+  auto sigma3 = std::make_shared<PixGaussianBlurFilter>();
+  sigma3->setBlurRadiusInPixels(3);
+  auto passes = std::make_shared<PixGaussianBlurFilter>();
+  passes->setBlurPasses(2);
+  struct Case {
+    const char* name;
+    std::shared_ptr<PixGaussianBlurFilter> blur;
+    bool turned;
+    Picture reference;
+  };
+  const auto red = [](const Picture& p) {
+    return pointwise(p, [](const Rgba& c, float, float) { return Rgba{c[0], c[0], c[0], 1}; });
+  };
+  const auto taps = gaussianTaps(4, 2);
+  const Case cases[] = {
+      {"default", std::make_shared<PixGaussianBlurFilter>(), false, separable(input, taps)},
+      {"default, turned", std::make_shared<PixGaussianBlurFilter>(), true, separable(turnedRight(input), taps)},
+      {"sigma 1", sigma1, false, separable(input, gaussianTaps(4, 1))},
+      {"sigma 3 (a pair beyond the varyings)", sigma3, false, separable(input, gaussianTaps(8, 3))},
+      {"two passes", passes, false, separable(quantised(separable(input, taps)), taps)},
+      {"single component", std::make_shared<PixSingleComponentGaussianBlurFilter>(), false,
+       red(convolveLine(quantised(red(convolveLine(input, taps, 0, 1))), taps, 1, 0))},
+  };
+  for (const Case& c : cases) {
+    auto twin = std::make_shared<PixGaussianBlurFilter>(c.blur->vertexShader(), c.blur->fragmentShader());
+    twin->setBlurPasses(c.blur->blurPasses());
+    const Picture got = c.turned ? renderTurnedRight(c.blur, input) : render(c.blur, input);
+    EXPECT_TRUE(picturesNear(got, c.turned ? renderTurnedRight(twin, input) : render(twin, input), 1)) << c.name;
+    EXPECT_TRUE(picturesNear(got, c.reference, 2)) << c.name;
+  }
 }
