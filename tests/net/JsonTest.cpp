@@ -295,6 +295,40 @@ TEST(JsonWriter, LongStringsAreWrittenWhole) {
   }
 }
 
+// A parsed catalogue written back, pinned byte for byte in both layouts:
+// keys in byte order whatever order they were read in, numbers in their
+// shortest form, escapes and UTF-8 as they stand, empty containers and
+// nesting inside arrays.
+TEST(JsonWriter, WritesParsedDocumentsByteForByte) {
+  const std::string read =
+      R"({"version":3,"packs":[{"productId":"com.vexlo.pack1","name":"n\u00b0 \"caf\u00e9\"\t\/",)"
+      R"("price":4.99,"free":false,"rate":null,"cards":[{"psId":10,"front":"true","image":)"
+      R"({"url":"http://cdn.example.com/p/1/0.png","width":240,"height":-320}},{}],"big":1e21,)"
+      R"("small":5e-324,"neg":-0.0,"list":[[],[1,[2]],"\u0001\ud83d\ude00"],"Z":0.1}],"":""})";
+  const std::string compact =
+      R"({"":"","packs":[{"Z":0.1,"big":1e+21,"cards":[{"front":"true","image":{"height":-320,)"
+      R"("url":"http://cdn.example.com/p/1/0.png","width":240},"psId":10},{}],"free":false,)"
+      R"("list":[[],[1,[2]],"\u0001)" "\xF0\x9F\x98\x80" R"("],"name":"n)" "\xC2\xB0" R"( \"caf)" "\xC3\xA9"
+      R"(\"\t/","neg":-0,"price":4.99,"productId":"com.vexlo.pack1","rate":null,"small":5e-324}],"version":3})";
+  const std::string readable =
+      "{\n  \"\" : \"\",\n  \"packs\" : [\n    {\n      \"Z\" : 0.1,\n      \"big\" : 1e+21,\n"
+      "      \"cards\" : [\n        {\n          \"front\" : \"true\",\n          \"image\" : {\n"
+      "            \"height\" : -320,\n            \"url\" : \"http://cdn.example.com/p/1/0.png\",\n"
+      "            \"width\" : 240\n          },\n          \"psId\" : 10\n        },\n        {}\n      ],\n"
+      "      \"free\" : false,\n      \"list\" : [\n        [],\n        [\n          1,\n          [\n"
+      "            2\n          ]\n        ],\n        \"\\u0001\xF0\x9F\x98\x80\"\n      ],\n"
+      "      \"name\" : \"n\xC2\xB0 \\\"caf\xC3\xA9\\\"\\t/\",\n      \"neg\" : -0,\n      \"price\" : 4.99,\n"
+      "      \"productId\" : \"com.vexlo.pack1\",\n      \"rate\" : null,\n      \"small\" : 5e-324\n    }\n"
+      "  ],\n  \"version\" : 3\n}";
+  JsonParser p;
+  auto value = p.objectWithString(read);
+  ASSERT_TRUE(value);
+  JsonWriter w;
+  EXPECT_EQ(w.stringWithObject(*value).value(), compact);
+  w.setHumanReadable(true);
+  EXPECT_EQ(w.stringWithObject(*value).value(), readable);
+}
+
 TEST(JsonWriter, Failures) {
   JsonWriter w;
   EXPECT_FALSE(w.stringWithObject(plat::Value(3)));
