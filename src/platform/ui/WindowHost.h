@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Result.h"
@@ -53,9 +54,10 @@ class WindowHost {
   // the window was resized or uncovered) and frames composed.
   int framesShown() const { return frames_; }
   int framesComposed() const { return composed_; }
-  // The pixels of the frame the last composition drew again (the whole
-  // frame, or the damaged rectangle).
+  // The pixels of the frame the last composition drew again: the whole
+  // frame, or the damaged rectangles (the box around them first).
   Rect lastComposedRect() const { return lastComposed_; }
+  const std::vector<Rect>& lastComposedRects() const { return lastComposedRects_; }
   // SDL's id of the open window (0 when closed), which its events carry.
   uint32_t windowId() const;
 
@@ -66,6 +68,7 @@ class WindowHost {
   int frames_ = 0;
   int composed_ = 0;
   Rect lastComposed_;
+  std::vector<Rect> lastComposedRects_;
 
   // Matches the frame's size to the window's; false when no texture can be made.
   bool fitToWindow();
