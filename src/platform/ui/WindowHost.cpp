@@ -430,7 +430,7 @@ void WindowHost::present() {
   const Image& frame = *impl_->compositor->frame();
   // The software renderer draws into the window's own pixels, which stay
   // from one present to the next: after a partial composition only its
-  // rectangle is scaled into the window again (with a pixel of margin for
+  // rectangles are scaled into the window again (with a pixel of margin for
   // the scaling's filter), not the whole frame and the bars.
   if (!impl_->presentWhole && !impl_->changed.empty() && dim <= 0.5) {
     const double sx = target.w / frame.width(), sy = target.h / frame.height();

@@ -5,9 +5,10 @@
 // finger and a right-button drag tilting the accelerometer. Runs on the main
 // thread, interleaving SDL events and the main run loop. A frame is composed
 // only when something shown changed (a layer, a running animation, new
-// preview pixels), and then only the damaged rectangle when that is the
-// smaller job; an idle screen composes nothing and `run()` sleeps until an
-// event, posted work or the next timer. Minimising (or hiding) the window
+// preview pixels), and then only the damaged rectangles (one per place
+// that changed, see DamageRects) when that is the smaller job; an idle
+// screen composes nothing and `run()` sleeps until an event, posted work or
+// the next timer. Minimising (or hiding) the window
 // sends the application to the background, restoring it brings it back.
 
 #include <cstdint>
@@ -55,9 +56,9 @@ class WindowHost {
   int framesShown() const { return frames_; }
   int framesComposed() const { return composed_; }
   // The pixels of the frame the last composition drew again: the whole
-  // frame, or the damaged rectangles (the box around them first).
-  Rect lastComposedRect() const { return lastComposed_; }
+  // frame or the damaged rectangles, and the box around them.
   const std::vector<Rect>& lastComposedRects() const { return lastComposedRects_; }
+  Rect lastComposedRect() const { return lastComposed_; }
   // SDL's id of the open window (0 when closed), which its events carry.
   uint32_t windowId() const;
 
