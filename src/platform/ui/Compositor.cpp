@@ -303,18 +303,25 @@ Rect Compositor::contentsRectIn(const Layer& root, const Layer& layer, double ti
 
 namespace {
 
-// `layer`'s subtree drawn at `time`, in the space `toRoot` maps its
-// superlayer's coordinates into: its bounds, placed contents and all its
-// sublayers' (a mask or clip only makes the drawing smaller).
-Rect subtreeRect(const Layer& layer, const AffineTransform& toRoot, double time) {
-  const LayerState s = layer.presentationAt(time);
-  const AffineTransform t = s.toSuperlayer().concat(toRoot);
+// Where `layer` itself is drawn as `s`: its bounds and its placed contents
+// (a mask or clip only makes the drawing smaller), in its superlayer's space.
+Rect ownRect(const Layer& layer, const LayerState& s) {
   Rect shown = s.bounds;
   if (const auto& img = layer.contents()) shown = shown.unionWith(placeContents(layer.contentsGravity(), img->size(), s.bounds));
-  Rect r = t.apply(shown);
+  return shown;
+}
+
+// Adds the places of `layer` and of each of its shown sublayers at both
+// times, each layer on its own; `fromRoot` and `toRoot` map its superlayer's
+// coordinates into the root's superlayer's at each time.
+void addSubtreePlaces(const Layer& layer, const AffineTransform& fromRoot, const AffineTransform& toRoot, double from,
+                      double to, DamageRects& out) {
+  const LayerState a = layer.presentationAt(from), b = layer.presentationAt(to);
+  const AffineTransform ta = a.toSuperlayer().concat(fromRoot), tb = b.toSuperlayer().concat(toRoot);
+  out.add(ta.apply(ownRect(layer, a)));
+  out.add(tb.apply(ownRect(layer, b)));
   for (const auto& sub : layer.sublayers())
-    if (!sub->isHidden()) r = r.unionWith(subtreeRect(*sub, t, time));
-  return r;
+    if (!sub->isHidden()) addSubtreePlaces(*sub, ta, tb, from, to, out);
 }
 
 // The map from `layer`'s superlayer's coordinates to `root`'s superlayer's at `time`.
@@ -328,7 +335,11 @@ AffineTransform superlayerToRoot(const Layer& root, const Layer& layer, double t
   return t;
 }
 
-void collectAnimated(const Layer& root, const Layer& layer, double from, double to, std::optional<Rect>& out) {
+void addSubtreePlaces(const Layer& root, const Layer& layer, double from, double to, DamageRects& out) {
+  addSubtreePlaces(layer, superlayerToRoot(root, layer, from), superlayerToRoot(root, layer, to), from, to, out);
+}
+
+void collectAnimated(const Layer& root, const Layer& layer, double from, double to, DamageRects& out) {
   if (layer.isHidden()) return;
   if (!layer.hasAnimations()) {
     // Shown as its model at both times: only its sublayers and mask may move.
@@ -338,20 +349,16 @@ void collectAnimated(const Layer& root, const Layer& layer, double from, double 
     if (a.opacity <= 0 && b.opacity <= 0) return;  // not drawn at either time
     const bool fading = layer.transitionAt(from) || layer.transitionAt(to);
     if (layer.hasAnimationRunningAt(from) && (fading || !(a == b))) {
-      const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
-                         .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
-      out = out ? out->unionWith(r) : r;
-      return;  // its subtree is in the rectangle
+      addSubtreePlaces(root, layer, from, to, out);
+      return;  // its subtree is in the rectangles
     }
   }
   if (layer.mask()) {
     // A moving mask changes what shows of its layer: the layer's place, then.
-    std::optional<Rect> masked;
+    DamageRects masked;
     collectAnimated(*layer.mask(), *layer.mask(), from, to, masked);
-    if (masked) {
-      const Rect r = subtreeRect(layer, superlayerToRoot(root, layer, from), from)
-                         .unionWith(subtreeRect(layer, superlayerToRoot(root, layer, to), to));
-      out = out ? out->unionWith(r) : r;
+    if (!masked.empty()) {
+      addSubtreePlaces(root, layer, from, to, out);
       return;
     }
   }
@@ -360,8 +367,8 @@ void collectAnimated(const Layer& root, const Layer& layer, double from, double 
 
 }  // namespace
 
-std::optional<Rect> Compositor::animatedRectBetween(const Layer& root, double from, double to) {
-  std::optional<Rect> out;
+DamageRects Compositor::animatedRectsBetween(const Layer& root, double from, double to) {
+  DamageRects out;
   collectAnimated(root, root, from, to, out);
   return out;
 }
@@ -381,11 +388,17 @@ Rect Compositor::pixelRectOf(const Rect& points) const {
 }
 
 const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const std::optional<Rect>& clip) {
+  return clip ? render(root, time, std::vector<Rect>{*clip}) : render(root, time, std::vector<Rect>{});
+}
+
+const std::shared_ptr<Image>& Compositor::render(Layer& root, double time, const std::vector<Rect>& clip) {
   cairo_t* cr = cairo_create(frame_->surface());
-  if (clip) {
+  if (!clip.empty()) {
     // In whole device pixels, so the edge pixels are drawn afresh, not blended.
-    const Rect px = pixelRectOf(*clip);
-    cairo_rectangle(cr, px.x(), px.y(), px.width(), px.height());
+    for (const Rect& points : clip) {
+      const Rect px = pixelRectOf(points);
+      cairo_rectangle(cr, px.x(), px.y(), px.width(), px.height());
+    }
     cairo_clip(cr);
   }
   // An opaque plain root that covers the frame paints every pixel itself;

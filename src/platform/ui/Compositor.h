@@ -12,6 +12,7 @@
 
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/DamageRects.h"
 
 typedef struct _cairo cairo_t;
 
@@ -29,6 +30,9 @@ class Compositor {
   // With `clip` (in points) only the pixels it touches are drawn again; the
   // rest keep the previous frame's.
   const std::shared_ptr<Image>& render(Layer& root, double time, const std::optional<Rect>& clip = std::nullopt);
+  // The same, drawn again only at the pixels the rectangles (in points)
+  // touch; none draws the whole frame.
+  const std::shared_ptr<Image>& render(Layer& root, double time, const std::vector<Rect>& clip);
   // Lays the view tree out, then renders its layer at the main loop's now.
   const std::shared_ptr<Image>& renderView(View& root, const std::optional<Rect>& clip = std::nullopt);
 
@@ -37,10 +41,11 @@ class Compositor {
   static bool animatesAt(const Layer& root, double time);
   // Where the frame at `to` differs from the frame at `from` through the
   // animations (in `root`'s superlayer points): the places, at both times,
-  // of every layer subtree whose presentation differs; nothing when no
-  // animation moved anything visible. Hidden and fully transparent layers
-  // count as nothing.
-  static std::optional<Rect> animatedRectBetween(const Layer& root, double from, double to);
+  // of each layer of every subtree whose presentation differs, a layer apart
+  // from the next where they lie apart (a breathing face and the drop that
+  // falls from it far below); empty when no animation moved anything
+  // visible. Hidden and fully transparent layers count as nothing.
+  static DamageRects animatedRectsBetween(const Layer& root, double from, double to);
   // The rectangle (in `root`'s superlayer points) where `layer`'s contents
   // and drawn content are shown at `time`; empty when it is not in the tree.
   static Rect contentsRectIn(const Layer& root, const Layer& layer, double time);

@@ -21,6 +21,7 @@
 #include "platform/ui/Accelerometer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/DamageRects.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/LayerDamage.h"
 #include "platform/ui/PhoneFit.h"
@@ -91,7 +92,7 @@ struct WindowHost::Impl {
   // Whether the whole window is put again (bars and all) or only the
   // frame's pixels composed since the last present (`changed`).
   bool presentWhole = true;
-  std::optional<Rect> changed;
+  DamageRects changed;
   double brightness = -1;
   std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
   std::optional<Size> chosenSize;  // resized by the person, not yet written
@@ -348,7 +349,7 @@ bool WindowHost::pump() {
   if (!isOpen()) return false;  // closed by posted work (a signal, say)
   if (composeIfChanged()) {
     impl_->needsPresent = true;
-    impl_->changed = impl_->changed ? impl_->changed->unionWith(lastComposed_) : lastComposed_;
+    for (const Rect& px : lastComposedRects_) impl_->changed.add(px);
   }
   // Screen brightness dims the picture.
   const double brightness = std::clamp(Screen::main().brightness(), 0.0, 1.0);
@@ -372,40 +373,49 @@ bool WindowHost::composeIfChanged() {
   // when one moved something visible since the last frame composed.
   impl_->animating = Compositor::animatesAt(key->layer(), now);
   const bool whole = key != impl_->shownWindow || damage.wholeFrame();
-  std::optional<Rect> moved;
+  DamageRects points;
   // Animations move at most once a refresh, however often timers wake the host.
   const bool refreshDue = now - impl_->composedAt >= 0.9 * DisplayLink::kFrameDuration;
   if (!whole && impl_->animating && (refreshDue || !damage.isClean()))
-    moved = Compositor::animatedRectBetween(key->layer(), impl_->composedAt, now);
+    points = Compositor::animatedRectsBetween(key->layer(), impl_->composedAt, now);
   impl_->shownWindow = key;
   Compositor& compositor = *impl_->compositor;
   const Image& frame = *compositor.frame();
   const Rect all(0, 0, frame.width(), frame.height());
-  std::optional<Rect> clip;
+  std::vector<Rect> clip;  // in points; none: the whole frame
+  DamageRects pixels;
   if (!whole) {
-    if (damage.isClean() && !moved) return false;
-    Rect points = moved ? *moved : Rect();
+    if (damage.isClean() && points.empty()) return false;
     for (const auto& weak : damage.damagedContents())
-      if (auto layer = weak.lock()) {
-        const Rect r = Compositor::contentsRectIn(key->layer(), *layer, now);
-        if (!r.isEmpty()) points = points.isEmpty() ? r : points.unionWith(r);
-      }
+      if (auto layer = weak.lock()) points.add(Compositor::contentsRectIn(key->layer(), *layer, now));
     damage.clear();
-    if (points.isEmpty()) return false;  // nothing shown changed
-    const Rect px = compositor.pixelRectOf(points);
-    if (px.isEmpty()) return false;
-    // Past most of the frame, clipping saves less than it costs.
-    if (px.width() * px.height() < 0.6 * all.width() * all.height()) clip = points;
+    if (points.empty()) return false;  // nothing shown changed
+    if (!points.unbounded()) {
+      // Places off the frame (a sprite swimming in from beside it) draw nothing.
+      for (const Rect& r : points.rects())
+        if (const Rect px = compositor.pixelRectOf(r); !px.isEmpty()) {
+          pixels.add(px);
+          clip.push_back(r);
+        }
+      if (pixels.empty()) return false;
+      // Past most of the frame, clipping saves less than it costs.
+      if (pixels.area() >= 0.6 * all.width() * all.height()) clip.clear();
+    }
   }
   damage.clear();
   impl_->composedAt = now;
   // Laid out above: drawn at the time the damage was read for.
   compositor.render(key->layer(), now, clip);
-  lastComposed_ = clip ? compositor.pixelRectOf(*clip) : all;
-  const SDL_Rect rect{int(lastComposed_.x()), int(lastComposed_.y()), int(lastComposed_.width()),
-                      int(lastComposed_.height())};
-  const uint8_t* data = frame.data() + size_t(rect.y) * size_t(frame.stride()) + size_t(rect.x) * 4;
-  SDL_UpdateTexture(impl_->texture, &rect, data, frame.stride());
+  lastComposedRects_.clear();
+  if (clip.empty()) lastComposedRects_.push_back(all);
+  for (const Rect& points : clip) lastComposedRects_.push_back(compositor.pixelRectOf(points));
+  lastComposed_ = Rect();
+  for (const Rect& px : lastComposedRects_) {
+    lastComposed_ = lastComposed_.unionWith(px);
+    const SDL_Rect rect{int(px.x()), int(px.y()), int(px.width()), int(px.height())};
+    const uint8_t* data = frame.data() + size_t(rect.y) * size_t(frame.stride()) + size_t(rect.x) * 4;
+    SDL_UpdateTexture(impl_->texture, &rect, data, frame.stride());
+  }
   ++composed_;
   return true;
 }
@@ -420,15 +430,17 @@ void WindowHost::present() {
   const Image& frame = *impl_->compositor->frame();
   // The software renderer draws into the window's own pixels, which stay
   // from one present to the next: after a partial composition only its
-  // rectangle is scaled into the window again (with a pixel of margin for
+  // rectangles are scaled into the window again (with a pixel of margin for
   // the scaling's filter), not the whole frame and the bars.
-  if (!impl_->presentWhole && impl_->changed && dim <= 0.5) {
-    const Rect c = impl_->changed->insetBy(-2, -2).intersection(Rect(0, 0, frame.width(), frame.height()));
+  if (!impl_->presentWhole && !impl_->changed.empty() && dim <= 0.5) {
     const double sx = target.w / frame.width(), sy = target.h / frame.height();
-    const SDL_Rect from{int(c.x()), int(c.y()), int(c.width()), int(c.height())};
-    const SDL_FRect to{float(target.x + c.x() * sx), float(target.y + c.y() * sy), float(c.width() * sx),
-                       float(c.height() * sy)};
-    SDL_RenderCopyF(impl_->renderer, impl_->texture, &from, &to);
+    for (const Rect& changed : impl_->changed.rects()) {
+      const Rect c = changed.insetBy(-2, -2).intersection(Rect(0, 0, frame.width(), frame.height()));
+      const SDL_Rect from{int(c.x()), int(c.y()), int(c.width()), int(c.height())};
+      const SDL_FRect to{float(target.x + c.x() * sx), float(target.y + c.y() * sy), float(c.width() * sx),
+                         float(c.height() * sy)};
+      SDL_RenderCopyF(impl_->renderer, impl_->texture, &from, &to);
+    }
   } else {
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl_->renderer);
@@ -443,7 +455,7 @@ void WindowHost::present() {
   SDL_RenderPresent(impl_->renderer);
   impl_->needsPresent = false;
   impl_->presentWhole = false;
-  impl_->changed.reset();
+  impl_->changed.clear();
   ++frames_;
 }
 

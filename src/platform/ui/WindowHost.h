@@ -5,15 +5,17 @@
 // finger and a right-button drag tilting the accelerometer. Runs on the main
 // thread, interleaving SDL events and the main run loop. A frame is composed
 // only when something shown changed (a layer, a running animation, new
-// preview pixels), and then only the damaged rectangle when that is the
-// smaller job; an idle screen composes nothing and `run()` sleeps until an
-// event, posted work or the next timer. Minimising (or hiding) the window
+// preview pixels), and then only the damaged rectangles (one per place
+// that changed, see DamageRects) when that is the smaller job; an idle
+// screen composes nothing and `run()` sleeps until an event, posted work or
+// the next timer. Minimising (or hiding) the window
 // sends the application to the background, restoring it brings it back.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Result.h"
@@ -53,8 +55,9 @@ class WindowHost {
   // the window was resized or uncovered) and frames composed.
   int framesShown() const { return frames_; }
   int framesComposed() const { return composed_; }
-  // The pixels of the frame the last composition drew again (the whole
-  // frame, or the damaged rectangle).
+  // The pixels of the frame the last composition drew again: the whole
+  // frame or the damaged rectangles, and the box around them.
+  const std::vector<Rect>& lastComposedRects() const { return lastComposedRects_; }
   Rect lastComposedRect() const { return lastComposed_; }
   // SDL's id of the open window (0 when closed), which its events carry.
   uint32_t windowId() const;
@@ -66,6 +69,7 @@ class WindowHost {
   int frames_ = 0;
   int composed_ = 0;
   Rect lastComposed_;
+  std::vector<Rect> lastComposedRects_;
 
   // Matches the frame's size to the window's; false when no texture can be made.
   bool fitToWindow();

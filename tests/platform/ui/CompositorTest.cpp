@@ -374,6 +374,49 @@ TEST_F(CompositorTest, FramesFromTheStillBackdropEqualFramesComposedWhole) {
   }
 }
 
+// A swaying face whose drop falls far below it: what moved is two places,
+// the face with its eye and the drop, not the screen between them; a frame
+// redrawn only there equals one composed whole.
+TEST_F(CompositorTest, AFrameRedrawnWhereEachLayerMovedEqualsAWholeFrame) {
+  window->setBackgroundColor(Color(0.9, 0.9, 0.8));
+  auto backdrop = std::make_shared<ImageView>(Rect(0, 0, 320, 568));
+  backdrop->setImage(filled(32, 57, Color(0.2, 0.5, 0.3)));
+  window->addSubview(backdrop);
+  auto face = std::make_shared<View>(Rect(20, 30, 200, 100));
+  face->setBackgroundColor(Color(1, 0.6, 0.2, 0.9));
+  window->addSubview(face);
+  auto eye = std::make_shared<ImageView>(Rect(60.5, 20.25, 31, 31));
+  eye->setImage(filled(24, 24, Color(0.1, 0.1, 0.9)));
+  face->addSubview(eye);
+  auto drop = std::make_shared<View>(Rect(100, 90, 6, 20));
+  drop->setBackgroundColor(Color(0.3, 0.7, 1, 0.8));
+  face->addSubview(drop);
+  auto sway = BasicAnimation::make("position.x");
+  sway->setFromValue(120.0);
+  sway->setToValue(127.0);
+  sway->setDuration(1.0);
+  face->layer().addAnimation(sway, "sway");
+  auto fall = BasicAnimation::make("position.y");
+  fall->setFromValue(100.0);
+  fall->setToValue(460.0);
+  fall->setDuration(1.0);
+  drop->layer().addAnimation(fall, "fall");
+  loop().advance(0.3);  // the drop well below the face
+  render();
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE("frame " + std::to_string(step));
+    const double from = loop().now();
+    loop().advance(0.05);
+    const DamageRects moved = Compositor::animatedRectsBetween(window->layer(), from, loop().now());
+    ASSERT_EQ(moved.rects().size(), 2u);
+    EXPECT_LT(moved.area(), 0.2 * 320 * 568);
+    compositor.render(window->layer(), loop().now(), moved.rects());
+    Compositor whole;
+    whole.renderView(*window);
+    EXPECT_EQ(pixelsApart(*compositor.frame(), *whole.frame()), 0);
+  }
+}
+
 // Pictures upright at whole pixels are laid over the frame by the
 // compositor's own blit: the frame must hold what Cairo painted there
 // (nearest sampling at the rounded place, the copy at the drawn size, the

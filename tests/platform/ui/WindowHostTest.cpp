@@ -285,6 +285,51 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   unsetenv("DISPLAY");
 }
 
+// Two sprites moving at opposite corners: each frame draws their two places
+// again, not the box around both (most of the screen), and the window shows
+// both where they now are.
+TEST_F(WindowHostTest, SpritesFarApartAreComposedEachInItsOwnPlace) {
+  vxtest::Xvfb& x = sharedXvfb();
+  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  window->setBackgroundColor(Color::white());
+  auto top = std::make_shared<View>(Rect(10, 10, 40, 40));
+  top->setBackgroundColor(Color::rgb(255, 0, 0));
+  window->addSubview(top);
+  auto bottom = std::make_shared<View>(Rect(260, 510, 40, 40));
+  bottom->setBackgroundColor(Color::rgb(0, 0, 255));
+  window->addSubview(bottom);
+  WindowHost host(1.0);
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
+  ASSERT_TRUE(host.pump());
+  auto slide = [](double from, double to) {
+    auto a = BasicAnimation::make("position.x");
+    a->setFromValue(from);
+    a->setToValue(to);
+    a->setDuration(1.0);
+    return a;
+  };
+  top->layer().addAnimation(slide(30, 60), "slide");
+  bottom->layer().addAnimation(slide(280, 250), "slide");
+  ASSERT_TRUE(host.pump());
+  for (int i = 0; i < 5; ++i) {
+    loop().advance(0.1);
+    ASSERT_TRUE(host.pump());
+    ASSERT_EQ(host.lastComposedRects().size(), 2u);
+    for (const Rect& r : host.lastComposedRects()) EXPECT_LT(r.width() * r.height(), 0.05 * 640 * 1136);
+  }
+  // Half-way: the red one spans 25 to 65 points (from 10 to 50), the blue
+  // one 245 to 285 (from 260 to 300); at scale 1, two pixels a point.
+  EXPECT_EQ(shownAt(host, 2 * 60, 2 * 30), 0xff0000u);
+  EXPECT_EQ(shownAt(host, 2 * 20, 2 * 30), 0xffffffu);
+  EXPECT_EQ(shownAt(host, 2 * 246, 2 * 530), 0x0000ffu);
+  EXPECT_EQ(shownAt(host, 2 * 286, 2 * 530), 0xffffffu);
+  host.close();
+  unsetenv("DISPLAY");
+}
+
 // Minimised, the window's app has left the screen as a phone's app does
 // when the person leaves it; restored, it comes back. Without a window
 // manager the desktop minimises by unmapping the window, as SDL's hide does.
