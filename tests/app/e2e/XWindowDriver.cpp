@@ -49,6 +49,19 @@ Window findTitled(Display* display, Window parent, const std::string& title) {
 // process there, leaving its servers behind. The request fails instead.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// Fills what a pointer event (motion or button) says of where it happened.
+template <typename PointerEvent>
+void aimAt(PointerEvent& event, int type, Display* display, Window window, int x, int y) {
+  event.type = type;
+  event.display = display;
+  event.window = window;
+  event.root = DefaultRootWindow(display);
+  event.x = x;
+  event.y = y;
+  event.same_screen = True;
+  event.time = CurrentTime;
+}
+
 }  // namespace
 
 XWindowDriver::XWindowDriver(const std::string& display) : impl_(std::make_unique<Impl>()) {
@@ -84,35 +97,23 @@ void XWindowDriver::click(plat::Point point) {
   const int x = static_cast<int>(phone.minX() + point.x * phone.width() / 320);
   const int y = static_cast<int>(phone.minY() + point.y * phone.height() / 568);
   Display* d = impl_->display;
+  auto send = [&](XEvent& e, long mask, double settle) {
+    XSendEvent(d, impl_->window, True, mask, &e);
+    XFlush(d);
+    pause(settle);
+  };
   // The pointer moves there first: the program takes a button at the place
   // it last saw the pointer.
   XEvent e;
   std::memset(&e, 0, sizeof e);
-  e.xmotion.type = MotionNotify;
-  e.xmotion.display = d;
-  e.xmotion.window = impl_->window;
-  e.xmotion.root = DefaultRootWindow(d);
-  e.xmotion.x = x;
-  e.xmotion.y = y;
-  e.xmotion.same_screen = True;
-  e.xmotion.time = CurrentTime;
-  XSendEvent(d, impl_->window, True, PointerMotionMask, &e);
-  XFlush(d);
-  pause(0.05);
+  aimAt(e.xmotion, MotionNotify, d, impl_->window, x, y);
+  send(e, PointerMotionMask, 0.05);
   for (int type : {ButtonPress, ButtonRelease}) {
     std::memset(&e, 0, sizeof e);
-    e.xbutton.type = type;
-    e.xbutton.display = d;
-    e.xbutton.window = impl_->window;
-    e.xbutton.root = DefaultRootWindow(d);
-    e.xbutton.x = x;
-    e.xbutton.y = y;
+    aimAt(e.xbutton, type, d, impl_->window, x, y);
     e.xbutton.button = Button1;
     e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-    e.xbutton.same_screen = True;
-    XSendEvent(d, impl_->window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    XFlush(d);
-    pause(0.08);
+    send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, 0.08);
   }
 }
 

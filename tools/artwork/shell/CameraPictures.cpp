@@ -130,24 +130,22 @@ void storeBox(GraphicsContext& gc, Size s) {
   gc.lineTo({front.maxX(), front.minY()});
   gc.closePath();
   gc.fillPath();
-  // The lid, tipped back behind the box.
-  gc.beginPath();
-  gc.moveTo({front.minX() + w * 0.08, front.minY() - h * 0.1});
-  gc.lineTo({front.minX() + w * 0.02, front.minY() - h * 0.3});
-  gc.lineTo({front.maxX() - w * 0.02, front.minY() - h * 0.3});
-  gc.lineTo({front.maxX() - w * 0.08, front.minY() - h * 0.1});
-  gc.closePath();
+  // The lid, tipped back behind the box: filled, then rimmed in gold.
+  const auto addLid = [&] {
+    gc.beginPath();
+    gc.moveTo({front.minX() + w * 0.08, front.minY() - h * 0.1});
+    gc.lineTo({front.minX() + w * 0.02, front.minY() - h * 0.3});
+    gc.lineTo({front.maxX() - w * 0.02, front.minY() - h * 0.3});
+    gc.lineTo({front.maxX() - w * 0.08, front.minY() - h * 0.1});
+    gc.closePath();
+  };
+  addLid();
   gc.setFillColor(kSea);
   gc.fillPath();
   gc.setStrokeColor(kGold);
   gc.setLineWidth(3);
   gc.setLineJoin(plat::LineJoin::Round);
-  gc.beginPath();
-  gc.moveTo({front.minX() + w * 0.08, front.minY() - h * 0.1});
-  gc.lineTo({front.minX() + w * 0.02, front.minY() - h * 0.3});
-  gc.lineTo({front.maxX() - w * 0.02, front.minY() - h * 0.3});
-  gc.lineTo({front.maxX() - w * 0.08, front.minY() - h * 0.1});
-  gc.closePath();
+  addLid();
   gc.strokePath();
   // The starfish rising out of it.
   gc.setStrokeColor(kNavy);
