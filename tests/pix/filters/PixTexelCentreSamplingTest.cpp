@@ -143,3 +143,23 @@ TEST_F(PixTexelCentreSamplingTest, GaussianBlursGiveTheirMergedOutput) {
     EXPECT_TRUE(picturesNear(got, c.reference, 2)) << c.name;
   }
 }
+
+TEST_F(PixTexelCentreSamplingTest, SobelOfEveryLuminanceGivesItsTwoPassOutput) {
+  // Neighbours far apart in colour, so that nearly every byte of luminance
+  // turns up between neighbours; the twin with its texel size set by hand
+  // always draws the luminance into an 8-bit texture and the gradient after
+  // it. Strength 4 makes a step of one byte in the luminance show.
+  Picture sweep(256, 48);
+  for (int y = 0; y < sweep.height; ++y)
+    for (int x = 0; x < sweep.width; ++x)
+      sweep.at(x, y) = {static_cast<float>(x) / 255.0f, static_cast<float>((x * 3 + y * 53) % 256) / 255.0f,
+                        static_cast<float>((x * 29 + y * 11) % 256) / 255.0f, 1.0f};
+  for (const Picture& input : {sweep, photo()})
+    for (const float strength : {1.0f, 4.0f}) {
+      const Pair pair = pairOf<PixSobelEdgeDetectionFilter>(static_cast<float>(input.width), static_cast<float>(input.height));
+      for (auto& f : {pair.nearest, pair.linear})
+        std::static_pointer_cast<PixSobelEdgeDetectionFilter>(f)->setEdgeStrength(strength);
+      EXPECT_TRUE(picturesNear(render(pair.nearest, input), render(pair.linear, input), 0))
+          << input.width << " wide, strength " << strength;
+    }
+}
