@@ -494,7 +494,9 @@ void WindowHost::present() {
   // takes what changed since the last present, or the whole frame after
   // presents that went around it.
   if (impl_->textureStale || impl_->presentWhole) {
-    SDL_UpdateTexture(impl_->texture, nullptr, frame.data(), frame.stride());
+    // The frame's own size: rounding may make the texture a row larger.
+    const SDL_Rect all{0, 0, frame.width(), frame.height()};
+    SDL_UpdateTexture(impl_->texture, &all, frame.data(), frame.stride());
     impl_->textureStale = false;
     impl_->presentWhole = true;
   } else {
