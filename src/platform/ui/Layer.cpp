@@ -320,6 +320,10 @@ std::optional<Layer::Fade> Layer::transitionAt(double time) const {
 LayerState Layer::presentation() const { return presentationAt(RunLoop::main().now()); }
 
 LayerState Layer::presentationAt(double time) const {
+  if (animations_.empty()) return model_;
+  const uint64_t generation = LayerDamage::shared().generation();
+  for (const KeptPresentation& k : kept_)
+    if (k.time == time && k.generation == generation) return k.state;
   LayerState s = model_;
   for (const auto& [k, a] : animations_) {
     auto* pa = dynamic_cast<const PropertyAnimation*>(a.get());
@@ -327,6 +331,12 @@ LayerState Layer::presentationAt(double time) const {
     auto f = pa->progressAt(time);
     if (!f) continue;
     s.setValue(pa->keyPath(), pa->valueAt(*f, s.value(pa->keyPath())));
+  }
+  // The older of the two goes.
+  if (kept_.size() < 2) kept_.push_back({time, generation, s});
+  else {
+    kept_[0] = std::move(kept_[1]);
+    kept_[1] = {time, generation, s};
   }
   return s;
 }

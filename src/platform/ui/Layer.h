@@ -199,6 +199,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::optional<Fade> transitionAt(double time) const;
 
   // The model state and the presentation at a time (default: the main loop's now).
+  // An animated layer keeps its last two presentations: a frame asks for
+  // each layer's at the last frame's time and its own, several times over.
   const LayerState& model() const { return model_; }
   LayerState presentation() const;
   LayerState presentationAt(double time) const;
@@ -245,6 +247,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::vector<std::shared_ptr<Layer>> sublayers_;
   std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
   std::map<const Animation*, std::shared_ptr<Image>> fadeFrom_;
+  // A presentation worked out at `time` while the layer damage's generation
+  // was `generation`: every change of a model value or of the animations
+  // moves the generation on, so a kept one is never stale.
+  struct KeptPresentation {
+    double time;
+    uint64_t generation;
+    LayerState state;
+  };
+  mutable std::vector<KeptPresentation> kept_;
 };
 
 }  // namespace plat

@@ -16,7 +16,22 @@ size_t pixelsOf(const EntryT& e) {
   return e.copy ? static_cast<size_t>(e.width) * static_cast<size_t>(e.height) : 0;
 }
 
+// A 64-bit finaliser: every input bit moves about half of the output bits.
+uint64_t mixBits(uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xff51afd7ed558ccdull;
+  v ^= v >> 33;
+  v *= 0xc4ceb9fe1a85ec53ull;
+  v ^= v >> 33;
+  return v;
+}
+
 }  // namespace
+
+size_t ScaledImageCache::KeyHash::operator()(const Key& k) const {
+  const uint64_t size = (uint64_t(uint32_t(k.width)) << 32) | uint32_t(k.height);
+  return size_t(mixBits(reinterpret_cast<uintptr_t>(k.image) ^ mixBits(size)));
+}
 
 ScaledImageCache::ScaledImageCache(size_t pixelBudget) : budget_(pixelBudget) {}
 

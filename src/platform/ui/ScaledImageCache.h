@@ -47,10 +47,12 @@ class ScaledImageCache {
     int width, height;
     bool operator==(const Key&) const = default;
   };
+  // The sizes of one picture's copies lie along a line (a breathing sprite
+  // grows wide as it grows short), and the image addresses share their low
+  // bits: each part is spread over all the bits before they are combined,
+  // so a frame's many look-ups each find their copy at the first node.
   struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.image) ^ (size_t(uint32_t(k.width)) << 1) ^ (size_t(uint32_t(k.height)) << 33);
-    }
+    size_t operator()(const Key& k) const;
   };
   using Entries = std::list<Entry>;
   // Forgets an entry; the next one in the list.

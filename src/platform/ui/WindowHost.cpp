@@ -93,6 +93,9 @@ struct WindowHost::Impl {
   // frame's pixels composed since the last present (`changed`).
   bool presentWhole = true;
   DamageRects changed;
+  // The texture lags the frame: presents went straight into the window's
+  // pixels since it was last filled (see present).
+  bool textureStale = true;
   double brightness = -1;
   std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
   std::optional<Size> chosenSize;  // resized by the person, not yet written
@@ -243,7 +246,7 @@ bool WindowHost::fitToWindow() {
   if (!impl_->texture) return false;
   impl_->compositor = std::make_unique<Compositor>(points, double(w) / points.width);
   impl_->shownWindow = nullptr;  // the next pass composes the whole frame
-  impl_->presentWhole = true;
+  impl_->presentWhole = impl_->textureStale = true;
   return true;
 }
 
@@ -410,13 +413,62 @@ bool WindowHost::composeIfChanged() {
   if (clip.empty()) lastComposedRects_.push_back(all);
   for (const Rect& points : clip) lastComposedRects_.push_back(compositor.pixelRectOf(points));
   lastComposed_ = Rect();
-  for (const Rect& px : lastComposedRects_) {
-    lastComposed_ = lastComposed_.unionWith(px);
-    const SDL_Rect rect{int(px.x()), int(px.y()), int(px.width()), int(px.height())};
-    const uint8_t* data = frame.data() + size_t(rect.y) * size_t(frame.stride()) + size_t(rect.x) * 4;
-    SDL_UpdateTexture(impl_->texture, &rect, data, frame.stride());
-  }
+  for (const Rect& px : lastComposedRects_) lastComposed_ = lastComposed_.unionWith(px);
   ++composed_;
+  return true;
+}
+
+namespace {
+
+// The window's own pixels when the frame can be copied into them as it is:
+// 32-bit words of the same red, green and blue places as the frame's (the
+// frame is opaque, so its alpha byte is the window's unused one), reachable
+// without a lock. Null otherwise.
+SDL_Surface* framePixelsOf(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || !surface->pixels || SDL_MUSTLOCK(surface)) return nullptr;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel != 4 || f->Rmask != 0xff0000u || f->Gmask != 0xff00u || f->Bmask != 0xffu) return nullptr;
+  return surface;
+}
+
+// Copies `rect` of the frame into `surface` with the frame's origin at (x, y).
+void copyFramePixels(const Image& frame, const SDL_Rect& rect, SDL_Surface* surface, int x, int y) {
+  const size_t bytes = size_t(rect.w) * 4;
+  for (int row = rect.y; row < rect.y + rect.h; ++row)
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y + row) * size_t(surface->pitch) + size_t(x + rect.x) * 4,
+                frame.data() + size_t(row) * size_t(frame.stride()) + size_t(rect.x) * 4, bytes);
+}
+
+SDL_Rect sdlRect(const Rect& r) { return {int(r.x()), int(r.y()), int(r.width()), int(r.height())}; }
+
+}  // namespace
+
+bool WindowHost::presentStraight(const Rect& shown) {
+  const Image& frame = *impl_->compositor->frame();
+  const bool whole = std::fabs(shown.x() - std::round(shown.x())) < 1e-9 &&
+                     std::fabs(shown.y() - std::round(shown.y())) < 1e-9;
+  if (!whole || shown.width() != frame.width() || shown.height() != frame.height()) return false;
+  SDL_Surface* surface = framePixelsOf(impl_->window);
+  if (!surface) return false;
+  const int x = int(std::lround(shown.x())), y = int(std::lround(shown.y()));
+  if (x < 0 || y < 0 || x + frame.width() > surface->w || y + frame.height() > surface->h) return false;
+  const Rect all(0, 0, frame.width(), frame.height());
+  if (impl_->presentWhole || impl_->changed.empty() || impl_->changed.unbounded()) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    copyFramePixels(frame, sdlRect(all), surface, x, y);
+    SDL_UpdateWindowSurface(impl_->window);
+  } else {
+    std::vector<SDL_Rect> put;
+    for (const Rect& changed : impl_->changed.rects()) {
+      const Rect c = changed.intersection(all);
+      if (c.isEmpty()) continue;
+      copyFramePixels(frame, sdlRect(c), surface, x, y);
+      put.push_back(sdlRect(c.offsetBy(x, y)));
+    }
+    if (!put.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, put.data(), int(put.size()));
+  }
+  impl_->textureStale = true;
   return true;
 }
 
@@ -428,6 +480,34 @@ void WindowHost::present() {
   const SDL_FRect target{float(shown.minX()), float(shown.minY()), float(shown.width()), float(shown.height())};
   const double dim = 1 - impl_->brightness;
   const Image& frame = *impl_->compositor->frame();
+  // Shown pixel for pixel and not dimmed, the frame goes straight into the
+  // window's own pixels (the shared memory image on X11): no texture to
+  // fill and no renderer's copy after it, a copy less of every changed pixel.
+  if (dim <= 0.5 && presentStraight(shown)) {
+    impl_->needsPresent = false;
+    impl_->presentWhole = false;
+    impl_->changed.clear();
+    ++frames_;
+    return;
+  }
+  // Otherwise the renderer scales the texture into the window: the texture
+  // takes what changed since the last present, or the whole frame after
+  // presents that went around it.
+  if (impl_->textureStale || impl_->presentWhole) {
+    // The frame's own size: rounding may make the texture a row larger.
+    const SDL_Rect all{0, 0, frame.width(), frame.height()};
+    SDL_UpdateTexture(impl_->texture, &all, frame.data(), frame.stride());
+    impl_->textureStale = false;
+    impl_->presentWhole = true;
+  } else {
+    for (const Rect& changed : impl_->changed.rects()) {
+      const Rect c = changed.intersection(Rect(0, 0, frame.width(), frame.height()));
+      if (c.isEmpty()) continue;
+      const SDL_Rect rect = sdlRect(c);
+      SDL_UpdateTexture(impl_->texture, &rect,
+                        frame.data() + size_t(rect.y) * size_t(frame.stride()) + size_t(rect.x) * 4, frame.stride());
+    }
+  }
   // The software renderer draws into the window's own pixels, which stay
   // from one present to the next: after a partial composition only its
   // rectangles are scaled into the window again (with a pixel of margin for

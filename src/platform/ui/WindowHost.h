@@ -76,6 +76,9 @@ class WindowHost {
   // Composes what changed; true when a frame was drawn.
   bool composeIfChanged();
   void present();
+  // Puts the frame straight into the window's pixels when it is shown at
+  // `shown` pixel for pixel; false where it cannot (then the renderer does).
+  bool presentStraight(const Rect& shown);
   // Seconds `run()` may sleep after a pass.
   double idleSeconds(double passStart) const;
   // The window's first size in window units.

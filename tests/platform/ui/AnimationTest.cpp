@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "UiFixture.h"
 #include "platform/ui/Animation.h"
@@ -59,6 +61,50 @@ TEST_F(AnimationTest, KeyframesHoldOutsideKeyTimesAndEaseEachSegment) {
       {8.1, 108.0}, {9.5, 108.0},  // after the last key time the last value holds
   };
   for (const auto& r : rows) EXPECT_NEAR(at(*layer, "position.y", t0 + r.t), r.y, 1e-6) << "t=" << r.t;
+}
+
+// A frame asks for an animated layer's presentation at the same time again
+// and again; whatever changes in between (a model value under the
+// animation, an animation added, removed or ended) shows in the next answer
+// for that same time.
+TEST_F(AnimationTest, APresentationAskedAgainAtTheSameTimeShowsEveryChangeSince) {
+  auto layer = Layer::create();
+  layer->setPosition({10, 100});
+  layer->setOpacity(1.0);
+  auto slide = BasicAnimation::make("position.x");
+  slide->setFromValue(0.0);
+  slide->setToValue(100.0);
+  slide->setDuration(1.0);
+  layer->addAnimation(slide, "slide");
+  const double t = now() + 0.5;
+  auto fade = BasicAnimation::make("opacity");
+  fade->setFromValue(0.0);
+  fade->setToValue(0.4);
+  fade->setDuration(1.0);
+  struct Change {
+    std::function<void()> make;
+    double x, y, opacity;  // at t afterwards
+  };
+  const Change changes[] = {
+      {[] {}, 50, 100, 1.0},
+      {[&] { layer->setPosition({10, 200}); }, 50, 200, 1.0},       // the model under the slide
+      {[&] { layer->setOpacity(0.5); }, 50, 200, 0.5},
+      {[&] { layer->addAnimation(fade, "fade"); }, 50, 200, 0.2},    // another animation
+      {[&] { layer->removeAnimationForKey("slide"); }, 10, 200, 0.2},
+      {[&] { layer->removeAllAnimations(); }, 10, 200, 0.5},
+      {[&] { layer->addAnimation(slide, "slide"); }, 10, 200, 0.5},  // begins now: t is in its first half
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    // Asked before the change, at t and at another time, as a frame does.
+    at(*layer, "position.x", t);
+    at(*layer, "position.x", t - 0.25);
+    changes[i].make();
+    const double x = i + 1 == std::size(changes) ? 100.0 * (t - now()) / 1.0 : changes[i].x;
+    EXPECT_NEAR(at(*layer, "position.x", t), x, 1e-9);
+    EXPECT_NEAR(at(*layer, "position.y", t), changes[i].y, 1e-9);
+    EXPECT_NEAR(at(*layer, "opacity", t), changes[i].opacity, 1e-9);
+  }
 }
 
 TEST_F(AnimationTest, KeyTimesStartingAboveZeroHoldTheFirstValue) {

@@ -330,6 +330,51 @@ TEST_F(WindowHostTest, SpritesFarApartAreComposedEachInItsOwnPlace) {
   unsetenv("DISPLAY");
 }
 
+// Shown pixel for pixel the frame goes straight into the window's pixels;
+// dimmed, the renderer puts it through its texture instead. Whichever way a
+// frame goes, the window shows the latest one, also after frames that went
+// the other way, and the dimmed picture is the frame under the shade.
+TEST_F(WindowHostTest, TheWindowShowsTheLatestFrameWhicheverWayItIsPut) {
+  vxtest::Xvfb& x = sharedXvfb();
+  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const double brightness = Screen::main().brightness();
+  window->setBackgroundColor(Color::white());
+  auto patch = std::make_shared<View>(Rect(40, 100, 100, 50));
+  patch->setBackgroundColor(Color::rgb(255, 0, 0));
+  window->addSubview(patch);
+  WindowHost host(1.0);
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
+  ASSERT_TRUE(host.pump());
+  struct Step {
+    double brightness;
+    Color patch;
+    uint32_t shownPatch, shownElsewhere;  // at (180, 250) and (400, 700), pixels
+  };
+  // A shade of (dim - 0.5) x 255 = 76 over the picture at brightness 0.2.
+  const Step steps[] = {
+      {1.0, Color::rgb(0, 255, 0), 0x00ff00u, 0xffffffu},  // in place, straight into the window
+      {0.2, Color::rgb(0, 255, 0), 0x00b300u, 0xb3b3b3u},  // dimmed: the renderer takes over
+      {0.2, Color::rgb(0, 0, 255), 0x0000b3u, 0xb3b3b3u},  // in place through the renderer
+      {1.0, Color::rgb(0, 0, 255), 0x0000ffu, 0xffffffu},  // straight again
+      {1.0, Color::rgb(255, 255, 0), 0xffff00u, 0xffffffu},
+      {0.2, Color::rgb(255, 255, 0), 0xb3b300u, 0xb3b3b3u},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    Screen::main().setBrightness(steps[i].brightness);
+    patch->setBackgroundColor(steps[i].patch);
+    ASSERT_TRUE(host.pump());
+    EXPECT_EQ(shownAt(host, 180, 250), steps[i].shownPatch);
+    EXPECT_EQ(shownAt(host, 400, 700), steps[i].shownElsewhere);
+  }
+  Screen::main().setBrightness(brightness);
+  host.close();
+  unsetenv("DISPLAY");
+}
+
 // Minimised, the window's app has left the screen as a phone's app does
 // when the person leaves it; restored, it comes back. Without a window
 // manager the desktop minimises by unmapping the window, as SDL's hide does.
