@@ -34,13 +34,26 @@ vxtest::Xvfb& sharedXvfb() {
   return x;
 }
 
-using WindowHostTest = vxtest::UiTest;
+// Every window here opens on the shared server, with SDL's sound off; the
+// display is forgotten again after each test, passed or failed.
+class WindowHostTest : public vxtest::UiTest {
+ protected:
+  // False when there is no server to open a window on.
+  bool onSharedDisplay() {
+    vxtest::Xvfb& x = sharedXvfb();
+    if (!x.running()) return false;
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+  }
+  void TearDown() override {
+    unsetenv("DISPLAY");
+    vxtest::UiTest::TearDown();
+  }
+};
 
 TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
-  vxtest::Xvfb& x = sharedXvfb();
-  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
   auto button = std::make_shared<Button>(Rect(0, 0, 320, 568));
   int taps = 0;
   button->addTarget(this, [&](Control&) { ++taps; }, kControlEventTouchUpInside);
@@ -68,7 +81,6 @@ TEST_F(WindowHostTest, OpensUnderXvfbAndTheMouseIsTheFinger) {
   SDL_PushEvent(&quit);
   EXPECT_FALSE(host.pump());
   EXPECT_FALSE(host.isOpen());
-  unsetenv("DISPLAY");
 }
 
 // Clicks the left button at (x, y) of the window.
@@ -84,10 +96,7 @@ void click(int x, int y) {
 }
 
 TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
-  vxtest::Xvfb& x = sharedXvfb();
-  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
   int left = 0, right = 0;
   addRedAndBlueHalves(left, right);
   WindowHost host(0.5);
@@ -125,7 +134,6 @@ TEST_F(WindowHostTest, AResizedWindowScalesThePhoneAndTheMouseFollows) {
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(right, 1);
   host.close();
-  unsetenv("DISPLAY");
 }
 
 // A picture of one colour.
@@ -151,10 +159,7 @@ uint32_t shownAt(const WindowHost& host, int x, int y) {
 // rectangle); an animation composes every pass while it runs and once more
 // when it ends.
 TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
-  vxtest::Xvfb& x = sharedXvfb();
-  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
   window->setBackgroundColor(Color::white());
   auto preview = std::make_shared<ImageView>(Rect(40, 100, 100, 50));
   preview->setImage(plain(100, 50, Color::rgb(255, 0, 0)));
@@ -282,17 +287,13 @@ TEST_F(WindowHostTest, ComposesOnlyWhenSomethingShownChanged) {
   ASSERT_TRUE(host.pump());
   EXPECT_EQ(host.framesComposed(), before);
   host.close();
-  unsetenv("DISPLAY");
 }
 
 // Two sprites moving at opposite corners: each frame draws their two places
 // again, not the box around both (most of the screen), and the window shows
 // both where they now are.
 TEST_F(WindowHostTest, SpritesFarApartAreComposedEachInItsOwnPlace) {
-  vxtest::Xvfb& x = sharedXvfb();
-  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
   window->setBackgroundColor(Color::white());
   auto top = std::make_shared<View>(Rect(10, 10, 40, 40));
   top->setBackgroundColor(Color::rgb(255, 0, 0));
@@ -327,7 +328,6 @@ TEST_F(WindowHostTest, SpritesFarApartAreComposedEachInItsOwnPlace) {
   EXPECT_EQ(shownAt(host, 2 * 246, 2 * 530), 0x0000ffu);
   EXPECT_EQ(shownAt(host, 2 * 286, 2 * 530), 0xffffffu);
   host.close();
-  unsetenv("DISPLAY");
 }
 
 // Shown pixel for pixel the frame goes straight into the window's pixels;
@@ -335,10 +335,7 @@ TEST_F(WindowHostTest, SpritesFarApartAreComposedEachInItsOwnPlace) {
 // frame goes, the window shows the latest one, also after frames that went
 // the other way, and the dimmed picture is the frame under the shade.
 TEST_F(WindowHostTest, TheWindowShowsTheLatestFrameWhicheverWayItIsPut) {
-  vxtest::Xvfb& x = sharedXvfb();
-  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
   const double brightness = Screen::main().brightness();
   window->setBackgroundColor(Color::white());
   auto patch = std::make_shared<View>(Rect(40, 100, 100, 50));
@@ -372,17 +369,13 @@ TEST_F(WindowHostTest, TheWindowShowsTheLatestFrameWhicheverWayItIsPut) {
   }
   Screen::main().setBrightness(brightness);
   host.close();
-  unsetenv("DISPLAY");
 }
 
 // Minimised, the window's app has left the screen as a phone's app does
 // when the person leaves it; restored, it comes back. Without a window
 // manager the desktop minimises by unmapping the window, as SDL's hide does.
 TEST_F(WindowHostTest, MinimisingAndRestoringTheWindowSendTheAppToTheBackgroundAndBack) {
-  vxtest::Xvfb& x = sharedXvfb();
-  if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
   auto& app = Application::shared();
   app.launch();
   std::vector<std::string> posted;
@@ -419,7 +412,6 @@ TEST_F(WindowHostTest, MinimisingAndRestoringTheWindowSendTheAppToTheBackgroundA
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(host.pump());
   EXPECT_EQ(posted.size(), 4u);
   host.close();
-  unsetenv("DISPLAY");
 }
 
 }  // namespace
