@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TimingFunction.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace share {
@@ -72,8 +73,12 @@ void VXShareProgressView::showUpdateProgress(const std::string& message) {
   }
   progressHUD_->setLabelText(message);
   layoutBox();
-  w->sendSubviewToBack(vexloBackIconView().get());
-  w->bringSubviewToFront(vexloIconView().get());
+  // Bottom to top over whatever the window shows: the cover, the mascot's
+  // back half, the box, the front half. The head shows above the box's top
+  // edge, undimmed, and the hands hold on in front of it.
+  const plat::View* bottomToTop[] = {alphaView_.get(), vexloBackIconView().get(), progressHUD_.get(),
+                                     vexloIconView().get()};
+  for (const plat::View* view : bottomToTop) w->bringSubviewToFront(view);
   showAnimation();
 }
 

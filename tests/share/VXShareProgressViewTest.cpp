@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "kit/VXLoadingView.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -53,8 +58,11 @@ TEST_F(VXShareProgressViewTest, OpensCentredWithTheMascotOnTopAndClosesTwoSecond
   const auto& front = box->vexloIconView();
   EXPECT_DOUBLE_EQ(front->frame().x(), 10);
   EXPECT_DOUBLE_EQ(front->frame().y(), box->progressHUD()->frame().y() - front->frame().height() + 40);
-  EXPECT_EQ(window->subviews().front(), box->vexloBackIconView()) << "the back half lies behind everything";
-  EXPECT_EQ(window->subviews().back(), front);
+  std::vector<const plat::View*> order;
+  for (const auto& view : window->subviews()) order.push_back(view.get());
+  EXPECT_EQ(order, (std::vector<const plat::View*>{box->alphaView().get(), box->vexloBackIconView().get(),
+                                                   box->progressHUD().get(), front.get()}))
+      << "cover, back half, box, front half";
   loop().advance(0.4);
   EXPECT_NEAR(box->alphaView()->alpha(), 0.6, 1e-9);
   EXPECT_FALSE(box->hasTapGesture());
@@ -69,6 +77,60 @@ TEST_F(VXShareProgressViewTest, OpensCentredWithTheMascotOnTopAndClosesTwoSecond
   EXPECT_FALSE(box->alphaView());
   EXPECT_FALSE(box->hasTapGesture());
   EXPECT_TRUE(window->subviews().empty());
+}
+
+// What a person sees of the mascot once the box has settled over a screen:
+// the head above the box's top edge in its own colours (in front of the
+// dimming cover), the box in front of the rest of the head, and the hands in
+// front of the box. Pixel by pixel over the mascot's frame, against the
+// mascot's own pictures and against the same screen drawn without the back
+// half. With VEXLO_LOOK_DIR set, the screen is kept there as a picture.
+TEST_F(VXShareProgressViewTest, TheWholeMascotHangsOnTheBoxOverADimmedScreen) {
+  auto screen = std::make_shared<plat::View>(window->bounds());
+  screen->setBackgroundColor(plat::Color::rgb(40, 160, 220));
+  window->addSubview(screen);
+  box->showUpdateProgress("Uploading");
+  loop().advance(1.0);
+
+  const double scale = plat::Screen::main().scale();
+  plat::Compositor compositor(plat::Screen::main().bounds().size, scale);
+  const auto shown = compositor.renderView(*window)->copy();
+  if (const char* dir = std::getenv("VEXLO_LOOK_DIR")) (void)shown->savePNG(std::string(dir) + "/progress-box.png");
+  box->vexloBackIconView()->setHidden(true);
+  const auto withoutHead = compositor.renderView(*window)->copy();
+  box->vexloBackIconView()->setHidden(false);
+
+  const plat::Image& back = *box->vexloBackIconView()->image();
+  const plat::Image& front = *box->vexloIconView()->image();
+  const plat::Rect mascot = box->vexloIconView()->frame();
+  const plat::Rect hud = box->progressHUD()->frame();
+  const int left = int(mascot.x() * scale), top = int(mascot.y() * scale);
+  const int boxTop = int(hud.y() * scale), boxInside = int((hud.y() + 6) * scale);
+  auto near = [](plat::RGBA8 a, plat::RGBA8 b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+  };
+  int head = 0, headShown = 0, hidden = 0, hiddenByBox = 0, hands = 0, handsShown = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) {
+      const int wx = left + x, wy = top + y;
+      const plat::RGBA8 b = back.pixelAt(x, y), f = front.pixelAt(x, y), seen = shown->pixelAt(wx, wy);
+      if (f.a == 255) {
+        ++hands;
+        handsShown += near(seen, f);
+      } else if (f.a == 0 && b.a == 255 && wy < boxTop) {
+        ++head;
+        headShown += near(seen, b);
+      } else if (f.a == 0 && b.a == 255 && wy >= boxInside) {
+        ++hidden;
+        hiddenByBox += near(seen, withoutHead->pixelAt(wx, wy));
+      }
+    }
+  ASSERT_GT(head, 0);
+  ASSERT_GT(hidden, 0);
+  ASSERT_GT(hands, 0);
+  EXPECT_EQ(headShown, head) << "the head shows above the box, undimmed";
+  EXPECT_EQ(hiddenByBox, hidden) << "the box lies in front of the rest of the head";
+  EXPECT_EQ(handsShown, hands) << "the hands lie in front of the box";
 }
 
 TEST_F(VXShareProgressViewTest, ClosableMessageClosesByTapOutsideTheBoxBandOnlyOrByItself) {
