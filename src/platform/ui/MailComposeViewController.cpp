@@ -142,11 +142,9 @@ Result<std::string> MailComposeViewController::keepInOutbox(const std::string& m
 }
 
 void MailComposeViewController::showKeptInOutbox(const std::string& path) {
-  const std::string name = path.substr(path.find_last_of('/') + 1);
-  auto alert = std::make_shared<AlertView>(
-      "Mail Not Sent",
-      "The mail program could not be opened. The message is kept in Outbox/" + name + " under the data root.",
-      std::weak_ptr<AlertViewDelegate>(), "OK");
+  auto alert = std::make_shared<AlertView>("Mail Not Sent",
+                                           "The mail program could not be opened. The message is kept in " + path + ".",
+                                           std::weak_ptr<AlertViewDelegate>(), "OK");
   alert->show();
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Value.h"
 #include "platform/store/UserDefaults.h"
@@ -16,6 +18,20 @@ namespace {
 // Share of the work area the first window may take: the rest is left for
 // the window's title bar and the desktop's panels.
 constexpr double kWorkAreaShare = 0.9;
+
+// The widest or tallest remembered size taken: no desktop makes a window
+// larger (X11 counts in 16 bits), and anything beyond is a damaged file.
+constexpr int kLargestSide = 32767;
+
+// One side of "<width>x<height>": digits only, within 1 ... kLargestSide.
+// `text` moves past what was read.
+std::optional<int> side(std::string_view& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || value < 1 || value > kLargestSide) return std::nullopt;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return value;
+}
 
 }  // namespace
 
@@ -41,9 +57,14 @@ Size PhoneWindowSize::firstSize(Size phone, Size workArea, std::optional<Size> r
 
 std::optional<Size> PhoneWindowSize::remembered(const UserDefaults& defaults) {
   const auto text = defaults.stringForKey(kDefaultsKey);
-  int w = 0, h = 0;
-  if (!text || std::sscanf(text->c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return std::nullopt;
-  return Size{double(w), double(h)};
+  if (!text) return std::nullopt;
+  std::string_view rest = *text;
+  const auto w = side(rest);
+  if (!w || rest.empty() || rest.front() != 'x') return std::nullopt;
+  rest.remove_prefix(1);
+  const auto h = side(rest);
+  if (!h || !rest.empty()) return std::nullopt;
+  return Size{double(*w), double(*h)};
 }
 
 void PhoneWindowSize::remember(UserDefaults& defaults, Size chosen) {

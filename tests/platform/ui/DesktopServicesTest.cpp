@@ -180,9 +180,8 @@ TEST_F(DesktopServicesTest, MailTheMailProgramCouldNotTakeIsKeptInTheOutboxAndSa
     ASSERT_TRUE(loop().runUntil([&] { return !AlertView::visibleAlerts().empty(); }, 20));
     const auto kept = outbox();
     ASSERT_EQ(kept.size(), 1u);
-    const std::string name = kept[0].substr(kept[0].find_last_of('/') + 1);
     const auto message = AlertView::visibleAlerts().back()->message();
-    EXPECT_NE(message.find("Outbox/" + name), std::string::npos) << message;
+    EXPECT_NE(message.find(" " + kept[0] + "."), std::string::npos) << "names the file it kept: " << message;
     auto text = readFile(kept[0]);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("To: friend@example.com"), std::string::npos);

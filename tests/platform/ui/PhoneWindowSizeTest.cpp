@@ -38,7 +38,10 @@ TEST(PhoneWindowSize, TheChosenSizeIsReadBackAndNonsenseIsIgnored) {
   EXPECT_FALSE(PhoneWindowSize::remembered(defaults));
   PhoneWindowSize::remember(defaults, {500.4, 700});
   EXPECT_EQ(PhoneWindowSize::remembered(defaults), (Size{500, 700}));
-  for (const char* bad : {"500", "x700", "-5x700", "0x0", "wide"}) {
+  defaults.setObject(Value(std::string("32767x1")), PhoneWindowSize::kDefaultsKey);
+  EXPECT_EQ(PhoneWindowSize::remembered(defaults), (Size{32767, 1})) << "the largest side X11 makes";
+  for (const char* bad : {"500", "x700", "-5x700", "0x0", "wide", "4294967796x700", "500x99999999999999999999",
+                          "500x40000", "+500x700", "500x700px", "500 x 700", "500x"}) {
     defaults.setObject(Value(std::string(bad)), PhoneWindowSize::kDefaultsKey);
     EXPECT_FALSE(PhoneWindowSize::remembered(defaults)) << bad;
   }
