@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -34,25 +37,38 @@ std::string homeButtons(const plat::Image& shot) {
   return out;
 }
 
+// The prefix holds characters the desktop entry format reserves.
 TEST(Install, InstalledProgramRunsFromAnyFolderOnItsOwnBundle) {
   vxtest::TempDir dir, elsewhere, built;
-  const std::string prefix = dir.file("prefix");
+  const std::string prefix = dir.file("pre fix$x%y");
   const auto install = installInto(dir, prefix);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   for (const char* file : {"bin/vexlo", "share/vexlo/resources/Info.plist", "share/vexlo/resources/home_octopus@2x.png",
                            "share/applications/vexlo.desktop", "share/icons/hicolor/128x128/apps/vexlo.png"})
     EXPECT_TRUE(std::ifstream(prefix + "/" + file).good()) << file;
-  // The desktop entry hands the program's own URL schemes (the sign-in
-  // callbacks) to the installed program as its one argument.
-  std::ifstream entry(prefix + "/share/applications/vexlo.desktop");
-  std::string exec, mimeTypes;
-  for (std::string line; std::getline(entry, line);) {
-    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+  // The desktop entry registers the program's own URL schemes (the sign-in
+  // callbacks), and GLib launches the installed program from it with a URL
+  // as its one argument: one of another scheme, which the program refuses
+  // on its stderr, so nothing is left running.
+  const std::string entryPath = prefix + "/share/applications/vexlo.desktop";
+  std::ifstream entry(entryPath);
+  std::string mimeTypes;
+  for (std::string line; std::getline(entry, line);)
     if (line.rfind("MimeType=", 0) == 0) mimeTypes = line.substr(9);
-  }
-  EXPECT_EQ(exec, prefix + "/bin/vexlo %u");
   EXPECT_EQ(mimeTypes, "x-scheme-handler/tumblr;x-scheme-handler/vivoruvi;");
+  const std::string url = "https://example.com/a b?c=%41";
+  const auto launched = e2e::runIn(elsewhere.path(), {"/usr/bin/env", "gio", "launch", entryPath, url},
+                                   bareEnvironment(elsewhere));
+  ASSERT_EQ(launched.status, 0) << "GLib refused the entry: " << launched.err;
+  std::string refusal;
+  for (int i = 0; i < 500 && refusal.find(url) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream err(elsewhere.file(".run-stderr"));
+    refusal.assign(std::istreambuf_iterator<char>(err), {});
+  }
+  EXPECT_NE(refusal.find("vexlo: "), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find(url), std::string::npos) << "the installed program did not get the URL: " << refusal;
   auto icon = plat::Image::load(prefix + "/share/icons/hicolor/128x128/apps/vexlo.png");
   ASSERT_TRUE(icon);
   EXPECT_EQ((*icon)->width(), 128);

@@ -1,0 +1,134 @@
+// The installed program's desktop entry as the desktop reads it: GLib's gio
+// loads the entry written for a program path with the characters the entry
+// format reserves, and launches a recording stand-in at that very path with
+// a URL as its one argument.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktopentry/DesktopEntry.h"
+#include "platform/core/Value.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/PropertyList.h"
+#include "support/TestEnvironment.h"
+
+extern char** environ;
+
+using desktopentry::DesktopEntry;
+
+namespace {
+
+// Runs `argv` (found on PATH) and waits for it; its exit status, -1 when it
+// could not start or did not exit.
+int run(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+plat::Value bundleInfo() {
+  auto info = plat::readPropertyListFile(std::string(VX_SOURCE_DIR) + "/resources/Info.plist");
+  EXPECT_TRUE(info.ok());
+  return info.ok() ? *info : plat::Value();
+}
+
+plat::Value infoWithSchemes(const std::vector<std::string>& schemes) {
+  plat::Array list;
+  for (const auto& s : schemes) list.push_back(plat::Value(s));
+  return plat::Value(plat::Dictionary{
+      {"CFBundleURLTypes", plat::Value(plat::Array{plat::Value(plat::Dictionary{{"CFBundleURLSchemes", plat::Value(list)}})})}});
+}
+
+TEST(DesktopEntry, GLibLaunchesTheProgramAtAPathWithReservedCharactersWithTheURLAsItsOneArgument) {
+  ASSERT_EQ(run({"sh", "-c", "command -v gio >/dev/null"}), 0) << "gio is missing: scripts/install-deps --test";
+  const auto entryTemplate = plat::readFile(std::string(VX_SOURCE_DIR) + "/src/app/vexlo.desktop.in");
+  ASSERT_TRUE(entryTemplate);
+  const std::string url = "vivoruvi://auth?oauth_token=T&oauth_verifier=a b%41";
+  const struct {
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"plain", "prefix"},
+      {"a space", "pre fix"},
+      {"a space, dollar and percent", "pre fix$x%y"},
+      {"quotes and backslashes", "q\"uo'te\\back`tick"},
+      {"shell characters", "a;b&c|d<e>f~g*h?i#j(k)l"},
+      {"field-code lookalikes", "%u%f%%"},
+      {"a tab and a line break", "tab\there\nnext"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir dir;
+    const std::string folder = dir.file(c.folder), program = folder + "/bin/vexlo", log = dir.file("calls.log");
+    std::filesystem::create_directories(folder + "/bin");
+    std::ofstream(program) << "#!/bin/sh\n{ printf 'program: %s\\n' \"$0\"; for a in \"$@\"; do printf 'arg: %s\\n' \"$a\"; "
+                              "done; printf -- '--end--\\n'; } >> '"
+                           << log << "'\n";
+    ::chmod(program.c_str(), 0755);
+    const auto entry = DesktopEntry::fill(*entryTemplate, bundleInfo(), program, "");
+    ASSERT_TRUE(entry.ok());
+    const std::string entryPath = dir.file("vexlo.desktop");
+    ASSERT_TRUE(plat::writeFileAtomically(entryPath, *entry).ok());
+
+    ASSERT_EQ(run({"gio", "launch", entryPath, url}), 0) << "GLib refused the entry:\n" << *entry;
+    // gio starts the program and leaves it running: wait for its record.
+    const std::string expected = "program: " + program + "\narg: " + url + "\n--end--\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (slurp(log).size() < expected.size() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(slurp(log), expected) << *entry;
+  }
+}
+
+TEST(DesktopEntry, RegistersTheBundlesSchemesAndTheDropboxKeysAndRefusesWhatIsNoScheme) {
+  const struct {
+    const char* name;
+    plat::Value info;
+    const char* dropboxAppKey;
+    std::vector<std::string> schemes;  // empty: refused
+  } cases[] = {
+      {"the bundle's own", bundleInfo(), "", {"tumblr", "vivoruvi"}},
+      {"with a Dropbox key", bundleInfo(), "AbC12xyz", {"tumblr", "vivoruvi", "db-abc12xyz"}},
+      {"lower case, each once", infoWithSchemes({"Tumblr", "tumblr", "x.y+z-1"}), "", {"tumblr", "x.y+z-1"}},
+      {"a key that makes no scheme", bundleInfo(), "abc;x-scheme-handler/http", {}},
+      {"a key with a line break", bundleInfo(), "abc\nExec=evil", {}},
+      {"a scheme starting with a digit", infoWithSchemes({"1tumblr"}), "", {}},
+      {"an empty scheme", infoWithSchemes({""}), "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto schemes = DesktopEntry::urlSchemes(c.info, c.dropboxAppKey);
+    if (c.schemes.empty()) {
+      EXPECT_FALSE(schemes.ok());
+      continue;
+    }
+    ASSERT_TRUE(schemes.ok()) << schemes.error().localizedDescription();
+    EXPECT_EQ(*schemes, c.schemes);
+  }
+  const auto entry = DesktopEntry::fill("Exec=@VX_DESKTOP_EXEC@ %u\nMimeType=@VX_DESKTOP_MIME_TYPES@\n", bundleInfo(),
+                                        "/usr/bin/vexlo", "k1");
+  ASSERT_TRUE(entry.ok());
+  EXPECT_EQ(*entry,
+            "Exec=/usr/bin/vexlo %u\nMimeType=x-scheme-handler/tumblr;x-scheme-handler/vivoruvi;x-scheme-handler/db-k1;\n");
+}
+
+}  // namespace
