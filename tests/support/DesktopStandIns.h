@@ -4,7 +4,8 @@
 // appends its arguments to "<name>.log" in that folder, one "arg: " line
 // each and a closing "--end--" line; the program then exits with the status
 // it was given. xdg-mime answers "query default x-scheme-handler/<scheme>"
-// with "<scheme>.desktop" for the schemes it was told of.
+// with "<scheme>.desktop" (or the entry it was given) for the schemes it was
+// told of.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/TestEnvironment.h"
@@ -35,8 +37,15 @@ class DesktopStandIns {
                     "'\nexit " + std::to_string(status) + "\n");
   }
   void setHandledSchemes(const std::vector<std::string>& schemes) {
+    std::vector<std::pair<std::string, std::string>> handlers;
+    for (const auto& s : schemes) handlers.emplace_back(s, s + ".desktop");
+    setSchemeHandlers(handlers);
+  }
+  // The desktop entry xdg-mime names for each scheme ("vexlo.desktop" when
+  // this program is the only one).
+  void setSchemeHandlers(const std::vector<std::pair<std::string, std::string>>& handlers) {
     std::string cases;
-    for (const auto& s : schemes) cases += "  x-scheme-handler/" + s + ") echo " + s + ".desktop ;;\n";
+    for (const auto& [scheme, entry] : handlers) cases += "  x-scheme-handler/" + scheme + ") echo " + entry + " ;;\n";
     write("xdg-mime", "case \"$3\" in\n" + cases + "  *) ;;\nesac\n");
   }
   // Removes the stand-in, so starting it fails (when PATH has no other).

@@ -165,20 +165,21 @@ bool Application::canOpenURL(const std::string& url) const {
   }
   schemes.insert(schemes.end(), extraSchemes_.begin(), extraSchemes_.end());
   if (std::find(schemes.begin(), schemes.end(), scheme) != schemes.end()) return true;
-  if (!usesDesktop() || !Settings::shared().value("URLHandlerProgram").empty()) return false;
-  return isOwnURL(url) || desktopHandlesScheme(scheme);
+  if (!usesDesktop() || !Settings::shared().value("URLHandlerProgram").empty() || isOwnURL(url)) return false;
+  return desktopHandlesScheme(scheme);
 }
 
 bool Application::openURL(const std::string& url) {
-  if (!canOpenURL(url)) return false;
-  opened_.push_back(url);
   std::string program = Settings::shared().value("URLHandlerProgram");
-  if (program.empty() && !usesDesktop()) return true;
-  if (program.empty() && isOwnURL(url)) {
+  if (program.empty() && usesDesktop() && isOwnURL(url)) {
     // Our own callback: it arrives as another app's would, after this call.
+    opened_.push_back(url);
     RunLoop::main().post([url] { Application::shared().handleOpenURL(url, ""); });
     return true;
   }
+  if (!canOpenURL(url)) return false;
+  opened_.push_back(url);
+  if (program.empty() && !usesDesktop()) return true;
   // The URL is one argument of the handler (or the desktop's opener).
   return DesktopProgram::start({program.empty() ? std::string("xdg-open") : program, url});
 }

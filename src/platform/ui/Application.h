@@ -110,8 +110,9 @@ class Application {
 
   // Outgoing URLs. Schemes that can be opened: "http", "https", "mailto",
   // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes"
-  // (comma-separated); on a desktop also the app's own schemes and any
-  // scheme the desktop has a handler for (`xdg-mime`).
+  // (comma-separated); on a desktop also any scheme the desktop has a
+  // handler for (`xdg-mime`) that is not one of the app's own: the desktop
+  // names this very program for those, which is no other app.
   bool canOpenURL(const std::string& url) const;
   // On a desktop with no "URLHandlerProgram", an own-scheme URL is handed to
   // handleOpenURL on the next pass of the main loop and any other goes to

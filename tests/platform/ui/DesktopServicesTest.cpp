@@ -97,8 +97,8 @@ TEST_F(DesktopServicesTest, OtherAppsURLsGoToTheOpenerAndOwnCallbacksComeBackIn)
   EXPECT_FALSE(fileExists(env.root() + "/pwned"));
 
   // Our own scheme never leaves the program: it arrives as a callback on a
-  // later pass of the main loop.
-  EXPECT_TRUE(app.canOpenURL("vivoruvi://auth?oauth_token=T"));
+  // later pass of the main loop. It is no other app's.
+  EXPECT_FALSE(app.canOpenURL("vivoruvi://auth?oauth_token=T"));
   EXPECT_TRUE(app.openURL("vivoruvi://auth?oauth_token=T"));
   EXPECT_TRUE(recorder->opened.empty());
   loop().advance(0);

@@ -1,10 +1,12 @@
 // The Tumblr application's URL scheme: what is opened, and that nothing is
-// opened without the application.
+// opened without the application (this program handling the scheme is not
+// it).
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
 #include "share/tumblr/TBTumblrAppClient.h"
+#include "support/DesktopStandIns.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -52,6 +54,23 @@ TEST_F(TBTumblrAppClientTest, ActionsOpenOneEscapedCallbackUrl) {
   TBTumblrAppClient::viewTag(std::nullopt);
   TBTumblrAppClient::viewBlog(std::nullopt);
   EXPECT_EQ(opened().size(), before);
+}
+
+// The bundle registers tumblr:// for the program itself, so on a desktop
+// where nothing else does the desktop names this program as its handler:
+// that is no Tumblr application, and its actions must not loop back in.
+TEST_F(TBTumblrAppClientTest, OnlyThisProgramHandlingTheSchemeIsNoTumblrApplication) {
+  vxtest::DesktopStandIns desktop;
+  desktop.setSchemeHandlers({{"tumblr", "vexlo.desktop"}});
+  vxtest::PathWith path(desktop.folder());
+  auto& app = plat::Application::shared();
+  app.setDesktopUse(plat::DesktopUse::Desktop);
+  ASSERT_TRUE(app.isOwnURL("tumblr://x-callback-url/dashboard"));
+  EXPECT_FALSE(TBTumblrAppClient::isTumblrInstalled());
+  TBTumblrAppClient::viewDashboard();
+  loop().advance(0);
+  EXPECT_TRUE(opened().empty());
+  EXPECT_TRUE(desktop.calls("xdg-open").empty());
 }
 
 }  // namespace
