@@ -2,8 +2,8 @@
 // Recording stand-ins for the desktop's programs (xdg-open, xdg-email,
 // xdg-mime) in a folder of their own, to be put first on PATH. Each call
 // appends its arguments to "<name>.log" in that folder, one "arg: " line
-// each and a closing "--end--" line; the program then exits with the status
-// it was given. xdg-mime answers "query default x-scheme-handler/<scheme>"
+// each and a closing "--end--" line; xdg-open and xdg-email then exit with
+// the status they were given. xdg-mime answers "query default x-scheme-handler/<scheme>"
 // with "<scheme>.desktop" (or the entry it was given) for the schemes it was
 // told of.
 
@@ -32,10 +32,7 @@ class DesktopStandIns {
   const std::string& folder() const { return dir_.path(); }
 
   // The exit status of the stand-in `name` from now on.
-  void setStatus(const std::string& name, int status) {
-    write(name, "{ for a in \"$@\"; do printf 'arg: %s\\n' \"$a\"; done; printf -- '--end--\\n'; } >> '" + log(name) +
-                    "'\nexit " + std::to_string(status) + "\n");
-  }
+  void setStatus(const std::string& name, int status) { write(name, record(name) + "exit " + std::to_string(status) + "\n"); }
   void setHandledSchemes(const std::vector<std::string>& schemes) {
     std::vector<std::pair<std::string, std::string>> handlers;
     for (const auto& s : schemes) handlers.emplace_back(s, s + ".desktop");
@@ -46,7 +43,7 @@ class DesktopStandIns {
   void setSchemeHandlers(const std::vector<std::pair<std::string, std::string>>& handlers) {
     std::string cases;
     for (const auto& [scheme, entry] : handlers) cases += "  x-scheme-handler/" + scheme + ") echo " + entry + " ;;\n";
-    write("xdg-mime", "case \"$3\" in\n" + cases + "  *) ;;\nesac\n");
+    write("xdg-mime", record("xdg-mime") + "case \"$3\" in\n" + cases + "  *) ;;\nesac\n");
   }
   // Removes the stand-in, so starting it fails (when PATH has no other).
   void remove(const std::string& name) { ::unlink(dir_.file(name).c_str()); }
@@ -80,6 +77,10 @@ class DesktopStandIns {
 
  private:
   std::string log(const std::string& name) const { return dir_.file(name + ".log"); }
+  // The lines that append a call's arguments to its log.
+  std::string record(const std::string& name) const {
+    return "{ for a in \"$@\"; do printf 'arg: %s\\n' \"$a\"; done; printf -- '--end--\\n'; } >> '" + log(name) + "'\n";
+  }
   void write(const std::string& name, const std::string& body) {
     const std::string path = dir_.file(name);
     std::ofstream(path) << "#!/bin/sh\n" << body;

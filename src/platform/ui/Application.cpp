@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -12,6 +9,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/DesktopProgram.h"
+#include "platform/desktop/SchemeHandlers.h"
 #include "platform/net/Url.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Settings.h"
@@ -35,25 +33,6 @@ std::string lowered(std::string s) {
   return s;
 }
 
-// Whether the desktop names a handler for `scheme`. Asking runs a small
-// program (some tens of milliseconds), so answers are kept for half a
-// minute: the share panel asks about several schemes at once.
-bool desktopHandlesScheme(const std::string& scheme) {
-  using Steady = std::chrono::steady_clock;
-  static std::mutex mutex;
-  static std::map<std::string, std::pair<bool, Steady::time_point>> answers;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = answers.find(scheme);
-    if (it != answers.end() && Steady::now() - it->second.second < std::chrono::seconds(30)) return it->second.first;
-  }
-  auto handler = DesktopProgram::output({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, 5.0);
-  const bool handled = handler && handler->find_first_not_of(" \t\r\n") != std::string::npos;
-  std::lock_guard<std::mutex> lock(mutex);
-  answers[scheme] = {handled, Steady::now()};
-  return handled;
-}
-
 // Sends a memory warning to every controller reachable from the window.
 void warnControllers(View& v) {
   if (auto* vc = v.viewController()) vc->didReceiveMemoryWarning();
@@ -73,6 +52,7 @@ std::shared_ptr<Application> Application::setShared(std::shared_ptr<Application>
 }
 
 bool Application::launch(const Dictionary& options) {
+  if (usesDesktop() && Settings::shared().value("URLHandlerProgram").empty()) schemeHandlers_->start(queriedSchemes());
   bool ok = delegate_ ? delegate_->didFinishLaunching(*this, options) : true;
   post(kApplicationDidFinishLaunchingNotification);
   // Launched to open a URL: the delegate gets it as if opened afterwards.
@@ -138,6 +118,16 @@ std::vector<std::string> Application::ownURLSchemes() const {
   return schemes;
 }
 
+std::vector<std::string> Application::queriedSchemes() const {
+  std::vector<std::string> schemes;
+  const Value listed = Bundle::main().objectForInfoDictionaryKey("LSApplicationQueriesSchemes");
+  if (listed.isArray())
+    for (const auto& scheme : listed.asArray())
+      if (scheme.isString() && !scheme.asString().empty() && !isOwnURL(scheme.asString() + ":"))
+        schemes.push_back(lowered(scheme.asString()));
+  return schemes;
+}
+
 void Application::addOwnURLScheme(const std::string& scheme) {
   if (!scheme.empty()) ownSchemes_.push_back(lowered(scheme));
 }
@@ -166,7 +156,7 @@ bool Application::canOpenURL(const std::string& url) const {
   schemes.insert(schemes.end(), extraSchemes_.begin(), extraSchemes_.end());
   if (std::find(schemes.begin(), schemes.end(), scheme) != schemes.end()) return true;
   if (!usesDesktop() || !Settings::shared().value("URLHandlerProgram").empty() || isOwnURL(url)) return false;
-  return desktopHandlesScheme(scheme);
+  return !schemeHandlers_->handler(scheme).empty();
 }
 
 bool Application::openURL(const std::string& url) {

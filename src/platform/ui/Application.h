@@ -16,6 +16,7 @@
 
 #include "platform/core/BackgroundTasks.h"
 #include "platform/core/Value.h"
+#include "platform/desktop/SchemeHandlers.h"
 
 namespace plat {
 
@@ -108,11 +109,17 @@ class Application {
   void addOwnURLScheme(const std::string& scheme);
   bool isOwnURL(const std::string& url) const;
 
+  // The other apps' schemes the app asks about (the bundle's
+  // "LSApplicationQueriesSchemes", lower case, less its own).
+  std::vector<std::string> queriedSchemes() const;
+
   // Outgoing URLs. Schemes that can be opened: "http", "https", "mailto",
   // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes"
   // (comma-separated); on a desktop also any scheme the desktop has a
-  // handler for (`xdg-mime`) that is not one of the app's own: the desktop
-  // names this very program for those, which is no other app.
+  // handler for that is not one of the app's own (the desktop names this
+  // very program for those, which is no other app). The desktop's handlers
+  // are gathered off the main loop from launch on (SchemeHandlers): asking
+  // never starts a program.
   bool canOpenURL(const std::string& url) const;
   // On a desktop with no "URLHandlerProgram", an own-scheme URL is handed to
   // handleOpenURL on the next pass of the main loop and any other goes to
@@ -122,6 +129,9 @@ class Application {
   void addOpenableScheme(const std::string& scheme) { extraSchemes_.push_back(scheme); }
   // Incoming URL (another app opened us): to the delegate.
   bool handleOpenURL(const std::string& url, const std::string& sourceApplication = "");
+  // The desktop's scheme handlers, gathered from launch on when the app
+  // uses the desktop.
+  const SchemeHandlers& schemeHandlers() const { return *schemeHandlers_; }
 
  private:
   std::shared_ptr<ApplicationDelegate> delegate_;
@@ -134,6 +144,7 @@ class Application {
   std::vector<std::string> ownSchemes_;
   DesktopUse desktopUse_ = DesktopUse::Record;
   std::unique_ptr<BackgroundTasks> backgroundTasks_ = std::make_unique<BackgroundTasks>();
+  std::unique_ptr<SchemeHandlers> schemeHandlers_ = std::make_unique<SchemeHandlers>();
 };
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "platform/desktop/SchemeHandlers.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
@@ -83,6 +84,13 @@ class DesktopServicesTest : public vxtest::UiTest {
     mail->addAttachmentData(Data(std::string("\xFF\xD8\xFFjpeg bytes", 14)), "image/jpeg", "Vexlo.jpg");
     return mail;
   }
+  // Launches the application (which gathers the desktop's scheme handlers
+  // on another thread) and waits for the gathering.
+  bool launchAndGather() {
+    const int before = Application::shared().schemeHandlers().gatherings();
+    Application::shared().launch({});
+    return loop().runUntil([&] { return Application::shared().schemeHandlers().gatherings() > before; }, 20);
+  }
   vxtest::DesktopStandIns desktop;
   std::shared_ptr<UrlRecorder> recorder;
 };
@@ -111,6 +119,9 @@ TEST_F(DesktopServicesTest, AnotherAppsSchemeOpensWhenTheDesktopHasAHandlerForIt
   vxtest::PathWith path(desktop.folder());
   desktop.setHandledSchemes({"gleamrixdesk"});
   auto& app = Application::shared();
+  (void)app.canOpenURL("gleamrixdesk://app");
+  (void)app.canOpenURL("instagramdesk://app");
+  ASSERT_TRUE(launchAndGather());
   EXPECT_TRUE(app.canOpenURL("gleamrixdesk://app"));
   EXPECT_FALSE(app.canOpenURL("instagramdesk://app"));
   EXPECT_FALSE(app.openURL("instagramdesk://app"));
@@ -126,6 +137,39 @@ TEST_F(DesktopServicesTest, AnotherAppsSchemeOpensWhenTheDesktopHasAHandlerForIt
   loop().advance(0);
   EXPECT_EQ(app.openedURLs().back(), "https://example.com/");
   EXPECT_EQ(desktop.calls("xdg-open").size(), 1u);
+}
+
+// Asking the desktop runs a program (tens of milliseconds, seconds on a busy
+// desktop): the main loop never does, it answers from what was gathered on
+// another thread at launch and on the refresh timer since.
+TEST_F(DesktopServicesTest, CanOpenURLStartsNoProcessAndAnswersFromTheLastGathering) {
+  vxtest::PathWith path(desktop.folder());
+  desktop.setHandledSchemes({"gleamrixdesk"});
+  auto& app = Application::shared();
+  EXPECT_FALSE(app.canOpenURL("gleamrixdesk://app")) << "nothing gathered yet";
+  EXPECT_TRUE(desktop.calls("xdg-mime").empty()) << "canOpenURL asked the desktop itself";
+
+  ASSERT_TRUE(launchAndGather());
+  auto asked = [&](const std::string& scheme) {
+    size_t n = 0;
+    for (const auto& call : desktop.calls("xdg-mime"))
+      n += call == std::vector<std::string>{"query", "default", "x-scheme-handler/" + scheme};
+    return n;
+  };
+  EXPECT_EQ(asked("gleamrixdesk"), 1u) << "a scheme asked about before the launch is gathered with it";
+  EXPECT_EQ(asked("instagram"), 1u) << "the bundle's queried schemes are gathered at launch";
+  EXPECT_EQ(asked("vivoruvi"), 0u) << "our own schemes are never asked";
+  const size_t calls = desktop.calls("xdg-mime").size();
+  EXPECT_TRUE(app.canOpenURL("gleamrixdesk://app"));
+  EXPECT_FALSE(app.canOpenURL("laterdesk://app"));
+  EXPECT_EQ(desktop.calls("xdg-mime").size(), calls) << "canOpenURL asked the desktop itself";
+
+  // A handler installed since is seen after the next round, as is a scheme
+  // first asked about after the launch.
+  desktop.setHandledSchemes({"gleamrixdesk", "laterdesk"});
+  loop().advance(SchemeHandlers::kRefreshSeconds);
+  ASSERT_TRUE(loop().runUntil([&] { return app.schemeHandlers().gatherings() >= 2; }, 20));
+  EXPECT_TRUE(app.canOpenURL("laterdesk://app"));
 }
 
 TEST_F(DesktopServicesTest, ALaunchURLReachesTheDelegateAfterItFinishedLaunching) {
