@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "BuiltBundle.h"
 #include "app/VXAboutViewController.h"
 #include "app/VXAppScreenRouter.h"
@@ -14,11 +19,13 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "store/VXStoreButton.h"
+#include "support/DesktopStandIns.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -193,6 +200,53 @@ TEST_F(ShellScreensTest, AboutShowsVersionLineAndCredits) {
   EXPECT_EQ(about->label()->text().rfind("Pro ver. 1.0\n", 0), 0u);
   EXPECT_EQ(about->label()->frame().origin, (plat::Point{15, 90}));
   EXPECT_GT(about->label()->frame().height(), 100);
+}
+
+// On a desktop the recommendation goes to the mail program as plain text
+// (links kept as text, pictures left out), and the composer shows that text.
+TEST_F(ShellScreensTest, TellAFriendHandsTheMailProgramPlainText) {
+  vxtest::DesktopStandIns desktop;
+  vxtest::PathWith path(desktop.folder());
+  auto previousApp = plat::Application::setShared(std::make_shared<plat::Application>());
+  plat::Application::shared().setDesktopUse(plat::DesktopUse::Desktop);
+  auto window = std::make_shared<plat::Window>(plat::Screen::main().bounds());
+  window->makeKeyAndVisible();
+  auto settings = std::make_shared<app::VXSettingViewController>();
+  auto nav = std::make_shared<plat::NavigationController>(settings);
+  music.nav = nav.get();
+  window->setRootViewController(nav);
+  loop().advance(0);
+
+  settings->tellAFriend();
+  loop().advance(1);
+  auto composer = std::dynamic_pointer_cast<plat::MailComposeViewController>(settings->presentedViewController());
+  ASSERT_TRUE(composer);
+  const std::string text =
+      "Check out this application on the App Store:\n\nVexlo\nCategory: Photo & Video\n\n"
+      "https://apps.apple.com/app/id";
+  std::function<bool(const plat::View&)> shows = [&](const plat::View& v) {
+    if (auto* label = dynamic_cast<const plat::Label*>(&v); label && label->text() == text) return true;
+    for (const auto& sub : v.subviews())
+      if (shows(*sub)) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(*composer->view()));
+  composer->send();
+  ASSERT_TRUE(desktop.waitForCalls("xdg-email", 1));
+  const auto args = desktop.calls("xdg-email")[0];
+  const auto body = std::find(args.begin(), args.end(), "--body");
+  ASSERT_NE(body, args.end());
+  ASSERT_NE(body + 1, args.end());
+  EXPECT_EQ(body[1].find('<'), std::string::npos) << body[1];
+  EXPECT_EQ(body[1], text);
+
+  loop().advance(1);
+  music.nav = nullptr;
+  window.reset();
+  nav.reset();
+  settings.reset();
+  loop().advance(0);
+  plat::Application::setShared(previousApp);
 }
 
 }  // namespace

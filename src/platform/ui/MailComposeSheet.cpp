@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,68 @@ std::string lowerTag(const std::string& html, size_t open, size_t close) {
   return tag;
 }
 
+// `text` with its runs of spaces made one and none at either end.
+std::string collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+constexpr std::pair<const char*, const char*> kEntities[] = {
+    {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
+
+// The length of the common entity at `at` in `html`, 0 when none is.
+size_t entityLength(const std::string& html, size_t at) {
+  for (const auto& [name, text] : kEntities)
+    if (html.compare(at, std::char_traits<char>::length(name), name) == 0) return std::char_traits<char>::length(name);
+  return 0;
+}
+
+std::string entityText(const std::string& entity) {
+  for (const auto& [name, text] : kEntities)
+    if (entity == name) return text;
+  return entity;
+}
+
+// The value of the attribute `name` in a tag's text ("a href=x"), quoted or
+// not, with its entities decoded; empty when the tag has none.
+std::string attribute(const std::string& tag, const std::string& name) {
+  std::string lower = tag;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+    if (at == 0 || !std::isspace(static_cast<unsigned char>(lower[at - 1]))) continue;
+    size_t i = at + name.size();
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    size_t end;
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+      end = tag.find(tag[i], i + 1);
+      ++i;
+      if (end == std::string::npos) end = tag.size();
+    } else {
+      end = i;
+      while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end]))) ++end;
+    }
+    std::string value;
+    for (size_t k = i; k < end;) {
+      if (const size_t length = tag[k] == '&' ? entityLength(tag, k) : 0) {
+        value += entityText(tag.substr(k, length));
+        k += length;
+      } else {
+        value += tag[k++];
+      }
+    }
+    return value;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string MailComposeSheet::sizeText(size_t bytes) {
@@ -79,30 +142,58 @@ std::string MailComposeSheet::sizeText(size_t bytes) {
 }
 
 std::string MailComposeSheet::plainText(const std::string& html) {
-  std::string out;
+  // First the text with the markup read: a space for every run of white
+  // space, a line break where the markup breaks a line, each link's address
+  // after its text.
+  std::string text;
+  std::optional<std::string> link;
+  size_t linkStart = 0;
   for (size_t i = 0; i < html.size();) {
     if (html[i] == '<') {
       const size_t close = html.find('>', i);
       if (close == std::string::npos) break;
       const std::string tag = lowerTag(html, i, close);
-      if (tag == "br" || tag == "/p" || tag == "/div") out += '\n';
+      if (tag == "br" || tag == "/p" || tag == "/div") text += '\n';
+      if (tag == "a") {
+        link = attribute(html.substr(i + 1, close - i - 1), "href");
+        linkStart = text.size();
+      }
+      if (tag == "/a" && link) {
+        const std::string shown = collapsed(text.substr(linkStart));
+        if (shown.empty()) text += " " + *link + " ";
+        else if (shown != *link) text += " (" + *link + ")";
+        link.reset();
+      }
       i = close + 1;
       continue;
     }
     if (html[i] == '&') {
-      static const std::pair<const char*, const char*> kEntities[] = {
-          {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
-      bool decoded = false;
-      for (const auto& [name, text] : kEntities)
-        if (html.compare(i, std::char_traits<char>::length(name), name) == 0) {
-          out += text;
-          i += std::char_traits<char>::length(name);
-          decoded = true;
-          break;
-        }
-      if (decoded) continue;
+      if (const size_t length = entityLength(html, i)) {
+        text += entityText(html.substr(i, length));
+        i += length;
+        continue;
+      }
     }
-    out += html[i++];
+    text += std::isspace(static_cast<unsigned char>(html[i])) ? ' ' : html[i];
+    ++i;
+  }
+  // Then the lines, each without its outer spaces, with at most one empty
+  // line in a row (pictures left out leave nothing behind) and none at
+  // either end.
+  std::string out;
+  size_t emptyLines = 0;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = collapsed(text.substr(start, end - start));
+    if (line.empty()) {
+      ++emptyLines;
+    } else {
+      if (!out.empty()) out += emptyLines > 0 ? "\n\n" : "\n";
+      out += line;
+      emptyLines = 0;
+    }
+    start = end + 1;
   }
   return out;
 }

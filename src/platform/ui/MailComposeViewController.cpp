@@ -163,7 +163,9 @@ void MailComposeViewController::send() {
 }
 
 void MailComposeViewController::handToMailProgram() {
-  MailProgram::Message message{subject_, body_, to_, cc_, bcc_, {}};
+  // The mail program takes the body as plain text: markup handed to it
+  // would arrive as text, tags and all.
+  MailProgram::Message message{subject_, html_ ? MailComposeSheet::plainText(body_) : body_, to_, cc_, bcc_, {}};
   for (const auto& a : attachments_) message.attachments.push_back({a.fileName, &a.data});
   // Composed now, so the message can still be kept when the program fails
   // after this screen has gone.

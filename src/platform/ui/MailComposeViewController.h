@@ -2,8 +2,9 @@
 // The mail composer: collects recipients, subject, body and attachments;
 // "Send" writes the message as an RFC 5322 file (MIME, UTF-8, base64 parts)
 // into the data root's "Outbox" folder and reports Sent; on a desktop it
-// hands the message to the mail program instead (MailProgram), and only when
-// that fails keeps it in the outbox and says so in an alert. "Cancel"
+// hands the message to the mail program instead (MailProgram; an HTML body
+// as plain text), and only when that fails keeps it in the outbox and says
+// so in an alert, naming the file. "Cancel"
 // reports Cancelled. Shown as a mail sheet (recipients, subject, body, each
 // attachment's thumbnail, name and size) with the two buttons, so a script
 // or the window's mouse can press them. Main thread only.

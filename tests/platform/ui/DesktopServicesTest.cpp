@@ -264,7 +264,7 @@ TEST_F(DesktopServicesTest, ComposerShowsRecipientsSubjectBodyAndEachAttachment)
   auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
   EXPECT_TRUE(has("To:")) << "the recipients' row shows even when empty";
   EXPECT_TRUE(has("Subject:"));
-  EXPECT_TRUE(has("Take photos with a pose guide.\nGet it & try it!\n"));
+  EXPECT_TRUE(has("Take photos with a pose guide.\nGet it & try it!"));
   EXPECT_TRUE(has("Vexlo.jpg"));
   EXPECT_TRUE(has(MailComposeSheet::sizeText((*photo)->encodeJPEG(0.8).size())));
 
@@ -287,6 +287,25 @@ TEST_F(DesktopServicesTest, ComposerShowsRecipientsSubjectBodyAndEachAttachment)
     }
   EXPECT_GT(coloured, total / 3);
   if (const char* keep = std::getenv("VX_KEEP_SCREENSHOTS")) (void)frame->savePNG(std::string(keep) + "/mail-composer.png");
+}
+
+TEST(MailComposeSheet, HTMLBodiesReadAsPlainTextWithTheirLinksAndWithoutPictures) {
+  const struct {
+    const char* name;
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"paragraphs and entities", "<p>Take photos.</p><p>Get it &amp; try &lt;it&gt;!</p>", "Take photos.\nGet it & try <it>!"},
+      {"white space as HTML reads it", "  one\n  two\t three <BR/>four  ", "one two three\nfour"},
+      {"a picture leaves no gap", "a <br /> <br /> <img src=x.png/> <br /> <br /> b", "a\n\nb"},
+      {"a link around a picture: its address", "<a href=https://e.org/app?id=1&amp;x=2> <img src=b.png/> </a>",
+       "https://e.org/app?id=1&x=2"},
+      {"a link with text: both", "Get <a class=\"x\" HREF='https://e.org/'>the app</a> now",
+       "Get the app (https://e.org/) now"},
+      {"a link showing its address: once", "<a href=\"https://e.org/\">https://e.org/</a>", "https://e.org/"},
+      {"an unknown entity stays", "Fish &chips", "Fish &chips"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MailComposeSheet::plainText(c.html), c.text) << c.name;
 }
 
 TEST(MailComposeSheet, SizesReadAsAPersonWritesThem) {
