@@ -62,6 +62,8 @@ std::string SchemeHandlers::handler(const std::string& scheme) const {
 
 int SchemeHandlers::gatherings() const { return state_->gatherings.load(); }
 
+bool SchemeHandlers::isGathering() const { return state_->gathering.load(); }
+
 void SchemeHandlers::gather(const std::shared_ptr<State>& state) {
   // One gathering at a time: a round that falls due while the last still
   // runs is skipped.

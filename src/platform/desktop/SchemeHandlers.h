@@ -32,8 +32,9 @@ class SchemeHandlers {
   // The desktop entry ("gleamrix.desktop") handling `scheme` (lower case)
   // at the last gathering; "" when none did or it was not gathered yet.
   std::string handler(const std::string& scheme) const;
-  // Gatherings finished so far. Any thread.
+  // Gatherings finished so far, and whether one runs now. Any thread.
   int gatherings() const;
+  bool isGathering() const;
 
  private:
   struct State;

@@ -109,10 +109,6 @@ class Application {
   void addOwnURLScheme(const std::string& scheme);
   bool isOwnURL(const std::string& url) const;
 
-  // The other apps' schemes the app asks about (the bundle's
-  // "LSApplicationQueriesSchemes", lower case, less its own).
-  std::vector<std::string> queriedSchemes() const;
-
   // Outgoing URLs. Schemes that can be opened: "http", "https", "mailto",
   // "itms", "itms-apps", plus those in the setting "OpenableURLSchemes"
   // (comma-separated); on a desktop also any scheme the desktop has a
@@ -134,6 +130,10 @@ class Application {
   const SchemeHandlers& schemeHandlers() const { return *schemeHandlers_; }
 
  private:
+  // The other apps' schemes the app asks about (the bundle's
+  // "LSApplicationQueriesSchemes", lower case, less its own).
+  std::vector<std::string> queriedSchemes() const;
+
   std::shared_ptr<ApplicationDelegate> delegate_;
   Window* keyWindow_ = nullptr;
   ApplicationState state_ = ApplicationState::Inactive;

@@ -63,6 +63,8 @@ class DesktopServicesTest : public vxtest::UiTest {
     Application::shared().setDelegate(recorder);
   }
   void TearDown() override {
+    // A gathering still running would ask the next test's stand-ins.
+    EXPECT_TRUE(loop().runUntil([] { return !Application::shared().schemeHandlers().isGathering(); }, 20));
     // Alerts are the process's: none is left for the next test.
     for (auto& alert : AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     UiTest::TearDown();

@@ -248,9 +248,10 @@ TEST_F(ServicesTest, OpenedUrlsAreRecordedAndHandedToTheHandlerAsOneArgument) {
   Settings::setShared(std::make_shared<Settings>("", "", true));
   std::string url = "http://example.com/a b;touch '" + env.root() + "/pwned'";
   EXPECT_TRUE(app.openURL(url));
-  // Polled until the handler has written it: a file not there yet is no error.
+  // Polled until the handler has written it: a file not there yet, or made
+  // but not yet written, is no error.
   std::optional<std::string> got;
-  for (int i = 0; i < 200 && !(got = std::optional<std::string>(readFile(out))); ++i) usleep(10000);
+  for (int i = 0; i < 200 && (!(got = std::optional<std::string>(readFile(out))) || got->empty()); ++i) usleep(10000);
   unsetenv("VEXLO_SETTING_URLHandlerProgram");
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, "1|" + url);
