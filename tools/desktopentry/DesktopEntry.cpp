@@ -1,7 +1,11 @@
 #include "desktopentry/DesktopEntry.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/net/Url.h"
