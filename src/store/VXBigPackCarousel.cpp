@@ -26,6 +26,10 @@ std::shared_ptr<VXBigPackCarousel> VXBigPackCarousel::create(const plat::Rect& f
   auto catalogue = VXStoreInstance::sharedInstance();
   if (catalogue->isReadyingStoreData()) {
     carousel->loadingLabel();
+  } else if (catalogue->isFailedStoreData()) {
+    // Entering the store again is the way to try a failed catalogue again.
+    if (catalogue->storeList().empty()) carousel->loadingLabel();
+    catalogue->downloadStoreXml();
   } else if (plat::fileExists(VXStoreInstance::storeDocumentPath())) {
     if (catalogue->storeList().empty()) carousel->loadingLabel();
   } else {
