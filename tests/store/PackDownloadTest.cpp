@@ -12,6 +12,7 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
+#include "platform/net/UrlRequest.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXPackDownload.h"
 #include "store/catalog/VXStoreInstance.h"
@@ -182,6 +183,30 @@ TEST_F(PackDownloadTest, CancelRemovesThePartialArchive) {
   EXPECT_FALSE(outcome);
   EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+}
+
+// A pack trickled a byte at a time never looks idle; the request's deadline
+// ends it on the virtual clock like any request's: the download says it
+// stopped, leaves no archive and writes no record.
+TEST_F(PackDownloadTest, ATricklingPackFailsByTheDeadline) {
+  auto trickle = vxtest::LoopbackResponse::endlessBody("application/zip");
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  stage.answer("/packs/girls.zip", trickle);
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return stage.requestsFor("/packs/girls.zip") > 0; }));
+  stage.env.loop().runUntil([] { return false; }, 0.3);  // a few bytes arrive
+  stage.env.loop().advance(plat::kUrlExchangeDeadline - 1);
+  stage.drain();
+  EXPECT_FALSE(outcome) << "failed before its deadline";
+  stage.env.loop().advance(1);
+  if (!stage.runUntil([&] { return outcome.has_value(); }, 5)) {
+    download->cancelDownload();
+    FAIL() << "the pack's request outlived its deadline";
+  }
+  EXPECT_EQ(outcome->message, "The download stopped. Try again.");
+  EXPECT_TRUE(outcome->records.empty());
+  EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
 }
 
 // Cancel after the archive has arrived, while its unpack waits its turn on the
