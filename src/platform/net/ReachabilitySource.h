@@ -4,8 +4,8 @@
 // current flags and reports changes through a callback (any thread).
 //
 // `system()` reads the machine's interfaces (not its routes) when asked; it
-// does not watch for changes. `ManualReachabilitySource` takes its flags from the
-// caller (tests, scripted runs) and reports every change.
+// does not watch for changes. `ManualReachabilitySource` takes its flags
+// from the caller (tests, scripted runs) and reports every change.
 
 #include <netinet/in.h>
 

@@ -3,8 +3,8 @@
 // chose, when there is one, kept within the screen's work area; otherwise
 // the largest whole multiple of the phone's shape that fits well inside the
 // work area (room left for the title bar and panels), between a quarter and
-// all of the phone's width and height. Remembered sizes live in the user defaults.
-// Pure geometry apart from the defaults; main thread.
+// all of the phone's width and height. Remembered sizes live in the user
+// defaults. Pure geometry apart from the defaults; main thread.
 
 #include <optional>
 
