@@ -208,12 +208,16 @@ TEST_F(DRRestClientTest, FailedUploadsReportTheirCause) {
 // once it passes the limit of a body kept in memory; the request holds none
 // of it.
 TEST_F(DRRestClientTest, AnEndlessReplyFailsAtTheMemoryLimit) {
-  service.server().route("/endless", LoopbackResponse::endlessBody("text/javascript"));
+  // Ends well past the limit, so a request without one finishes and the
+  // test says so instead of waiting.
+  auto endless = LoopbackResponse::endlessBody("text/javascript");
+  endless.closeAfterBodyBytes = 4 * plat::UrlConnection::kDefaultReplyLimit;
+  service.server().route("/endless", endless);
   bool ended = false;
   auto request = DRRequest::create(plat::UrlRequest(*plat::Url::parse(service.url("/endless"))),
                                    [&](DRRequest&) { ended = true; }, session->connectionOptions(), &loop());
-  ASSERT_TRUE(loop().runUntil([&] { return ended; }, 60));
-  ASSERT_TRUE(request->error());
+  ASSERT_TRUE(loop().runUntil([&] { return ended; }, 20)) << "the request never ended";
+  ASSERT_TRUE(request->error()) << "the request kept " << request->resultData().size() << " bytes";
   EXPECT_EQ(request->error()->domain(), plat::kUrlErrorDomain);
   EXPECT_EQ(request->error()->code(), plat::UrlErrorDataLengthExceedsMaximum);
   EXPECT_TRUE(request->resultData().empty());
