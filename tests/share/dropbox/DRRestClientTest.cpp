@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRNetworkRequestDelegate.h"
@@ -202,6 +204,31 @@ TEST_F(DRRestClientTest, FailedUploadsReportTheirCause) {
   EXPECT_EQ(recorder->error->code(), DRErrorInvalidResponse);
   auto expired = service.server().requests().at(0);
   EXPECT_NE(expired.target.find("parent_rev=rev0"), std::string::npos);
+}
+
+// An error reply of megabytes, full of token values, leaves one log line: the
+// request and an excerpt of the reply, whatever shape the reply has.
+TEST_F(DRRestClientTest, AHugeErrorReplyLeavesOneBoundedLogLineWithoutTokens) {
+  std::string tokens;
+  while (tokens.size() < 5'000'000) tokens += "oauth_token_secret=LEAKED&";
+  const std::string line = "[WARNING] DropboxClient: error making request to /1/files_put/dropbox/Vexlo.jpg - (500) ";
+  for (const std::string& reply : {tokens, R"({"error": ")" + tokens + R"("})"}) {
+    SCOPED_TRACE(reply.substr(0, 20));
+    *recorder = Recorder();
+    service.server().route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(reply, 500));
+    plat::LogCapture log;
+    client->uploadFile("Vexlo.jpg", "/", std::nullopt, photo);
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->code(), 500);
+    size_t requestLines = 0;
+    for (const std::string& logged : log.lines()) {
+      EXPECT_LE(logged.size(), line.size() + plat::UrlReplyCollector::kExcerptBytes) << logged.substr(0, 300);
+      EXPECT_EQ(logged.find("LEAKED"), std::string::npos) << logged.substr(0, 300);
+      if (logged.starts_with(line)) ++requestLines;
+    }
+    EXPECT_EQ(requestLines, 1u);
+  }
 }
 
 // A reply that never ends fails the request as a broken connection would,
