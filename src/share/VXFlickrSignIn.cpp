@@ -77,7 +77,27 @@ bool VXFlickrSignIn::hasAccessToken() {
 
 const std::string& VXFlickrSignIn::sessionInfo() { return flickrRequest()->sessionInfo(); }
 
-void VXFlickrSignIn::setSessionInfo(const std::string& step) { flickrRequest()->setSessionInfo(step); }
+void VXFlickrSignIn::checkStoredToken() {
+  if (flickrContext()->OAuthToken().empty()) return;
+  flickrRequest()->setSessionInfo(kCheckTokenStep);
+  (void)callAPIMethodWithGET("flickr.test.login");
+}
+
+bool VXFlickrSignIn::handleOpenURL(const std::string& url) {
+  if (!sessionInfo().empty()) {
+    plat::Log::write("Already running some other request");
+    return true;
+  }
+  std::string token, verifier;
+  if (!extractOAuthCallback(url, token, verifier)) {
+    // The query may carry a token and verifier: only the address before it is logged.
+    plat::logf("Cannot obtain token/secret from URL: %@", url.substr(0, url.find('?')));
+    return false;
+  }
+  flickrRequest()->setSessionInfo(kGetAccessTokenStep);
+  (void)fetchOAuthAccessToken(token, verifier);
+  return true;
+}
 
 bool VXFlickrSignIn::callAPIMethodWithGET(const std::string& method) {
   if (flickrRequest()->callAPIMethodWithGET(method)) return true;
@@ -86,10 +106,9 @@ bool VXFlickrSignIn::callAPIMethodWithGET(const std::string& method) {
   return false;
 }
 
-bool VXFlickrSignIn::extractOAuthCallback(const std::string& url, const std::string& callbackBase, std::string& token,
-                                          std::string& verifier) {
+bool VXFlickrSignIn::extractOAuthCallback(const std::string& url, std::string& token, std::string& verifier) {
   std::string foundToken, foundVerifier;
-  if (!flickr::FKExtractOAuthCallback(url, callbackBase, &foundToken, &foundVerifier)) return false;
+  if (!flickr::FKExtractOAuthCallback(url, kFlickrCallbackURL, &foundToken, &foundVerifier)) return false;
   if (pendingRequestToken_.empty()) {
     plat::Log::write("VXFlickrSignIn: no sign-in is waiting for a callback");
     return false;

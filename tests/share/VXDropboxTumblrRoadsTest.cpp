@@ -11,7 +11,6 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/ui/Application.h"
-#include "share/PhotoService.h"
 #include "share/VXSharingService.h"
 #include "share/dropbox/DRSession.h"
 #include "share/dropbox/DropboxTestService.h"
@@ -80,7 +79,7 @@ TEST_F(DropboxRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
   const auto sent = uploads();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body.substr(0, 3), kJpegStart);
-  EXPECT_TRUE(uploadFileExists()) << "the upload file stays after a success";
+  EXPECT_FALSE(uploadFileExists()) << "the upload file goes when the upload ends";
   EXPECT_TRUE(session->isLinked());
 }
 
@@ -194,7 +193,7 @@ TEST_F(DropboxRoadTest, StartUpMakesTheSessionFromTheSettings) {
   setSettings({{"DropboxAppSecret", "s1"}});
   setenv(plat::Settings::environmentName("DropboxAppKey").c_str(), "k1", 1);
   plat::Settings::setShared(nullptr);
-  service->service<share::PhotoService>(share::VXShareTarget::Dropbox)->start();
+  service->startServices();
   auto made = share::dropbox::DRSession::sharedSession();
   ASSERT_TRUE(made);
   EXPECT_NE(made, session);
@@ -208,7 +207,7 @@ TEST_F(DropboxRoadTest, WithoutAnAppKeyTheTileSaysDropboxIsNotSetUp) {
   plat::LogCapture log;
   unsetenv(plat::Settings::environmentName("DropboxAppKey").c_str());
   setSettings({});
-  service->service<share::PhotoService>(share::VXShareTarget::Dropbox)->start();
+  service->startServices();
   shareObject->shareToSocial(3);
   EXPECT_TRUE(alertShown());
   EXPECT_TRUE(windowShows("Dropbox sharing is not set up on this computer."));

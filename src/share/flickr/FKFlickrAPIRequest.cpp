@@ -128,7 +128,7 @@ bool FKFlickrAPIRequest::uploadImageStream(const std::shared_ptr<plat::HttpBodyS
   cleanUpTempFile();
   std::string folder = plat::Paths::shared().temporary();
   if (folder.empty()) return false;
-  std::string path = folder + "/com.vexlo.flickr.upload." + FKNewUUIDString();
+  std::string path = folder + "/" + kFKUploadFilePrefix + FKNewUUIDString();
   auto written = FKWriteMultipartBodyFile(path, fields, boundary,
                                           suggestedFilename.empty() ? FKNewUUIDString() : suggestedFilename, MIMEType,
                                           *imageStream);

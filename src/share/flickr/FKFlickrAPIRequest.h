@@ -28,6 +28,8 @@ enum FKFlickrAPIRequestErrorCode : long {
   FKFlickrAPIRequestOAuthError = 0x7fff0004,
   FKFlickrAPIRequestUnknownError = 0x7fff0042,
 };
+// The start of an upload body file's name in the private tmp folder.
+inline constexpr const char* kFKUploadFilePrefix = "com.vexlo.flickr.upload.";
 // Transport session tags of the two token steps.
 inline constexpr const char* kFKFetchOAuthRequestTokenSession = "FetchOAuthRequestToken";
 inline constexpr const char* kFKFetchOAuthAccessTokenSession = "FetchOAuthAccessToken";
