@@ -318,13 +318,23 @@ TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
   }
 }
 
-TEST_F(TumblrRoadTest, WithoutATokenTheRoadStartsTheSignIn) {
+// Without a token the road starts the sign-in; its callback comes back
+// through the sharing service to the client, and the post follows.
+TEST_F(TumblrRoadTest, WithoutATokenTheRoadSignsInAndThenPosts) {
   server.route("/oauth/request_token", LoopbackResponse::text("oauth_token=RT&oauth_token_secret=RS"));
+  server.route("/oauth/access_token", LoopbackResponse::text("oauth_token=AT&oauth_token_secret=AS"));
   shareObject->tumblrShare();
   ASSERT_TRUE(loop().runUntil([] { return !plat::Application::shared().openedURLs().empty(); }, 20));
   EXPECT_NE(plat::Application::shared().openedURLs().back().find("/oauth/authorize?oauth_token=RT"), std::string::npos);
   EXPECT_TRUE(progress->calls.empty());
   EXPECT_TRUE(posts().empty());
+
+  EXPECT_EQ(service->handleOpenURL("tumblr://tumblr-authorize?oauth_token=RT&oauth_verifier=V"),
+            std::optional<bool>(true));
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+  EXPECT_EQ(client->OAuthToken(), "AT");
+  EXPECT_EQ(posts().size(), 1u);
 }
 
 // A token the service refuses is forgotten, so the next share signs in
@@ -339,8 +349,11 @@ TEST_F(TumblrRoadTest, ARefusedTokenIsForgottenAndTheNextShareSignsIn) {
   } cases[] = {
       {"refused", json(R"({"meta":{"status":401,"msg":"Not Authorized"}})", 401),
        "Tumblr refused the sign-in. Share again to sign in anew.", false},
-      // A front end's error page carries no verdict of the service: the HTTP status tells.
+      // A front end's error page, or its JSON without the service's "meta",
+      // carries no verdict of the service: the HTTP status tells.
       {"refused by an error page", LoopbackResponse::text("<html>401</html>", 401),
+       "Tumblr refused the sign-in. Share again to sign in anew.", false},
+      {"refused by a front end's JSON", json(R"({"errors":[{"title":"Unauthorized"}]})", 401),
        "Tumblr refused the sign-in. Share again to sign in anew.", false},
       {"server error", json(R"({"meta":{"status":500,"msg":"Server Error"}})", 500),
        "Tumblr is not working right now. Try again later.", true},
