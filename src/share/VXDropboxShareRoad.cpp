@@ -8,7 +8,6 @@
 #include "share/ShareProgressService.h"
 #include "share/VXShareFailure.h"
 #include "share/VXShareObject.h"
-#include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRMetadata.h"
 #include "share/dropbox/DRRestClient.h"
 #include "share/dropbox/DRSession.h"
@@ -83,7 +82,7 @@ void VXDropboxShareRoad::uploadFileFailedWithError(dropbox::DRRestClient&, const
   // The error's user info may hold request details: the log keeps only text, domain and code.
   const std::string message =
       VXShareFailure::report("VXDropboxShareRoad", "File upload", "Dropbox", VXShareStep::Upload, error);
-  if (dropbox::DRIsAuthorizationFailure(error)) {
+  if (VXShareFailure::isRefusedSignIn(error)) {
     if (auto session = clientSession_.lock()) session->unlinkAll();
   }
   if (object) object->progress().updateMessage(message, true);

@@ -10,10 +10,11 @@
 #include "share/flickr/FKFlickrAPIRequest.h"
 #include "share/flickr/FKUtilities.h"
 
-// A failed launch check forgets the stored pair only when the service itself
-// refused the token (an error of its own domain); a check that never got an
-// answer (offline, time-out, a page that is not the service's) keeps it, so
-// a start without a network does not sign the user out.
+// A failed launch check forgets the stored pair only when the service
+// refused the token (HTTP 401 or its invalid-token verdict); any other
+// failure (offline, time-out, a page that is not the service's, a service
+// that is down) keeps it, so a start without a network does not sign the
+// user out.
 
 namespace share {
 
@@ -153,8 +154,7 @@ void VXFlickrSignIn::didCompleteWithResponse(flickr::FKFlickrAPIRequest& request
 
 void VXFlickrSignIn::didFailWithError(flickr::FKFlickrAPIRequest& request, const plat::Error& error) {
   const std::string step = request.sessionInfo();
-  if (step == kCheckTokenStep && error.domain() == flickr::kFKFlickrAPIServiceErrorDomain)
-    setAndStoreFlickrAuthToken("", "");
+  if (step == kCheckTokenStep && VXShareFailure::isRefusedSignIn(error)) setAndStoreFlickrAuthToken("", "");
   request.setSessionInfo("");
   const std::string message = VXShareFailure::report("VXFlickrSignIn", step, "Flickr", VXShareStep::SignIn, error);
   kit::VXCommonClass::alertWithMessage(message, "");

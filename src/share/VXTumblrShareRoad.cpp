@@ -82,7 +82,7 @@ void VXTumblrShareRoad::fail(const plat::Error& error) {
   const std::string message = VXShareFailure::report("VXTumblrShareRoad", "Share", "Tumblr", VXShareStep::Upload, error);
   // A token the service refuses (revoked, expired) is forgotten: the next
   // share signs in again instead of failing the same way for ever.
-  if (tumblr::TBAPIClient::isRefusedToken(error)) {
+  if (VXShareFailure::isRefusedSignIn(error)) {
     client_.setOAuthToken("");
     client_.setOAuthTokenSecret("");
   }

@@ -405,7 +405,7 @@ TEST_F(TumblrRoadTest, WithoutAConsumerKeyOrANetworkTheScreenSaysWhy) {
   server.stop();
   shareObject->tumblrShare();
   runUntilProgressCalls(2);
-  EXPECT_EQ(progress->calls.back(), "update Could not reach 127.0.0.1. Check the connection. closable");
+  EXPECT_EQ(progress->calls.back(), "update Could not reach Tumblr. Check the connection. closable");
   EXPECT_TRUE(log.contains("NSURLErrorDomain -1004"));
 }
 

@@ -96,7 +96,7 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
       {"service error", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype\"/></rsp>"),
        "Flickr did not take the photo."},
       {"not the service", LoopbackResponse::text("<html>busy</html>", 503),
-       "Flickr sent a reply that could not be read."},
+       "Flickr is not working right now. Try again later."},
       // A refused token goes: the next share signs in again.
       {"token refused", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"98\" msg=\"Invalid auth token\"/></rsp>"),
        "Flickr refused the sign-in. Share again to sign in anew.", false},
@@ -210,8 +210,8 @@ TEST_F(FlickrShareRoadTest, AFailedSignInStepShowsWhyInAnAlert) {
     std::string message;
   } cases[] = {
       {"refused", reply("oauth_problem=signature_invalid", 401), "Flickr refused the sign-in."},
-      {"server error", reply("", 500), "Flickr refused the sign-in."},
-      {"broken reply", reply("oauth_token=REQ1", 200), "Flickr refused the sign-in."},
+      {"server error", reply("", 500), "Flickr is not working right now. Try again later."},
+      {"broken reply", reply("oauth_token=REQ1", 200), "Flickr sent a reply that could not be used."},
       {"a huge reply", reply("oauth_problem=" + std::string(2'000'000, 'x'), 200),
        "Flickr refused the sign-in."},
       {"refused connection", std::nullopt, "Could not reach Flickr. Check the connection."},

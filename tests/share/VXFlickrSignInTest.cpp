@@ -63,6 +63,11 @@ TEST_F(FlickrSignInTest, OnlyTheServicesRefusalOfTheTokenForgetsIt) {
       {"ok", LoopbackResponse::text("<rsp stat=\"ok\"><user id=\"1\"/></rsp>"), true, false},
       {"token refused", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"98\" msg=\"Invalid auth token\"/></rsp>"),
        false, true},
+      {"token refused by the status", LoopbackResponse::text("oauth_problem=token_rejected", 401), false, true},
+      // The service's own verdict that it is down says nothing of the token.
+      {"service unavailable",
+       LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"105\" msg=\"Service currently unavailable\"/></rsp>"),
+       true, true},
       {"a page that is not the service's", LoopbackResponse::text("<html>sign in to the wifi</html>"), true, true},
       {"server error", LoopbackResponse::text("", 500), true, true},
       {"connection dropped", [] {

@@ -77,7 +77,7 @@ class FHHTTPRequest::Link final : public plat::UrlConnectionDelegate {
     if (owner_) owner_->endEncountered();
   }
   void didFailWithError(plat::UrlConnection&, const plat::Error& error) override {
-    if (owner_) owner_->errorOccurred(error.code() == plat::UrlErrorTimedOut);
+    if (owner_) owner_->errorOccurred(error);
   }
 
  private:
@@ -136,6 +136,7 @@ bool FHHTTPRequest::start(const std::string& method, const std::optional<plat::U
   ++exchange_;
   body_ = plat::UrlReplyBody(maxResponseSize_);
   (void)body_.begin();  // in memory: cannot fail
+  engineError_.reset();
   expectedDataLength_ = kUnknownSize;
   haveResponse_ = false;
   connection_->start();
@@ -221,6 +222,7 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
       d->writeReceivedBytes(*this, block, n, expectedDataLength_);
     } else {
       if (!body_.append(std::string_view(bytes).substr(at, n))) {
+        engineError_ = body_.error();
         cleanUp();
         return fail(kFHHTTPRequestResponseTooLargeError);
       }
@@ -241,8 +243,9 @@ void FHHTTPRequest::endEncountered() {
   if ((d = delegate_.lock())) d->httpRequestDidComplete(*this);
 }
 
-void FHHTTPRequest::errorOccurred(bool timedOut) {
-  if (timedOut) return handleTimeout();
+void FHHTTPRequest::errorOccurred(const plat::Error& error) {
+  engineError_ = error;
+  if (error.code() == plat::UrlErrorTimedOut) return handleTimeout();
   cleanUp();
   fail(kFHHTTPRequestConnectionLostError);
 }
