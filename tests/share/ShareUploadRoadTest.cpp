@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlRequest.h"
+#include "platform/store/Paths.h"
 #include "share/VXFlickrSignIn.h"
 #include "share/VXFlickrTokenStore.h"
 #include "share/VXSharingService.h"
@@ -20,10 +22,11 @@
 #include "share/tumblr/TBTumblrAuthenticator.h"
 #include "support/net/LoopbackHttpServer.h"
 
-// One table of failures for the three upload roads: whatever the service's
-// server does to an upload, the person reads the sentence for what
-// happened, naming the service, the log keeps the engine's own text, and
-// only a refusal of the token forgets it.
+// The three upload roads (Dropbox, Flickr, Tumblr) through one table each:
+// whatever the service's server does to an upload, the person reads the
+// sentence for what happened, naming the service, the log keeps the
+// engine's own text, and only a refusal of the token forgets it; and an
+// upload cancelled as the program's end cancels it leaves no photo copy.
 
 namespace {
 
@@ -41,6 +44,7 @@ class Stage {
   virtual size_t uploads() const = 0;
   virtual void stopServer() = 0;
   virtual void share() = 0;
+  virtual share::VXSharingService& service() = 0;
   virtual bool tokenKept() const = 0;
   // Before the share: how an exchange that gets no answer ends. Dropbox and
   // Flickr run their exchanges on the main loop, so its virtual clock passes
@@ -72,6 +76,7 @@ class DropboxStage final : public Stage {
   }
   void stopServer() override { dropbox_.server().stop(); }
   void share() override { service_->shareObject()->shareToDropbox(); }
+  share::VXSharingService& service() override { return *service_; }
   bool tokenKept() const override { return session_->isLinked(); }
 
  private:
@@ -96,6 +101,7 @@ class FlickrStage final : public Stage {
   size_t uploads() const override { return fake_.requestsTo(kPath).size(); }
   void stopServer() override { fake_.server.stop(); }
   void share() override { service_->shareObject()->shareToFlickr(); }
+  share::VXSharingService& service() override { return *service_; }
   bool tokenKept() const override { return share::VXFlickrTokenStore::read().token == "ACC2"; }
 
  private:
@@ -134,6 +140,7 @@ class TumblrStage final : public Stage {
   }
   void stopServer() override { server_.stop(); }
   void share() override { service_->shareObject()->tumblrShare(); }
+  share::VXSharingService& service() override { return *service_; }
   bool tokenKept() const override { return !client_->OAuthToken().empty(); }
   void shortenTimeOut() override { client_->setTimeoutInterval(0.5); }
   bool deadlineOnMainLoop() const override { return false; }
@@ -182,7 +189,7 @@ std::string filled(const std::string& sentence, const std::string& service) {
   return out;
 }
 
-class ShareFailureRoadsTest : public sharetest::ShareTest {
+class ShareUploadRoadTest : public sharetest::ShareTest {
  protected:
   void SetUp() override {
     ShareTest::SetUp();
@@ -201,7 +208,7 @@ class ShareFailureRoadsTest : public sharetest::ShareTest {
   }
 };
 
-TEST_F(ShareFailureRoadsTest, EachServiceShowsTheSentenceForWhatHappenedAndKeepsTheTokenUnlessRefused) {
+TEST_F(ShareUploadRoadTest, EachServiceShowsTheSentenceForWhatHappenedAndKeepsTheTokenUnlessRefused) {
   const Case cases[] = {
       {"refused connection", Ending::RefusedConnection, {}, "Could not reach %@. Check the connection.", true, true},
       {"500", Ending::Reply, LoopbackResponse::text("internal", 500), "%@ is not working right now. Try again later.",
@@ -249,6 +256,33 @@ TEST_F(ShareFailureRoadsTest, EachServiceShowsTheSentenceForWhatHappenedAndKeeps
       stage.reset();
       loop().advance(5);  // anything the case left on screen goes
     }
+  }
+}
+
+// The program's end cancels every road (the sharing service's
+// `cancelUploads`): an upload under way stops, and its copy of the photo
+// (the upload file, Flickr's body file) goes with it.
+TEST_F(ShareUploadRoadTest, ACancelledUploadLeavesNoPhotoCopy) {
+  const std::string tmp = plat::Paths::shared().temporary();
+  auto copies = [&tmp] {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) {
+      const std::string name = e.path().filename().string();
+      if (name == "Vexlo.jpg" || name.starts_with("com.vexlo.flickr.upload.")) found.push_back(name);
+    }
+    return found;
+  };
+  for (const char* service : {"Dropbox", "Flickr", "Tumblr"}) {
+    SCOPED_TRACE(service);
+    auto stage = makeStage(service);
+    stage->answerUpload(held());
+    progress->calls.clear();
+    stage->share();
+    ASSERT_TRUE(loop().runUntil([&] { return stage->uploads() == 1; }, 20));
+    EXPECT_EQ(copies().size(), 1u) << "the upload reads its copy";
+    stage->service().cancelUploads();
+    EXPECT_TRUE(copies().empty()) << copies().front();
+    stage.reset();
   }
 }
 
