@@ -23,6 +23,8 @@
 //   the engine could not connect or find the host    -> Unreachable
 //   the engine's deadline or time-out                 -> TimedOut
 //   a reply too large, malformed or redirected away   -> Unusable
+//   a redirect to another origin that the request may
+//   not follow with its body or signature             -> RedirectedAway
 //   HTTP 401, or the service's invalid-token verdict  -> Refused (the token goes)
 //   HTTP 5xx                                          -> ServiceDown
 //   another refusal of the request (4xx, a verdict)   -> Rejected
@@ -40,6 +42,7 @@ enum class Kind : std::uint8_t {
   Refused,
   Rejected,
   Unusable,
+  RedirectedAway,
   ServiceDown,
   Cancelled,
   Other
@@ -61,6 +64,7 @@ std::optional<Kind> engineKind(const plat::Error& e) {
     case plat::UrlErrorBadServerResponse:
     case plat::UrlErrorHttpTooManyRedirects:
     case plat::UrlErrorDataLengthExceedsMaximum: return Kind::Unusable;
+    case plat::UrlErrorRedirectToOtherOrigin: return Kind::RedirectedAway;
     case plat::UrlErrorUserCancelledAuthentication: return Kind::Refused;
     default: break;
   }
@@ -104,6 +108,7 @@ std::optional<Kind> serviceKind(const plat::Error& e) {
       case flickr::FKFlickrAPIRequestTimeoutError: return Kind::TimedOut;
       case flickr::FKFlickrAPIRequestConnectionError: return Kind::Unreachable;
       case flickr::FKFlickrAPIRequestFaultyXMLResponseError: return Kind::Unusable;
+      case flickr::FKFlickrAPIRequestRedirectedAwayError: return Kind::RedirectedAway;
       // A token step's reply that names a problem refused it; one without
       // the token could not be used.
       case flickr::FKFlickrAPIRequestOAuthError:
@@ -169,6 +174,9 @@ std::string VXShareFailure::sentence(const std::string& service, VXShareStep ste
     case Kind::Rejected:
       return step == VXShareStep::SignIn ? localized("%@ refused the sign-in.", service)
                                          : localized("%@ did not take the photo.", service);
+    case Kind::RedirectedAway:
+      if (step == VXShareStep::Upload) return localized("%@ sent the upload somewhere else.", service);
+      [[fallthrough]];
     case Kind::Unusable: return localized("%@ sent a reply that could not be used.", service);
     case Kind::ServiceDown: return localized("%@ is not working right now. Try again later.", service);
     case Kind::Cancelled: return localized("The share to %@ was cancelled.", service);

@@ -153,7 +153,7 @@ class TumblrStage final : public Stage {
   std::shared_ptr<share::VXSharingService> service_;
 };
 
-enum class Ending { Reply, RefusedConnection, RedirectLoop, NoAnswer };
+enum class Ending { Reply, RefusedConnection, RedirectLoop, RedirectAway, NoAnswer };
 
 struct Case {
   const char* name;
@@ -218,6 +218,8 @@ TEST_F(ShareUploadRoadTest, EachServiceShowsTheSentenceForWhatHappenedAndKeepsTh
       {"oversized reply", Ending::Reply, LoopbackResponse::endlessBody("text/plain"),
        "%@ sent a reply that could not be used.", true, true},
       {"redirect loop", Ending::RedirectLoop, {}, "%@ sent a reply that could not be used.", true, true},
+      // The photo and the signature stay with the service's own origin.
+      {"redirect to another origin", Ending::RedirectAway, {}, "%@ sent the upload somewhere else.", true, true},
       {"broken chunking", Ending::Reply, brokenChunks(), "%@ sent a reply that could not be used.", true, true},
       {"deadline", Ending::NoAnswer, {}, "%@ did not answer in time. Try again later.", true, true},
   };
@@ -230,6 +232,9 @@ TEST_F(ShareUploadRoadTest, EachServiceShowsTheSentenceForWhatHappenedAndKeepsTh
         case Ending::RefusedConnection: stage->stopServer(); break;
         // Back to itself, so every redirect is followed to one more.
         case Ending::RedirectLoop: stage->answerUpload(LoopbackResponse::redirect(302, stage->uploadURL())); break;
+        case Ending::RedirectAway:
+          stage->answerUpload(LoopbackResponse::redirect(307, "http://127.0.0.2:9/elsewhere"));
+          break;
         case Ending::NoAnswer:
           if (stage->deadlineOnMainLoop()) {
             stage->answerUpload(trickle());

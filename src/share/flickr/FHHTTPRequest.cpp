@@ -247,7 +247,8 @@ void FHHTTPRequest::errorOccurred(const plat::Error& error) {
   engineError_ = error;
   if (error.code() == plat::UrlErrorTimedOut) return handleTimeout();
   cleanUp();
-  fail(kFHHTTPRequestConnectionLostError);
+  fail(error.code() == plat::UrlErrorRedirectToOtherOrigin ? kFHHTTPRequestRedirectedAwayError
+                                                           : kFHHTTPRequestConnectionLostError);
 }
 
 void FHHTTPRequest::handleRequestMessageBodyTrackerTick(plat::Timer& timer) {

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Error.h"
 #include "platform/net/HttpBodySource.h"
 #include "platform/net/HttpClientStream.h"
 #include "platform/net/HttpHeaders.h"
@@ -43,6 +44,9 @@ namespace share::flickr {
 inline constexpr const char* kFHHTTPRequestConnectionLostError = "HTTP request connection lost";
 inline constexpr const char* kFHHTTPRequestTimeoutError = "HTTP request timeout";
 inline constexpr const char* kFHHTTPRequestResponseTooLargeError = "HTTP response too large";
+// The server sent the request on to another origin, where it does not go
+// (see plat::UrlRedirectRule).
+inline constexpr const char* kFHHTTPRequestRedirectedAwayError = "HTTP request redirected to another origin";
 
 class FHHTTPRequest {
  public:

@@ -229,6 +229,8 @@ void FKFlickrAPIRequest::didFailWithError(FHHTTPRequest& transport, const std::s
     fail(requestError(FKFlickrAPIRequestConnectionError, "Network connection error", {}, engine));
   else if (error == kFHHTTPRequestTimeoutError)
     fail(requestError(FKFlickrAPIRequestTimeoutError, "Request timeout", {}, engine));
+  else if (error == kFHHTTPRequestRedirectedAwayError)
+    fail(requestError(FKFlickrAPIRequestRedirectedAwayError, "Request sent on to another address", {}, engine));
   else
     fail(requestError(FKFlickrAPIRequestUnknownError, "Unknown error", {}, engine));
 }

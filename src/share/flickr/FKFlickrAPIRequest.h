@@ -29,6 +29,8 @@ enum FKFlickrAPIRequestErrorCode : long {
   FKFlickrAPIRequestTimeoutError = 0x7fff0002,
   FKFlickrAPIRequestFaultyXMLResponseError = 0x7fff0003,
   FKFlickrAPIRequestOAuthError = 0x7fff0004,
+  // The service sent the signed request on to another origin.
+  FKFlickrAPIRequestRedirectedAwayError = 0x7fff0005,
   FKFlickrAPIRequestUnknownError = 0x7fff0042,
 };
 // In the user info of an error reported after the service answered with a
