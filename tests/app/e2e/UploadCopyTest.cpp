@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,36 +80,63 @@ struct EndingCase {
   int expectedStatus;
 };
 
+// A Dropbox stand-in that holds every request it gets.
+class HeldDropbox {
+ public:
+  HeldDropbox()
+      : server_([](const vxtest::LoopbackRequest&) {
+          vxtest::LoopbackResponse held;
+          held.hold = true;
+          return held;
+        },
+                &identity_) {}
+  std::string host() const { return "localhost:" + std::to_string(server_.port()); }
+  const std::string& certificateFile() const { return identity_.certificateFile(); }
+  size_t uploads() const {
+    size_t n = 0;
+    for (const auto& request : server_.requests()) n += request.path() == kUploadPath;
+    return n;
+  }
+
+ private:
+  vxtest::TlsTestIdentity identity_;
+  vxtest::LoopbackHttpServer server_;
+};
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 TEST(UploadCopy, EndingTheProgramDuringAnUploadLeavesNoPhotoCopy) {
   // The process's own data root, and the bundle whose identifier names the
   // keychain item the program reads the Dropbox account from.
   vxtest::TestEnvironment env;
   auto previousBundle = plat::Bundle::setMain(std::make_shared<plat::Bundle>(std::string(VX_BINARY_DIR) + "/resources"));
-  vxtest::TlsTestIdentity identity;
-  vxtest::LoopbackHttpServer dropbox(
-      [](const vxtest::LoopbackRequest&) {
-        vxtest::LoopbackResponse held;
-        held.hold = true;
-        return held;
-      },
-      &identity);
-  const std::string host = "localhost:" + std::to_string(dropbox.port());
   const std::vector<EndingCase> cases = {
-      {"the script ends during an upload", kUploading, 0, 0},
+      // The upload has a few seconds to reach the stand-in before the end.
+      {"the script ends during an upload", std::string(kUploading) + "idle 6.0\n", 0, 0},
       {"SIGTERM during an upload", std::string(kUploading) + "idle 900\n", SIGTERM, 128 + SIGTERM},
       {"SIGINT during an upload", std::string(kUploading) + "idle 900\n", SIGINT, 128 + SIGINT},
   };
   struct Running {
     std::unique_ptr<vxtest::TempDir> home;
+    std::unique_ptr<HeldDropbox> dropbox;
     std::unique_ptr<e2e::StartedProgram> program;
   };
   std::vector<Running> runs;
   for (const auto& c : cases) {
     Running r;
     r.home = std::make_unique<vxtest::TempDir>();
+    r.dropbox = std::make_unique<HeldDropbox>();
     prepareDataRoot(r.home->file("data"));
     const std::string script = r.home->file("ending.script");
     std::ofstream(script) << c.script;
+    const std::string host = r.dropbox->host();
     r.program = std::make_unique<e2e::StartedProgram>(
         r.home->path(),
         std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", r.home->file("shots")},
@@ -118,8 +146,8 @@ TEST(UploadCopy, EndingTheProgramDuringAnUploadLeavesNoPhotoCopy) {
                                  "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9",
                                  "VEXLO_SETTING_DropboxAppKey=testkey", "VEXLO_SETTING_DropboxAppSecret=testsecret",
                                  "VEXLO_SETTING_DropboxApiHost=" + host, "VEXLO_SETTING_DropboxContentHost=" + host,
-                                 "VEXLO_SETTING_DropboxWebHost=" + host, "SSL_CERT_FILE=" + identity.certificateFile(),
-                                 "LSAN_OPTIONS=print_suppressions=0"});
+                                 "VEXLO_SETTING_DropboxWebHost=" + host,
+                                 "SSL_CERT_FILE=" + r.dropbox->certificateFile(), "LSAN_OPTIONS=print_suppressions=0"});
     ASSERT_TRUE(r.program->started());
     runs.push_back(std::move(r));
   }
@@ -128,22 +156,18 @@ TEST(UploadCopy, EndingTheProgramDuringAnUploadLeavesNoPhotoCopy) {
     auto& r = runs[i];
     if (c.signal) {
       const std::string shot = r.home->file("shots/uploading.png");
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kGuardSeconds);
-      while (!std::ifstream(shot).good() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ASSERT_TRUE(std::ifstream(shot).good()) << c.name << ": the moment came";
+      ASSERT_TRUE(waitFor([&] { return std::ifstream(shot).good() && r.dropbox->uploads() == 1; }, kGuardSeconds))
+          << c.name << ": the moment came";
       kill(r.program->pid(), c.signal);
     }
     const auto run = r.program->finish(kGuardSeconds);
     EXPECT_FALSE(run.hung) << c.name;
     EXPECT_EQ(run.status, c.expectedStatus) << c.name << ": " << run.err;
+    EXPECT_EQ(r.dropbox->uploads(), 1u) << c.name << ": the upload was under way when the program ended";
     const auto left = photoCopiesBelow(r.home->file("data"));
     EXPECT_TRUE(left.empty()) << c.name << ": " << left.front();
+    r.dropbox.reset();
   }
-  size_t uploads = 0;
-  for (const auto& request : dropbox.requests()) uploads += request.path() == kUploadPath;
-  EXPECT_EQ(uploads, cases.size()) << "every run had its upload under way when it ended";
-  dropbox.stop();
   plat::Bundle::setMain(previousBundle);
 }
 
