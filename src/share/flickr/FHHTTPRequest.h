@@ -30,7 +30,8 @@
 #include "platform/net/HttpClientStream.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/UrlConnection.h"
-#include "platform/net/UrlReplyBody.h"
+#include "platform/net/UrlReplyCollector.h"
+#include "platform/net/UrlResponse.h"
 #include "platform/net/Url.h"
 #include "share/flickr/FHHTTPRequestDelegate.h"
 
@@ -99,7 +100,7 @@ class FHHTTPRequest {
   // time-out. The delegate's error text stays one of the texts above.
   const std::optional<plat::Error>& engineError() const { return engineError_; }
 
-  const std::string& receivedData() const { return body_.data(); }
+  const std::string& receivedData() const { return reply_.body().data(); }
   const std::string& receivedContentType() const { return receivedContentType_; }
   uint64_t expectedDataLength() const { return expectedDataLength_; }
 
@@ -118,7 +119,7 @@ class FHHTTPRequest {
   void waitUntilDone();
   // Events from the connection, on the loop.
   void bodyBytesWritten(uint64_t total);
-  void responseReceived(int status, const plat::Url& url, const plat::HttpHeaders& headers);
+  void responseReceived(plat::UrlConnection& connection, const plat::UrlResponse& response);
   void bytesAvailable(const std::string& bytes);
   void endEncountered();
   void errorOccurred(const plat::Error& error);
@@ -139,7 +140,7 @@ class FHHTTPRequest {
   double timeoutInterval_ = 10.0;
   std::string userAgent_, contentType_;
   std::map<std::string, std::string> requestHeader_;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
   std::string receivedContentType_;
   std::optional<plat::Error> engineError_;
   std::string sessionInfo_;
