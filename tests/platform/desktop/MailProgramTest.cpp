@@ -1,5 +1,6 @@
 // The mail hand-off's private copies of attachments: each hand-off first
-// removes the copies a day old or older, and nothing else under tmp/.
+// removes the copies more than a day old, and nothing else under tmp/ (a
+// link goes, never what it points at).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,7 +33,7 @@ void age(const std::string& path, time_t age) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
-TEST_F(MailProgramTest, AHandOffRemovesOnlyTheMailCopiesADayOld) {
+TEST_F(MailProgramTest, AHandOffRemovesOnlyTheMailCopiesMoreThanADayOld) {
   namespace fs = std::filesystem;
   const std::string tmp = plat::Paths::shared().temporary();
   vxtest::TempDir outside;
@@ -48,8 +49,9 @@ TEST_F(MailProgramTest, AHandOffRemovesOnlyTheMailCopiesADayOld) {
       {"mail-a-minute-short-of-a-day", Kind::Folder, day - 60, false},
       {"mail-an-hour", Kind::Folder, 60 * 60, false},
       {"download-two-days", Kind::Folder, 2 * day, false},
-      {"mail-file-two-days", Kind::File, 2 * day, false},
-      {"mail-link-two-days", Kind::Link, 2 * day, false},
+      {"mail-file-two-days", Kind::File, 2 * day, true},
+      {"mail-link-two-days", Kind::Link, 2 * day, true},
+      {"mail-link-an-hour", Kind::Link, 60 * 60, false},
   };
   for (const auto& c : cases) {
     const std::string path = tmp + "/" + c.name;
