@@ -225,7 +225,8 @@ TEST(ImageCodec, AJpegIsShownOnlyWhenItDecodedWhole) {
     SCOPED_TRACE(c.name);
     plat::LogCapture log;
     auto image = Image::decode(c.bytes);
-    ASSERT_FALSE(image);
+    EXPECT_FALSE(image) << "shown as if whole";
+    if (image) continue;
     EXPECT_EQ(image.error().localizedDescription(), c.reason);
     EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.reason));
   }
