@@ -294,8 +294,8 @@ TEST(ImageCodec, JpegsAreTurnedUprightByTheirExifOrientation) {
       auto image = Image::decode(vxtest::withExifOrientation(jpeg, c.orientation, bigEndian));
       ASSERT_TRUE(image) << image.error().description();
       const bool turned = c.orientation >= 5;
-      ASSERT_EQ((*image)->width(), turned ? kHeight : kWidth);
-      ASSERT_EQ((*image)->height(), turned ? kWidth : kHeight);
+      EXPECT_EQ((*image)->width(), turned ? kHeight : kWidth);
+      EXPECT_EQ((*image)->height(), turned ? kWidth : kHeight);
       auto at = [&](Corner corner) {
         const int w = (*image)->width(), h = (*image)->height();
         return (*image)->pixelAt(corner == TR || corner == BR ? w - 4 : 3, corner == BL || corner == BR ? h - 4 : 3);
