@@ -52,7 +52,7 @@ TEST(ImageLoad, WhatIsNoPictureFileIsRefusedBeforeItIsRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_TRUE(vxtest::runWithinAddressSpace(size_t{300} << 20, [&] {
-      alarm(20);
+      alarm(5);
       plat::LogCapture log;
       auto image = Image::load(c.path);
       return !image && image.error().localizedDescription() == c.sentence &&
