@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "PictureFixtures.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "support/AddressSpaceLimit.h"
@@ -59,6 +60,19 @@ TEST(ImageLoad, WhatIsNoPictureFileIsRefusedBeforeItIsRead) {
              log.contains("Image: " + c.path + ": " + c.sentence);
     }));
   }
+}
+
+// A decoder's warning about a file names it: a photo missing only its end
+// marker is shown whole, and the log says which file and what was missing.
+TEST(ImageLoad, AWarningNamesTheFile) {
+  vxtest::TempDir dir;
+  const std::string path = dir.file("no end marker.jpg");
+  const std::string jpeg = vxtest::makeJpeg(vxtest::JpegForm::Baseline, 32, 32).bytes;
+  std::ofstream(path, std::ios::binary) << jpeg.substr(0, jpeg.size() - 2);
+  plat::LogCapture log;
+  auto image = Image::load(path);
+  ASSERT_TRUE(image) << image.error().description();
+  EXPECT_TRUE(log.contains("Image: " + path + ": JPEG: Premature end of JPEG file"));
 }
 
 }  // namespace
