@@ -25,7 +25,6 @@
 
 namespace camera {
 
-using detail::bundleName;
 using detail::cameraText;
 
 namespace {
