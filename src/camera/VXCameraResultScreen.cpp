@@ -185,7 +185,7 @@ void VXCameraResultScreen::savePhotoFinish(const std::optional<plat::Error>& err
   plat::Log::write("VXCameraResultScreen: the photo was not saved: " + error->localizedDescription());
   const auto reason = error->userInfo().find(plat::kLocalizedFailureReasonKey);
   const bool hasReason = reason != error->userInfo().end() && reason->second.isString();
-  services_.progress->updateMessage(plat::format(cameraText("Couldn't save photos to %@: %@"),
+  services_.progress->updateMessage(plat::format(cameraText("Couldn't save photos to %@: %@."),
                                                  services_.album->folder(),
                                                  hasReason ? reason->second.asString() : error->localizedDescription()),
                                     true);

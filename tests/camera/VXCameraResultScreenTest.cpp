@@ -241,7 +241,7 @@ TEST_F(ResultScreenTest, ARefusedSaveSaysWhyOnScreenAndInTheLog) {
     plat::setFileSyncFunction(previous);
     ASSERT_FALSE(progress->calls.empty());
     EXPECT_EQ(progress->calls.back(), "update closable");
-    EXPECT_EQ(progress->lastMessage, "Couldn't save photos to " + c.album + ": " + c.reason);
+    EXPECT_EQ(progress->lastMessage, "Couldn't save photos to " + c.album + ": " + c.reason + ".");
     EXPECT_TRUE(log.contains("VXCameraResultScreen: the photo was not saved: PhotoAlbum: ")) << c.name;
     EXPECT_TRUE(log.contains(std::string(": ") + c.reason));
     EXPECT_FALSE(refused->lastSavedPhoto());

@@ -469,7 +469,7 @@ TEST_F(CameraScreenTest, CameraPictureThatCouldNotBeShownIsToldOnce) {
   bool told = false;
   std::function<void(const plat::View&)> find = [&](const plat::View& v) {
     if (auto* label = dynamic_cast<const plat::Label*>(&v))
-      told = told || label->text() == "The camera picture could not be shown: The file is not a PNG or JPEG picture.";
+      told = told || label->text() == "The camera picture could not be shown. The file is not a PNG or JPEG picture.";
     for (const auto& sub : v.subviews()) find(*sub);
   };
   find(*window);
