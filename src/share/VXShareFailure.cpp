@@ -32,6 +32,7 @@ enum class Kind : std::uint8_t {
   Refused,
   Rejected,
   Unreadable,
+  RedirectedAway,
   ServiceDown,
   Cancelled,
   Other
@@ -53,6 +54,7 @@ std::optional<Kind> kindOf(const plat::Error& e) {
       case plat::UrlErrorCannotConnectToHost:
       case plat::UrlErrorNetworkConnectionLost: return Kind::Unreachable;
       case plat::UrlErrorBadServerResponse: return Kind::Unreadable;
+      case plat::UrlErrorRedirectToOtherOrigin: return Kind::RedirectedAway;
       case plat::UrlErrorUserCancelledAuthentication: return Kind::Refused;
       default: break;
     }
@@ -64,6 +66,7 @@ std::optional<Kind> kindOf(const plat::Error& e) {
       case flickr::FKFlickrAPIRequestTimeoutError: return Kind::TimedOut;
       case flickr::FKFlickrAPIRequestOAuthError: return Kind::Refused;
       case flickr::FKFlickrAPIRequestFaultyXMLResponseError: return Kind::Unreadable;
+      case flickr::FKFlickrAPIRequestRedirectedAwayError: return Kind::RedirectedAway;
       default: return Kind::Unreachable;
     }
   }
@@ -136,6 +139,9 @@ std::string VXShareFailure::sentence(const std::string& service, VXShareStep ste
     case Kind::Rejected:
       return step == VXShareStep::SignIn ? localized("%@ refused the sign-in.", service)
                                          : localized("%@ did not take the photo.", service);
+    case Kind::RedirectedAway:
+      if (step == VXShareStep::Upload) return localized("%@ sent the upload somewhere else.", service);
+      [[fallthrough]];
     case Kind::Unreadable: return localized("%@ sent a reply that could not be read.", service);
     case Kind::ServiceDown: return localized("%@ is not working right now. Try again later.", service);
     case Kind::Cancelled: return localized("The share to %@ was cancelled.", service);

@@ -10,6 +10,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/net/HttpAuthentication.h"
+#include "platform/net/UrlRedirectRule.h"
 
 // The worker thread owns the engine stream and a strong reference to the
 // connection until the exchange ends. Questions to the delegate (redirects,
@@ -344,19 +345,7 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
           fail(UrlErrorHttpTooManyRedirects, "too many HTTP redirects");
           return false;
         }
-        UrlRequest redirected = request;
-        redirected.url = *target;
-        int s = response.statusCode;
-        if (s == 303 || ((s == 301 || s == 302) && request.method == "POST")) {
-          redirected.method = "GET";
-          redirected.body.clear();
-          redirected.bodyStream = nullptr;
-          redirected.headers.remove("Content-Type");
-          redirected.headers.remove("Content-Length");
-        }
-        // Credentials meant for one host are not handed to another.
-        if (target->authority() != request.url.authority() || target->scheme() != request.url.scheme())
-          redirected.headers.remove("Authorization");
+        UrlRequest redirected = UrlRedirectRule::proposed(request, response.statusCode, *target);
         // Captured by value: a cancel lets this thread leave while the loop may
         // still be running the question.
         auto answer = ask<std::optional<UrlRequest>>([redirected, response](UrlConnectionDelegate& d, UrlConnection& c) {
@@ -364,6 +353,12 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
         });
         if (!answer) return false;
         if (*answer) {
+          // Asked of what the delegate answers, so no delegate can put back
+          // what the rule holds back.
+          if (!UrlRedirectRule::allows(original_, request, **answer)) {
+            fail(UrlErrorRedirectToOtherOrigin, "the server sent the request on to another address");
+            return false;
+          }
           next = std::move(**answer);
           return true;
         }

@@ -77,7 +77,7 @@ class FHHTTPRequest::Link final : public plat::UrlConnectionDelegate {
     if (owner_) owner_->endEncountered();
   }
   void didFailWithError(plat::UrlConnection&, const plat::Error& error) override {
-    if (owner_) owner_->errorOccurred(error.code() == plat::UrlErrorTimedOut);
+    if (owner_) owner_->errorOccurred(error);
   }
 
  private:
@@ -241,10 +241,11 @@ void FHHTTPRequest::endEncountered() {
   if ((d = delegate_.lock())) d->httpRequestDidComplete(*this);
 }
 
-void FHHTTPRequest::errorOccurred(bool timedOut) {
-  if (timedOut) return handleTimeout();
+void FHHTTPRequest::errorOccurred(const plat::Error& error) {
+  if (error.code() == plat::UrlErrorTimedOut) return handleTimeout();
   cleanUp();
-  fail(kFHHTTPRequestConnectionLostError);
+  fail(error.code() == plat::UrlErrorRedirectToOtherOrigin ? kFHHTTPRequestRedirectedAwayError
+                                                           : kFHHTTPRequestConnectionLostError);
 }
 
 void FHHTTPRequest::handleRequestMessageBodyTrackerTick(plat::Timer& timer) {

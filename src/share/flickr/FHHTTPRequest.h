@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Error.h"
 #include "platform/net/HttpBodySource.h"
 #include "platform/net/HttpClientStream.h"
 #include "platform/net/HttpHeaders.h"
@@ -43,6 +44,9 @@ namespace share::flickr {
 inline constexpr const char* kFHHTTPRequestConnectionLostError = "HTTP request connection lost";
 inline constexpr const char* kFHHTTPRequestTimeoutError = "HTTP request timeout";
 inline constexpr const char* kFHHTTPRequestResponseTooLargeError = "HTTP response too large";
+// The server sent the request on to another origin, where it does not go
+// (see plat::UrlRedirectRule).
+inline constexpr const char* kFHHTTPRequestRedirectedAwayError = "HTTP request redirected to another origin";
 
 class FHHTTPRequest {
  public:
@@ -112,7 +116,7 @@ class FHHTTPRequest {
   void responseReceived(int status, const plat::Url& url, const plat::HttpHeaders& headers);
   void bytesAvailable(const std::string& bytes);
   void endEncountered();
-  void errorOccurred(bool timedOut);
+  void errorOccurred(const plat::Error& error);
   // The response-start steps; false when the delegate ended the exchange.
   bool startResponse();
   void handleRequestMessageBodyTrackerTick(plat::Timer& timer);
