@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/Result.h"
 
 namespace plat {
@@ -16,11 +18,6 @@ namespace plat {
 class RegularFile {
  public:
   [[nodiscard]] static Result<RegularFile> open(const std::string& path);
-  RegularFile(RegularFile&& other) noexcept;
-  RegularFile& operator=(RegularFile&& other) noexcept;
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-  ~RegularFile();
 
   // The size when the file was opened.
   uint64_t size() const { return size_; }
@@ -28,8 +25,8 @@ class RegularFile {
   [[nodiscard]] Result<void> readInto(size_t count, std::string& out);
 
  private:
-  RegularFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
-  int fd_ = -1;
+  RegularFile(Descriptor fd, uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  Descriptor fd_;
   uint64_t size_ = 0;
 };
 

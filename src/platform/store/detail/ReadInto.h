@@ -8,19 +8,18 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/core/Descriptor.h"
+
 namespace plat::detail {
 
-// Appends up to `count` bytes read from `fd` to `out`, reading again after
-// a signal; fewer only where the file ends. 0, or the errno of the read
-// that failed (what was read before it stays appended).
+// Appends up to `count` bytes read from `fd` to `out`; fewer only where the
+// file ends. 0, or the errno of the read that failed (what was read before
+// it stays appended).
 inline int readInto(int fd, size_t count, std::string& out) {
   char buffer[65536];
   while (count > 0) {
-    const ssize_t n = ::read(fd, buffer, std::min(count, sizeof buffer));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const ssize_t n = retryOnInterrupt([&] { return ::read(fd, buffer, std::min(count, sizeof buffer)); });
+    if (n < 0) return errno;
     if (n == 0) return 0;
     out.append(buffer, static_cast<size_t>(n));
     count -= static_cast<size_t>(n);
