@@ -104,7 +104,9 @@ void onProgress(j_common_ptr cinfo) {
   longjmp(err.jump, 1);
 }
 
-void onEncoderError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+// The encoder's failures come back as an empty result; it has nothing to
+// say of a picture it was handed.
+void onEncoderError(j_common_ptr cinfo) { longjmp(managerOf(cinfo).jump, 1); }
 void onEncoderMessage(j_common_ptr, int) {}
 
 // The sentence for a decode that jumped out.
