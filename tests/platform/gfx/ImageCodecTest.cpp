@@ -232,6 +232,21 @@ TEST(ImageCodec, AJpegIsShownOnlyWhenItDecodedWhole) {
   }
 }
 
+// Stray bytes between header blocks are no damage to the picture: libjpeg
+// skips them with a warning, which goes to the log, and the picture shows.
+TEST(ImageCodec, StrayBytesBeforeTheFirstScanLeaveThePictureWhole) {
+  const auto jpeg = vxtest::makeJpeg(JpegForm::Baseline, 32, 32);
+  // After the JFIF block that follows the start-of-image marker.
+  ASSERT_EQ(jpeg.bytes.compare(2, 2, "\xff\xe0"), 0);
+  const size_t afterJfif = 4 + ((size_t(uint8_t(jpeg.bytes[4])) << 8) | uint8_t(jpeg.bytes[5]));
+  plat::LogCapture log;
+  auto image = Image::decode(jpeg.bytes.substr(0, afterJfif) + "stray" + jpeg.bytes.substr(afterJfif));
+  ASSERT_TRUE(image) << image.error().description();
+  EXPECT_EQ(firstDifference(**image, premultipliedBgra(jpeg.rgba), 4), "");
+  EXPECT_TRUE(log.contains("JPEG: Corrupt JPEG data: 5 extraneous bytes before marker 0xdb"))
+      << (log.lines().empty() ? "" : log.lines().front());
+}
+
 // The zlib stream's own checksum catches a damaged sample whose chunk
 // checksum was made to match: stored rows, one byte changed, IDAT's CRC
 // computed again.

@@ -61,17 +61,19 @@ void onError(j_common_ptr cinfo) {
 // What a warning says of the picture. The data running out is only the end
 // marker missing when it happens inside the last row of blocks of a scan
 // (the decoder reads a little ahead) or after it; anywhere else rows are
-// missing.
+// missing. Bytes left over before a marker are damage once a scan has been
+// read (the decoder and the encoder disagree on where its data ends);
+// before the first scan they are stray bytes between header blocks.
 Verdict judge(j_decompress_ptr cinfo, int code) {
   switch (code) {
     case JWRN_JPEG_EOF:
       managerOf(reinterpret_cast<j_common_ptr>(cinfo)).dataRanOut = true;
       return cinfo->input_scan_number == 0 || cinfo->input_iMCU_row + 1 < cinfo->total_iMCU_rows ? Verdict::CutShort
                                                                                                  : Verdict::None;
+    case JWRN_EXTRANEOUS_DATA: return cinfo->input_scan_number > 0 ? Verdict::Damaged : Verdict::None;
     case JWRN_HIT_MARKER: return Verdict::CutShort;
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
-    case JWRN_EXTRANEOUS_DATA:
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
     case JWRN_BOGUS_PROGRESSION: return Verdict::Damaged;
