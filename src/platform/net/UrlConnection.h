@@ -14,8 +14,8 @@
 // Memory stays bounded whatever the peer sends: the thread stops reading
 // while more than `kMaxUndeliveredBytes` wait on the loop, and callers keep
 // the body in a `UrlReplyBody`, which holds at most `kDefaultReplyLimit`
-// unless told otherwise. The request's `deadline` fails the exchange with
-// `UrlErrorTimedOut` once it has run that long on the loop's clock.
+// unless told otherwise. Time limits are the request's (UrlRequest.h); one
+// that passes fails the load with `UrlErrorTimedOut`.
 
 #include <atomic>
 #include <cstdint>

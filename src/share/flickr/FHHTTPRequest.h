@@ -30,7 +30,8 @@
 #include "platform/net/HttpClientStream.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/UrlConnection.h"
-#include "platform/net/UrlReplyBody.h"
+#include "platform/net/UrlReplyCollector.h"
+#include "platform/net/UrlResponse.h"
 #include "platform/net/Url.h"
 #include "share/flickr/FHHTTPRequestDelegate.h"
 
@@ -94,7 +95,7 @@ class FHHTTPRequest {
   size_t maxResponseSize() const { return maxResponseSize_; }
   void setMaxResponseSize(size_t size) { maxResponseSize_ = size; }
 
-  const std::string& receivedData() const { return body_.data(); }
+  const std::string& receivedData() const { return reply_.body().data(); }
   const std::string& receivedContentType() const { return receivedContentType_; }
   uint64_t expectedDataLength() const { return expectedDataLength_; }
 
@@ -113,7 +114,7 @@ class FHHTTPRequest {
   void waitUntilDone();
   // Events from the connection, on the loop.
   void bodyBytesWritten(uint64_t total);
-  void responseReceived(int status, const plat::Url& url, const plat::HttpHeaders& headers);
+  void responseReceived(plat::UrlConnection& connection, const plat::UrlResponse& response);
   void bytesAvailable(const std::string& bytes);
   void endEncountered();
   void errorOccurred(const plat::Error& error);
@@ -134,7 +135,7 @@ class FHHTTPRequest {
   double timeoutInterval_ = 10.0;
   std::string userAgent_, contentType_;
   std::map<std::string, std::string> requestHeader_;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
   std::string receivedContentType_;
   std::string sessionInfo_;
   bool shouldWaitUntilDone_ = false;

@@ -349,7 +349,11 @@ void LoopbackHttpServer::serve(int fd) {
       std::snprintf(size, sizeof size, "%zx\r\n", unit.size());
       unit = size + unit + "\r\n";
     }
-    while (ch.send(unit) && sleepFor(res.trickleInterval)) endlessBytesSent_ += unit.size();
+    for (uint64_t sent = 0; !(res.closeAfterBodyBytes && sent >= *res.closeAfterBodyBytes);) {
+      if (!ch.send(unit) || !sleepFor(res.trickleInterval)) break;
+      endlessBytesSent_ += unit.size();
+      sent += unit.size();
+    }
     return finish();
   }
   size_t limit = res.closeAfterBodyBytes.value_or(body.size());

@@ -54,7 +54,9 @@ struct LoopbackResponse {
   // client hangs up or the server stops; framed by chunks when asked, else
   // by the close that never comes. Trickling applies to it too.
   bool endless = false;
-  // Closes the connection after this many body bytes.
+  // Closes the connection after this many body bytes; an endless body once
+  // it has sent at least so many, so a test of a client's limit ends even
+  // when the client has no limit.
   std::optional<size_t> closeAfterBodyBytes;
   // Waits for the next releaseHeld() (or the server's stop) before answering.
   bool hold = false;

@@ -8,6 +8,7 @@
 
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/detail/RunningConnections.h"
 #include "support/net/LoopbackHttpServer.h"
 
 using plat::UrlConnection;
@@ -229,6 +230,23 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
     EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorRedirectToOtherOrigin);
     EXPECT_EQ(otherHost.requestCount(), before);
   }
+}
+
+// A worker lets go of its connection before it leaves the running list, so
+// by then the connection's address may belong to one started meanwhile
+// (the allocator reuses it at once). The list tells the two apart: the
+// connection started in that window is still waited for. The reused address
+// is shown by a second owner of the same address, since the sanitizers'
+// allocator never hands a freed address out again so soon.
+TEST(UrlConnection, AConnectionStartedWhileAnothersWorkerEndsIsWaitedFor) {
+  plat::detail::RunningConnections list;
+  auto ending = UrlConnection::create(requestFor("http://127.0.0.1:1/"), std::make_shared<Recorder>());
+  const uint64_t endingTicket = list.enter(ending);
+  std::shared_ptr<UrlConnection> startedMeanwhile(std::make_shared<int>(0), ending.get());
+  list.enter(startedMeanwhile);
+  list.leave(endingTicket);
+  EXPECT_EQ(list.running().size(), 1u);
+  EXPECT_FALSE(list.waitUntilNoneRuns(0));
 }
 
 TEST(UrlConnection, AuthenticationChallenge) {
