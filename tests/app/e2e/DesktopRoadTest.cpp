@@ -191,6 +191,15 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   EXPECT_EQ(foreign.status, 2);
   EXPECT_NE(foreign.err.find("not opening https://example.com/"), std::string::npos) << foreign.err;
 
+  // A second start on the same data root opens no window of its own: it
+  // brings this one back (taken off the screen here) and is done.
+  window.minimise();
+  e2e::StartedProgram again(browser.path(), {VX_VEXLO_PATH}, environment);
+  const auto second = again.finish(60);
+  EXPECT_FALSE(second.hung) << "the second start ended by itself";
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(window.waitForWindow("Vexlo", 30)) << "the window shows again";
+
   window.close();
   const auto ended = vexlo.finish(60);
   EXPECT_EQ(ended.status, 0) << ended.err;

@@ -73,4 +73,32 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
   EXPECT_EQ(run.err, "");
 }
 
+// What `vexlo URL` refuses it says in one line that a terminal prints as
+// it is: the URL's control bytes shown, not obeyed, a long one cut short.
+// Nothing starts, and the log is not touched.
+TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> urls;
+    std::string said;
+  } cases[] = {
+      {"two URLs", {"vivoruvi://auth?a", "vivoruvi://auth?b"}, "vexlo: one URL at a time, please (2 were given)"},
+      {"an escape sequence", {"vivoruvi://auth\x1b]0;owned\x07"}, "not opening vivoruvi://auth\\x1b]0;owned\\x07: "},
+      {"a long URL", {"https://example.com/" + std::string(5000, 'a')}, "... (5020 bytes): the message is longer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir home;
+    std::vector<std::string> argv{VX_VEXLO_PATH};
+    argv.insert(argv.end(), c.urls.begin(), c.urls.end());
+    const auto run = e2e::runIn(home.path(), argv, userEnvironment(home));
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 400u);
+    for (unsigned char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << int(ch);
+    EXPECT_FALSE(std::ifstream(home.file("data/vexlo.log")).good());
+  }
+}
+
 }  // namespace
