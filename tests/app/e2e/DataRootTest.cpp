@@ -32,22 +32,6 @@ std::vector<std::string> environmentFor(const std::string& dataRoot) {
           "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
 }
 
-std::string textOf(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool waitFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // What the program logs when a sign-in callback comes with no sign-in under
 // way: the URL reached it.
 constexpr const char* kCallbackSeen = "Cannot obtain token/secret from URL";
@@ -73,7 +57,7 @@ TEST(DataRoot, TwoStartsTogetherMakeOneProgram) {
       if (std::ifstream(folders[i]->file("vexlo-output/home.png")).good()) ++programs;
     }
     EXPECT_EQ(programs, 1) << "one of the two ran";
-    const std::string log = textOf(home.file("data/vexlo.log"));
+    const std::string log = e2e::fileText(home.file("data/vexlo.log"));
     EXPECT_NE(log.find(kCallbackSeen), std::string::npos) << "the other's URL reached it:\n" << log;
   }
 }
@@ -91,25 +75,25 @@ TEST(DataRoot, ALongDataRootTakesURLsAndItsLogsAreKept) {
                               {VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
                               environmentFor(root));
   ASSERT_TRUE(running.started());
-  ASSERT_TRUE(waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
-  const std::string before = textOf(root + "/vexlo.log");
+  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
+  const std::string before = e2e::fileText(root + "/vexlo.log");
   ASSERT_FALSE(before.empty());
 
   vxtest::TempDir browser;
   const auto handed = e2e::runIn(browser.path(), {VX_VEXLO_PATH, "vivoruvi://auth?oauth_token=T"}, environmentFor(root));
   EXPECT_EQ(handed.status, 0) << handed.err;
   EXPECT_EQ(handed.err, "");
-  EXPECT_TRUE(waitFor([&] { return textOf(root + "/vexlo.log").find(kCallbackSeen) != std::string::npos; }, 60));
-  EXPECT_EQ(textOf(root + "/vexlo.log").rfind(before, 0), 0u) << "the running program's log is whole";
+  EXPECT_TRUE(e2e::waitFor([&] { return e2e::fileText(root + "/vexlo.log").find(kCallbackSeen) != std::string::npos; }, 60));
+  EXPECT_EQ(e2e::fileText(root + "/vexlo.log").rfind(before, 0), 0u) << "the running program's log is whole";
 
   kill(running.pid(), SIGTERM);
   const auto ended = running.finish(kHangGuardSeconds);
   EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
-  const std::string previous = textOf(root + "/vexlo.log");
+  const std::string previous = e2e::fileText(root + "/vexlo.log");
   const auto next = e2e::runIn(browser.path(), {VX_VEXLO_PATH}, environmentFor(root));
   EXPECT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(textOf(root + "/vexlo.log.1"), previous) << "the run before's log is kept";
-  EXPECT_EQ(textOf(root + "/vexlo.log").find(kCallbackSeen), std::string::npos);
+  EXPECT_EQ(e2e::fileText(root + "/vexlo.log.1"), previous) << "the run before's log is kept";
+  EXPECT_EQ(e2e::fileText(root + "/vexlo.log").find(kCallbackSeen), std::string::npos);
 }
 
 // A start that cannot reach the folder of the data root's socket cannot
@@ -149,12 +133,12 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
   ASSERT_TRUE(waiting.started());
   const std::string status = "/proc/" + std::to_string(waiting.pid()) + "/status";
   auto blocked = [&] {
-    std::istringstream lines(textOf(status));
+    std::istringstream lines(e2e::fileText(status));
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("SigBlk:", 0) == 0) return (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
     return 0ull;
   };
-  ASSERT_TRUE(waitFor([&] { return blocked() != 0; }, 60)) << "SIGTERM is blocked from the first line";
+  ASSERT_TRUE(e2e::waitFor([&] { return blocked() != 0; }, 60)) << "SIGTERM is blocked from the first line";
   kill(waiting.pid(), SIGTERM);
   const auto run = waiting.finish(60);
   EXPECT_FALSE(run.hung);

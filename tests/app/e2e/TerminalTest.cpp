@@ -20,13 +20,6 @@ std::vector<std::string> userEnvironment(const vxtest::TempDir& home) {
           "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(Terminal, WithoutDisplayOneLineSaysWhereTheScreenshotsGoAndDiagnosticsGoToTheLog) {
   vxtest::TempDir home;
   const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, userEnvironment(home));
@@ -35,7 +28,7 @@ TEST(Terminal, WithoutDisplayOneLineSaysWhereTheScreenshotsGoAndDiagnosticsGoToT
             std::vector<std::string>{"vexlo: no display found: running headless, screenshots in " +
                                      home.file("vexlo-output")});
   EXPECT_TRUE(std::ifstream(home.file("vexlo-output/home.png")).good());
-  const std::string log = fileText(home.file("data/vexlo.log"));
+  const std::string log = e2e::fileText(home.file("data/vexlo.log"));
   EXPECT_NE(log.find("curlang = en"), std::string::npos) << log;
 }
 
@@ -49,7 +42,7 @@ TEST(Terminal, WhyTheCameraPictureFailedIsInTheLog) {
   env.push_back("VEXLO_SETTING_CameraImage=" + picture);
   const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, env);
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string log = fileText(home.file("data/vexlo.log"));
+  const std::string log = e2e::fileText(home.file("data/vexlo.log"));
   EXPECT_NE(log.find("camera image " + picture + ": Image: cannot read PNG"), std::string::npos) << log;
 }
 

@@ -236,6 +236,7 @@ TEST_F(UrlHandOffTest, TwoStartsTogetherMakeOneProgramAndOneHandOver) {
         << "the holder's socket is in place";
     holder = {};
     EXPECT_EQ(inodeOf(place.socket), 0u) << "the socket goes with its holder";
+    EXPECT_EQ(inodeOf(place.lock), 0u) << "and so does the lock's file";
   }
   EXPECT_EQ(received().size(), 300u);
 }
