@@ -289,6 +289,12 @@ std::function<void()> WindowHost::offThreadHide() const {
   return [hide = impl_->offThreadHide] { hide->hide(); };
 }
 
+bool WindowHost::closeIfHiddenElsewhere() {
+  if (!impl_->offThreadHide->asked) return false;
+  close();
+  return true;
+}
+
 void WindowHost::bringToFront() {
   if (!isOpen()) return;
   SDL_ShowWindow(impl_->window);
@@ -318,10 +324,7 @@ bool WindowHost::pump() {
   // Hidden from another thread: what SDL would report of that (hidden,
   // so the application would go to the background) is not news; the
   // window closes.
-  if (impl_->offThreadHide->asked) {
-    close();
-    return false;
-  }
+  if (closeIfHiddenElsewhere()) return false;
   Window* key = Application::shared().keyWindow();
   int ww = 0, wh = 0;
   SDL_GetWindowSize(impl_->window, &ww, &wh);
@@ -401,8 +404,11 @@ bool WindowHost::pump() {
         break;
     }
   }
+  // Asked while these events were read: the wake-up that came with it may
+  // have been among them.
+  if (closeIfHiddenElsewhere()) return false;
   RunLoop::main().runOnce();
-  if (!isOpen()) return false;  // closed by posted work (a signal, say)
+  if (!isOpen()) return false;  // closed by posted work
   if (composeIfChanged()) {
     impl_->needsPresent = true;
     for (const Rect& px : lastComposedRects_) impl_->changed.add(px);

@@ -88,6 +88,8 @@ class WindowHost {
   Rect lastComposed_;
   std::vector<Rect> lastComposedRects_;
 
+  // Closes the window when `offThreadHide` was called; true then.
+  bool closeIfHiddenElsewhere();
   // Matches the frame's size to the window's; false when no texture can be made.
   bool fitToWindow();
   // Composes what changed; true when a frame was drawn.
