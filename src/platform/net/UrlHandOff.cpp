@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/net/Url.h"
+#include "platform/store/PrivateFolder.h"
 
 // Runs one thread per listener, asleep in poll() until a connection or the
 // destructor's wake-up. Each connection is answered in turn and may take at
@@ -61,15 +62,6 @@ bool isFolder(const std::string& path) {
 std::string realPath(const std::string& path) {
   char resolved[PATH_MAX];
   return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-// "" when `st` is a private folder of the user: theirs, a real folder, no
-// access for group or others.
-std::string folderProblem(const std::string& folder, const struct stat& st) {
-  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
-  if (st.st_uid != ::getuid()) return "the folder " + folder + " belongs to another user";
-  if (st.st_mode & 077) return "the folder " + folder + " lets other users in (mode " + octal(st.st_mode & 0777) + ")";
-  return "";
 }
 
 std::string unreachable(const std::string& what, int error) {
@@ -157,11 +149,7 @@ UrlHandOff::Claim UrlHandOff::claim(const Place& place, const std::string& messa
     claim.outcome = {Delivery::Refused, std::move(reason)};
     return std::move(claim);
   };
-  if (::mkdir(place.folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return refused("the folder " + place.folder + " cannot be made (" + std::strerror(errno) + ")");
-  struct stat st {};
-  if (::lstat(place.folder.c_str(), &st) != 0) return refused(unreachable("the folder " + place.folder, errno));
-  if (auto problem = folderProblem(place.folder, st); !problem.empty()) return refused(problem);
+  if (auto made = makePrivateFolder(place.folder); !made.ok()) return refused(made.error().localizedDescription());
   const Deadline deadline = deadlineAfter(waitSeconds);
   for (;;) {
     auto lock = InstanceLock::tryTake(place.lock);
@@ -199,9 +187,7 @@ Result<std::unique_ptr<UrlHandOff>> UrlHandOff::listen(const std::string& socket
                                                        Receiver receiver, uid_t allowedUser) {
   if (!fitsAnAddress(socketPath)) return handOffError(1, "the socket path " + socketPath + " is too long");
   const std::string folder = folderOf(socketPath);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return handOffError(2, unreachable("the folder " + folder, errno));
-  if (auto problem = folderProblem(folder, st); !problem.empty()) return handOffError(3, problem);
+  if (auto problem = privateFolderProblem(folder); !problem.empty()) return handOffError(3, problem);
   // What is left there is the socket of a holder that ended.
   bool missing = false;
   if (auto problem = socketProblem(socketPath, missing); !problem.empty()) return handOffError(3, problem);
@@ -216,6 +202,7 @@ Result<std::unique_ptr<UrlHandOff>> UrlHandOff::listen(const std::string& socket
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return handOffError(5, "cannot listen at " + socketPath + " (" + std::strerror(errno) + ")");
   // From here the socket at the path is this listener's own.
+  struct stat st {};
   if (::lstat(socketPath.c_str(), &st) != 0 || ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd.get(), 8) != 0) {
     const std::string reason = std::strerror(errno);
     ::unlink(socketPath.c_str());
@@ -299,7 +286,7 @@ UrlHandOff::Outcome UrlHandOff::send(const std::string& socketPath, const std::s
   if (::lstat(folder.c_str(), &st) != 0)
     return errno == ENOENT ? Outcome{Delivery::NoListener, "no folder " + folder}
                            : Outcome{Delivery::Refused, unreachable("the folder " + folder, errno)};
-  if (auto problem = folderProblem(folder, st); !problem.empty()) return {Delivery::Refused, problem};
+  if (auto problem = privateFolderProblem(folder); !problem.empty()) return {Delivery::Refused, problem};
   bool missing = false;
   if (auto problem = socketProblem(socketPath, missing); !problem.empty()) return {Delivery::Refused, problem};
   if (missing) return {Delivery::NoListener, "no socket " + socketPath};
