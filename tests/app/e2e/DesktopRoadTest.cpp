@@ -190,6 +190,8 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   EXPECT_FALSE(second.hung) << "the second start ended by itself";
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(window.waitForWindow("Vexlo", 30)) << "the window shows again";
+  window.waitForStill(20);
+  keep(window, "07-shown-again");
 
   window.close();
   const auto ended = vexlo.finish(60);
