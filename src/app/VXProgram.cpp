@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -11,10 +12,12 @@
 
 #include "analytics/TallyAnalyticsService.h"
 #include "app/VXAppDelegate.h"
+#include "app/VXInstance.h"
 #include "camera/VXCameraScreens.h"
 #include "picker/VXCardCarousel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/ShutdownOrder.h"
 #include "platform/core/SignalWatcher.h"
@@ -122,27 +125,15 @@ std::vector<std::string> ownURLSchemes() {
   return application.ownURLSchemes();
 }
 
-std::string urlHandOffSocketPath() { return plat::Paths::shared().temporary() + "/url-hand-off"; }
-
-std::optional<int> handOffURL(const std::string& url) {
+bool refuseURL(const std::string& url) {
   const auto schemes = ownURLSchemes();
-  if (auto why = plat::UrlHandOff::refusal(url, schemes); !why.empty()) {
-    std::string list;
-    for (const auto& s : schemes) list += (list.empty() ? "" : ", ") + s;
-    std::fprintf(stderr, "vexlo: not opening %s: %s (Vexlo takes URLs of %s)\n", url.c_str(), why.c_str(), list.c_str());
-    return 2;
-  }
-  const auto outcome = plat::UrlHandOff::send(urlHandOffSocketPath(), url);
-  switch (outcome.delivery) {
-    case plat::UrlHandOff::Delivery::Delivered:
-      return 0;
-    case plat::UrlHandOff::Delivery::Refused:
-      std::fprintf(stderr, "vexlo: the URL was not handed over: %s\n", outcome.reason.c_str());
-      return 1;
-    case plat::UrlHandOff::Delivery::NoListener:
-      break;
-  }
-  return std::nullopt;
+  const std::string why = plat::UrlHandOff::refusal(url, schemes);
+  if (why.empty()) return false;
+  std::string list;
+  for (const auto& s : schemes) list += (list.empty() ? "" : ", ") + s;
+  std::fprintf(stderr, "vexlo: not opening %s: %s (Vexlo takes URLs of %s)\n", plat::printableExcerpt(url).c_str(),
+               why.c_str(), list.c_str());
+  return true;
 }
 
 namespace {
@@ -172,21 +163,14 @@ void endProgram(std::shared_ptr<VXAppDelegate>& delegate, std::vector<plat::Shut
   delegate.reset();
 }
 
-// While the window is open, `vexlo URL` run by the desktop (a browser
-// coming back from a sign-in) reaches this program: the URL arrives on the
-// hand-off's thread and is opened on the main loop, as the phone opens an
-// app's URL.
-std::unique_ptr<plat::UrlHandOff> listenForURLs() {
-  plat::RunLoop& loop = plat::RunLoop::main();
-  auto handOff = plat::UrlHandOff::listen(urlHandOffSocketPath(), ownURLSchemes(), [&loop](const std::string& url) {
-    loop.post([url] { plat::Application::shared().handleOpenURL(url, ""); });
+// `vexlo URL` run by the desktop (a browser coming back from a sign-in)
+// reaches this program: the URL is opened on the main loop, as the phone
+// opens an app's URL. `show` answers a later `vexlo` alone.
+void openHandedOverURLs(VXInstance& instance, std::function<void()> show) {
+  instance.deliverTo([show = std::move(show)](const std::string& url) {
+    if (url.empty()) show();
+    else plat::Application::shared().handleOpenURL(url, "");
   });
-  if (!handOff) {
-    plat::logf("VXProgram: callback URLs cannot reach this program: %s",
-               handOff.error().localizedDescription().c_str());
-    return nullptr;
-  }
-  return std::move(handOff.value());
 }
 
 std::string absoluteFolder(const std::string& folder) {
@@ -195,12 +179,13 @@ std::string absoluteFolder(const std::string& folder) {
   return ec ? folder : path.lexically_normal().string();
 }
 
-int runHeadless(const VXProgramOptions& options) {
+int runHeadless(const VXProgramOptions& options, VXInstance& instance) {
   // Headless time is virtual: waits take no real time and every run of a
   // script gives the same pictures.
   auto clock = std::make_shared<plat::VirtualClock>(plat::SystemClock::shared()->wallNow());
   plat::RunLoop::setMain(std::make_shared<plat::RunLoop>(clock));
   auto delegate = launch(options);
+  openHandedOverURLs(instance, [] { plat::Log::write("VXProgram: asked to show itself, but there is no window"); });
   auto steps = delegate->shutdownSteps();
   plat::ScriptRunner runner(options.outputFolder);
   plat::Result<void> ran =
@@ -217,28 +202,27 @@ int runHeadless(const VXProgramOptions& options) {
   return 0;
 }
 
-int runWindow(const VXProgramOptions& options) {
+int runWindow(const VXProgramOptions& options, VXInstance& instance) {
   plat::WindowHost host;
   // The window is opened before the launch so the first frame shows the home screen.
   if (auto opened = host.open("Vexlo"); !opened.ok()) {
     std::fprintf(stderr, "vexlo: no window (%s): running headless, screenshots in %s\n",
                  opened.error().localizedDescription().c_str(), absoluteFolder(options.outputFolder).c_str());
-    return runHeadless(options);
+    return runHeadless(options, instance);
   }
+  // SIGTERM, SIGINT and SIGHUP take the window off the screen at once, even
+  // during the launch (which then finishes unseen), and close it as its
+  // close button does. A signal that came before the window opened does
+  // so now.
+  plat::ShutdownOrder::shared().setWakeHandler(host.offThreadHide());
   // Outgoing URLs, mail and hand-overs go to the desktop's programs.
   plat::Application::shared().setDesktopUse(plat::DesktopUse::Desktop);
   auto delegate = launch(options);
+  openHandedOverURLs(instance, [&host] { host.bringToFront(); });
   auto steps = delegate->shutdownSteps();
-  auto handOff = listenForURLs();
-  // SIGTERM and SIGINT close the window as its close button does.
-  plat::ShutdownOrder::shared().setWakeHandler([&host] {
-    plat::RunLoop::main().post([&host] { host.close(); });
-  });
   host.run();
-  // The window is gone from the screen already; the rest runs unseen. No
-  // URL is taken in once the program is ending.
+  // The window is gone from the screen already; the rest runs unseen.
   host.close();
-  handOff.reset();
   plat::ShutdownOrder::shared().setWakeHandler(nullptr);
   endProgram(delegate, steps);
   return 0;
@@ -246,11 +230,14 @@ int runWindow(const VXProgramOptions& options) {
 
 }  // namespace
 
-int runProgram(const VXProgramOptions& options) {
-  // Before any other thread starts, so that the signals reach only it.
+int runProgram(const VXProgramOptions& options, VXInstance& instance) {
+  // The signals are blocked since `main`'s first line; one that came since
+  // is taken now.
   plat::SignalWatcher::start();
+  plat::WindowHost::leaveSignalsToTheProgram();
   auto watching = plat::ShutdownOrder::shared().add(plat::ShutdownStage::EndThreads, "signal watcher ended",
                                                     [] { plat::SignalWatcher::stop(); });
+  instance.logListenProblem();
   VXProgramMode mode = options.mode;
   if (mode == VXProgramMode::Automatic) {
     mode = displayPresent() ? VXProgramMode::Window : VXProgramMode::Headless;
@@ -260,7 +247,7 @@ int runProgram(const VXProgramOptions& options) {
       std::fprintf(stderr, "vexlo: no display found: running headless, screenshots in %s\n",
                    absoluteFolder(options.outputFolder).c_str());
   }
-  return mode == VXProgramMode::Window ? runWindow(options) : runHeadless(options);
+  return mode == VXProgramMode::Window ? runWindow(options, instance) : runHeadless(options, instance);
 }
 
 }  // namespace app

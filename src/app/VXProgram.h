@@ -3,7 +3,6 @@
 // on a virtual clock, driven by a script (taps, waits, screenshots) or, with
 // none, launched and photographed once. Wires in the subsystems that exist.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,17 +34,15 @@ int chooseRenderThreads();
 // when a Dropbox key is set. Registers the latter with the application.
 std::vector<std::string> ownURLSchemes();
 
-// Where a running program listens for URLs handed over by `vexlo URL`
-// (under the data root's private tmp/ folder).
-std::string urlHandOffSocketPath();
+// `vexlo URL` with a URL that is not one of the program's own: says why on
+// stderr (the URL shown safely, however long or strange) and returns true.
+// False for a URL the program takes.
+bool refuseURL(const std::string& url);
 
-// `vexlo URL`: hands the URL to the program running on this data root.
-// Returns the exit status when that settled it (0 delivered, else refused
-// with the reason on stderr), or nothing when no program runs there and
-// this one should start with the URL.
-std::optional<int> handOffURL(const std::string& url);
+class VXInstance;
 
-// Runs the application; returns the process's exit status.
-int runProgram(const VXProgramOptions& options);
+// Runs the application as the program of its data root (`instance`);
+// returns the process's exit status.
+int runProgram(const VXProgramOptions& options, VXInstance& instance);
 
 }  // namespace app

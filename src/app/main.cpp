@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/VXAppDelegate.h"
+#include "app/VXInstance.h"
 #include "app/VXProgram.h"
 #include "platform/core/LogFile.h"
+#include "platform/core/SignalWatcher.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
@@ -31,11 +35,13 @@ void printUsage() {
       "Headless without a script it launches, waits a second and takes\n"
       "\"home.png\".\n"
       "\n"
-      "vexlo URL hands a URL of Vexlo's own schemes (the sign-in callbacks a\n"
-      "browser opens, such as vivoruvi://auth?...) to the vexlo running on the\n"
-      "same data root and exits; with none running it starts with that URL.\n"
-      "The installed desktop entry registers those schemes, so the browser\n"
-      "runs it. URLs of other schemes are refused.\n"
+      "One vexlo runs per data root. vexlo URL hands a URL of Vexlo's own\n"
+      "schemes (the sign-in callbacks a browser opens, such as\n"
+      "vivoruvi://auth?...) to the vexlo running on the same data root and\n"
+      "exits; with none running it starts with that URL. vexlo alone, with one\n"
+      "running, brings its window to the front and exits. The installed\n"
+      "desktop entry registers those schemes, so the browser runs it. URLs of\n"
+      "other schemes are refused.\n"
       "\n"
       "In a window, addresses the app opens (a sign-in page, a store page) go\n"
       "to the desktop's opener (xdg-open), mail to its mail program (xdg-email)\n"
@@ -44,8 +50,8 @@ void printUsage() {
       "root. The setting URLHandlerProgram names a program that gets every\n"
       "opened URL as its one argument instead.\n"
       "\n"
-      "Diagnostics go to vexlo.log under the data root; --verbose shows them\n"
-      "on the terminal instead.\n"
+      "Diagnostics go to vexlo.log under the data root (the run before's in\n"
+      "vexlo.log.1); --verbose shows them on the terminal instead.\n"
       "\n"
       "Environment:\n"
       "  VEXLO_HOME             data root (defaults, secrets, caches, analytics, log)\n"
@@ -96,7 +102,13 @@ void keepLogOffTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else, and before any thread starts (every thread
+  // inherits the mask): a SIGTERM, SIGINT or SIGHUP from now on waits for
+  // the signal watcher, or for a hand-off's wait, instead of ending the
+  // process by its default action half-way through its start.
+  plat::SignalWatcher::blockEndingSignals();
   app::VXProgramOptions options;
+  std::vector<std::string> urls;
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     auto value = [&](const char* name) -> const char* {
@@ -121,17 +133,28 @@ int main(int argc, char** argv) {
       options.mode = app::VXProgramMode::Headless;
     } else if (!std::strcmp(argv[i], "--output")) {
       options.outputFolder = value("--output");
-    } else if (argv[i][0] != '-' && options.launchURL.empty()) {
-      options.launchURL = argv[i];
+    } else if (argv[i][0] != '-') {
+      urls.push_back(argv[i]);
     } else {
       std::fprintf(stderr, "vexlo: unknown option %s\n", argv[i]);
       printUsage();
       return 2;
     }
   }
+  if (urls.size() > 1) {
+    std::fprintf(stderr, "vexlo: one URL at a time, please (%zu were given)\n", urls.size());
+    return 2;
+  }
+  if (!urls.empty()) {
+    options.launchURL = urls.front();
+    if (app::refuseURL(options.launchURL)) return 2;
+  }
+  // The program of this data root, or a start that hands its URL over to it
+  // (and never opens the log, which is that program's).
+  auto claimed = app::VXInstance::claim(options);
+  if (const int* status = std::get_if<int>(&claimed)) return *status;
+  auto instance = std::move(std::get<std::unique_ptr<app::VXInstance>>(claimed));
   if (!verbose) keepLogOffTerminal();
-  if (!options.launchURL.empty())
-    if (auto handedOff = app::handOffURL(options.launchURL)) return *handedOff;
   app::chooseRenderThreads();
-  return app::runProgram(options);
+  return app::runProgram(options, *instance);
 }

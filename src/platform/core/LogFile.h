@@ -1,8 +1,10 @@
 #pragma once
 // Sends the console log to a file instead of the terminal: the program's
 // diagnostics (and the libraries' warnings it forwards) stay out of the
-// user's way but are there to read after a run. The file is started afresh
-// each time it is opened, so it holds one run and never grows without end.
+// user's way but are there to read after a run. Each run starts a file of
+// its own and keeps the run before's as "<file>.1", so the log of a run
+// that just failed is still there when the person looks, and the two never
+// grow without end.
 
 #include <string>
 
@@ -12,8 +14,9 @@ namespace plat {
 
 class LogFile {
  public:
-  // Truncates or creates `path` (mode 0600) and makes it the log's sink for
-  // the rest of the process. Lines are written whole, from any thread.
+  // Renames `path` (when there) to "<path>.1", replacing the one before,
+  // makes a new `path` (mode 0600) and makes it the log's sink for the rest
+  // of the process. Lines are written whole, from any thread.
   static Result<void> redirectLog(const std::string& path);
 };
 

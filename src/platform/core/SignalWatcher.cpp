@@ -3,7 +3,11 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
 #include <thread>
 
 #include "platform/core/ShutdownOrder.h"
@@ -28,23 +32,57 @@ sigset_t endingSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
   return set;
+}
+
+// Ends the process as `signal` does by default: its action put back, then
+// sent to this thread and let through.
+[[noreturn]] void endBy(int signal) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigaction(signal, &defaultAction, nullptr);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  raise(signal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  for (;;) pause();
 }
 
 }  // namespace
 
+void SignalWatcher::blockEndingSignals() {
+  const sigset_t set = endingSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int SignalWatcher::waitForEndingSignal(double seconds) {
+  const sigset_t set = endingSignals();
+  const double whole = std::floor(std::max(seconds, 0.0));
+  timespec wait{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+  for (;;) {
+    const int signal = sigtimedwait(&set, nullptr, &wait);
+    if (signal > 0) return signal;
+    if (errno != EINTR) return 0;
+  }
+}
+
 void SignalWatcher::start() {
   Watcher& w = watcher();
   if (w.thread.joinable()) return;
-  const sigset_t set = endingSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  blockEndingSignals();
   w.stopping = false;
-  w.thread = ThreadStartHooks::start([&w, set] {
+  w.thread = ThreadStartHooks::start([&w] {
     pthread_setname_np(pthread_self(), "vx-signals");
+    const sigset_t set = endingSignals();
+    bool asked = false;
     for (;;) {
       int signal = 0;
       if (sigwait(&set, &signal) != 0) continue;
       if (w.stopping) return;
+      if (asked) endBy(signal);
+      asked = true;
       ShutdownOrder::shared().request(signal);
     }
   });

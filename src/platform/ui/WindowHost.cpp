@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "platform/ui/PhoneWindowSize.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/X11WindowHider.h"
 
 namespace plat {
 
@@ -74,6 +76,25 @@ struct HostWaker {
   }
 };
 
+// What another thread needs to take the window off the screen: held by the
+// host and by every hide call it gave out. The lock keeps the window from
+// being destroyed while another thread unmaps it.
+struct OffThreadHide {
+  std::mutex mutex;
+  std::unique_ptr<X11WindowHider> x11;
+  std::atomic<bool> asked{false};
+  std::weak_ptr<HostWaker> waker;
+
+  void hide() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (x11) x11->hide();
+    }
+    asked = true;
+    if (auto w = waker.lock()) w->wake();
+  }
+};
+
 }  // namespace
 
 struct WindowHost::Impl {
@@ -98,6 +119,7 @@ struct WindowHost::Impl {
   bool textureStale = true;
   double brightness = -1;
   std::shared_ptr<HostWaker> waker = std::make_shared<HostWaker>();
+  std::shared_ptr<OffThreadHide> offThreadHide = std::make_shared<OffThreadHide>();
   std::optional<Size> chosenSize;  // resized by the person, not yet written
   DelayedCall rememberCall;
 };
@@ -181,9 +203,12 @@ void WindowHost::rememberChosenSize() {
 
 WindowHost::~WindowHost() { close(); }
 
+void WindowHost::leaveSignalsToTheProgram() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 Result<void> WindowHost::open(const std::string& title) {
   if (impl_->window) return {};
   linkSanitizerSuppressions();
+  leaveSignalsToTheProgram();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Error("VXWindowErrorDomain", 1, {{kLocalizedDescriptionKey, std::string("no display: ") + SDL_GetError()}});
   const Size first = firstWindowSize();
@@ -218,6 +243,12 @@ Result<void> WindowHost::open(const std::string& title) {
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->waker->sdlWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   if (!impl_->waker->eventType) impl_->waker->eventType = SDL_RegisterEvents(1);
+  {
+    std::lock_guard<std::mutex> lock(impl_->offThreadHide->mutex);
+    impl_->offThreadHide->x11 = X11WindowHider::forWindow(impl_->window);
+    impl_->offThreadHide->waker = impl_->waker;
+    impl_->offThreadHide->asked = false;
+  }
   // On X11 the new window is uncovered, and asks for its pixels, a moment
   // after it is mapped: wait for that here, so the first frame goes to a
   // window that is there and is not put again for nothing.
@@ -254,7 +285,28 @@ bool WindowHost::isOpen() const { return impl_->window && !impl_->closed; }
 
 uint32_t WindowHost::windowId() const { return impl_->window ? SDL_GetWindowID(impl_->window) : 0; }
 
+std::function<void()> WindowHost::offThreadHide() const {
+  return [hide = impl_->offThreadHide] { hide->hide(); };
+}
+
+bool WindowHost::closeIfHiddenElsewhere() {
+  if (!impl_->offThreadHide->asked) return false;
+  close();
+  return true;
+}
+
+void WindowHost::bringToFront() {
+  if (!isOpen()) return;
+  SDL_ShowWindow(impl_->window);
+  if (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+}
+
 void WindowHost::close() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->offThreadHide->mutex);
+    impl_->offThreadHide->x11.reset();
+  }
   rememberChosenSize();
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
@@ -269,6 +321,10 @@ void WindowHost::close() {
 
 bool WindowHost::pump() {
   if (!isOpen()) return false;
+  // Hidden from another thread: what SDL would report of that (hidden,
+  // so the application would go to the background) is not news; the
+  // window closes.
+  if (closeIfHiddenElsewhere()) return false;
   Window* key = Application::shared().keyWindow();
   int ww = 0, wh = 0;
   SDL_GetWindowSize(impl_->window, &ww, &wh);
@@ -348,8 +404,11 @@ bool WindowHost::pump() {
         break;
     }
   }
+  // Asked while these events were read: the wake-up that came with it may
+  // have been among them.
+  if (closeIfHiddenElsewhere()) return false;
   RunLoop::main().runOnce();
-  if (!isOpen()) return false;  // closed by posted work (a signal, say)
+  if (!isOpen()) return false;  // closed by posted work
   if (composeIfChanged()) {
     impl_->needsPresent = true;
     for (const Rect& px : lastComposedRects_) impl_->changed.add(px);

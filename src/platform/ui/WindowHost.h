@@ -12,6 +12,7 @@
 // sends the application to the background, restoring it brings it back.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ class WindowHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
+  // SDL sets up handlers of its own for SIGINT and SIGTERM when its video
+  // or sound starts, unless told not to; the program's signal watcher
+  // answers those, so SDL is told not to, by `open` and by this for a
+  // program that starts SDL's sound without a window. Main thread, before
+  // SDL starts.
+  static void leaveSignalsToTheProgram();
+
   // Opens the window; fails without a display or SDL video.
   Result<void> open(const std::string& title = "Vexlo");
   bool isOpen() const;
@@ -51,6 +59,15 @@ class WindowHost {
   // The same for at most `seconds` of the main loop's time.
   void runFor(double seconds);
   void close();
+  // A call that takes the open window off the screen at once, from any
+  // thread (a signal's), even while the main thread is busy (the launch);
+  // the next pass then closes it. On X11 it goes through an X connection
+  // of its own; with other video drivers it goes at the next pass. The call
+  // may outlive the host (it then does nothing).
+  std::function<void()> offThreadHide() const;
+  // Shows the window again if it was hidden or minimised and raises it
+  // (another start on the same data root asked for it). Main thread.
+  void bringToFront();
   // Frames put on the screen (also a repaint of an unchanged frame after
   // the window was resized or uncovered) and frames composed.
   int framesShown() const { return frames_; }
@@ -71,6 +88,8 @@ class WindowHost {
   Rect lastComposed_;
   std::vector<Rect> lastComposedRects_;
 
+  // Closes the window when `offThreadHide` was called; true then.
+  bool closeIfHiddenElsewhere();
   // Matches the frame's size to the window's; false when no texture can be made.
   bool fitToWindow();
   // Composes what changed; true when a frame was drawn.

@@ -34,15 +34,6 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
-bool waitFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 std::string queryValue(const std::string& url, const std::string& name) {
   const size_t at = url.find(name + "=");
   if (at == std::string::npos) return "";
@@ -83,12 +74,12 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   ASSERT_TRUE(window.connected());
   ASSERT_TRUE(window.waitForWindow("Vexlo", 60)) << vexlo.finish(0).err;
   // The window stays black until its first frame.
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(e2e::waitFor(
       [&] {
         const plat::RGBA8 c = window.colourAt(kTakePhoto);
         return c.r + c.g + c.b > 60;
       },
-      90))
+      90, 100))
       << "the home screen shows";
   window.waitForStill(20);
   keep(window, "01-home");
@@ -109,7 +100,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
     return c.r < 70 && c.b > c.r + 30;
   };
   window.click(kTakePhoto);
-  if (!waitFor(tipsShow, 60)) keep(window, "02-no-tips");
+  if (!e2e::waitFor(tipsShow, 60, 100)) keep(window, "02-no-tips");
   ASSERT_TRUE(tipsShow()) << "the tips show";
   // Each page of tips goes with a tap, the next coming in after the last
   // has gone; the shutter shows red once the screen settles with none.
@@ -121,7 +112,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   keep(window, "02-camera");
   ASSERT_TRUE(red(kShutter)) << "the tips went";
   window.click(kShutter);
-  ASSERT_TRUE(waitFor([&] { return !red(kShutter); }, 90)) << "the result shows";
+  ASSERT_TRUE(e2e::waitFor([&] { return !red(kShutter); }, 90, 100)) << "the result shows";
   window.waitForStill(60);
   keep(window, "03-result");
 
@@ -134,7 +125,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   // Email: the composer, then Send hands the message with the photo
   // attached to the mail program.
   window.click(kShare);
-  ASSERT_TRUE(waitFor([&] { return tileShows(kEmailTile); }, 30)) << "the share panel shows";
+  ASSERT_TRUE(e2e::waitFor([&] { return tileShows(kEmailTile); }, 30, 100)) << "the share panel shows";
   window.waitForStill(20, 1.5);
   window.click(kEmailTile);
   window.waitForStill(20);
@@ -154,7 +145,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
 
   // Flickr: no account yet, so the sign-in page opens in the browser.
   window.click(kShare);
-  ASSERT_TRUE(waitFor([&] { return tileShows(kEmailTile); }, 30)) << "the share panel shows";
+  ASSERT_TRUE(e2e::waitFor([&] { return tileShows(kEmailTile); }, 30, 100)) << "the share panel shows";
   window.waitForStill(20, 1.5);
   window.click(kFlickrTile);
   ASSERT_TRUE(desktop.waitForCalls("xdg-open", 1, 60));
@@ -168,7 +159,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   const auto callback = e2e::runIn(browser.path(), {VX_VEXLO_PATH, "vivoruvi://auth?oauth_token=" + token + "&oauth_verifier=DEMOVER"},
                                    environment);
   EXPECT_EQ(callback.status, 0) << callback.err;
-  ASSERT_TRUE(waitFor([&] { return !filesIn(home.file("flickr")).empty(); }, 90)) << "the photo reached Flickr";
+  ASSERT_TRUE(e2e::waitFor([&] { return !filesIn(home.file("flickr")).empty(); }, 90, 100)) << "the photo reached Flickr";
   // The stand-in answers the upload 1.5 s late; the box then shows its
   // finished mark and closes by itself 2 s later.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -178,7 +169,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
 
   // Other: the handed-over photo opens in the desktop's program for it.
   window.click(kShare);
-  ASSERT_TRUE(waitFor([&] { return tileShows(kEmailTile); }, 30)) << "the share panel shows";
+  ASSERT_TRUE(e2e::waitFor([&] { return tileShows(kEmailTile); }, 30, 100)) << "the share panel shows";
   window.waitForStill(20, 1.5);
   window.click(kOtherTile);
   ASSERT_TRUE(desktop.waitForCalls("xdg-open", 2, 30));
@@ -190,6 +181,17 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   const auto foreign = e2e::runIn(browser.path(), {VX_VEXLO_PATH, "https://example.com/"}, environment);
   EXPECT_EQ(foreign.status, 2);
   EXPECT_NE(foreign.err.find("not opening https://example.com/"), std::string::npos) << foreign.err;
+
+  // A second start on the same data root opens no window of its own: it
+  // brings this one back (taken off the screen here) and is done.
+  window.minimise();
+  e2e::StartedProgram again(browser.path(), {VX_VEXLO_PATH}, environment);
+  const auto second = again.finish(60);
+  EXPECT_FALSE(second.hung) << "the second start ended by itself";
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(window.waitForWindow("Vexlo", 30)) << "the window shows again";
+  window.waitForStill(20);
+  keep(window, "07-shown-again");
 
   window.close();
   const auto ended = vexlo.finish(60);

@@ -16,16 +16,21 @@ extern char** environ;
 
 namespace e2e {
 
-namespace {
-
-std::string slurp(const std::string& path) {
+std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-}  // namespace
+bool waitFor(const std::function<bool()>& done, double seconds, int stepMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+  }
+  return true;
+}
 
 StartedProgram::StartedProgram(const std::string& cwd, const std::vector<std::string>& argv,
                                const std::vector<std::string>& envChanges)
@@ -77,8 +82,8 @@ ProgramRun StartedProgram::finish(double seconds) {
     run.status = WEXITSTATUS(status);
   }
   pid_ = -1;
-  run.out = slurp(cwd_ + "/.run-stdout");
-  run.err = slurp(cwd_ + "/.run-stderr");
+  run.out = fileText(cwd_ + "/.run-stdout");
+  run.err = fileText(cwd_ + "/.run-stderr");
   return run;
 }
 

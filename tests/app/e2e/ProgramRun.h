@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -45,5 +46,12 @@ ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
 
 // The lines of `text`, without their newlines.
 std::vector<std::string> linesOf(const std::string& text);
+
+// The whole text of the file at `path` ("" when it cannot be read).
+std::string fileText(const std::string& path);
+
+// Waits (real time) until `done` holds, looking every `stepMs`
+// milliseconds; false when `seconds` passed first.
+bool waitFor(const std::function<bool()>& done, double seconds, int stepMs = 20);
 
 }  // namespace e2e

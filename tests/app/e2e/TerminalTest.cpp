@@ -20,13 +20,6 @@ std::vector<std::string> userEnvironment(const vxtest::TempDir& home) {
           "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(Terminal, WithoutDisplayOneLineSaysWhereTheScreenshotsGoAndDiagnosticsGoToTheLog) {
   vxtest::TempDir home;
   const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, userEnvironment(home));
@@ -35,7 +28,7 @@ TEST(Terminal, WithoutDisplayOneLineSaysWhereTheScreenshotsGoAndDiagnosticsGoToT
             std::vector<std::string>{"vexlo: no display found: running headless, screenshots in " +
                                      home.file("vexlo-output")});
   EXPECT_TRUE(std::ifstream(home.file("vexlo-output/home.png")).good());
-  const std::string log = fileText(home.file("data/vexlo.log"));
+  const std::string log = e2e::fileText(home.file("data/vexlo.log"));
   EXPECT_NE(log.find("curlang = en"), std::string::npos) << log;
 }
 
@@ -49,7 +42,7 @@ TEST(Terminal, WhyTheCameraPictureFailedIsInTheLog) {
   env.push_back("VEXLO_SETTING_CameraImage=" + picture);
   const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, env);
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string log = fileText(home.file("data/vexlo.log"));
+  const std::string log = e2e::fileText(home.file("data/vexlo.log"));
   EXPECT_NE(log.find("camera image " + picture + ": The file ends before the picture does."), std::string::npos) << log;
 }
 
@@ -72,6 +65,34 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
                            "256 MB and 16384 x 16384 pixels"})
     EXPECT_NE(run.out.find(item), std::string::npos) << item;
   EXPECT_EQ(run.err, "");
+}
+
+// What `vexlo URL` refuses it says in one line that a terminal prints as
+// it is: the URL's control bytes shown, not obeyed, a long one cut short.
+// Nothing starts, and the log is not touched.
+TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> urls;
+    std::string said;
+  } cases[] = {
+      {"two URLs", {"vivoruvi://auth?a", "vivoruvi://auth?b"}, "vexlo: one URL at a time, please (2 were given)"},
+      {"an escape sequence", {"vivoruvi://auth\x1b]0;owned\x07"}, "not opening vivoruvi://auth\\x1b]0;owned\\x07: "},
+      {"a long URL", {"https://example.com/" + std::string(5000, 'a')}, "... (5020 bytes): the message is longer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir home;
+    std::vector<std::string> argv{VX_VEXLO_PATH};
+    argv.insert(argv.end(), c.urls.begin(), c.urls.end());
+    const auto run = e2e::runIn(home.path(), argv, userEnvironment(home));
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 400u);
+    for (unsigned char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << int(ch);
+    EXPECT_FALSE(std::ifstream(home.file("data/vexlo.log")).good());
+  }
 }
 
 }  // namespace

@@ -5,17 +5,43 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/net/UrlHandOff.h"
 #include "support/TestEnvironment.h"
 
 using plat::UrlHandOff;
 
 namespace {
+
+// Binds a socket at `path` as a program that ended (or another one) would
+// have left it; the descriptor is closed, the socket file stays.
+void leaveSocketAt(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  ::chmod(path.c_str(), 0600);
+  ::close(fd);
+}
+
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool keepWaiting(double) { return true; }
 
 // A listener for "vivoruvi" and "db-abc" URLs in a private folder of the
 // test, keeping what it received.
@@ -24,17 +50,24 @@ class UrlHandOffTest : public ::testing::Test {
   std::string folder() const { return dir_.file("run"); }
   std::string socketPath() const { return folder() + "/hand-off"; }
 
+  UrlHandOff::Receiver receiver() {
+    return [this](const std::string& url) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.push_back(url);
+      arrived_.notify_all();
+      return taking_.load();
+    };
+  }
+
   std::unique_ptr<UrlHandOff> listen(uid_t allowedUser = ::getuid()) {
-    auto listener = UrlHandOff::listen(
-        socketPath(), {"vivoruvi", "db-abc"},
-        [this](const std::string& url) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          received_.push_back(url);
-          arrived_.notify_all();
-        },
-        allowedUser);
+    ::mkdir(folder().c_str(), 0700);
+    auto listener = UrlHandOff::listen(socketPath(), {"vivoruvi", "db-abc"}, receiver(), allowedUser);
     EXPECT_TRUE(listener.ok()) << (listener.ok() ? "" : listener.error().localizedDescription());
     return listener.ok() ? std::move(listener.value()) : nullptr;
+  }
+
+  UrlHandOff::Claim claim(const UrlHandOff::Place& place, const std::string& message, double waitSeconds = 10) {
+    return UrlHandOff::claim(place, message, {"vivoruvi"}, receiver(), waitSeconds, keepWaiting);
   }
 
   std::vector<std::string> received() {
@@ -46,27 +79,29 @@ class UrlHandOffTest : public ::testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::string> received_;
+  std::atomic<bool> taking_{true};
 };
 
 TEST_F(UrlHandOffTest, DeliversACallbackURLOfItsSchemesToTheRunningListener) {
   auto listener = listen();
   ASSERT_TRUE(listener);
   struct stat st {};
-  ASSERT_EQ(::lstat(folder().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u) << "the folder is the user's alone";
   ASSERT_EQ(::lstat(socketPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
-  EXPECT_EQ(st.st_mode & 077, 0u) << "and so is the socket";
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the socket is the user's alone";
 
   const std::string url = "vivoruvi://auth?oauth_token=REQ&oauth_verifier=VER";
   const auto outcome = UrlHandOff::send(socketPath(), url);
   EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Delivered) << outcome.reason;
   EXPECT_EQ(UrlHandOff::send(socketPath(), "DB-abc://1/connect").delivery, UrlHandOff::Delivery::Delivered)
       << "schemes compare without case";
-  // The receiver is called after the answer; wait for both.
-  std::unique_lock<std::mutex> lock(mutex_);
-  ASSERT_TRUE(arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return received_.size() == 2; }));
-  EXPECT_EQ(received_[0], url);
+  EXPECT_EQ(UrlHandOff::send(socketPath(), std::string(UrlHandOff::kShowYourself)).delivery,
+            UrlHandOff::Delivery::Delivered);
+  EXPECT_EQ(received(), (std::vector<std::string>{url, "DB-abc://1/connect", ""})) << "showing itself comes as \"\"";
+
+  // A program that is ending takes nothing more, and says so.
+  taking_ = false;
+  EXPECT_EQ(UrlHandOff::send(socketPath(), url).delivery, UrlHandOff::Delivery::Ending);
 }
 
 TEST_F(UrlHandOffTest, RefusesWhatIsNotACallbackOfItsSchemes) {
@@ -79,15 +114,22 @@ TEST_F(UrlHandOffTest, RefusesWhatIsNotACallbackOfItsSchemes) {
       {"tumblr://x", "scheme \"tumblr\""},
       {"file:///etc/passwd", "scheme \"file\""},
       {"vivoruvi://auth\n--script=/tmp/x", "control characters"},
+      {"vivoruvi://auth\x7f", "control characters"},
+      {"vivoruvi://auth\x1b]0;title\x07", "control characters"},
       {"just text", "not a URL"},
       {"vivoruvi://auth?" + std::string(UrlHandOff::kMaxMessage, 'a'), "longer than"},
       {"vivoruvi://auth?" + std::string(1 << 20, 'a'), "longer than"},
   };
+  plat::LogCapture log;
   for (const auto& c : cases) {
     const auto outcome = UrlHandOff::send(socketPath(), c.message);
     EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused) << c.message.substr(0, 40);
     EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << outcome.reason;
   }
+  // One who only looks whether anyone listens is no refusal worth a line.
+  log.clear();
+  EXPECT_EQ(UrlHandOff::send(socketPath(), "").delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_FALSE(log.contains("refused")) << log.lines().front();
   // The listener still answers after all that.
   EXPECT_EQ(UrlHandOff::send(socketPath(), "vivoruvi://auth").delivery, UrlHandOff::Delivery::Delivered);
   listener.reset();
@@ -120,38 +162,175 @@ TEST_F(UrlHandOffTest, ASocketOrFolderOthersCouldReachIsNotUsed) {
   listener.reset();
   EXPECT_TRUE(received().empty()) << "nothing was sent";
 
-  // Nor does a listener start in such a folder.
+  // Nor does a listener start in such a folder, nor a claim take one.
   ASSERT_EQ(::chmod(folder().c_str(), 0777), 0);
   auto refused = UrlHandOff::listen(socketPath(), {"vivoruvi"}, nullptr);
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().localizedDescription().find("lets other users in"), std::string::npos);
+  const auto claimed = claim({folder(), socketPath(), folder() + "/lock"}, "vivoruvi://auth");
+  EXPECT_FALSE(claimed.holds());
+  EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(claimed.outcome.reason.find("lets other users in"), std::string::npos) << claimed.outcome.reason;
 }
 
-TEST_F(UrlHandOffTest, NoListenerIsToldApartAndAStaleSocketIsTakenOver) {
+// Only a folder or socket that is not there means that no one listens; a
+// folder that cannot be reached says nothing about who might, and a start
+// that cannot reach it is refused rather than becoming a second program.
+TEST_F(UrlHandOffTest, OnlyAMissingPathMeansNoListener) {
   EXPECT_EQ(UrlHandOff::send(socketPath(), "vivoruvi://auth").delivery, UrlHandOff::Delivery::NoListener);
   ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
   EXPECT_EQ(UrlHandOff::send(socketPath(), "vivoruvi://auth").delivery, UrlHandOff::Delivery::NoListener);
+  leaveSocketAt(socketPath());
+  EXPECT_EQ(UrlHandOff::send(socketPath(), "vivoruvi://auth").delivery, UrlHandOff::Delivery::NoListener)
+      << "a socket left by a program that ended";
 
-  // A socket left by a program that ended.
-  {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath().c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::chmod(socketPath().c_str(), 0600);
-    ::close(fd);
+  std::ofstream(dir_.file("file")) << "x";
+  struct Case {
+    const char* name;
+    std::string folder;
+  };
+  std::vector<Case> cases = {{"a file in the way", dir_.file("file") + "/run"}};
+  if (::getuid() != 0) {  // the superuser passes every folder's mode
+    ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir_.file("locked/run").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0), 0);
+    cases.push_back({"a folder without access", dir_.file("locked") + "/run"});
   }
-  EXPECT_EQ(UrlHandOff::send(socketPath(), "vivoruvi://auth").delivery, UrlHandOff::Delivery::NoListener);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = UrlHandOff::send(c.folder + "/hand-off", "vivoruvi://auth");
+    EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
+    EXPECT_NE(outcome.reason.find("cannot be reached"), std::string::npos) << outcome.reason;
+    const auto claimed = claim({c.folder, c.folder + "/hand-off", c.folder + "/lock"}, "vivoruvi://auth");
+    EXPECT_FALSE(claimed.holds());
+    EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
+    EXPECT_FALSE(claimed.outcome.reason.empty());
+  }
+  ::chmod(dir_.file("locked").c_str(), 0700);
+}
+
+// Two starts at once on one data root, round after round: the lock makes
+// exactly one of them the program; the other hands its URL to that one and
+// is done. The socket at the path is always the holder's, and goes with it.
+TEST_F(UrlHandOffTest, TwoStartsTogetherMakeOneProgramAndOneHandOver) {
+  const auto place = UrlHandOff::placeFor(dir_.file("root"), dir_.path());
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::atomic<int> ready{0};
+    UrlHandOff::Claim claims[2];
+    std::thread starts[2];
+    for (int i = 0; i < 2; ++i)
+      starts[i] = std::thread([&, i] {
+        ++ready;
+        while (ready < 2) std::this_thread::yield();
+        claims[i] = claim(place, "vivoruvi://auth?start=" + std::to_string(i));
+      });
+    for (auto& s : starts) s.join();
+    const int holders = int(claims[0].holds()) + int(claims[1].holds());
+    ASSERT_EQ(holders, 1) << "both started as the program";
+    auto& holder = claims[0].holds() ? claims[0] : claims[1];
+    auto& other = claims[0].holds() ? claims[1] : claims[0];
+    ASSERT_TRUE(holder.listener) << holder.listenProblem;
+    EXPECT_EQ(other.outcome.delivery, UrlHandOff::Delivery::Delivered) << other.outcome.reason;
+    EXPECT_EQ(UrlHandOff::send(place.socket, "vivoruvi://auth?after").delivery, UrlHandOff::Delivery::Delivered)
+        << "the holder's socket is in place";
+    holder = {};
+    EXPECT_EQ(inodeOf(place.socket), 0u) << "the socket goes with its holder";
+    EXPECT_EQ(inodeOf(place.lock), 0u) << "and so does the lock's file";
+  }
+  EXPECT_EQ(received().size(), 300u);
+}
+
+// A holder removes only its own socket: one put in its place since (by
+// anyone) stays when the holder ends.
+TEST_F(UrlHandOffTest, AHolderLeavesASocketThatIsNotItsOwn) {
   auto listener = listen();
   ASSERT_TRUE(listener);
-  // A second program on the same path does not take it from the first.
-  auto second = UrlHandOff::listen(socketPath(), {"vivoruvi"}, nullptr);
-  ASSERT_FALSE(second.ok());
-  EXPECT_NE(second.error().localizedDescription().find("already listens"), std::string::npos);
-  EXPECT_EQ(UrlHandOff::send(socketPath(), "vivoruvi://auth").delivery, UrlHandOff::Delivery::Delivered);
+  ASSERT_EQ(::unlink(socketPath().c_str()), 0);
+  leaveSocketAt(socketPath());
+  const ino_t other = inodeOf(socketPath());
   listener.reset();
-  EXPECT_NE(::access(socketPath().c_str(), F_OK), 0) << "the socket goes with the listener";
+  EXPECT_EQ(inodeOf(socketPath()), other);
+}
+
+// A holder that does not answer yet (starting, or ending) is waited for,
+// up to the wait given or until the pause says stop.
+TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
+  const auto place = UrlHandOff::placeFor(dir_.file("root"), dir_.path());
+  ASSERT_EQ(::mkdir(place.folder.c_str(), 0700), 0);
+  auto held = plat::InstanceLock::tryTake(place.lock);
+  ASSERT_TRUE(held.ok() && held->held());
+  // Holding, but not listening yet: the start waits; the holder then
+  // listens and takes the URL.
+  std::atomic<bool> paused{false};
+  std::unique_ptr<UrlHandOff> lateListener;
+  std::thread late([&] {
+    while (!paused) std::this_thread::yield();
+    auto listening = UrlHandOff::listen(place.socket, {"vivoruvi"}, receiver());
+    if (listening) lateListener = std::move(*listening);
+  });
+  const auto handed = UrlHandOff::claim(place, "vivoruvi://auth?late", {"vivoruvi"}, receiver(), 20, [&](double) {
+    paused = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+  });
+  late.join();
+  ASSERT_TRUE(lateListener);
+  EXPECT_FALSE(handed.holds());
+  EXPECT_EQ(handed.outcome.delivery, UrlHandOff::Delivery::Delivered) << handed.outcome.reason;
+  EXPECT_EQ(received(), std::vector<std::string>{"vivoruvi://auth?late"});
+
+  // Ending, then past the wait: refused with a sentence. Stopped by the
+  // pause (a signal, say): nothing handed over.
+  taking_ = false;
+  const auto ending = claim(place, "vivoruvi://auth", 0);
+  EXPECT_EQ(ending.outcome.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(ending.outcome.reason.find("is ending"), std::string::npos) << ending.outcome.reason;
+  lateListener.reset();
+  const auto silent = claim(place, "vivoruvi://auth", 0);
+  EXPECT_NE(silent.outcome.reason.find("does not answer"), std::string::npos) << silent.outcome.reason;
+  const auto stopped =
+      UrlHandOff::claim(place, "vivoruvi://auth", {"vivoruvi"}, receiver(), 20, [](double) { return false; });
+  EXPECT_FALSE(stopped.holds());
+  EXPECT_EQ(stopped.outcome.delivery, UrlHandOff::Delivery::NoListener);
+  EXPECT_EQ(received().size(), 2u);
+}
+
+// Where the socket lies: its path always fits a local socket's address,
+// whatever the data root's length, and two data roots never share one.
+TEST_F(UrlHandOffTest, EveryDataRootHasAPlaceThatFits) {
+  const std::string runtime = dir_.file("runtime");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  std::string longRoot = dir_.file("r");
+  while (longRoot.size() < 200) longRoot += "/" + std::string(std::min<size_t>(40, 200 - longRoot.size()), 'd');
+  struct Case {
+    const char* name;
+    std::string root, runtime, folder;
+  } cases[] = {
+      {"the runtime folder first", dir_.file("a"), runtime, runtime + "/vexlo"},
+      {"no runtime folder: the data root's tmp", dir_.file("a"), "", dir_.file("a") + "/tmp"},
+      {"a runtime folder that is not there", dir_.file("a"), dir_.file("none"), dir_.file("a") + "/tmp"},
+      {"a long data root", longRoot, "", "/tmp/vexlo-" + std::to_string(::getuid())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto place = UrlHandOff::placeFor(c.root, c.runtime);
+    EXPECT_EQ(place.folder, c.folder);
+    EXPECT_LT(place.socket.size(), sizeof(sockaddr_un{}.sun_path));
+    EXPECT_EQ(place.socket.rfind(place.folder + "/", 0), 0u);
+    EXPECT_EQ(place.lock.rfind(place.folder + "/", 0), 0u);
+  }
+  EXPECT_NE(UrlHandOff::placeFor(dir_.file("a"), runtime).socket, UrlHandOff::placeFor(dir_.file("b"), runtime).socket);
+
+  // A URL handed over on the long data root arrives.
+  std::filesystem::create_directories(longRoot);
+  const auto place = UrlHandOff::placeFor(longRoot, "");
+  auto holder = claim(place, "vivoruvi://auth?first");
+  ASSERT_TRUE(holder.holds());
+  ASSERT_TRUE(holder.listener) << holder.listenProblem;
+  const auto handed = claim(place, "vivoruvi://auth?long-root");
+  EXPECT_EQ(handed.outcome.delivery, UrlHandOff::Delivery::Delivered) << handed.outcome.reason;
+  EXPECT_EQ(received(), std::vector<std::string>{"vivoruvi://auth?long-root"});
 }
 
 }  // namespace

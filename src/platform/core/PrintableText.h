@@ -1,0 +1,17 @@
+#pragma once
+// Outside text made safe to print on a terminal or into the log: a URL
+// someone else wrote may hold escape sequences that would move the cursor
+// or retitle the window, and may be thousands of bytes long.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// `text` with every byte outside printable ASCII (and the backslash)
+// written as \xNN; when it is longer than `keep` bytes, its first `keep`
+// bytes so written, then "... (N bytes)".
+std::string printableExcerpt(std::string_view text, std::size_t keep = 100);
+
+}  // namespace plat

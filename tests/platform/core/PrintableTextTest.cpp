@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/PrintableText.h"
+
+namespace {
+
+// Outside text printed on a terminal: escape sequences, other control bytes
+// and bytes past ASCII are shown, not obeyed; a long text is cut short and
+// says how long it was.
+TEST(PrintableText, ControlBytesAreShownAndLongTextIsCutShort) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"vivoruvi://auth?a=1", "vivoruvi://auth?a=1"},
+      {"x\x1b]0;owned\x07y", "x\\x1b]0;owned\\x07y"},
+      {"a\nb\rc\x7f", "a\\x0ab\\x0dc\\x7f"},
+      {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+      {"back\\slash", "back\\x5cslash"},
+      {std::string(5000, 'a'), std::string(100, 'a') + "... (5000 bytes)"},
+      {std::string(99, 'a') + "\x1b" + "bbb", std::string(99, 'a') + "\\x1b... (103 bytes)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::printableExcerpt(c.text), c.shown);
+}
+
+}  // namespace
