@@ -37,6 +37,12 @@ void VXSharingService::cancelUploads() {
     if (auto road = service->road()) road->cancel();
 }
 
+bool VXSharingService::hasWorkUnderWay() const {
+  for (const auto& service : registry_.services())
+    if (auto road = service->road(); road && road->isUnderWay()) return true;
+  return false;
+}
+
 void VXSharingService::registerService(std::shared_ptr<PhotoService> service) {
   shareObject_->setUploadRoad(service->target(), service->road());
   registry_.add(std::move(service));

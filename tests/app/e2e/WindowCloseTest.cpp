@@ -133,6 +133,7 @@ TEST(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
         << c.name << ": status " << status << ", its standard error:\n" << err;
     EXPECT_FALSE(e2e::hasSanitizerReport(err)) << c.name << ":\n" << err;
     e2e::expectDataRootWhole(home.file("data"));
+    e2e::expectNothingLeftRunning(home.file("data"));
   }
   XCloseDisplay(display);
 }
