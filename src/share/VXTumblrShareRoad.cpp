@@ -4,7 +4,6 @@
 
 #include "kit/VXCommonClass.h"
 #include "platform/core/Log.h"
-#include "platform/core/Operation.h"
 #include "share/ShareProgressService.h"
 #include "share/VXShareFailure.h"
 #include "share/VXShareObject.h"
@@ -71,13 +70,7 @@ void VXTumblrShareRoad::postPhoto(const std::string& blogName) {
 
 void VXTumblrShareRoad::cancel() { client_.operationQueue().cancelAllOperations(); }
 
-// A cancelled call stays in the queue until its connection has ended (on
-// the run loop): it no longer counts.
-bool VXTumblrShareRoad::isUnderWay() const {
-  for (const auto& operation : client_.operationQueue().operations())
-    if (!operation->isCancelled()) return true;
-  return false;
-}
+bool VXTumblrShareRoad::isUnderWay() const { return client_.operationQueue().operationCount() > 0; }
 
 void VXTumblrShareRoad::fail(const plat::Error& error) {
   const std::string message = VXShareFailure::report("VXTumblrShareRoad", "Share", "Tumblr", VXShareStep::Upload, error);

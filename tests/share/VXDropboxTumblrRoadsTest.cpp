@@ -334,8 +334,7 @@ TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
   }
 }
 
-// A post is under way until cancelled; a cancelled call that waits for its
-// connection to end (on the run loop) no longer counts.
+// A post is under way until cancelled: the cancel ends it at once.
 TEST_F(TumblrRoadTest, APostIsUnderWayUntilCancelled) {
   signIn();
   LoopbackResponse held;
