@@ -14,10 +14,11 @@ namespace analytics {
 TallyConnectionDelegate::TallyConnectionDelegate(std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate,
                                                  std::weak_ptr<TallyHttpAsyncTask> task)
     : taskDelegate_(std::move(taskDelegate)), task_(std::move(task)),
-      body_(TallyHttpAsyncTask::kMaxResponseBodyBytes) {}
+      reply_(plat::UrlReplyBody(TallyHttpAsyncTask::kMaxResponseBodyBytes)) {}
 
 TallyHTTPResponse TallyConnectionDelegate::constructResponse() const {
-  return TallyHTTPResponse(response_ ? &*response_ : nullptr, body_.data(), error_);
+  const auto& response = reply_.response();
+  return TallyHTTPResponse(response ? &*response : nullptr, reply_.body().data(), error_);
 }
 
 void TallyConnectionDelegate::connectionCanceled() {
@@ -47,17 +48,15 @@ void TallyConnectionDelegate::didReceiveAuthenticationChallenge(plat::UrlConnect
   connection.cancelChallenge();
 }
 
-void TallyConnectionDelegate::didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& response) {
+void TallyConnectionDelegate::didReceiveResponse(plat::UrlConnection& connection, const plat::UrlResponse& response) {
   TallyUtil::log(2, "Tally: HTTP connection delegate received response[%@]", response.statusCode);
-  response_ = response;
-  (void)body_.begin(response.expectedContentLength);  // in memory: cannot fail
+  (void)reply_.begin(connection, response);  // in memory: cannot fail
 }
 
 void TallyConnectionDelegate::didReceiveData(plat::UrlConnection& connection, const std::string& data) {
-  if (done_ || body_.append(data)) return;
+  if (done_ || reply_.keep(connection, data)) return;
   // The collector's answers are short: past the limit the rest is not read,
   // nor kept, and the status already received decides the outcome.
-  connection.cancel();
   finishWithStatus();
 }
 
@@ -65,7 +64,7 @@ void TallyConnectionDelegate::didFinishLoading(plat::UrlConnection&) { finishWit
 
 void TallyConnectionDelegate::finishWithStatus() {
   done_ = true;
-  int status = response_ ? response_->statusCode : 0;
+  int status = reply_.response() ? reply_.response()->statusCode : 0;
   if (status >= 200 && status <= 299) {
     TallyNetworkUtil::setLastNetworkOperationError(std::nullopt);
     report(Outcome::Success);

@@ -11,7 +11,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/net/UrlConnectionDelegate.h"
-#include "platform/net/UrlReplyBody.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/net/UrlResponse.h"
 
 namespace analytics {
@@ -28,7 +28,7 @@ class TallyConnectionDelegate final : public plat::UrlConnectionDelegate {
   TallyConnectionDelegate(std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate, std::weak_ptr<TallyHttpAsyncTask> task);
 
   bool isDone() const { return done_; }
-  const std::string& body() const { return body_.data(); }
+  const std::string& body() const { return reply_.body().data(); }
   TallyHTTPResponse constructResponse() const;
   void connectionCanceled();
 
@@ -49,10 +49,9 @@ class TallyConnectionDelegate final : public plat::UrlConnectionDelegate {
 
   std::weak_ptr<TallyHttpAsyncTaskDelegate> taskDelegate_;
   std::weak_ptr<TallyHttpAsyncTask> task_;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
   bool done_ = false;
-  std::optional<plat::UrlResponse> response_;
-  std::optional<plat::Error> error_;
+  std::optional<plat::Error> error_;  // the connection's failure
 };
 
 }  // namespace analytics

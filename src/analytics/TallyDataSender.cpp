@@ -18,6 +18,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/net/Url.h"
+#include "platform/net/UrlReplyCollector.h"
 
 namespace analytics {
 
@@ -178,7 +179,8 @@ void TallyDataSender::requestSuccessful(TallyHttpAsyncTask& task, const TallyHTT
 
 void TallyDataSender::requestDidFail(TallyHttpAsyncTask& task, const TallyHTTPResponse& response) {
   TallyUtil::log(2, "TallySession: Could not connect to server: %@",
-                 response.error() ? response.error()->localizedDescription() : response.description());
+                 plat::UrlReplyCollector::excerpt(response.error() ? response.error()->localizedDescription()
+                                                                   : response.description()));
   auto held = task.shared_from_this();
   schedule([held](TallyDataSenderBase& self) { self.unregisterTask(*held, false); });
 }

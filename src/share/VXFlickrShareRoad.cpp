@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/HttpBodySource.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Application.h"
 #include "share/ShareProgressService.h"
@@ -113,7 +114,8 @@ void VXFlickrShareRoad::didCompleteWithResponse(flickr::FKFlickrAPIRequest& requ
     request.setSessionInfo("");
     return;
   }
-  plat::logf("VXFlickrShareRoad: upload answered %@", VXShareFailure::excerpt(plat::Value(response).description()));
+  plat::logf("VXFlickrShareRoad: upload answered %@",
+             plat::UrlReplyCollector::excerpt(plat::Value(response).description()));
   auto found = response.find("photoid");
   std::optional<std::string> photoId =
       found != response.end() ? flickr::textContent(found->second) : std::optional<std::string>();

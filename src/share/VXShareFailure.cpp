@@ -1,6 +1,5 @@
 #include "share/VXShareFailure.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/store/Bundle.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
@@ -32,6 +32,7 @@ enum class Kind : std::uint8_t {
   Refused,
   Rejected,
   Unreadable,
+  RedirectedAway,
   ServiceDown,
   Cancelled,
   Other
@@ -53,6 +54,7 @@ std::optional<Kind> kindOf(const plat::Error& e) {
       case plat::UrlErrorCannotConnectToHost:
       case plat::UrlErrorNetworkConnectionLost: return Kind::Unreachable;
       case plat::UrlErrorBadServerResponse: return Kind::Unreadable;
+      case plat::UrlErrorRedirectToOtherOrigin: return Kind::RedirectedAway;
       case plat::UrlErrorUserCancelledAuthentication: return Kind::Refused;
       default: break;
     }
@@ -64,6 +66,7 @@ std::optional<Kind> kindOf(const plat::Error& e) {
       case flickr::FKFlickrAPIRequestTimeoutError: return Kind::TimedOut;
       case flickr::FKFlickrAPIRequestOAuthError: return Kind::Refused;
       case flickr::FKFlickrAPIRequestFaultyXMLResponseError: return Kind::Unreadable;
+      case flickr::FKFlickrAPIRequestRedirectedAwayError: return Kind::RedirectedAway;
       default: return Kind::Unreachable;
     }
   }
@@ -110,17 +113,6 @@ std::string localized(const char* text, const std::string& name) {
   return plat::format(plat::Bundle::main().localizedString(text), name);
 }
 
-void blankValues(std::string& text) {
-  for (const char* key : {"oauth_token_secret=", "oauth_token=", "oauth_verifier="}) {
-    const std::string needle = key;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) {
-      const size_t start = at + needle.size();
-      const size_t end = text.find_first_of("&\r\n \"<", start);
-      text.replace(start, (end == std::string::npos ? text.size() : end) - start, "…");
-    }
-  }
-}
-
 }  // namespace
 
 std::string VXShareFailure::sentence(const std::string& service, VXShareStep step, const plat::Error& error) {
@@ -136,6 +128,9 @@ std::string VXShareFailure::sentence(const std::string& service, VXShareStep ste
     case Kind::Rejected:
       return step == VXShareStep::SignIn ? localized("%@ refused the sign-in.", service)
                                          : localized("%@ did not take the photo.", service);
+    case Kind::RedirectedAway:
+      if (step == VXShareStep::Upload) return localized("%@ sent the upload somewhere else.", service);
+      [[fallthrough]];
     case Kind::Unreadable: return localized("%@ sent a reply that could not be read.", service);
     case Kind::ServiceDown: return localized("%@ is not working right now. Try again later.", service);
     case Kind::Cancelled: return localized("The share to %@ was cancelled.", service);
@@ -149,11 +144,12 @@ void VXShareFailure::log(const std::string& road, const std::string& step, const
   std::string chain;
   for (const plat::Error* e = &error; e; e = e->underlying().get()) {
     if (!chain.empty()) chain += " <- ";
-    chain += plat::format("%@ %@: %@", e->domain(), std::to_string(e->code()), excerpt(e->localizedDescription()));
+    chain += plat::format("%@ %@: %@", e->domain(), std::to_string(e->code()),
+                          plat::UrlReplyCollector::excerpt(e->localizedDescription()));
     // The Flickr token steps keep the service's whole reply.
     auto reply = e->userInfo().find("OAuthError");
     if (reply != e->userInfo().end() && reply->second.isString())
-      chain += " reply: " + excerpt(reply->second.asString());
+      chain += " reply: " + plat::UrlReplyCollector::excerpt(reply->second.asString());
   }
   plat::logf("%@: %@ failed: %@", road, step, chain);
 }
@@ -169,17 +165,6 @@ bool VXShareFailure::isRefusedSignIn(const plat::Error& error) { return classify
 void VXShareFailure::alertNotSetUp(const std::string& road, const std::string& service, const char* setting) {
   plat::logf("%@: the setting %@ is empty, so %@ sharing cannot start", road, std::string(setting), service);
   kit::VXCommonClass::alertWithMessage(localized("%@ sharing is not set up on this computer.", service), "");
-}
-
-std::string VXShareFailure::excerpt(const std::string& text) {
-  // Blanked before the cut, so no part of a token survives at the edge.
-  std::string out = text.size() > 2 * kExcerptBytes ? text.substr(0, 2 * kExcerptBytes) : text;
-  blankValues(out);
-  if (out.size() <= kExcerptBytes && out.size() == text.size()) return out;
-  size_t cut = std::min(kExcerptBytes, out.size());
-  // Back up to the start of a UTF-8 sequence.
-  while (cut > 0 && cut < out.size() && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-  return out.substr(0, cut) + plat::format("… (%@ bytes in all)", std::to_string(text.size()));
 }
 
 }  // namespace share

@@ -4,10 +4,9 @@
 // into one sentence here, so neither the network engine's text, nor a
 // service's reply, nor an error domain reaches the screen. The log keeps the
 // road's step and each error of the chain with its domain, code and a
-// bounded excerpt of its text (token values blanked), so a service that
-// answers megabytes cannot flood the log. Main thread.
+// bounded excerpt of its text (`plat::UrlReplyCollector::excerpt`), so a
+// service that answers megabytes cannot flood the log. Main thread.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,8 +20,6 @@ enum class VXShareStep : std::uint8_t { SignIn, Upload };
 
 class VXShareFailure {
  public:
-  static constexpr std::size_t kExcerptBytes = 240;
-
   // The sentence for `error`, naming `service` ("Flickr") or, for a network
   // failure, the host the engine could not reach.
   static std::string sentence(const std::string& service, VXShareStep step, const plat::Error& error);
@@ -37,9 +34,6 @@ class VXShareFailure {
   // A road that cannot start because `setting` is empty: the log names the
   // setting, an alert says the service is not set up on this computer.
   static void alertNotSetUp(const std::string& road, const std::string& service, const char* setting);
-  // At most kExcerptBytes of `text` (cut on a character boundary, with the
-  // size left out), the values of OAuth tokens and verifiers blanked.
-  static std::string excerpt(const std::string& text);
 };
 
 }  // namespace share

@@ -38,6 +38,10 @@ class TallyCollector {
 
   // "https://localhost:<port><path>": the name the certificate holds.
   std::string url(const std::string& path = "/report") const { return server_.url(path, "localhost"); }
+  // Its certificate also holds 127.0.0.2, so a second server there (another
+  // origin) is trusted too.
+  static constexpr const char* kOtherAddress = "127.0.0.2";
+  const vxtest::TlsTestIdentity& identity() const { return identity_; }
   vxtest::LoopbackHttpServer& server() { return server_; }
   void setAnswer(std::function<vxtest::LoopbackResponse(const vxtest::LoopbackRequest&)> answer) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -60,7 +64,7 @@ class TallyCollector {
     }
     return answer ? answer(r) : vxtest::LoopbackResponse::text("ok");
   }
-  vxtest::TlsTestIdentity identity_;
+  vxtest::TlsTestIdentity identity_{"localhost", kOtherAddress};
   mutable std::mutex mutex_;
   std::function<vxtest::LoopbackResponse(const vxtest::LoopbackRequest&)> answer_;
   vxtest::LoopbackHttpServer server_;

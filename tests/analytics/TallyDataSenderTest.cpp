@@ -168,20 +168,28 @@ TEST_F(TallyDataSenderTest, AtMostNineUploadsAreInFlight) {
 }
 
 // A redirect that turns the upload into a GET, or sends it to plain http,
-// is not delivery: the block stays. One that keeps the POST is followed.
+// is not delivery: the block stays. One that keeps the POST is followed,
+// but only on the collector's own origin: the report never goes on to
+// another host (127.0.0.2, trusted and at the same port).
 TEST_F(TallyDataSenderTest, RedirectsThatDropTheReportKeepTheBlock) {
   vxtest::LoopbackHttpServer plain([](const LoopbackRequest&) { return LoopbackResponse::text("ok"); });
+  vxtest::LoopbackHttpServer elsewhere([](const LoopbackRequest&) { return LoopbackResponse::text("ok"); },
+                                       &collector.identity(), TallyCollector::kOtherAddress, collector.server().port());
+  enum class To : uint8_t { Collector, PlainHttp, AnotherHost };
   struct Case {
     int status;
-    bool toPlainHttp;
+    To to;
     bool delivered;
   };
-  const Case cases[] = {{301, false, false}, {302, false, false}, {303, false, false},
-                        {307, false, true},  {308, false, true},  {307, true, false}};
+  const Case cases[] = {{301, To::Collector, false}, {302, To::Collector, false}, {303, To::Collector, false},
+                        {307, To::Collector, true},  {308, To::Collector, true},  {307, To::PlainHttp, false},
+                        {307, To::AnotherHost, false}, {308, To::AnotherHost, false}};
   TallyNetworkUtil::setServerURL(collector.url());
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.status << (c.toPlainHttp ? " to http" : ""));
-    std::string target = c.toPlainHttp ? plain.url("/moved") : collector.url("/moved");
+    SCOPED_TRACE(::testing::Message() << c.status << " to " << int(c.to));
+    std::string target = c.to == To::PlainHttp     ? plain.url("/moved")
+                         : c.to == To::AnotherHost ? elsewhere.url("/moved")
+                                                   : collector.url("/moved");
     collector.setAnswer([&](const LoopbackRequest& r) {
       return r.path() == "/report" ? LoopbackResponse::redirect(c.status, target) : LoopbackResponse::text("ok");
     });
@@ -201,6 +209,7 @@ TEST_F(TallyDataSenderTest, RedirectsThatDropTheReportKeepTheBlock) {
     std::filesystem::remove_all(TallyUtil::filePathDirectory());
   }
   EXPECT_EQ(plain.requestCount(), 0u);
+  EXPECT_EQ(elsewhere.requestCount(), 0u);
 }
 
 // A challenge is declined, even with a credential stored for the collector.

@@ -79,7 +79,10 @@ TEST_F(TallyHttpAsyncTaskTest, OutcomesOfAnswersAndFailures) {
 // An endless answer is read no further than the task's limit and none of it
 // is kept; its status decides the outcome.
 TEST_F(TallyHttpAsyncTaskTest, EndlessAnswerStopsAtTheLimitAndKeepsNothing) {
-  collector.server().route("/endless", LoopbackResponse::endlessBody("text/plain"));
+  // Ends well past the limit, so a task without one finishes.
+  LoopbackResponse endless = LoopbackResponse::endlessBody("text/plain");
+  endless.closeAfterBodyBytes = 4 * TallyHttpAsyncTask::kMaxResponseBodyBytes;
+  collector.server().route("/endless", endless);
   auto outcome = post(collector.url("/endless"));
   EXPECT_EQ(outcome.kind, "success");
   EXPECT_EQ(outcome.response.statusCode(), 200);

@@ -115,6 +115,25 @@ TEST_F(DropboxRoadTest, AFailedUploadShowsTheErrorAndUnlinksOnlyOnARefusedToken)
   }
 }
 
+// The photo is never sent on to another origin (here plain http on
+// 127.0.0.2 at the same port), and the account stays linked.
+TEST_F(DropboxRoadTest, AnUploadRedirectedToAnotherOriginGoesNowhereElse) {
+  vxtest::LoopbackHttpServer elsewhere(nullptr, nullptr, "127.0.0.2", dropbox->server().port());
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    link();
+    progress->calls.clear();
+    dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg",
+                            LoopbackResponse::redirect(status, elsewhere.url("/1/files_put/dropbox/Vexlo.jpg")));
+    shareObject->shareToDropbox();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls,
+              (std::vector<std::string>{"show Uploading", "update Dropbox sent the upload somewhere else. closable"}));
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_TRUE(session->isLinked());
+  }
+}
+
 TEST_F(DropboxRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
   link();
   shareObject->setShareImage(nullptr);
@@ -346,6 +365,25 @@ TEST_F(TumblrRoadTest, APostIsUnderWayUntilCancelled) {
   EXPECT_TRUE(service->hasWorkUnderWay());
   service->cancelUploads();
   EXPECT_FALSE(service->hasWorkUnderWay());
+}
+
+// The signed post with the photo is never sent on to another origin (here
+// 127.0.0.2 at the same port), and the token stays.
+TEST_F(TumblrRoadTest, APostRedirectedToAnotherOriginGoesNowhereElse) {
+  vxtest::LoopbackHttpServer elsewhere(nullptr, nullptr, "127.0.0.2", server.port());
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    signIn();
+    progress->calls.clear();
+    server.route("/v2/blog/demo.tumblr.com/post",
+                 LoopbackResponse::redirect(status, elsewhere.url("/v2/blog/demo.tumblr.com/post")));
+    shareObject->tumblrShare();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls,
+              (std::vector<std::string>{"show Uploading", "update Tumblr sent the upload somewhere else. closable"}));
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(client->OAuthToken(), "AT");
+  }
 }
 
 TEST_F(TumblrRoadTest, WithoutATokenTheRoadStartsTheSignIn) {

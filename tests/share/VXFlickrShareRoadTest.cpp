@@ -20,6 +20,7 @@
 #include "share/VXSharingService.h"
 #include "share/flickr/FKFlickrAPIContext.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
+#include "support/net/LoopbackHttpServer.h"
 
 namespace {
 
@@ -115,6 +116,26 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
     EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty());
     EXPECT_FALSE(flickrTempFilesLeft());
     EXPECT_EQ(share::VXFlickrTokenStore::read().token, c.keepsToken ? "ACC2" : "");
+  }
+}
+
+// An upload sent on to another origin (here 127.0.0.2 at the same port)
+// goes nowhere: its signature holds only for the address it was made for,
+// and neither the photo nor the token may leave for a host nobody named.
+TEST_F(FlickrShareRoadTest, AnUploadRedirectedToAnotherOriginGoesNowhereElse) {
+  vxtest::LoopbackHttpServer elsewhere(nullptr, nullptr, "127.0.0.2", fake.server.port());
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    signIn();
+    progress->calls.clear();
+    fake.uploadReply = LoopbackResponse::redirect(status, elsewhere.url("/services/upload/"));
+    shareObject->shareToFlickr();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls,
+              (std::vector<std::string>{"show Uploading", "update Flickr sent the upload somewhere else. closable"}));
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(share::VXFlickrTokenStore::read().token, "ACC2") << "the sign-in was not refused";
+    EXPECT_FALSE(flickrTempFilesLeft());
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "share/VXShareFailure.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
@@ -89,15 +90,10 @@ TEST_F(ShareFailureTest, TheLogKeepsABoundedExcerptWithoutTokens) {
   VXShareFailure::log("VXFlickrShareRoad", "kFetchRequestTokenStep", error);
   ASSERT_EQ(log.lines().size(), 1u);
   const std::string line = log.lines().front();
-  EXPECT_LT(line.size(), 4 * VXShareFailure::kExcerptBytes);
+  EXPECT_LT(line.size(), 4 * plat::UrlReplyCollector::kExcerptBytes);
   EXPECT_NE(line.find("com.vexlo.flickr.FKFlickrAPIRequestErrorDomain 2147418116"), std::string::npos) << line;
   EXPECT_NE(line.find("bytes in all"), std::string::npos) << line;
   for (const char* secret : {"REQTOKEN", "REQSECRET", "VERIFIER"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
-
-  // A short text stays whole; a cut never splits a character.
-  EXPECT_EQ(VXShareFailure::excerpt("Invalid auth token"), "Invalid auth token");
-  const std::string before(VXShareFailure::kExcerptBytes - 1, 'a');
-  EXPECT_TRUE(VXShareFailure::excerpt(before + "é and more").starts_with(before + "…"));
 }
 
 }  // namespace

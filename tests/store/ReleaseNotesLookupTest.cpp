@@ -66,14 +66,18 @@ TEST_F(ReleaseNotesLookupTest, RunsOnItsQueueWithoutTheMainLoop) {
 // An endless reply fails the lookup at the limit of a body kept in memory.
 TEST_F(ReleaseNotesLookupTest, AnEndlessReplyFailsAtTheMemoryLimit) {
   vxtest::LoopbackHttpServer server;
-  server.route("/lookup", vxtest::LoopbackResponse::endlessBody("application/json"));
+  // Ends well past the limit, so a lookup without one finishes and the test
+  // says so instead of waiting.
+  auto endless = vxtest::LoopbackResponse::endlessBody("application/json");
+  endless.closeAfterBodyBytes = 4 * plat::UrlConnection::kDefaultReplyLimit;
+  server.route("/lookup", endless);
   auto op = std::make_shared<store::VXReleaseNotesDownloadOperation>(server.url("/lookup"), "123", "FR");
   plat::OperationQueue queue("lookup");
   queue.addOperation(op);
   queue.waitUntilAllOperationsAreFinished();
-  ASSERT_TRUE(op->error());
-  EXPECT_EQ(op->error()->domain(), plat::kUrlErrorDomain);
-  EXPECT_EQ(op->error()->code(), plat::UrlErrorDataLengthExceedsMaximum);
+  ASSERT_TRUE(op->error()) << "the lookup read the whole reply";
+  EXPECT_EQ(op->error()->domain(), plat::kUrlErrorDomain) << op->error()->localizedDescription();
+  EXPECT_EQ(op->error()->code(), plat::UrlErrorDataLengthExceedsMaximum) << op->error()->localizedDescription();
   EXPECT_TRUE(op->releaseNotesText().empty());
 }
 

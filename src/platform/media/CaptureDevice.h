@@ -2,8 +2,9 @@
 // Simulated capture devices: cameras at a position with formats and frame
 // rates, and a microphone. Cameras take their pictures from a FrameSource.
 // The process-wide device list is set up once (the application or a test
-// calls setDevices); without that it holds a back and a front camera showing
-// the test pattern.
+// calls setDevices); without that it holds a back camera showing the webcam
+// /dev/video0 when one opens, else the test pattern, and a front camera
+// showing the test pattern.
 //
 // Focus and exposure: a camera has points of interest and modes for both,
 // changed with the configuration lock held. Setting a focus mode that scans

@@ -3,9 +3,9 @@
 // reachability): a target per host name or IPv4 address that answers its
 // current flags and reports changes through a callback (any thread).
 //
-// `system()` reads the machine's interfaces and routes when asked; it does
-// not watch for changes. `ManualReachabilitySource` takes its flags from the
-// caller (tests, scripted runs) and reports every change.
+// `system()` reads the machine's interfaces (not its routes) when asked; it
+// does not watch for changes. `ManualReachabilitySource` takes its flags
+// from the caller (tests, scripted runs) and reports every change.
 
 #include <netinet/in.h>
 

@@ -1,8 +1,6 @@
 #include "platform/net/UrlConnection.h"
 
 #include <cerrno>
-#include <chrono>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -10,6 +8,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/net/HttpAuthentication.h"
+#include "platform/net/UrlRedirectRule.h"
+#include "platform/net/detail/RunningConnections.h"
 
 // The worker thread owns the engine stream and a strong reference to the
 // connection until the exchange ends. Questions to the delegate (redirects,
@@ -40,19 +40,6 @@ long urlCodeFor(const Error& e) {
     return e.code() == kTlsCertificateNotTrusted ? UrlErrorServerCertificateUntrusted : UrlErrorSecureConnectionFailed;
   if (e.domain() == kPOSIXErrorDomain) return UrlErrorCannotConnectToHost;
   return UrlErrorUnknown;
-}
-
-// The connections whose threads still run. Never destroyed: a thread may
-// end while the exit handlers run.
-struct Workers {
-  std::mutex mutex;
-  std::condition_variable ended;
-  std::map<const UrlConnection*, std::weak_ptr<UrlConnection>> running;
-};
-
-Workers& workers() {
-  static auto* w = new Workers;
-  return *w;
 }
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
@@ -87,36 +74,20 @@ void UrlConnection::start() {
   }
   // The work counts as network activity from here until its thread ends.
   NetworkActivity::shared().begin();
-  Workers& w = workers();
-  {
-    std::lock_guard<std::mutex> lock(w.mutex);
-    w.running.emplace(this, weak_from_this());
-  }
+  const uint64_t ticket = detail::RunningConnections::shared().enter(weak_from_this());
   // The thread lets go of the connection (and so of its delegate) before it
   // says it has ended, so nothing of it runs once the program stops waiting.
-  plat::ThreadStartHooks::start([self = shared_from_this(), &w]() mutable {
+  plat::ThreadStartHooks::start([self = shared_from_this(), ticket]() mutable {
     self->run();
-    const UrlConnection* key = self.get();
     self.reset();
     NetworkActivity::shared().end();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    w.running.erase(key);
-    w.ended.notify_all();
+    detail::RunningConnections::shared().leave(ticket);
   }).detach();
 }
 
 bool UrlConnection::cancelAllAndWait(double seconds) {
-  Workers& w = workers();
-  std::vector<std::shared_ptr<UrlConnection>> running;
-  {
-    std::lock_guard<std::mutex> lock(w.mutex);
-    for (auto& [key, weak] : w.running)
-      if (auto c = weak.lock()) running.push_back(std::move(c));
-  }
-  for (auto& c : running) c->cancel();
-  running.clear();
-  std::unique_lock<std::mutex> lock(w.mutex);
-  return w.ended.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return w.running.empty(); });
+  for (auto& c : detail::RunningConnections::shared().running()) c->cancel();
+  return detail::RunningConnections::shared().waitUntilNoneRuns(seconds);
 }
 
 void UrlConnection::cancel() {
@@ -344,19 +315,7 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
           fail(UrlErrorHttpTooManyRedirects, "too many HTTP redirects");
           return false;
         }
-        UrlRequest redirected = request;
-        redirected.url = *target;
-        int s = response.statusCode;
-        if (s == 303 || ((s == 301 || s == 302) && request.method == "POST")) {
-          redirected.method = "GET";
-          redirected.body.clear();
-          redirected.bodyStream = nullptr;
-          redirected.headers.remove("Content-Type");
-          redirected.headers.remove("Content-Length");
-        }
-        // Credentials meant for one host are not handed to another.
-        if (target->authority() != request.url.authority() || target->scheme() != request.url.scheme())
-          redirected.headers.remove("Authorization");
+        UrlRequest redirected = UrlRedirectRule::proposed(request, response.statusCode, *target);
         // Captured by value: a cancel lets this thread leave while the loop may
         // still be running the question.
         auto answer = ask<std::optional<UrlRequest>>([redirected, response](UrlConnectionDelegate& d, UrlConnection& c) {
@@ -364,6 +323,12 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
         });
         if (!answer) return false;
         if (*answer) {
+          // Asked of what the delegate answers, so no delegate can put back
+          // what the rule holds back.
+          if (!UrlRedirectRule::allows(original_, request, **answer)) {
+            fail(UrlErrorRedirectToOtherOrigin, "the server sent the request on to another address");
+            return false;
+          }
           next = std::move(**answer);
           return true;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // An asynchronous URL load over the HTTP engine, delivering its events to a
 // delegate on a given run loop: redirects (each one offered to the delegate,
-// which may refuse it), authentication challenges, the response, data,
+// which may refuse it; what one may carry to another origin is decided by
+// `UrlRedirectRule`), authentication challenges, the response, data,
 // upload progress, then exactly one of finish or fail. The exchange runs on
 // a thread of its own; nothing blocks the run loop. `cancel()` may be called
 // from any thread: after it the delegate hears nothing more.
@@ -13,8 +14,8 @@
 // Memory stays bounded whatever the peer sends: the thread stops reading
 // while more than `kMaxUndeliveredBytes` wait on the loop, and callers keep
 // the body in a `UrlReplyBody`, which holds at most `kDefaultReplyLimit`
-// unless told otherwise. The request's `deadline` fails the exchange with
-// `UrlErrorTimedOut` once it has run that long on the loop's clock.
+// unless told otherwise. Time limits are the request's (UrlRequest.h); one
+// that passes fails the load with `UrlErrorTimedOut`.
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +44,9 @@ enum UrlErrorCode : long {
   UrlErrorCannotConnectToHost = -1004,
   UrlErrorNetworkConnectionLost = -1005,
   UrlErrorHttpTooManyRedirects = -1007,
+  // A redirect to another origin that would take the body or a signature
+  // along (see UrlRedirectRule.h).
+  UrlErrorRedirectToOtherOrigin = -1030,
   UrlErrorBadServerResponse = -1011,
   UrlErrorUserCancelledAuthentication = -1012,
   UrlErrorDataLengthExceedsMaximum = -1103,

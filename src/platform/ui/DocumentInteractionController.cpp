@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/DesktopProgram.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/PropertyList.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DesktopProgram.h"
 
 namespace plat {
 

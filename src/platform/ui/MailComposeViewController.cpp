@@ -4,6 +4,7 @@
 
 #include "platform/core/HttpDate.h"
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/MailProgram.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/Settings.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeSheet.h"
-#include "platform/ui/MailProgram.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 

@@ -3,8 +3,8 @@
 // chose, when there is one, kept within the screen's work area; otherwise
 // the largest whole multiple of the phone's shape that fits well inside the
 // work area (room left for the title bar and panels), between a quarter and
-// all of the phone's pixels. Remembered sizes live in the user defaults.
-// Pure geometry apart from the defaults; main thread.
+// all of the phone's width and height. Remembered sizes live in the user
+// defaults. Pure geometry apart from the defaults; main thread.
 
 #include <optional>
 
@@ -22,7 +22,8 @@ class PhoneWindowSize {
   // `phone`: the phone's screen in pixels (640 x 1136); `workArea`: the
   // screen's usable size in window units.
   static Size firstSize(Size phone, Size workArea, std::optional<Size> remembered);
-  // The smallest window the phone is shown in (a quarter of its pixels).
+  // The smallest window the phone is shown in (a quarter of its width and
+  // height).
   static Size minimumSize(Size phone);
 
   static std::optional<Size> remembered(const UserDefaults& defaults);

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a bundle's product-id list: the text of every non-empty
 // `packproductId` element, in document order. Parse errors are dropped: the
-// ids read before the fault stay. Main thread only.
+// ids read before the fault stay. Runs on the caller's thread (the store's
+// catalogue reads on its unpack queue), one thread at a time per reader.
 
 #include <optional>
 #include <string>

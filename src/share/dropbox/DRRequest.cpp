@@ -25,11 +25,11 @@ class DRRequest::Delegate : public plat::UrlConnectionDelegate {
   void didReceiveAuthenticationChallenge(plat::UrlConnection& c, const plat::UrlAuthenticationChallenge&) override {
     c.continueWithoutCredential();
   }
-  void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& r) override {
-    if (auto q = request_.lock()) q->didReceiveResponse(r);
+  void didReceiveResponse(plat::UrlConnection& c, const plat::UrlResponse& r) override {
+    if (auto q = request_.lock()) q->didReceiveResponse(c, r);
   }
-  void didReceiveData(plat::UrlConnection&, const std::string& d) override {
-    if (auto q = request_.lock()) q->didReceiveData(d);
+  void didReceiveData(plat::UrlConnection& c, const std::string& d) override {
+    if (auto q = request_.lock()) q->didReceiveData(c, d);
   }
   void didSendBodyData(plat::UrlConnection&, int64_t, int64_t written, int64_t expected) override {
     if (auto q = request_.lock()) q->didSendBodyData(written, expected);
@@ -69,7 +69,7 @@ plat::Error DRRequest::clientError(long code, plat::Dictionary extra) const {
 }
 
 void DRRequest::removeTemporaryFile() {
-  body_.close();
+  reply_.end();
   if (!tempFilename_.empty()) {
     if (::unlink(tempFilename_.c_str()) != 0 && errno != ENOENT)
       oauth::DRLogErrorMessage("DRRequest#cancel Error removing temp file: %@", std::string(std::strerror(errno)));
@@ -88,15 +88,18 @@ void DRRequest::cancel() {
 void DRRequest::setError(const plat::Error& error) {
   error_ = error;
   if (error.domain() == kDRErrorDomain && error.code() == 304) return;
+  // The error carries the service's reply, which may be megabytes long and
+  // hold tokens: the log keeps an excerpt.
   auto message = error.userInfo().find("error");
-  oauth::DRLogWarningMessage("DropboxClient: error making request to %@ - (%ld) %@", request_.url.path(),
-                             error.code(), message != error.userInfo().end() ? message->second.description()
-                                                                             : error.description());
+  oauth::DRLogWarningMessage(
+      "DropboxClient: error making request to %@ - (%ld) %@", request_.url.path(), error.code(),
+      plat::UrlReplyCollector::excerpt(message != error.userInfo().end() ? message->second.description()
+                                                                        : error.description()));
 }
 
 std::optional<plat::Value> DRRequest::resultJSON() const {
   oauth::DRJsonParser parser;
-  return parser.fragmentWithString(body_.data());
+  return parser.fragmentWithString(reply_.body().data());
 }
 
 int64_t DRRequest::responseBodySize() const {
@@ -118,7 +121,7 @@ std::optional<plat::Value> DRRequest::parseResponseAsType(bool wantArray) {
   return std::nullopt;
 }
 
-void DRRequest::didReceiveResponse(const plat::UrlResponse& response) {
+void DRRequest::didReceiveResponse(plat::UrlConnection& connection, const plat::UrlResponse& response) {
   response_ = response;
   bytesDownloaded_ = 0;
   metadataHeader_.reset();
@@ -130,27 +133,30 @@ void DRRequest::didReceiveResponse(const plat::UrlResponse& response) {
   removeTemporaryFile();
   if (!resultFilename_.empty() && response.statusCode == 200) {
     tempFilename_ = plat::Paths::shared().temporary() + "/" + plat::Uuid::randomString();
-    body_ = plat::UrlReplyBody::inFile(tempFilename_);
+    reply_ = plat::UrlReplyCollector(plat::UrlReplyBody::inFile(tempFilename_));
   } else {
-    body_ = plat::UrlReplyBody();
+    reply_ = plat::UrlReplyCollector();
   }
-  if (!body_.begin(response.expectedContentLength))
+  if (!reply_.begin(connection, response)) {
     oauth::DRLogErrorMessage("DRRequest#connection:didReceiveData: Error creating temp file: %@",
-                             body_.error().localizedDescription());
+                             reply_.error()->localizedDescription());
+    bodyNotKept();
+  }
 }
 
-void DRRequest::didReceiveData(const std::string& data) {
-  if (!body_.append(data)) {
-    if (auto c = std::move(connection_)) c->cancel();
-    // A reply past the limit ends as a failed connection would; a file that
-    // cannot be written is the client's own failure.
-    if (body_.exceededLimit()) return didFailWithError(body_.error());
-    removeTemporaryFile();
-    setError(clientError(DRErrorFileWriteFailed));
-    complete();
-    return;
-  }
-  bytesDownloaded_ = int64_t(body_.bytesReceived());
+void DRRequest::bodyNotKept() {
+  connection_.reset();
+  // A reply past the limit ends as a failed connection would; a file that
+  // cannot be made or written is the client's own failure.
+  if (reply_.body().exceededLimit()) return didFailWithError(*reply_.error());
+  removeTemporaryFile();
+  setError(clientError(DRErrorFileWriteFailed));
+  complete();
+}
+
+void DRRequest::didReceiveData(plat::UrlConnection& connection, const std::string& data) {
+  if (!reply_.keep(connection, data)) return bodyNotKept();
+  bytesDownloaded_ = int64_t(reply_.body().bytesReceived());
   const int64_t size = responseBodySize();
   if (size > 0) {
     downloadProgressValue_ = float(double(bytesDownloaded_) / double(size));
@@ -166,7 +172,7 @@ void DRRequest::didSendBodyData(int64_t written, int64_t expected) {
 
 void DRRequest::didFinishLoading() {
   connection_.reset();
-  body_.close();
+  reply_.end();
   if (statusCode() == 200 && !tempFilename_.empty()) {
     struct stat st {};
     if (::stat(tempFilename_.c_str(), &st) != 0) {
@@ -192,13 +198,14 @@ void DRRequest::didFinishLoading() {
   }
   if (statusCode() != 200) {
     plat::Dictionary extra;
-    if (!body_.data().empty()) {
+    const std::string& body = reply_.body().data();
+    if (!body.empty()) {
       oauth::DRJsonParser parser;
-      auto json = parser.objectWithString(body_.data());
+      auto json = parser.objectWithString(body);
       if (json && json->isDictionary())
         extra = json->asDictionary();
       else
-        extra["errorMessage"] = body_.data();
+        extra["errorMessage"] = body;
     }
     setError(clientError(statusCode(), std::move(extra)));
   }

@@ -19,7 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 #include "platform/net/HttpClientStream.h"
-#include "platform/net/UrlReplyBody.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
 
@@ -65,10 +65,10 @@ class DRRequest : public std::enable_shared_from_this<DRRequest> {
   int64_t bytesDownloaded() const { return bytesDownloaded_; }
   float downloadProgress() const { return downloadProgressValue_; }
   float uploadProgress() const { return uploadProgressValue_; }
-  const std::string& resultData() const { return body_.data(); }
+  const std::string& resultData() const { return reply_.body().data(); }
   const std::optional<plat::Error>& error() const { return error_; }
   int statusCode() const { return response_ ? response_->statusCode : 0; }
-  const std::string& resultString() const { return body_.data(); }
+  const std::string& resultString() const { return reply_.body().data(); }
   // The body as JSON (Dropbox dialect); nothing when it is not JSON.
   std::optional<plat::Value> resultJSON() const;
   // "Content-Length" when above 0, else the metadata header's "bytes", else 0.
@@ -77,8 +77,10 @@ class DRRequest : public std::enable_shared_from_this<DRRequest> {
  private:
   class Delegate;
   DRRequest(plat::UrlRequest request, Callback completion);
-  void didReceiveResponse(const plat::UrlResponse& response);
-  void didReceiveData(const std::string& data);
+  void didReceiveResponse(plat::UrlConnection& connection, const plat::UrlResponse& response);
+  void didReceiveData(plat::UrlConnection& connection, const std::string& data);
+  // The reply collector stopped the connection: the body could not be kept.
+  void bodyNotKept();
   void didSendBodyData(int64_t written, int64_t expected);
   void didFinishLoading();
   void didFailWithError(const plat::Error& error);
@@ -95,7 +97,7 @@ class DRRequest : public std::enable_shared_from_this<DRRequest> {
   std::optional<plat::Dictionary> metadataHeader_;
   int64_t bytesDownloaded_ = 0;
   float downloadProgressValue_ = 0, uploadProgressValue_ = 0;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
   std::optional<plat::Error> error_;
   bool done_ = false;
 };

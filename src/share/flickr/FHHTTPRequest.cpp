@@ -64,8 +64,8 @@ class FHHTTPRequest::Link final : public plat::UrlConnectionDelegate {
   explicit Link(FHHTTPRequest* owner) : owner_(owner) {}
   void cut() { owner_ = nullptr; }
 
-  void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& response) override {
-    if (owner_) owner_->responseReceived(response.statusCode, response.url, response.headers);
+  void didReceiveResponse(plat::UrlConnection& connection, const plat::UrlResponse& response) override {
+    if (owner_) owner_->responseReceived(connection, response);
   }
   void didReceiveData(plat::UrlConnection&, const std::string& data) override {
     if (owner_) owner_->bytesAvailable(data);
@@ -77,7 +77,7 @@ class FHHTTPRequest::Link final : public plat::UrlConnectionDelegate {
     if (owner_) owner_->endEncountered();
   }
   void didFailWithError(plat::UrlConnection&, const plat::Error& error) override {
-    if (owner_) owner_->errorOccurred(error.code() == plat::UrlErrorTimedOut);
+    if (owner_) owner_->errorOccurred(error);
   }
 
  private:
@@ -134,8 +134,7 @@ bool FHHTTPRequest::start(const std::string& method, const std::optional<plat::U
   link_ = std::make_shared<Link>(this);
   connection_ = plat::UrlConnection::create(std::move(request), link_, &loop_, std::move(options));
   ++exchange_;
-  body_ = plat::UrlReplyBody(maxResponseSize_);
-  (void)body_.begin();  // in memory: cannot fail
+  reply_ = plat::UrlReplyCollector(plat::UrlReplyBody(maxResponseSize_));
   expectedDataLength_ = kUnknownSize;
   haveResponse_ = false;
   connection_->start();
@@ -170,11 +169,12 @@ void FHHTTPRequest::bodyBytesWritten(uint64_t total) {
   }
 }
 
-void FHHTTPRequest::responseReceived(int status, const plat::Url& url, const plat::HttpHeaders& headers) {
-  statusCode_ = status > 0 ? static_cast<unsigned>(status) : 0;
-  responseUrl_ = url;
-  responseHeader_ = headers;
+void FHHTTPRequest::responseReceived(plat::UrlConnection& connection, const plat::UrlResponse& response) {
+  statusCode_ = response.statusCode > 0 ? static_cast<unsigned>(response.statusCode) : 0;
+  responseUrl_ = response.url;
+  responseHeader_ = response.headers;
   haveResponse_ = true;
+  (void)reply_.begin(connection, response);  // in memory: cannot fail
 }
 
 bool FHHTTPRequest::startResponse() {
@@ -220,11 +220,12 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
       lastReceivedBytes_ += n;
       d->writeReceivedBytes(*this, block, n, expectedDataLength_);
     } else {
-      if (!body_.append(std::string_view(bytes).substr(at, n))) {
+      // The exchange runs, so its connection is there.
+      if (!reply_.keep(*connection_, std::string_view(bytes).substr(at, n))) {
         cleanUp();
         return fail(kFHHTTPRequestResponseTooLargeError);
       }
-      lastReceivedBytes_ = body_.bytesReceived();
+      lastReceivedBytes_ = reply_.body().bytesReceived();
       if (d) d->receivedBytes(*this, lastReceivedBytes_, expectedDataLength_);
     }
     if (ended()) return;
@@ -233,7 +234,8 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
 
 void FHHTTPRequest::endEncountered() {
   auto d = delegate_.lock();
-  if (!receivedDataTracker_ && body_.data().empty() && !(d && d->streamsReceivedBytes())) {
+  reply_.end();
+  if (!receivedDataTracker_ && reply_.body().data().empty() && !(d && d->streamsReceivedBytes())) {
     // A response without a body gave no bytes: it starts now.
     if (!startResponse()) return;
   }
@@ -241,10 +243,11 @@ void FHHTTPRequest::endEncountered() {
   if ((d = delegate_.lock())) d->httpRequestDidComplete(*this);
 }
 
-void FHHTTPRequest::errorOccurred(bool timedOut) {
-  if (timedOut) return handleTimeout();
+void FHHTTPRequest::errorOccurred(const plat::Error& error) {
+  if (error.code() == plat::UrlErrorTimedOut) return handleTimeout();
   cleanUp();
-  fail(kFHHTTPRequestConnectionLostError);
+  fail(error.code() == plat::UrlErrorRedirectToOtherOrigin ? kFHHTTPRequestRedirectedAwayError
+                                                           : kFHHTTPRequestConnectionLostError);
 }
 
 void FHHTTPRequest::handleRequestMessageBodyTrackerTick(plat::Timer& timer) {
@@ -285,7 +288,7 @@ void FHHTTPRequest::cancel() {
 void FHHTTPRequest::cancelWithoutDelegateMessage() { cleanUp(); }
 
 std::string FHHTTPRequest::getReceivedDataAndDetachFromRequest() {
-  std::string data = body_.takeData();
+  std::string data = reply_.body().takeData();
   receivedContentType_.clear();
   return data;
 }

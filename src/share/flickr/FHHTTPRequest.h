@@ -25,11 +25,13 @@
 #include <string>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Error.h"
 #include "platform/net/HttpBodySource.h"
 #include "platform/net/HttpClientStream.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/UrlConnection.h"
-#include "platform/net/UrlReplyBody.h"
+#include "platform/net/UrlReplyCollector.h"
+#include "platform/net/UrlResponse.h"
 #include "platform/net/Url.h"
 #include "share/flickr/FHHTTPRequestDelegate.h"
 
@@ -43,6 +45,9 @@ namespace share::flickr {
 inline constexpr const char* kFHHTTPRequestConnectionLostError = "HTTP request connection lost";
 inline constexpr const char* kFHHTTPRequestTimeoutError = "HTTP request timeout";
 inline constexpr const char* kFHHTTPRequestResponseTooLargeError = "HTTP response too large";
+// The server sent the request on to another origin, where it does not go
+// (see plat::UrlRedirectRule).
+inline constexpr const char* kFHHTTPRequestRedirectedAwayError = "HTTP request redirected to another origin";
 
 class FHHTTPRequest {
  public:
@@ -90,7 +95,7 @@ class FHHTTPRequest {
   size_t maxResponseSize() const { return maxResponseSize_; }
   void setMaxResponseSize(size_t size) { maxResponseSize_ = size; }
 
-  const std::string& receivedData() const { return body_.data(); }
+  const std::string& receivedData() const { return reply_.body().data(); }
   const std::string& receivedContentType() const { return receivedContentType_; }
   uint64_t expectedDataLength() const { return expectedDataLength_; }
 
@@ -109,10 +114,10 @@ class FHHTTPRequest {
   void waitUntilDone();
   // Events from the connection, on the loop.
   void bodyBytesWritten(uint64_t total);
-  void responseReceived(int status, const plat::Url& url, const plat::HttpHeaders& headers);
+  void responseReceived(plat::UrlConnection& connection, const plat::UrlResponse& response);
   void bytesAvailable(const std::string& bytes);
   void endEncountered();
-  void errorOccurred(bool timedOut);
+  void errorOccurred(const plat::Error& error);
   // The response-start steps; false when the delegate ended the exchange.
   bool startResponse();
   void handleRequestMessageBodyTrackerTick(plat::Timer& timer);
@@ -130,7 +135,7 @@ class FHHTTPRequest {
   double timeoutInterval_ = 10.0;
   std::string userAgent_, contentType_;
   std::map<std::string, std::string> requestHeader_;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
   std::string receivedContentType_;
   std::string sessionInfo_;
   bool shouldWaitUntilDone_ = false;

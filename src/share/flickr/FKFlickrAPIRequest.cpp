@@ -215,6 +215,8 @@ void FKFlickrAPIRequest::didFailWithError(FHHTTPRequest&, const std::string& err
     fail(requestError(FKFlickrAPIRequestConnectionError, "Network connection error"));
   else if (error == kFHHTTPRequestTimeoutError)
     fail(requestError(FKFlickrAPIRequestTimeoutError, "Request timeout"));
+  else if (error == kFHHTTPRequestRedirectedAwayError)
+    fail(requestError(FKFlickrAPIRequestRedirectedAwayError, "Request sent on to another address"));
   else
     fail(requestError(FKFlickrAPIRequestUnknownError, "Unknown error"));
 }

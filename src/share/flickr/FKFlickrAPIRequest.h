@@ -26,6 +26,8 @@ enum FKFlickrAPIRequestErrorCode : long {
   FKFlickrAPIRequestTimeoutError = 0x7fff0002,
   FKFlickrAPIRequestFaultyXMLResponseError = 0x7fff0003,
   FKFlickrAPIRequestOAuthError = 0x7fff0004,
+  // The service sent the signed request on to another origin.
+  FKFlickrAPIRequestRedirectedAwayError = 0x7fff0005,
   FKFlickrAPIRequestUnknownError = 0x7fff0042,
 };
 // Transport session tags of the two token steps.

@@ -107,17 +107,17 @@ std::shared_ptr<plat::UrlConnection> HTURLConnectionOperation::connection() cons
 
 std::string HTURLConnectionOperation::receivedData() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return body_.data();
+  return reply_.body().data();
 }
 
 void HTURLConnectionOperation::setOutputFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  body_ = path.empty() ? plat::UrlReplyBody() : plat::UrlReplyBody::inFile(path);
+  reply_ = plat::UrlReplyCollector(path.empty() ? plat::UrlReplyBody() : plat::UrlReplyBody::inFile(path));
 }
 
 std::string HTURLConnectionOperation::outputFile() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return body_.filePath();
+  return reply_.body().filePath();
 }
 
 uint64_t HTURLConnectionOperation::addCounterObserver(CounterObserver observer) {
@@ -171,7 +171,7 @@ void HTURLConnectionOperation::stopConnection() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connection = connection_;
-    body_.close();
+    reply_.end();
   }
   if (connection) connection->cancel();
 }
@@ -186,31 +186,27 @@ void HTURLConnectionOperation::connectionDidReceiveAuthenticationChallenge(plat:
   connection.continueWithoutCredential();
 }
 
+// Events come only from the operation's own connection, so it is there.
 void HTURLConnectionOperation::connectionDidReceiveResponse(const plat::UrlResponse& response) {
-  bool opened;
-  plat::Error error;
+  auto connection = this->connection();
+  bool kept;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     response_ = response;
-    opened = body_.begin(response.expectedContentLength);
-    if (!opened) error = notStored(body_.error());
+    kept = reply_.begin(*connection, response);
   }
   notifyCounter(Counter::Response);
-  if (!opened) failWithError(error);
+  if (!kept) failNotStored();
 }
 
 void HTURLConnectionOperation::connectionDidReceiveData(const std::string& data) {
-  bool stored;
-  plat::Error error;
+  auto connection = this->connection();
+  bool kept;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stored = body_.append(data);
-    if (!stored) error = notStored(body_.error());
+    kept = reply_.keep(*connection, data);
   }
-  if (!stored) {
-    failWithError(error);
-    return;
-  }
+  if (!kept) return failNotStored();
   bytesDownloaded_ += static_cast<int64_t>(data.size());
   notifyCounter(Counter::BytesDownloaded);
 }
@@ -223,7 +219,7 @@ void HTURLConnectionOperation::connectionDidSendBodyData(int64_t bytesWritten, i
 void HTURLConnectionOperation::connectionDidFinishLoading() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    body_.close();
+    reply_.end();
   }
   finish();
 }
@@ -236,9 +232,13 @@ void HTURLConnectionOperation::connectionDidFailWithError(const plat::Error& err
   finish();
 }
 
-void HTURLConnectionOperation::failWithError(const plat::Error& error) {
-  if (auto connection = this->connection()) connection->cancel();
-  connectionDidFailWithError(error);
+void HTURLConnectionOperation::failNotStored() {
+  plat::Error why;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    why = *reply_.error();
+  }
+  connectionDidFailWithError(notStored(why));
 }
 
 }  // namespace httpop

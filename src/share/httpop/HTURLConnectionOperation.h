@@ -18,8 +18,8 @@
 
 #include "platform/core/Error.h"
 #include "platform/net/HttpClientStream.h"
-#include "platform/net/UrlReplyBody.h"
 #include "platform/net/UrlConnectionDelegate.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
 #include "share/httpop/HTOperation.h"
@@ -93,20 +93,19 @@ class HTURLConnectionOperation : public HTOperation {
   virtual void connectionDidSendBodyData(int64_t bytesWritten, int64_t totalWritten, int64_t totalExpected);
   virtual void connectionDidFinishLoading();
   virtual void connectionDidFailWithError(const plat::Error& error);
-  // Stops the connection and fails the operation with `error`, as a
-  // connection failure would.
-  void failWithError(const plat::Error& error);
 
  private:
   class Bridge;
   void notifyCounter(Counter counter);
+  // The reply collector stopped the connection: the body could not be kept.
+  void failNotStored();
 
   mutable std::mutex mutex_;
   plat::UrlRequest request_;
   std::optional<plat::UrlResponse> response_;
   std::optional<plat::Error> error_;
   std::shared_ptr<plat::UrlConnection> connection_;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
   std::atomic<int64_t> bytesDownloaded_{0}, bytesUploaded_{0};
   std::mutex observerMutex_;
   std::map<uint64_t, CounterObserver> observers_;

@@ -3,7 +3,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/UrlConnection.h"
-#include "platform/net/UrlReplyBody.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "share/oauth/DRResponseEncoding.h"
 #include "share/oauth/OCOAuthConnection.h"
 #include "share/oauth/OCOAuthCredentialConcreteStore.h"
@@ -21,19 +21,18 @@ class OCOAuthAPIRequestLoader::Delegate : public plat::UrlConnectionDelegate {
   void didReceiveAuthenticationChallenge(plat::UrlConnection& c, const plat::UrlAuthenticationChallenge&) override {
     c.continueWithoutCredential();
   }
-  void didReceiveResponse(plat::UrlConnection&, const plat::UrlResponse& r) override {
+  void didReceiveResponse(plat::UrlConnection& c, const plat::UrlResponse& r) override {
     loader_->response_.urlResponse = r;
     loader_->responseString_.reset();
-    (void)body_.begin(r.expectedContentLength);  // in memory: cannot fail
+    (void)reply_.begin(c, r);  // in memory: cannot fail
   }
   // A reply past the body's limit fails the load as a broken connection does.
   void didReceiveData(plat::UrlConnection& c, const std::string& data) override {
-    if (body_.append(data)) return;
-    c.cancel();
-    release()->didFail(body_.error());
+    if (!reply_.keep(c, data)) release()->didFail(*reply_.error());
   }
   void didFinishLoading(plat::UrlConnection&) override {
-    loader_->data_ = body_.takeData();
+    reply_.end();
+    loader_->data_ = reply_.body().takeData();
     release()->didFinish();
   }
   void didFailWithError(plat::UrlConnection&, const plat::Error& e) override { release()->didFail(e); }
@@ -45,7 +44,7 @@ class OCOAuthAPIRequestLoader::Delegate : public plat::UrlConnectionDelegate {
     return loader;
   }
   std::shared_ptr<OCOAuthAPIRequestLoader> loader_;
-  plat::UrlReplyBody body_;
+  plat::UrlReplyCollector reply_;
 };
 
 std::shared_ptr<OCOAuthAPIRequestLoader> OCOAuthAPIRequestLoader::create(

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/store/Paths.h"
 #include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRNetworkRequestDelegate.h"
@@ -204,16 +206,45 @@ TEST_F(DRRestClientTest, FailedUploadsReportTheirCause) {
   EXPECT_NE(expired.target.find("parent_rev=rev0"), std::string::npos);
 }
 
+// An error reply of megabytes, full of token values, leaves one log line: the
+// request and an excerpt of the reply, whatever shape the reply has.
+TEST_F(DRRestClientTest, AHugeErrorReplyLeavesOneBoundedLogLineWithoutTokens) {
+  std::string tokens;
+  while (tokens.size() < 5'000'000) tokens += "oauth_token_secret=LEAKED&";
+  const std::string line = "[WARNING] DropboxClient: error making request to /1/files_put/dropbox/Vexlo.jpg - (500) ";
+  for (const std::string& reply : {tokens, R"({"error": ")" + tokens + R"("})"}) {
+    SCOPED_TRACE(reply.substr(0, 20));
+    *recorder = Recorder();
+    service.server().route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(reply, 500));
+    plat::LogCapture log;
+    client->uploadFile("Vexlo.jpg", "/", std::nullopt, photo);
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->code(), 500);
+    size_t requestLines = 0;
+    for (const std::string& logged : log.lines()) {
+      EXPECT_LE(logged.size(), line.size() + plat::UrlReplyCollector::kExcerptBytes) << logged.substr(0, 300);
+      EXPECT_EQ(logged.find("LEAKED"), std::string::npos) << logged.substr(0, 300);
+      if (logged.starts_with(line)) ++requestLines;
+    }
+    EXPECT_EQ(requestLines, 1u);
+  }
+}
+
 // A reply that never ends fails the request as a broken connection would,
 // once it passes the limit of a body kept in memory; the request holds none
 // of it.
 TEST_F(DRRestClientTest, AnEndlessReplyFailsAtTheMemoryLimit) {
-  service.server().route("/endless", LoopbackResponse::endlessBody("text/javascript"));
+  // Ends well past the limit, so a request without one finishes and the
+  // test says so instead of waiting.
+  auto endless = LoopbackResponse::endlessBody("text/javascript");
+  endless.closeAfterBodyBytes = 4 * plat::UrlConnection::kDefaultReplyLimit;
+  service.server().route("/endless", endless);
   bool ended = false;
   auto request = DRRequest::create(plat::UrlRequest(*plat::Url::parse(service.url("/endless"))),
                                    [&](DRRequest&) { ended = true; }, session->connectionOptions(), &loop());
-  ASSERT_TRUE(loop().runUntil([&] { return ended; }, 60));
-  ASSERT_TRUE(request->error());
+  ASSERT_TRUE(loop().runUntil([&] { return ended; }, 20)) << "the request never ended";
+  ASSERT_TRUE(request->error()) << "the request kept " << request->resultData().size() << " bytes";
   EXPECT_EQ(request->error()->domain(), plat::kUrlErrorDomain);
   EXPECT_EQ(request->error()->code(), plat::UrlErrorDataLengthExceedsMaximum);
   EXPECT_TRUE(request->resultData().empty());

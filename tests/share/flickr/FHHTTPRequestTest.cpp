@@ -228,7 +228,10 @@ TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
   cut.closeAfterBodyBytes = 10;
   server.route("/cut", cut);
   server.route("/huge", LoopbackResponse::text(std::string(5000, 'h')));
-  server.route("/endless", LoopbackResponse::endlessBody());
+  // Ends past the limit below, so a request without one finishes.
+  LoopbackResponse endless = LoopbackResponse::endlessBody();
+  endless.closeAfterBodyBytes = 4 * 4096;
+  server.route("/endless", endless);
   struct Case {
     const char* path;
     std::function<FHHTTPRequest::BodyStream()> body;

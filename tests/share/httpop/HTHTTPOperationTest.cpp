@@ -295,10 +295,16 @@ TEST_F(HTHTTPOperationTest, TheResponseGoesToAFileAndAFailedWriteFailsTheOperati
 // A reply that never ends fails the operation once it passes the limit of a
 // body kept in memory, and what the operation holds stays within it.
 TEST_F(HTHTTPOperationTest, AnEndlessReplyFailsAtTheMemoryLimit) {
-  server.route("/endless", LoopbackResponse::endlessBody());
+  // Ends well past the limit, so an operation without one finishes and the
+  // test says so instead of waiting.
+  auto endless = LoopbackResponse::endlessBody();
+  endless.closeAfterBodyBytes = 4 * plat::UrlConnection::kDefaultReplyLimit;
+  server.route("/endless", endless);
   auto op = operation(server.url("/endless"));
-  ASSERT_TRUE(run(op));
-  ASSERT_TRUE(op->error());
+  const bool ended = run(op);
+  if (!ended) op->cancel();  // so that the queue does not wait for ever
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(op->error()) << "the operation kept " << op->bytesDownloaded() << " bytes";
   EXPECT_EQ(op->error()->domain(), httpop::kHTHTTPErrorDomain);
   EXPECT_EQ(op->error()->code(), httpop::HTHTTPErrorResponseNotStored);
   ASSERT_TRUE(op->error()->underlying());

@@ -69,7 +69,13 @@ class FakeService {
       denied.body = "oauth_problem=token_rejected";
       return denied;
     }
-    if (r.path() == "/api/endless") return LoopbackResponse::endlessBody("text/plain");
+    if (r.path() == "/api/endless") {
+      // Ends well past the client's limit, so a client without one finishes
+      // and the test says so instead of waiting.
+      LoopbackResponse endless = LoopbackResponse::endlessBody("text/plain");
+      endless.closeAfterBodyBytes = 4 * plat::UrlConnection::kDefaultReplyLimit;
+      return endless;
+    }
     return LoopbackResponse::text("not found", 404);
   }
 
@@ -287,15 +293,15 @@ TEST_F(OCOAuthAPITest, AnEndlessReplyFailsAtTheMemoryLimit) {
         failed = e;
         failedLoader = loader.shared_from_this();
       });
-  ASSERT_TRUE(loop().runUntil([&] { return failed.has_value() || called; }, 60));
-  ASSERT_TRUE(failed);
+  ASSERT_TRUE(loop().runUntil([&] { return failed.has_value() || called; }, 20)) << "the load never ended";
+  ASSERT_TRUE(failed) << "the load finished with the whole reply";
   EXPECT_FALSE(called);
   EXPECT_EQ(failed->domain(), plat::kUrlErrorDomain);
   EXPECT_EQ(failed->code(), plat::UrlErrorDataLengthExceedsMaximum);
   EXPECT_TRUE(failedLoader->data().empty());
 
   auto bytes = api->dataForMethod("endless");
-  ASSERT_FALSE(bytes);
+  ASSERT_FALSE(bytes) << "the load kept " << bytes->size() << " bytes";
   EXPECT_EQ(bytes.error().code(), plat::UrlErrorDataLengthExceedsMaximum);
 }
 

@@ -181,12 +181,12 @@ LoopbackResponse LoopbackResponse::endlessBody(const std::string& contentType) {
   return r;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* tls)
-    : tls_(tls), fallback_(std::move(fallback)) {
-  uint16_t port = 0;
-  listenFd_ = plat::listenOnLoopback(0, 64, &port);
-  if (listenFd_ < 0) throw std::runtime_error("LoopbackHttpServer: cannot listen");
-  port_ = port;
+LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* tls, const std::string& host, int port)
+    : tls_(tls), host_(host), fallback_(std::move(fallback)) {
+  uint16_t bound = 0;
+  listenFd_ = plat::listenOnLoopback(static_cast<uint16_t>(port), 64, &bound, host_.c_str());
+  if (listenFd_ < 0) throw std::runtime_error("LoopbackHttpServer: cannot listen on " + host_);
+  port_ = bound;
   // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that hangs
   // up in mid-body must not end the test program with SIGPIPE.
   if (tls_) ::signal(SIGPIPE, SIG_IGN);
@@ -196,7 +196,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* 
 LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
 
 std::string LoopbackHttpServer::url(const std::string& path, const std::string& host) const {
-  return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
+  return std::string(tls_ ? "https://" : "http://") + (host.empty() ? host_ : host) + ":" + std::to_string(port_) + path;
 }
 
 void LoopbackHttpServer::route(const std::string& target, LoopbackResponse response) {
@@ -349,7 +349,11 @@ void LoopbackHttpServer::serve(int fd) {
       std::snprintf(size, sizeof size, "%zx\r\n", unit.size());
       unit = size + unit + "\r\n";
     }
-    while (ch.send(unit) && sleepFor(res.trickleInterval)) endlessBytesSent_ += unit.size();
+    for (uint64_t sent = 0; !(res.closeAfterBodyBytes && sent >= *res.closeAfterBodyBytes);) {
+      if (!ch.send(unit) || !sleepFor(res.trickleInterval)) break;
+      endlessBytesSent_ += unit.size();
+      sent += unit.size();
+    }
     return finish();
   }
   size_t limit = res.closeAfterBodyBytes.value_or(body.size());

@@ -1,6 +1,7 @@
 #pragma once
 // A scriptable HTTP/1.1 server on 127.0.0.1 (port 0) for network tests, plain
-// or TLS (see TlsTestIdentity). Each connection gets a thread; each request
+// or TLS (see TlsTestIdentity); on another loopback address when asked, as a
+// second origin. Each connection gets a thread; each request
 // is answered from the route table (exact target, query included, or the
 // path alone) or the fallback handler, by a declarative response: status,
 // headers, body framed by length, chunks or close, gzip, delays, stalls,
@@ -53,7 +54,9 @@ struct LoopbackResponse {
   // client hangs up or the server stops; framed by chunks when asked, else
   // by the close that never comes. Trickling applies to it too.
   bool endless = false;
-  // Closes the connection after this many body bytes.
+  // Closes the connection after this many body bytes; an endless body once
+  // it has sent at least so many, so a test of a client's limit ends even
+  // when the client has no limit.
   std::optional<size_t> closeAfterBodyBytes;
   // Waits for the next releaseHeld() (or the server's stop) before answering.
   bool hold = false;
@@ -71,15 +74,18 @@ class LoopbackHttpServer {
  public:
   using Handler = std::function<LoopbackResponse(const LoopbackRequest&)>;
 
-  // `tls` (kept alive by the caller) makes it an HTTPS server.
-  explicit LoopbackHttpServer(Handler fallback = nullptr, const TlsTestIdentity* tls = nullptr);
+  // `tls` (kept alive by the caller) makes it an HTTPS server. `host` may be
+  // another loopback address ("127.0.0.2": a second origin), `port` a fixed
+  // one (0: any free port).
+  explicit LoopbackHttpServer(Handler fallback = nullptr, const TlsTestIdentity* tls = nullptr,
+                              const std::string& host = "127.0.0.1", int port = 0);
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>" + path (https for TLS), or with `host` in place.
-  std::string url(const std::string& path = "/", const std::string& host = "127.0.0.1") const;
+  // "http://<its address>:<port>" + path (https for TLS), or with `host` in place.
+  std::string url(const std::string& path = "/", const std::string& host = "") const;
 
   void route(const std::string& target, LoopbackResponse response);
   void setFallback(Handler handler);
@@ -104,6 +110,7 @@ class LoopbackHttpServer {
 
   struct Conn;
   const TlsTestIdentity* tls_;
+  std::string host_;
   int listenFd_ = -1;
   int port_ = 0;
   std::thread acceptThread_;

@@ -11,7 +11,7 @@
 
 namespace vxtest {
 
-TlsTestIdentity::TlsTestIdentity(const std::string& dnsName) {
+TlsTestIdentity::TlsTestIdentity(const std::string& dnsName, const std::string& ipAddress) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
   if (!key || !cert) throw std::runtime_error("TlsTestIdentity: cannot make a key");
@@ -27,7 +27,7 @@ TlsTestIdentity::TlsTestIdentity(const std::string& dnsName) {
   X509V3_CTX v3;
   X509V3_set_ctx_nodb(&v3);
   X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
-  const std::string altName = "DNS:" + dnsName;
+  const std::string altName = "DNS:" + dnsName + (ipAddress.empty() ? "" : ",IP:" + ipAddress);
   for (auto [nid, value] : {std::pair{NID_subject_alt_name, altName.c_str()}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
     X509_add_ext(cert, ext, -1);

@@ -2,8 +2,9 @@
 // A key and a self-signed certificate made at test start (EC P-256, valid
 // for one day, subject and alternative name one DNS name, "localhost"
 // unless given, so a client that connects to 127.0.0.1 sees a host name
-// mismatch). The certificate is also written as PEM to a temporary file, to
-// be given to a client as its only trust anchor.
+// mismatch; an IP address given as well is a second alternative name). The
+// certificate is also written as PEM to a temporary file, to be given to a
+// client as its only trust anchor.
 
 #include <string>
 
@@ -15,7 +16,7 @@ namespace vxtest {
 
 class TlsTestIdentity {
  public:
-  explicit TlsTestIdentity(const std::string& dnsName = "localhost");
+  explicit TlsTestIdentity(const std::string& dnsName = "localhost", const std::string& ipAddress = "");
   ~TlsTestIdentity();
   TlsTestIdentity(const TlsTestIdentity&) = delete;
   TlsTestIdentity& operator=(const TlsTestIdentity&) = delete;

@@ -85,7 +85,7 @@ void roundButton(plat::GraphicsContext& gc, plat::Size s) {
   gc.beginPath();
   gc.addEllipseInRect(r.insetBy(4, 4));
   gc.clip();
-  gc.drawLinearGradient({{0, plat::Color::rgb(40, 96, 150)}, {1, plat::Color::rgb(14, 40, 69)}}, {0, 0}, {0, s.height});
+  gc.drawLinearGradient({{0, plat::Color::rgb(40, 96, 150)}, {1, kNavy}}, {0, 0}, {0, s.height});
   gc.restore();
 }
 

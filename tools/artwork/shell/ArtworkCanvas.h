@@ -9,6 +9,13 @@
 
 namespace artwork {
 
+// The drawing types every picture of the shell uses, named once for them all.
+using plat::Color;
+using plat::GraphicsContext;
+using plat::Point;
+using plat::Rect;
+using plat::Size;
+
 using Draw = std::function<void(plat::GraphicsContext& gc, plat::Size size)>;
 
 // The house colours every picture shares: the navy of buttons and outlines

@@ -8,12 +8,6 @@ namespace artwork {
 
 namespace button_glyphs {
 
-using plat::Color;
-using plat::GraphicsContext;
-using plat::Point;
-using plat::Rect;
-using plat::Size;
-
 // A bolt about 26 points tall, its middle at `c`.
 void addBolt(GraphicsContext& gc, Point c, double k) {
   const Point points[] = {{3, -13}, {-7, 2}, {-1, 2}, {-4, 13}, {7, -3}, {1, -3}, {5, -13}};

@@ -11,12 +11,6 @@ namespace artwork {
 
 namespace camera_pictures {
 
-using plat::Color;
-using plat::GraphicsContext;
-using plat::Point;
-using plat::Rect;
-using plat::Size;
-
 const Color kSea = Color::rgb(28, 92, 160);
 
 void bar(GraphicsContext& gc, Size s, bool top) {

@@ -8,11 +8,6 @@ namespace artwork {
 
 namespace share_pictures {
 
-using plat::Color;
-using plat::GraphicsContext;
-using plat::Rect;
-using plat::Size;
-
 // A rounded tile in the service's colour with a short white mark.
 Draw serviceTile(Color fill, const std::string& mark, double textSize) {
   return [fill, mark, textSize](GraphicsContext& gc, Size s) {

@@ -8,12 +8,6 @@ namespace artwork {
 
 namespace {
 
-using plat::Color;
-using plat::GraphicsContext;
-using plat::Point;
-using plat::Rect;
-using plat::Size;
-
 const Color kSkin = Color::rgb(154, 86, 196);
 const Color kSkinDark = Color::rgb(92, 42, 128);
 const Color kSkinLight = Color::rgb(196, 146, 228);
@@ -315,7 +309,7 @@ void octopus(GraphicsContext& gc, Size s) {
 void settingButton(GraphicsContext& gc, Size s) {
   roundButton(gc, s);
   Point c{s.width / 2, s.height / 2};
-  gc.setFillColor(Color::rgb(255, 214, 64));
+  gc.setFillColor(kGold);
   gc.beginPath();
   for (int i = 0; i < 8; ++i) {
     double a = i * M_PI / 4;
@@ -439,7 +433,7 @@ void watermark(GraphicsContext& gc, Size s) {
   gc.beginPath();
   gc.addRoundedRect(badge, 18);
   gc.fillPath();
-  gc.setFillColor(Color::rgb(255, 214, 64));
+  gc.setFillColor(kGold);
   gc.beginPath();
   addStar(gc, {34, s.height / 2}, 20, 8);
   gc.fillPath();

@@ -7,12 +7,6 @@ namespace artwork {
 
 namespace tip_pictures {
 
-using plat::Color;
-using plat::GraphicsContext;
-using plat::Point;
-using plat::Rect;
-using plat::Size;
-
 const Color kNail = Color::rgb(255, 214, 222);
 
 // Fills the shapes `add` lays out in white over a navy outline laid under

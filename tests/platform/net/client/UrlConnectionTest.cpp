@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/detail/RunningConnections.h"
 #include "support/net/LoopbackHttpServer.h"
 
 using plat::UrlConnection;
@@ -26,6 +28,8 @@ struct Recorder : plat::UrlConnectionDelegate {
   bool done = false, offThread = false;
   int64_t uploaded = 0, expectedUpload = 0;
   bool refuseRedirects = false;
+  // Changes the request a redirect proposes before answering with it.
+  std::function<void(UrlRequest&)> editRedirect;
   std::optional<std::pair<std::string, std::string>> credential;
   bool cancelChallenge = false;
   std::thread::id loopThread = std::this_thread::get_id();
@@ -37,7 +41,9 @@ struct Recorder : plat::UrlConnectionDelegate {
   std::optional<UrlRequest> willSendRequest(UrlConnection&, const UrlRequest& r, const UrlResponse* redirect) override {
     note("redirect " + std::to_string(redirect ? redirect->statusCode : 0) + " " + r.method + " " + r.url.path());
     if (refuseRedirects) return std::nullopt;
-    return r;
+    UrlRequest answer = r;
+    if (editRedirect) editRedirect(answer);
+    return answer;
   }
   void didReceiveAuthenticationChallenge(UrlConnection& c, const plat::UrlAuthenticationChallenge& ch) override {
     note("challenge " + ch.protectionSpace.authenticationMethod + " " + ch.protectionSpace.realm + " " +
@@ -143,6 +149,104 @@ TEST(UrlConnection, RedirectsAreOfferedAndMayBeRefused) {
   run.start(requestFor(server.url("/loop")));
   ASSERT_TRUE(run.wait());
   EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorHttpTooManyRedirects);
+}
+
+// A second origin listens on 127.0.0.2 at the same port, so only the host
+// tells it apart, and a third on 127.0.0.1 at another port. Whatever goes
+// there arrives with neither the body nor a credential, or nothing arrives.
+TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
+  LoopbackHttpServer here;
+  LoopbackHttpServer otherHost(nullptr, nullptr, "127.0.0.2", here.port());
+  LoopbackHttpServer otherPort;
+  for (LoopbackHttpServer* s : {&here, &otherHost, &otherPort}) s->route("/landing", LoopbackResponse::text("landed"));
+  auto landings = [](const LoopbackHttpServer& s) {
+    std::vector<vxtest::LoopbackRequest> out;
+    for (auto& r : s.requests())
+      if (r.path() == "/landing") out.push_back(r);
+    return out;
+  };
+  enum class Goes : uint8_t { Refused, WithoutBodyOrCredential, Whole };
+  struct Case {
+    const char* name;
+    int status;
+    std::string method, target, body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    LoopbackHttpServer* to;
+    Goes goes;
+  } cases[] = {
+      {"307 keeps the body", 307, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
+      {"308 keeps the body", 308, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
+      {"another port is another origin", 307, "POST", "/go", "photo", {}, &otherPort, Goes::Refused},
+      {"301 keeps a PUT's body", 301, "PUT", "/go", "photo", {}, &otherHost, Goes::Refused},
+      {"302 after a POST drops the body", 302, "POST", "/go", "photo", {}, &otherHost, Goes::WithoutBodyOrCredential},
+      {"a password", 302, "GET", "/go", "", {{"Authorization", "Basic YW5uOnB3"}}, &otherHost,
+       Goes::WithoutBodyOrCredential},
+      {"a cookie", 302, "GET", "/go", "", {{"Cookie", "session=s3cr3t"}}, &otherHost, Goes::WithoutBodyOrCredential},
+      {"signed in its query", 302, "GET", "/go?oauth_token=T&oauth_signature=S", "", {}, &otherHost, Goes::Refused},
+      {"signed in its header", 302, "GET", "/go", "", {{"Authorization", "OAuth oauth_signature=\"S\""}}, &otherHost,
+       Goes::Refused},
+      {"signed in its form", 303, "POST", "/go", "oauth_token=T&oauth_signature=S",
+       {{"Content-Type", "application/x-www-form-urlencoded"}}, &otherHost, Goes::Refused},
+      {"the same origin keeps everything", 307, "POST", "/go", "photo",
+       {{"Authorization", "OAuth oauth_signature=\"S\""}, {"Cookie", "session=s3cr3t"}}, &here, Goes::Whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    here.route(c.target, LoopbackResponse::redirect(c.status, c.to->url("/landing")));
+    const size_t before = landings(*c.to).size();
+    Load run;
+    auto request = requestFor(here.url(c.target));
+    request.method = c.method;
+    request.body = c.body;
+    for (auto& [name, value] : c.headers) request.headers.set(name, value);
+    run.start(request);
+    ASSERT_TRUE(run.wait());
+    if (c.goes == Goes::Refused) {
+      EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorRedirectToOtherOrigin);
+      EXPECT_EQ(landings(*c.to).size(), before);
+      continue;
+    }
+    EXPECT_EQ(run.recorder->body, "landed");
+    ASSERT_EQ(landings(*c.to).size(), before + 1);
+    const vxtest::LoopbackRequest landed = landings(*c.to).back();
+    const bool whole = c.goes == Goes::Whole;
+    EXPECT_EQ(landed.body, whole ? c.body : "");
+    for (auto& [name, value] : c.headers) {
+      if (name == "Content-Type") continue;
+      EXPECT_EQ(landed.header(name), whole ? value : "") << name;
+    }
+  }
+
+  // A delegate cannot put back what the rule held back.
+  here.route("/go", LoopbackResponse::redirect(302, otherHost.url("/landing")));
+  for (auto edit : std::vector<std::function<void(UrlRequest&)>>{
+           [](UrlRequest& r) { r.body = "photo"; },
+           [](UrlRequest& r) { r.headers.set("Authorization", "Basic YW5uOnB3"); }}) {
+    const size_t before = otherHost.requestCount();
+    Load run;
+    run.recorder->editRedirect = edit;
+    run.start(requestFor(here.url("/go")));
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorRedirectToOtherOrigin);
+    EXPECT_EQ(otherHost.requestCount(), before);
+  }
+}
+
+// A worker lets go of its connection before it leaves the running list, so
+// by then the connection's address may belong to one started meanwhile
+// (the allocator reuses it at once). The list tells the two apart: the
+// connection started in that window is still waited for. The reused address
+// is shown by a second owner of the same address, since the sanitizers'
+// allocator never hands a freed address out again so soon.
+TEST(UrlConnection, AConnectionStartedWhileAnothersWorkerEndsIsWaitedFor) {
+  plat::detail::RunningConnections list;
+  auto ending = UrlConnection::create(requestFor("http://127.0.0.1:1/"), std::make_shared<Recorder>());
+  const uint64_t endingTicket = list.enter(ending);
+  std::shared_ptr<UrlConnection> startedMeanwhile(std::make_shared<int>(0), ending.get());
+  list.enter(startedMeanwhile);
+  list.leave(endingTicket);
+  EXPECT_EQ(list.running().size(), 1u);
+  EXPECT_FALSE(list.waitUntilNoneRuns(0));
 }
 
 TEST(UrlConnection, AuthenticationChallenge) {

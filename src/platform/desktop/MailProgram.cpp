@@ -1,4 +1,4 @@
-#include "platform/ui/MailProgram.h"
+#include "platform/desktop/MailProgram.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,10 +6,9 @@
 #include <ctime>
 
 #include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
+#include "platform/desktop/DesktopProgram.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
-#include "platform/ui/DesktopProgram.h"
 
 namespace plat {
 
@@ -82,7 +81,7 @@ bool MailProgram::handOver(const Message& message, std::function<void()> failed)
   const bool started = DesktopProgram::start(arguments(message, copies), [failed](int status) {
     if (status == 0) return;
     logf("MailProgram: xdg-email ended with status %d", status);
-    if (failed) RunLoop::main().post(failed);
+    if (failed) failed();
   });
   if (!started && !folder.empty()) (void)removeTree(folder);
   return started;

@@ -4,8 +4,7 @@
 // attachment after it has started (often only when the person sends), so
 // each goes as a private copy (a 0700 folder under the data root's tmp/)
 // that stays after the hand-off; copies older than a day are removed at the
-// next hand-off. Main thread, except `failed`'s delivery (posted to the main
-// loop).
+// next hand-off. Main thread.
 
 #include <functional>
 #include <string>
@@ -31,8 +30,8 @@ class MailProgram {
   // `attachmentPaths`. Addresses that would read as options are left out.
   static std::vector<std::string> arguments(const Message& message, const std::vector<std::string>& attachmentPaths);
   // Copies the attachments and starts the program. False when it could not
-  // start (nothing is left behind then); `failed` runs on the main loop when
-  // it started but did not succeed.
+  // start (nothing is left behind then); `failed` runs on the main loop,
+  // later, when it started but did not succeed.
   static bool handOver(const Message& message, std::function<void()> failed);
 };
 

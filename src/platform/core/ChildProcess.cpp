@@ -1,0 +1,205 @@
+#include "platform/core/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Descriptor.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/ThreadStartHooks.h"
+
+extern char** environ;
+
+// The reaper is one thread for the whole process, asleep in poll() on a
+// process descriptor per child and a wake-up pipe. It only notices an end;
+// the reaping itself is a task on the main loop, so the callbacks run where
+// the rest of the program lives. Where the system gives no process
+// descriptor (too many files open, say) the child is looked at every
+// kFallbackSeconds instead. The process descriptor is asked of the kernel
+// directly: the C library's wrapper is missing from older ones.
+
+namespace plat {
+
+namespace {
+
+constexpr double kFallbackSeconds = 0.2;
+
+class Reaper {
+ public:
+  static Reaper& shared() {
+    static Reaper* reaper = new Reaper;  // its thread may outlive any static
+    return *reaper;
+  }
+
+  void add(pid_t pid, ChildProcess::Exited exited) {
+    Descriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    std::lock_guard<std::mutex> lock(mutex_);
+    children_.push_back({pid, std::move(handle), std::move(exited)});
+    if (!thread_.joinable()) {
+      auto made = Descriptor::pipe();
+      if (!made) {
+        // No wake-up pipe: the thread looks again at every fallback tick.
+        logf("ChildProcess: %s", made.error().localizedDescription().c_str());
+      } else {
+        wakeRead_ = std::move(made->readEnd);
+        wakeWrite_ = std::move(made->writeEnd);
+      }
+      thread_ = ThreadStartHooks::start([this] { watch(); });
+      return;
+    }
+    const char one = 1;
+    (void)retryOnInterrupt([&] { return ::write(wakeWrite_.get(), &one, 1); });
+  }
+
+ private:
+  struct Child {
+    pid_t pid;
+    Descriptor handle;
+    ChildProcess::Exited exited;
+  };
+
+  // Looks without reaping. A child someone else reaped counts as ended, so
+  // its descriptor does not keep the thread awake.
+  static bool hasEnded(const Child& child) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    return info.si_pid != 0;
+  }
+
+  // Main loop. The child has ended, so this does not block.
+  static void reap(pid_t pid, const ChildProcess::Exited& exited) {
+    int status = 0;
+    if (retryOnInterrupt([&] { return ::waitpid(pid, &status, WNOHANG); }) <= 0) return;
+    if (exited) exited(ChildProcess::statusOf(status));
+  }
+
+  void watch() {
+    pthread_setname_np(pthread_self(), "vx-children");
+    std::vector<pollfd> fds;
+    for (;;) {
+      bool anyUnwatched = !wakeRead_;
+      fds.clear();
+      fds.push_back({wakeRead_.get(), POLLIN, 0});
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& c : children_) {
+          fds.push_back({c.handle.get(), POLLIN, 0});
+          anyUnwatched = anyUnwatched || !c.handle;
+        }
+      }
+      (void)pollUntil(fds, anyUnwatched ? deadlineAfter(kFallbackSeconds) : kNoDeadline);
+      if (fds[0].revents & POLLIN) {
+        char drained[64];
+        (void)::read(wakeRead_.get(), drained, sizeof drained);
+      }
+      std::vector<Child> ended;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < children_.size();) {
+          if (hasEnded(children_[i])) {
+            ended.push_back(std::move(children_[i]));
+            children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+          } else {
+            ++i;
+          }
+        }
+      }
+      for (auto& child : ended)
+        RunLoop::main().post([pid = child.pid, exited = std::move(child.exited)] { reap(pid, exited); });
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Child> children_;
+  Descriptor wakeRead_, wakeWrite_;
+  std::thread thread_;
+};
+
+std::vector<char*> argumentVector(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+Error startError(const std::string& program, int code) {
+  return Error::withDescription("ChildProcess", code,
+                                "ChildProcess: " + program + " could not be started (" + std::strerror(code) + ")");
+}
+
+}  // namespace
+
+Result<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) { return start(argv, Streams{}); }
+
+Result<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv, const Streams& streams) {
+  if (argv.empty()) return startError("(no program)", EINVAL);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (streams.output >= 0) posix_spawn_file_actions_adddup2(&actions, streams.output, STDOUT_FILENO);
+  if (streams.errorsDropped) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  auto args = argumentVector(argv);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) return startError(argv[0], rc);
+  return ChildProcess(pid);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    if (pid_ > 0) reapOnMainLoop();
+    pid_ = std::exchange(other.pid_, -1);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) reapOnMainLoop();
+}
+
+void ChildProcess::kill(int signal) const {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+int ChildProcess::wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  const pid_t done = retryOnInterrupt([&] { return ::waitpid(pid_, &status, 0); });
+  pid_ = -1;
+  return done > 0 ? statusOf(status) : -1;
+}
+
+void ChildProcess::reapOnMainLoop(Exited exited) {
+  if (pid_ <= 0) return;
+  Reaper::shared().add(std::exchange(pid_, -1), std::move(exited));
+}
+
+int ChildProcess::statusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
+
+}  // namespace plat

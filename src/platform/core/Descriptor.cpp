@@ -1,0 +1,65 @@
+#include "platform/core/Descriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Error.h"
+
+namespace plat {
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) reset(other.release());
+  return *this;
+}
+
+int Descriptor::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+// close() is not made again after EINTR: on Linux the descriptor is gone
+// either way, and another thread may already have been given its number.
+void Descriptor::reset(int fd) {
+  if (fd_ >= 0 && fd_ != fd) ::close(fd_);
+  fd_ = fd;
+}
+
+Result<Descriptor::Pipe> Descriptor::pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return Error::withDescription("Descriptor", errno, std::string("no pipe (") + std::strerror(errno) + ")");
+  return Pipe{Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+Deadline deadlineAfter(double seconds) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!(seconds < 1e9)) return kNoDeadline;
+  return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(std::max(seconds, 0.0)));
+}
+
+int pollUntil(std::span<pollfd> fds, Deadline deadline) {
+  for (;;) {
+    int timeout = -1;
+    if (deadline != kNoDeadline) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      timeout = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+    }
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready >= 0 || errno != EINTR) return ready;
+    if (deadline != kNoDeadline && std::chrono::steady_clock::now() >= deadline) return 0;
+  }
+}
+
+bool readyBy(int fd, Deadline deadline, short events) {
+  pollfd p{fd, events, 0};
+  return pollUntil(std::span<pollfd>(&p, 1), deadline) > 0;
+}
+
+}  // namespace plat

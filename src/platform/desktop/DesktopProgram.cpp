@@ -1,0 +1,53 @@
+#include "platform/desktop/DesktopProgram.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/core/ChildProcess.h"
+#include "platform/core/Descriptor.h"
+#include "platform/core/Log.h"
+
+namespace plat {
+
+namespace {
+
+constexpr size_t kOutputKept = 65536;
+
+}  // namespace
+
+bool DesktopProgram::start(const std::vector<std::string>& argv, std::function<void(int status)> exited) {
+  auto child = ChildProcess::start(argv);
+  if (!child) {
+    logf("DesktopProgram: %s", child.error().localizedDescription().c_str());
+    return false;
+  }
+  child->reapOnMainLoop(std::move(exited));
+  return true;
+}
+
+std::optional<std::string> DesktopProgram::output(const std::vector<std::string>& argv, double timeoutSeconds) {
+  auto pipe = Descriptor::pipe();
+  if (!pipe) return std::nullopt;
+  auto child = ChildProcess::start(argv, {.output = pipe->writeEnd.get(), .errorsDropped = true});
+  pipe->writeEnd.reset();
+  if (!child) return std::nullopt;
+  std::string out;
+  const Deadline deadline = deadlineAfter(timeoutSeconds);
+  bool timedOut = false;
+  for (;;) {
+    if (!readyBy(pipe->readEnd.get(), deadline)) {
+      timedOut = true;
+      break;
+    }
+    char buffer[4096];
+    const ssize_t n = retryOnInterrupt([&] { return ::read(pipe->readEnd.get(), buffer, sizeof buffer); });
+    if (n <= 0) break;
+    if (out.size() < kOutputKept) out.append(buffer, static_cast<size_t>(n));
+  }
+  pipe->readEnd.reset();
+  if (timedOut) child->kill(SIGKILL);
+  if (child->wait() != 0 || timedOut) return std::nullopt;
+  return out;
+}
+
+}  // namespace plat
