@@ -8,9 +8,11 @@
 #include "net/NetBandwidthThrottle.h"
 #include "net/detail/NetHTTPRequestImpl.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/ProxySettings.h"
+#include "platform/net/UrlRequest.h"
 
 namespace net {
 
@@ -26,6 +28,7 @@ NetHTTPRequest::NetHTTPRequest(std::optional<plat::Url> url, plat::RunLoop* loop
   d_->url = std::move(url);
   d_->loop = loop ? loop : &plat::RunLoop::main();
   d_->clock = plat::SystemClock::shared();
+  d_->deadline = plat::kUrlExchangeDeadline;
   d_->didFinish = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFinished(r); };
   d_->didFail = [](NetHTTPRequestDelegate& d, NetHTTPRequest& r) { d.requestFailed(r); };
 }
@@ -81,6 +84,8 @@ std::vector<plat::HttpCookie> NetHTTPRequest::requestCookies() const { NET_LOCKE
 void NetHTTPRequest::setUseHTTPVersionOne(bool on) { NET_LOCKED; d_->useHTTPVersionOne = on; }
 void NetHTTPRequest::setTimeOutSeconds(double s) { NET_LOCKED; d_->timeOutSeconds = s; }
 double NetHTTPRequest::timeOutSeconds() const { NET_LOCKED; return d_->timeOutSeconds; }
+void NetHTTPRequest::setDeadline(double s) { NET_LOCKED; d_->deadline = s; }
+double NetHTTPRequest::deadline() const { NET_LOCKED; return d_->deadline; }
 void NetHTTPRequest::setShouldRedirect(bool on) { NET_LOCKED; d_->shouldRedirect = on; }
 void NetHTTPRequest::setAllowCompressedResponse(bool on) { NET_LOCKED; d_->allowCompressedResponse = on; }
 void NetHTTPRequest::setShouldCompressRequestBody(bool on) { NET_LOCKED; d_->shouldCompressRequestBody = on; }
@@ -166,7 +171,8 @@ void NetHTTPRequest::failWithError(const plat::Error& e) {
       if (!target->d_->error) target->d_->error = e;
     }
     std::weak_ptr<NetRequestQueueCallbacks> queue = d_->queue;
-    deliver([target, queue] {
+    deliver([self, target, queue] {
+      self->endDeadline();
       if (auto q = queue.lock()) q->requestDidFail(*target);
     });
     return;
@@ -175,6 +181,7 @@ void NetHTTPRequest::failWithError(const plat::Error& e) {
   d_->callbackDelivered = true;
   // The queue is told first; delegate and selector are read at delivery.
   deliver([self] {
+    self->endDeadline();
     std::shared_ptr<NetRequestQueueCallbacks> q;
     {
       Lock l(self->cancelledLock_);
@@ -194,10 +201,16 @@ void NetHTTPRequest::failWithError(const plat::Error& e) {
 
 void NetHTTPRequest::requestFinished() {
   Lock lock(cancelledLock_);
-  if (d_->error || mainRequest_ || d_->callbackDelivered) return;
-  d_->callbackDelivered = true;
+  if (d_->error || d_->callbackDelivered) return;
   auto self = std::static_pointer_cast<NetHTTPRequest>(shared_from_this());
+  if (mainRequest_) {
+    // A HEAD request reports through its main request; its own deadline ends here.
+    deliver([self] { self->endDeadline(); });
+    return;
+  }
+  d_->callbackDelivered = true;
   deliver([self] {
+    self->endDeadline();
     std::shared_ptr<NetRequestQueueCallbacks> q;
     {
       Lock l(self->cancelledLock_);
@@ -226,6 +239,7 @@ void NetHTTPRequest::startAsynchronous() {
 }
 
 void NetHTTPRequest::main() {
+  startDeadline();
   try {
     run();
   } catch (const plat::Exception& e) {
@@ -247,6 +261,52 @@ void NetHTTPRequest::main() {
   }
   // Its callbacks are on the main loop by now; the script's settle sees them.
   d_->releaseQueuedWork();
+}
+
+// The timer is made on the loop's thread, so it runs on the loop's clock
+// (virtual in tests and scripts), and holds the request weakly. The request's
+// last delivery stops it; nothing is posted to the loop after that delivery,
+// since its owner may let the loop go once it has heard the end.
+void NetHTTPRequest::startDeadline() {
+  const double seconds = deadline();
+  if (seconds <= 0) return;
+  std::weak_ptr<NetHTTPRequest> weak = std::static_pointer_cast<NetHTTPRequest>(shared_from_this());
+  d_->loop->post([weak, seconds] {
+    auto self = weak.lock();
+    if (!self) return;
+    {
+      Lock lock(self->cancelledLock_);
+      if (self->isCancelled() || self->d_->callbackDelivered) return;
+    }
+    self->d_->deadlineTimer = self->d_->loop->scheduleTimer(seconds, false, [weak](plat::Timer&) {
+      if (auto request = weak.lock()) request->expire();
+    });
+  });
+}
+
+void NetHTTPRequest::endDeadline() {
+  if (d_->deadlineTimer) d_->deadlineTimer->invalidate();
+  d_->deadlineTimer.reset();
+}
+
+void NetHTTPRequest::expire() {
+  d_->deadlineTimer.reset();
+  Lock lock(cancelledLock_);
+  if (isCancelled() || complete_ || d_->callbackDelivered) return;
+  plat::logf("NetHTTPRequest: %@ ran past its deadline of %.0f s",
+             d_->url ? d_->url->absoluteStringWithoutUserInfo() : std::string(), d_->deadline);
+  failWithError(netRequestError(Code::RequestTimedOut, "The request timed out"));
+  complete_ = true;
+  wakeWorker();
+}
+
+void NetHTTPRequest::wakeWorker() {
+  if (d_->stream) d_->stream->cancel();
+  {
+    std::lock_guard<std::mutex> auth(d_->authMutex);
+    d_->authCondition = 2;
+  }
+  d_->authCv.notify_all();
 }
 
 void NetHTTPRequest::run() {
@@ -455,13 +515,8 @@ void NetHTTPRequest::cancel() {
   failWithError(netRequestError(Code::RequestCancelled, "The request was cancelled"));
   complete_ = true;
   // The worker owns the connection: wake it, it releases everything.
-  if (d_->stream) d_->stream->cancel();
   plat::Operation::cancel();
-  {
-    std::lock_guard<std::mutex> auth(d_->authMutex);
-    d_->authCondition = 2;
-  }
-  d_->authCv.notify_all();
+  wakeWorker();
   // Still queued: no worker will run it, so nothing else lets its count go.
   if (!isExecuting()) d_->releaseQueuedWork();
 }

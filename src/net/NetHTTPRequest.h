@@ -2,12 +2,13 @@
 // One HTTP exchange, run as an operation on a request queue (the shared one
 // runs 4 at a time). The worker thread drives the client engine in passes of
 // at most 0.25 s: time-out check, redirects (at most 5; 303 becomes GET),
-// progress, bandwidth metering, then one pump of the connection. Results go
-// to the delegate, the progress indicators and the queue on the request's
-// run loop (the main loop unless one is given), queue first, each at most
-// once. Delegates, indicators and queues are held weakly and read when a
-// call is delivered, so one that is cleared or destroyed in the meantime is
-// not called.
+// progress, bandwidth metering, then one pump of the connection. Besides the
+// time-out without progress, the whole exchange has a deadline on the clock
+// of the request's run loop. Results go to the delegate, the progress
+// indicators and the queue on that run loop (the main loop unless one is
+// given), queue first, each at most once. Delegates, indicators and queues
+// are held weakly and read when a call is delivered, so one that is cleared
+// or destroyed in the meantime is not called.
 //
 // Locking: `cancelledLock` guards the request's state. The worker holds it
 // only while it handles an event or checks its state, never while it waits
@@ -110,6 +111,14 @@ class NetHTTPRequest : public plat::Operation {
   void setUseHTTPVersionOne(bool on);
   void setTimeOutSeconds(double seconds);
   double timeOutSeconds() const;
+  // The whole exchange's limit, progress or not: seconds from the moment a
+  // worker takes the request until its end, on the clock of the run loop
+  // its results go to (0: none). A request that reaches it fails as timed
+  // out. Every request has the program's limit for an exchange
+  // (`plat::kUrlExchangeDeadline`) unless told otherwise, so a server that
+  // trickles a byte now and then cannot hold it for ever.
+  void setDeadline(double seconds);
+  double deadline() const;
 
   // Options (see the defaults in the constructor).
   void setShouldRedirect(bool on);
@@ -256,6 +265,14 @@ class NetHTTPRequest : public plat::Operation {
   void removeSessionCredentials(bool proxy, const plat::HttpCredentials& c);
   double now() const;
   void deliver(std::function<void()> fn);
+  // Loop thread: the deadline's timer, started when the worker takes the
+  // request and stopped when the worker is done with it.
+  void startDeadline();
+  void endDeadline();
+  void expire();
+  // Wakes the worker wherever it waits (the connection, a credentials
+  // question) so it sees the request has ended. Under cancelledLock.
+  void wakeWorker();
 
   mutable std::recursive_mutex cancelledLock_;
   std::unique_ptr<Impl> d_;

@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "pose/packs/StoreCatalogue.h"
 #include "store/VXCardCarouselStoreScreen.h"
+#include "store/VXPictureSize.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "kit/VXBundleImage.h"
 #include "picker/VXCardAnimations.h"
@@ -138,8 +139,8 @@ std::optional<int> VXCardCarousel::numberOfVisibleItemsInCarousel(kit::Carousel&
 
 std::shared_ptr<plat::View> VXCardCarousel::viewForItemAtIndex(kit::Carousel&, int index) {
   auto record = getObjectByRow(index);
-  double w = record ? record->widthValue() : 0, h = record ? record->heightValue() : 0;
-  auto view = std::make_shared<VXMaskImageView>(plat::Rect(0, 0, w, h));
+  auto view =
+      std::make_shared<VXMaskImageView>(plat::Rect({0, 0}, record ? store::shownPictureSize(*record) : plat::Size{}));
   view->setDefaultImage(kit::VXBundleImage::named("store_card_loading.png"));
   view->setUrlPath(record && record->imageUrl() ? *record->imageUrl() : "");
   return view;

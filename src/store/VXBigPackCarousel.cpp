@@ -12,6 +12,7 @@
 #include "store/VXImageView.h"
 #include "store/VXPackBoxView.h"
 #include "store/VXPackCarouselOwner.h"
+#include "store/VXPictureSize.h"
 #include "store/VXStoreHomeScreen.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
@@ -26,6 +27,10 @@ std::shared_ptr<VXBigPackCarousel> VXBigPackCarousel::create(const plat::Rect& f
   auto catalogue = VXStoreInstance::sharedInstance();
   if (catalogue->isReadyingStoreData()) {
     carousel->loadingLabel();
+  } else if (catalogue->isFailedStoreData()) {
+    // Entering the store again is the way to try a failed catalogue again.
+    if (catalogue->storeList().empty()) carousel->loadingLabel();
+    catalogue->downloadStoreXml();
   } else if (plat::fileExists(VXStoreInstance::storeDocumentPath())) {
     if (catalogue->storeList().empty()) carousel->loadingLabel();
   } else {
@@ -97,7 +102,7 @@ std::shared_ptr<plat::View> VXBigPackCarousel::viewForItemAtIndex(kit::Carousel&
   auto entry = VXStoreInstance::sharedInstance()->getStoreObjectIndex(index);
   if (!entry) return std::make_shared<plat::View>(plat::Rect());
   const auto& box = entry->bigbox();
-  auto view = std::make_shared<VXPackBoxView>(plat::Rect(0, 0, boxLength(box.width()), boxLength(box.height())));
+  auto view = std::make_shared<VXPackBoxView>(plat::Rect({0, 0}, shownPictureSize(box)));
   auto& picture = *view->packImageView();
   picture.setFrame(view->bounds());
   picture.setDefaultImage(kit::VXBundleImage::named("store_box_loading.png"));
@@ -164,14 +169,14 @@ void VXBigPackCarousel::didSelectItemAtIndex(kit::Carousel&, int index) {
 void VXBigPackCarousel::moveToSmallBoxAnimation(double dy) {
   auto entry = getStoreObject();
   auto current = currentItemView();
-  const double big = entry ? boxLength(entry->bigbox().width()) : 0;
+  const double big = entry ? shownPictureSize(entry->bigbox()).width : 0;
   if (!entry || !current || big <= 0) {
     // Nothing to shrink: the pack opens at once.
     if (auto screen = ownerOnTop()) screen->boxChangeToSmallFinishedAnimation();
     return;
   }
-  const double small = boxLength(entry->smallbox().width());
-  const double open = boxLength(entry->openbox().width());
+  const double small = shownPictureSize(entry->smallbox()).width;
+  const double open = shownPictureSize(entry->openbox()).width;
   const double drop = dy + (open - small) / 2;
   const double scale = small / big;
   auto delegate = weakAnimationDelegate();

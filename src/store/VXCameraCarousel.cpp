@@ -15,6 +15,7 @@
 #include "store/VXCameraCarouselHost.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/VXImageView.h"
+#include "store/VXPictureSize.h"
 #include "store/VXSmallBoxView.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
@@ -31,8 +32,6 @@ const std::string& recordText(const plat::Value& record, const char* key) { retu
 std::optional<std::string> recordFolder(const plat::Value& record) {
   return pose::VXStoreLayout::packFolderPath(recordText(record, "pack"));
 }
-
-plat::Size imageSize(const pose::VXImageObject& image) { return {image.widthValue(), image.heightValue()}; }
 
 }  // namespace
 
@@ -137,11 +136,11 @@ std::shared_ptr<plat::View> VXCameraCarousel::viewForItemAtIndex(kit::Carousel&,
     box->setSmallBoxSize({150, 150});
     box->setTag(kStoreBoxTag);
   } else if (auto entry = getObjectIndex(index)) {
-    const plat::Size open = imageSize(entry->openbox());
+    const plat::Size open = shownPictureSize(entry->openbox());
     box = std::make_shared<VXSmallBoxView>(plat::Rect(0, 0, open.width, open.height));
     box->packImageView()->setDefaultImage(kit::VXBundleImage::named("store_box_loading.png"));
     box->packImageView()->setUrlPath(entry->smallbox().imageUrl().value_or(""));
-    box->setSmallBoxSize(imageSize(entry->smallbox()));
+    box->setSmallBoxSize(shownPictureSize(entry->smallbox()));
     box->setPackName(entry->name());
   } else {
     box = std::make_shared<VXSmallBoxView>(plat::Rect(0, 0, 150, 150));

@@ -1,6 +1,5 @@
 #include "store/VXPackCarousel.h"
 
-#include "pose/packs/VXImageObject.h"
 #include "store/VXImageView.h"
 #include "store/VXPackCarouselOwner.h"
 #include "store/VXSmallBoxView.h"
@@ -8,8 +7,6 @@
 #include "store/catalog/VXStoreObject.h"
 
 namespace store {
-
-double boxLength(const std::optional<std::string>& text) { return pose::VXImageObject::lengthOf(text); }
 
 VXPackCarousel::VXPackCarousel(const plat::Rect& frame) : kit::Carousel(frame) {
   setBackgroundColor(plat::Color::clear());

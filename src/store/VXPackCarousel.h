@@ -65,8 +65,4 @@ class VXPackCarousel : public kit::Carousel,
   bool isScrolling_ = false;
 };
 
-// A box picture's width or height as the catalogue writes it, bounded as
-// every picture size from outside is (pose::VXImageObject::lengthOf).
-double boxLength(const std::optional<std::string>& text);
-
 }  // namespace store

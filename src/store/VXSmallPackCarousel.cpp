@@ -5,6 +5,7 @@
 #include "store/VXBoxAnimations.h"
 #include "store/VXImageView.h"
 #include "store/VXPackCarouselOwner.h"
+#include "store/VXPictureSize.h"
 #include "store/VXSmallBoxView.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
@@ -23,13 +24,12 @@ VXSmallPackCarousel::VXSmallPackCarousel(const plat::Rect& frame) : VXPackCarous
 std::shared_ptr<plat::View> VXSmallPackCarousel::viewForItemAtIndex(kit::Carousel&, int index) {
   auto entry = VXStoreInstance::sharedInstance()->getStoreObjectIndex(index);
   if (!entry) return std::make_shared<plat::View>(plat::Rect());
-  const auto& open = entry->openbox();
   const auto& small = entry->smallbox();
-  auto view = std::make_shared<VXSmallBoxView>(plat::Rect(0, 0, boxLength(open.width()), boxLength(open.height())));
+  auto view = std::make_shared<VXSmallBoxView>(plat::Rect({0, 0}, shownPictureSize(entry->openbox())));
   auto& picture = *view->packImageView();
   picture.setDefaultImage(kit::VXBundleImage::named("store_box_loading.png"));
   picture.setUrlPath(small.imageUrl().value_or(""));
-  view->setSmallBoxSize({boxLength(small.width()), boxLength(small.height())});
+  view->setSmallBoxSize(shownPictureSize(small));
   view->setPackName(entry->name());
   view->layer().setAnchorPoint({0.5, 0.5});
   return view;
@@ -86,13 +86,13 @@ void VXSmallPackCarousel::moveToBigBoxAnimation(double dy) {
   closeBox();
   auto entry = getStoreObject();
   auto box = boxAt(currentItemIndex());
-  const double small = entry ? boxLength(entry->smallbox().width()) : 0;
+  const double small = entry ? shownPictureSize(entry->smallbox()).width : 0;
   if (!entry || !box || small <= 0) {
     // Nothing to grow: the big row comes back at once.
     if (auto screen = ownerOnTop()) screen->switchPacklist(currentPackIndex());
     return;
   }
-  const double scale = boxLength(entry->bigbox().width()) / small;
+  const double scale = shownPictureSize(entry->bigbox()).width / small;
   auto& picture = *box->packImageView();
   const double drop = dy + (picture.center().y - box->center().y);
   auto delegate = weakAnimationDelegate();

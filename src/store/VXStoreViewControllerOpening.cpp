@@ -38,15 +38,17 @@ void VXStoreViewController::switchPacklist(long index) {
   titleLabel().setFrame(plat::Rect(0, backbt_->frame().minY() - titleHeight, 320, titleHeight));
   titleLabel().setFont(kit::VXCommonClass::getFontWithSize(24));
   titleLabel().setNeedsDisplay();
+  // The small row and the cards lie below the back button and the controls
+  // made after it, so a box or card as large as the screen covers none of them.
   if (!smallBoxView_) {
     smallBoxView_ = VXSmallPackCarousel::create(plat::Rect(0, titleLabel().frame().minY() - 154, 320, 154), weakOwner());
-    root.addSubview(smallBoxView_);
+    root.insertSubviewBelow(smallBoxView_, backbt_.get());
   }
   smallBoxView_->setHidden(true);
   smallBoxView_->scrollToItemAtIndex(bigBoxView_->currentItemIndex(), false);
   if (!cardCarousel_ && cardCarousels_) {
     cardCarousel_ = cardCarousels_(plat::Rect(0, indexLabel().frame().maxY(), 320, 238));
-    if (cardCarousel_) root.addSubview(cardCarousel_->carouselView());
+    if (cardCarousel_) root.insertSubviewBelow(cardCarousel_->carouselView(), backbt_.get());
   }
   if (cardCarousel_) cardCarousel_->carouselView()->setHidden(true);
   bigBoxView_->moveToSmallBoxAnimation(smallBoxView_->center().y - bigBoxView_->center().y);

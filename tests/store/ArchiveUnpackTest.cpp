@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "platform/store/AtomicFile.h"
 #include "posegen/PoseBuilder.h"
+#include "store/StoreStage.h"
 #include "storegen/ContentTree.h"
 #include "support/TestEnvironment.h"
 
@@ -13,16 +15,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A failed unpack says what the zip reader found wrong with the archive, not
-// only that it did not unpack, and leaves the target as it was.
-TEST(ArchiveUnpack, FailureCarriesTheZipReadersReason) {
+// A store folder with the catalogue, another pack and the pack's old folder.
+void fillStore(const std::string& store) {
+  for (const auto& [path, bytes] : std::map<std::string, std::string>{{"vexlo_pro_store/store.html", "<Products/>"},
+                                                                      {"kids/pose01.pgp", "kids"},
+                                                                      {"girls/old.txt", "old"}}) {
+    ASSERT_TRUE(plat::makeDirectories(fs::path(store + "/" + path).parent_path().string()));
+    ASSERT_TRUE(plat::writeFileAtomically(store + "/" + path, bytes).ok());
+  }
+}
+
+// A failed unpack says what was wrong with the archive, not only that it
+// did not unpack, and leaves the store folder as it was: entries the zip
+// reader refuses, anything outside the archive's own folder (another
+// pack's folder, the catalogue's, a loose file), an archive without its
+// folder, and what the caller's check refuses.
+TEST(ArchiveUnpack, ARefusedArchiveSaysWhyAndLeavesTheStoreFolderAsItWas) {
   std::string bomb = storegen::zipArchive({{"girls/a.txt", "a"}, {"girls/b.txt", std::string(1 << 16, 'z')}});
   bomb = posegen::patchDeclaredSize(bomb, 1, 0xFFFFFFF0u);
+  const auto refuseAll = [](const std::string&) -> plat::Result<void> {
+    return plat::Error::withDescription("test", 1, "no poses in it");
+  };
   struct Case {
     const char* what;
     std::string archive;
     store::VXArchiveUnpackError code;
     const char* description;
+    store::VXUnpackedFolderCheck check = {};
   };
   const Case cases[] = {
       {"dot-dot", storegen::zipArchive({{"girls/a.txt", "a"}, {"../../outside.txt", "evil"}}),
@@ -31,31 +50,60 @@ TEST(ArchiveUnpack, FailureCarriesTheZipReadersReason) {
       {"damaged entry", posegen::corruptDeclaredCrc(storegen::zipArchive({{"girls/a.txt", "abc"}}), 0),
        store::VXArchiveUnpackError::Extract, "Failed to reading zip file"},
       {"not a zip", "garbage, not an archive", store::VXArchiveUnpackError::NotZip, "not a zip archive"},
+      {"another pack's pose", storegen::zipArchive({{"girls/a.txt", "a"}, {"kids/pose01.pgp", "evil"}}),
+       store::VXArchiveUnpackError::Outside, "the archive holds kids outside girls/"},
+      {"the catalogue and another pack",
+       storegen::zipArchive({{"vexlo_pro_store/store.html", "<Products/>"}, {"kids/pose01.pgp", "evil"}}),
+       store::VXArchiveUnpackError::Outside, "outside girls/"},
+      {"a loose file", storegen::zipArchive({{"girls/a.txt", "a"}, {"ok.txt", "ok"}}),
+       store::VXArchiveUnpackError::Outside, "the archive holds ok.txt outside girls/"},
+      {"no folder of its own", storegen::zipArchive({{"girls", "a file"}}), store::VXArchiveUnpackError::Outside,
+       "the archive holds no folder girls/"},
+      {"refused by the check", storegen::zipArchive({{"girls/a.txt", "a"}}), store::VXArchiveUnpackError::Refused,
+       "no poses in it", refuseAll},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     vxtest::TempDir dir;
     const std::string archive = dir.file("pack.zip"), target = dir.file("store");
     ASSERT_TRUE(plat::writeFileAtomically(archive, c.archive).ok());
-    fs::create_directories(target + "/girls");
-    plat::Result<void> r = store::unpackArchive(archive, target);
+    fillStore(target);
+    const auto before = storetest::filesBelow(target);
+    plat::Result<void> r = store::unpackArchive(archive, target, "girls", c.check);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().domain(), store::kArchiveUnpackErrorDomain);
     EXPECT_EQ(r.error().code(), long(c.code));
-    EXPECT_EQ(r.error().localizedDescription(), c.description);
-    EXPECT_TRUE(fs::is_empty(target + "/girls")) << "the target is left as it was";
+    EXPECT_NE(r.error().localizedDescription().find(c.description), std::string::npos)
+        << r.error().localizedDescription();
+    EXPECT_EQ(storetest::filesBelow(target), before) << "the store folder is left as it was";
   }
 }
 
-TEST(ArchiveUnpack, CompleteArchiveReplacesItemsOfTheSameName) {
+// A whole archive replaces its own folder, and only that: the old files of
+// the folder go, the catalogue and the other packs stay. The check sees the
+// unpacked folder before it takes the place of the old one.
+TEST(ArchiveUnpack, AWholeArchiveReplacesOnlyItsOwnFolder) {
   vxtest::TempDir dir;
   const std::string archive = dir.file("pack.zip"), target = dir.file("store");
-  fs::create_directories(target + "/girls");
-  ASSERT_TRUE(plat::writeFileAtomically(target + "/girls/old.txt", "old").ok());
-  ASSERT_TRUE(plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "a"}})).ok());
-  ASSERT_TRUE(store::unpackArchive(archive, target).ok());
-  EXPECT_TRUE(fs::exists(target + "/girls/a.txt"));
-  EXPECT_FALSE(fs::exists(target + "/girls/old.txt"));
+  fillStore(target);
+  ASSERT_TRUE(
+      plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "a"}, {"girls/deep/b.txt", "b"}})).ok());
+  std::vector<std::string> checked;
+  auto r = store::unpackArchive(archive, target, "girls", [&](const std::string& folder) -> plat::Result<void> {
+    checked.push_back(plat::readFile(folder + "/a.txt").value_or("<none>"));
+    checked.push_back(plat::readFile(target + "/girls/old.txt").value_or("<none>"));
+    return {};
+  });
+  ASSERT_TRUE(r.ok()) << r.error().localizedDescription();
+  EXPECT_EQ(checked, (std::vector<std::string>{"a", "old"}));
+  EXPECT_EQ(storetest::filesBelow(target), (std::map<std::string, std::string>{{"girls", "<folder>"},
+                                                                  {"girls/a.txt", "a"},
+                                                                  {"girls/deep", "<folder>"},
+                                                                  {"girls/deep/b.txt", "b"},
+                                                                  {"kids", "<folder>"},
+                                                                  {"kids/pose01.pgp", "kids"},
+                                                                  {"vexlo_pro_store", "<folder>"},
+                                                                  {"vexlo_pro_store/store.html", "<Products/>"}}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pose/packs/VXStoreLayout.h"
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
+#include "platform/net/UrlRequest.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXPackDownload.h"
 #include "store/catalog/VXStoreInstance.h"
@@ -108,7 +109,7 @@ TEST_F(PackDownloadTest, FailedDownloadsWriteNoRecordAndLeaveNoArchive) {
       {"empty chunked", chunkedEmpty, 0, "File does not exist!", "answered 200"},
       {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0, "The pack could not be unpacked",
        "not a zip archive"},
-      {"cut connection", cut, 0, "The store could not be reached", "A connection failure occurred"},
+      {"cut connection", cut, 0, "The download stopped. Try again.", "A connection failure occurred"},
       {"cut connection, no network", cut, 0, "No connection", "A connection failure occurred", false},
       {"cut without a length", cutUnframed, 0, "The pack could not be unpacked", "not a zip archive"},
       {"no such entry", std::nullopt, 9, "File does not exist!", ""},
@@ -184,6 +185,30 @@ TEST_F(PackDownloadTest, CancelRemovesThePartialArchive) {
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
+// A pack trickled a byte at a time never looks idle; the request's deadline
+// ends it on the virtual clock like any request's: the download says it
+// stopped, leaves no archive and writes no record.
+TEST_F(PackDownloadTest, ATricklingPackFailsByTheDeadline) {
+  auto trickle = vxtest::LoopbackResponse::endlessBody("application/zip");
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  stage.answer("/packs/girls.zip", trickle);
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return stage.requestsFor("/packs/girls.zip") > 0; }));
+  stage.env.loop().runUntil([] { return false; }, 0.3);  // a few bytes arrive
+  stage.env.loop().advance(plat::kUrlExchangeDeadline - 1);
+  stage.drain();
+  EXPECT_FALSE(outcome) << "failed before its deadline";
+  stage.env.loop().advance(1);
+  if (!stage.runUntil([&] { return outcome.has_value(); }, 5)) {
+    download->cancelDownload();
+    FAIL() << "the pack's request outlived its deadline";
+  }
+  EXPECT_EQ(outcome->message, "The download stopped. Try again.");
+  EXPECT_TRUE(outcome->records.empty());
+  EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+}
+
 // Cancel after the archive has arrived, while its unpack waits its turn on the
 // store's unpack queue: the archive goes with the cancel, so the unpack finds
 // nothing to unpack; no pack folder, record or report follows.
@@ -215,8 +240,14 @@ TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothi
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
-TEST_F(PackDownloadTest, HostileArchivesWriteNothingOutsideTheStoreFolder) {
-  const std::string girl = posegen::solidPNG(4, 4, plat::RGBA8{1, 2, 3, 255});
+// A pack's archive may fill its own folder and nothing else, and must bring
+// at least one of the poses its document names: an archive that reaches
+// outside the store, holds another folder's path (the catalogue's, another
+// pack's) or none of the pack's poses is refused, writes no record, and
+// leaves the store folder as it was.
+TEST_F(PackDownloadTest, HostileOrEmptyArchivesAreRefusedAndChangeNothing) {
+  ASSERT_TRUE(plat::makeDirectories(store("/kids")));
+  ASSERT_TRUE(plat::writeFileAtomically(store("/kids/pose01.pgp"), "the kids pack's own pose").ok());
   struct Case {
     const char* what;
     std::string archive;
@@ -230,7 +261,17 @@ TEST_F(PackDownloadTest, HostileArchivesWriteNothingOutsideTheStoreFolder) {
       {"absolute", storegen::zipArchive({{"girls/a.txt", "a"}, {"/tmp/vexlo-store-absolute.txt", "evil"}}),
        "entry escapes target folder"},
       {"zip bomb", bomb, "ZipBundle:"},
+      {"the catalogue and another pack's pose",
+       storegen::zipArchive({{"vexlo_pro_store/store.html", "<Products/>"}, {"kids/pose01.pgp", "evil"}}),
+       "outside girls/"},
+      {"its poses and another pack's pose",
+       storegen::zipArchive({{"girls/pose01.pgp", "pose"}, {"kids/pose01.pgp", "evil"}}),
+       "the archive holds kids outside girls/"},
+      {"only ok.txt", storegen::zipArchive({{"ok.txt", "ok"}}), "outside girls/"},
+      {"its folder without a pose", storegen::zipArchive({{"girls/ok.txt", "ok"}}),
+       "the archive holds none of the pack's poses"},
   };
+  const auto before = storetest::filesBelow(store());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     vxtest::LoopbackResponse r;
@@ -241,8 +282,10 @@ TEST_F(PackDownloadTest, HostileArchivesWriteNothingOutsideTheStoreFolder) {
     start(0);
     finish();
     EXPECT_EQ(outcome->message, "The pack could not be unpacked");
-    EXPECT_TRUE(log.contains(c.reason)) << "the zip reader's reason reaches the log";
-    EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+    EXPECT_TRUE(log.contains(c.reason)) << "the reason reaches the log";
+    EXPECT_TRUE(outcome->records.empty());
+    EXPECT_TRUE(store::VXDownloadRecords::all().empty());
+    EXPECT_EQ(storetest::filesBelow(store()), before);
     EXPECT_FALSE(fs::exists(store("/../../outside.txt")));
     EXPECT_FALSE(fs::exists(store("/../outside.txt")));
     EXPECT_FALSE(fs::exists("/tmp/vexlo-store-absolute.txt"));

@@ -8,8 +8,10 @@
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/net/UrlRequest.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreStage.h"
+#include "store/VXBigPackCarousel.h"
 #include "store/catalog/StoreCatalogueScreens.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
@@ -31,6 +33,13 @@ class StoreCatalogueFlowTest : public ::testing::Test {
   }
 
   void make() { catalogue = store::VXStoreInstance::create(stage.baseUrl(), "fr"); }
+  // What entering the store does for the catalogue: the store screen's big
+  // row decides whether to fetch it.
+  void enterStore() {
+    auto previous = store::VXStoreInstance::setShared(catalogue);
+    (void)store::VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220), {});
+    store::VXStoreInstance::setShared(previous);
+  }
   // Lets the 2.0 s start-up delay pass and every request, unpack and parse end.
   void launch() {
     make();
@@ -207,7 +216,7 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
         Case{"empty", empty, "File does not exist!", "answered 200"},
         Case{"not a zip", garbage, "The store could not be read", "not a zip archive"},
         Case{"escaping entry", escaping, "The store could not be read", "entry escapes target folder"},
-        Case{"cut connection", cut, "The store could not be reached", "A connection failure occurred"},
+        Case{"cut connection", cut, "The download stopped. Try again.", "A connection failure occurred"},
         Case{"cut connection, no network", cut, "No connection", "A connection failure occurred", false}}) {
     SCOPED_TRACE(c.what);
     plat::LogCapture log;
@@ -258,22 +267,107 @@ TEST_F(StoreCatalogueFlowTest, AServerThatTakesNoConnectionIsAStoreThatCouldNotB
 
 // A catalogue document the parser refuses is "could not be read", with the
 // parser's own error in the log; only a document that is not there is a
-// missing file. Entries read before the error stay.
+// missing file. Nothing of a refused document is kept: the entries read
+// before the error do not replace the list.
 TEST_F(StoreCatalogueFlowTest, UnreadableDocumentSaysSoAndLogsTheParsersError) {
   unpackedAgo(3600);
   make();
+  catalogue->parserLocalStoreXml();
+  settle();
+  ASSERT_EQ(ids(), std::vector<std::string>{"old.pack"});
+  stage.home->reports.clear();
   const std::string broken = store::VXStoreInstance::storeDocumentPath() + ".broken";
   ASSERT_TRUE(plat::writeFileAtomically(broken, "<Products><Product id='a'></Product><Product id='b'></Products>").ok());
   plat::LogCapture log;
   catalogue->parseStoreList(broken);
   settle();
   EXPECT_EQ(stage.home->reports, std::vector<std::string>{"The store could not be read"});
-  EXPECT_EQ(ids(), std::vector<std::string>{"a"});
+  EXPECT_EQ(ids(), std::vector<std::string>{"old.pack"});
   ASSERT_TRUE(log.contains("VXStoreInstance: the catalogue document was not read: "));
   stage.home->reports.clear();
   catalogue->parseStoreList(broken + ".gone");
   settle();
   EXPECT_EQ(stage.home->reports, std::vector<std::string>{"File does not exist!"});
+}
+
+// A catalogue is taken whole or not at all. An archive whose document
+// breaks off at an undefined entity after four products is refused: nothing
+// of it reaches the list or the disk, and the catalogue in hand (or none)
+// stays. Entering the store fetches it again, and it is refused again.
+TEST_F(StoreCatalogueFlowTest, ARefusedCatalogueLeavesNothingOfItselfOnEveryVisit) {
+  std::string document = storegen::storeDocument(storegen::defaultCatalogue(), stage.baseUrl());
+  document.insert(document.find("<ProductPack"), "<Product id=\"evil\"><name>&nosuch;</name></Product>\n");
+  vxtest::LoopbackResponse refused;
+  refused.body = storegen::zipArchive({{"vexlo_pro_store/store.html", document}});
+  refused.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
+  for (bool oldCatalogue : {true, false}) {
+    SCOPED_TRACE(oldCatalogue ? "with a catalogue in hand" : "without a catalogue");
+    storetest::StoreStage local;
+    local.answer(kCatalogue, refused);
+    if (oldCatalogue) unpackedAgo(2 * 86400);
+    ASSERT_TRUE(plat::makeDirectories(pose::VXStoreLayout::storeFolder()));
+    const auto before = storetest::filesBelow(pose::VXStoreLayout::storeFolder());
+    const auto date = defaults().dateForKey("xmlDownloadDate");
+    catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    for (size_t visit = 1; visit <= 2; ++visit) {
+      SCOPED_TRACE(visit);
+      if (visit > 1) enterStore();
+      ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+      local.drain();
+      EXPECT_EQ(local.requestsFor(kCatalogue), visit);
+      ASSERT_FALSE(local.home->reports.empty());
+      EXPECT_EQ(local.home->reports.back(), "The store could not be read");
+      EXPECT_EQ(ids(), oldCatalogue ? std::vector<std::string>{"old.pack"} : std::vector<std::string>{});
+      EXPECT_TRUE(catalogue->isFailedStoreData());
+      EXPECT_EQ(storetest::filesBelow(pose::VXStoreLayout::storeFolder()), before)
+          << "nothing of the refused catalogue on disk";
+      EXPECT_EQ(defaults().dateForKey("xmlDownloadDate"), date);
+    }
+    catalogue.reset();
+  }
+}
+
+// A server that trickles the catalogue a byte at a time never lets the
+// request look idle; the request's deadline ends it on the virtual clock,
+// the store says the download stopped, and entering the store fetches the
+// catalogue again, though an older one is in hand (while it runs, entering
+// sends nothing more).
+TEST_F(StoreCatalogueFlowTest, ATricklingCatalogueFailsByTheDeadlineAndEnteringTheStoreTriesAgain) {
+  auto trickle = vxtest::LoopbackResponse::endlessBody("application/zip");
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  stage.answer(kCatalogue, trickle);
+  unpackedAgo(2 * 86400);
+  make();
+  stage.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+  ASSERT_TRUE(stage.runUntil([&] { return stage.requestsFor(kCatalogue) == 1 && catalogue->isReadyingStoreData(); }));
+  stage.env.loop().runUntil([] { return false; }, 0.2);
+  enterStore();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 1u) << "a catalogue on its way is not asked for twice";
+  stage.env.loop().advance(plat::kUrlExchangeDeadline - 1);
+  stage.drain();
+  EXPECT_TRUE(catalogue->isReadyingStoreData()) << "failed before its deadline";
+  stage.env.loop().advance(1);
+  if (!stage.runUntil([&] { return !catalogue->isReadyingStoreData(); }, 5)) {
+    catalogue.reset();  // its request would hold the tear-down too
+    FAIL() << "the catalogue's request outlived its deadline";
+  }
+  stage.drain();
+  EXPECT_EQ(stage.home->reports, (std::vector<std::string>{"<nil>", "The download stopped. Try again."}));
+  EXPECT_FALSE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/xml_temp.zip"));
+  EXPECT_EQ(ids(), std::vector<std::string>{"old.pack"});
+
+  vxtest::LoopbackResponse whole;
+  whole.body = plat::readFile(stage.content.content.file("vexlo_pro_store.zip")).value_or("");
+  whole.headers.push_back({"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"});
+  stage.answer(kCatalogue, whole);
+  enterStore();
+  settle();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 2u);
+  EXPECT_EQ(ids().size(), 4u);
+  EXPECT_FALSE(catalogue->isFailedStoreData());
+  EXPECT_EQ(stage.home->reports.back(), "<nil>");
 }
 
 TEST_F(StoreCatalogueFlowTest, ChunkedCatalogueIsUnpacked) {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Screen.h"
 #include "pose/packs/VXImageObject.h"
-#include "store/VXPackCarousel.h"
+#include "store/VXPictureSize.h"
 #include "store/catalog/VXStoreDocument.h"
 #include "store/catalog/VXStoreObject.h"
 
@@ -114,25 +115,39 @@ TEST(StoreDocumentTest, KeyValueFillingIgnoresWhatIsNoField) {
   EXPECT_EQ(e.pack(), "girls.xml");
 }
 
-// Picture sizes come from the content server: whatever their text, the
-// carousels size boxes and cards within what a surface can hold.
-TEST(StoreDocumentTest, PictureSizesAreReadWithinBounds) {
-  const double most = pose::VXImageObject::kMaxLength;
+// Picture sizes come from the content server: whatever their text, boxes
+// and cards are shown within the screen (each side at most the screen's)
+// and large enough to see and tap.
+TEST(StoreDocumentTest, PictureSizesAreHeldToTheScreen) {
+  const plat::Rect screen = plat::Screen::main().bounds();
+  const double least = pose::VXImageObject::kMinLength;
   const struct {
     std::optional<std::string> text;
-    double length;
+    double width, height;  // the screen's side stands for "at most"
   } cases[] = {
-      {std::nullopt, 0}, {"", 0},      {"120", 120},   {"120.5px", 120.5}, {"9999999", most}, {"1e300", most},
-      {"1e400", 0},      {"inf", 0},   {"nan", 0},     {"-40", 0},         {"abc", 0},
+      {"120", 120, 120},
+      {"120.5px", 120.5, 120.5},
+      {"400", screen.width(), 400},
+      {"9999999", screen.width(), screen.height()},
+      {"1e308", screen.width(), screen.height()},
+      {"2147483648", screen.width(), screen.height()},
+      {"1e400", least, least},
+      {"inf", least, least},
+      {"20", least, least},
+      {"0", least, least},
+      {"-1", least, least},
+      {"nan", least, least},
+      {"NaN", least, least},
+      {"abc", least, least},
+      {"", least, least},
+      {std::nullopt, least, least},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.value_or("(none)"));
-    EXPECT_EQ(store::boxLength(c.text), c.length);
     pose::VXImageObject image;
     image.setWidth(c.text);
     image.setHeight(c.text);
-    EXPECT_EQ(image.widthValue(), c.length);
-    EXPECT_EQ(image.heightValue(), c.length);
+    EXPECT_EQ(store::shownPictureSize(image), (plat::Size{c.width, c.height}));
   }
 }
 

@@ -10,12 +10,16 @@
 #include "kit/OutlineLabel.h"
 #include "kit/VXBorderButton.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Bundle.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "pose/packs/VXImageObject.h"
 #include "pose/packs/VXMyPackObject.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreStage.h"
@@ -421,6 +425,99 @@ TEST_F(StoreScreenTest, ClosingReturnsToTheEntryOfTheSmallRow) {
   run(1.0);
   EXPECT_EQ(screen->bigBoxView()->currentItemIndex(), 2);
   EXPECT_EQ(screen->detailLabel().text(), *entry("org.vexlo.store.kids")->description());
+}
+
+// Absurd picture sizes in the catalogue (9999999 wide and 0 high, or the
+// other way round) are held to the screen: with a pack open, every box can
+// be seen and tapped, and the back and action buttons stay in sight and
+// under the finger. The screenshot is written to
+// <build>/screenshots/store/absurd-picture-sizes.png.
+TEST_F(StoreScreenTest, AbsurdPictureSizesKeepTheControlsOnScreenAndTappable) {
+  // The built bundle has the artwork (buttons, boxes) drawn at build time.
+  const std::string built = std::string(VX_BINARY_DIR) + "/resources";
+  struct RestoreBundle {
+    std::shared_ptr<plat::Bundle> previous;
+    ~RestoreBundle() {
+      if (previous) plat::Bundle::setMain(previous);
+    }
+  } restore;
+  if (plat::fileExists(built + "/Info.plist")) restore.previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  for (size_t i = 0; i < catalogue->storeList().size(); ++i) {
+    auto& entry = *catalogue->storeList()[i];
+    for (auto* box : {&entry.bigbox(), &entry.smallbox(), &entry.openbox()}) {
+      box->setWidth(std::string(i % 2 == 0 ? "9999999" : "0"));
+      box->setHeight(std::string(i % 2 == 0 ? "0" : "9999999"));
+    }
+  }
+  open();
+  centre(0);
+  screen->switchPacklist(0);
+  run(1.0);
+  ASSERT_TRUE(screen->isPackOpen());
+
+  const std::string folder = std::string(VX_BINARY_DIR) + "/screenshots/store";
+  ASSERT_TRUE(plat::makeDirectories(folder));
+  plat::Compositor compositor;
+  auto shown = compositor.renderView(*window);
+  ASSERT_TRUE(shown->savePNG(folder + "/absurd-picture-sizes.png").ok());
+  // Nothing of the boxes shows over the controls: the middle band of each
+  // control (where its picture is opaque) looks the same with the boxes and
+  // the cards hidden.
+  std::vector<plat::View*> rows = {screen->smallBoxView().get()};
+  if (screen->cardCarousel()) rows.push_back(screen->cardCarousel()->carouselView().get());
+  for (auto* row : rows) row->setHidden(true);
+  plat::Compositor bare;
+  auto without = bare.renderView(*window);
+  for (auto* row : rows) row->setHidden(false);
+  auto sameBand = [&](const plat::View& control) {
+    const plat::Rect frame = control.superview()->convertRectTo(control.frame(), window.get());
+    const double scale = shown->scale();
+    int differing = 0;
+    for (int y = int((frame.midY() - 8) * scale); y < int((frame.midY() + 8) * scale); ++y)
+      for (int x = int((frame.minX() + 12) * scale); x < int((frame.maxX() - 12) * scale); ++x)
+        differing += shown->pixelAt(x, y) == without->pixelAt(x, y) ? 0 : 1;
+    return differing;
+  };
+  EXPECT_EQ(sameBand(*screen->backButton()), 0);
+  EXPECT_EQ(sameBand(screen->purchaseBt()), 0);
+
+  const plat::Rect bounds = window->bounds();
+  auto& small = *screen->smallBoxView();
+  for (int i = 0; i < small.numberOfItems(); ++i) {
+    auto box = small.itemViewAtIndex(i);
+    ASSERT_TRUE(box);
+    SCOPED_TRACE(i);
+    EXPECT_GE(box->bounds().width(), pose::VXImageObject::kMinLength);
+    EXPECT_GE(box->bounds().height(), pose::VXImageObject::kMinLength);
+    EXPECT_LE(box->bounds().width(), bounds.width());
+    EXPECT_LE(box->bounds().height(), bounds.height());
+  }
+  // Each control is what a finger touches at its centre and near each of
+  // its edges: nothing lies over any part of it.
+  auto touched = [&](const plat::View& control) {
+    const plat::Rect frame = control.superview()->convertRectTo(control.frame(), window.get());
+    const double in = 6;
+    for (plat::Point p : {plat::Point{frame.midX(), frame.midY()}, plat::Point{frame.minX() + in, frame.midY()},
+                          plat::Point{frame.maxX() - in, frame.midY()}, plat::Point{frame.midX(), frame.minY() + in},
+                          plat::Point{frame.midX(), frame.maxY() - in}}) {
+      SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+      EXPECT_TRUE(bounds.contains(p));
+      const plat::View* hit = window->hitTest(p, nullptr);
+      EXPECT_TRUE(hit && (hit == &control || hit->isDescendantOfView(&control)));
+    }
+  };
+  touched(*screen->backButton());
+  ASSERT_FALSE(screen->purchaseBt().isHidden());
+  touched(screen->purchaseBt());
+  // A tap on the action starts the download.
+  const plat::Point action =
+      screen->purchaseBt().superview()->convertPointTo(screen->purchaseBt().center(), window.get());
+  window->sendTouches({{0, action, plat::TouchPhase::Began}});
+  run(0.05);
+  window->sendTouches({{0, action, plat::TouchPhase::Ended}});
+  run(0.5);
+  EXPECT_TRUE(screen->packDownloadView());
+  if (screen->packDownloadView()) cancelDownload();
 }
 
 }  // namespace storescreentest

@@ -1,10 +1,22 @@
 #include "store/StoreStage.h"
 
+#include <filesystem>
+
 #include "net/Reachability.h"
+#include "platform/store/AtomicFile.h"
 #include "store/VXStoreCatalogueScreens.h"
 #include "store/catalog/VXStoreInstance.h"
 
 namespace storetest {
+
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(folder))
+    files[fs::relative(item.path(), folder).string()] =
+        item.is_regular_file() ? plat::readFile(item.path().string()).value_or("<unreadable>") : "<folder>";
+  return files;
+}
 
 StoreStage::StoreStage() {
   home = std::make_shared<RecordingHome>();

@@ -32,6 +32,10 @@ class StoreCatalogueScreens;
 
 namespace storetest {
 
+// Every file and folder below `folder`, by relative path, with the file's
+// bytes ("<folder>" for a folder): what a refused download must leave as it was.
+std::map<std::string, std::string> filesBelow(const std::string& folder);
+
 class RecordingHome : public kit::VXViewController, public store::VXStoreHomeScreen {
  public:
   void showStoreNewMark(bool show) override { marks.push_back(show); }

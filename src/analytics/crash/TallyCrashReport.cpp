@@ -22,13 +22,26 @@ struct Unpacked {
   }
 };
 
+// An enum field as the integer the file holds. protobuf-c stores any varint
+// it reads into the field, so a damaged or hostile file may leave a value no
+// enumerator has; loading that through the enum type is undefined in C++.
+// The report keeps the integer, and the formatter names values it does not
+// know as unknown.
+template <typename Enum>
+std::int32_t enumValue(const Enum& field) {
+  static_assert(sizeof(Enum) == sizeof(std::int32_t), "protobuf-c enums are int-sized");
+  std::int32_t value;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
 std::optional<std::string> optionalString(const char* s) {
   return s ? std::optional<std::string>(s) : std::nullopt;
 }
 
 plat::Result<TallyCrashReportProcessorInfo> processorInfo(const Vxcrash__CrashReport__Processor* p) {
   if (!p) return invalid("Crash report is missing processor info section");
-  return TallyCrashReportProcessorInfo{p->has_encoding ? static_cast<std::int32_t>(p->encoding) : 0, p->type,
+  return TallyCrashReportProcessorInfo{p->has_encoding ? enumValue(p->encoding) : 0, p->type,
                                        p->subtype};
 }
 
@@ -77,10 +90,10 @@ plat::Result<std::unique_ptr<TallyCrashReport>> TallyCrashReport::withData(const
 
   if (!m.system_info) return invalid("Crash report is missing System Information section");
   if (!m.system_info->os_version) return invalid("Crash report is missing System Information OS version field");
-  r->systemInfo_.operatingSystem = m.system_info->has_operating_system ? m.system_info->operating_system : 3;
+  r->systemInfo_.operatingSystem = m.system_info->has_operating_system ? enumValue(m.system_info->operating_system) : 3;
   r->systemInfo_.operatingSystemVersion = m.system_info->os_version;
   r->systemInfo_.operatingSystemBuild = optionalString(m.system_info->os_build);
-  r->systemInfo_.architecture = m.system_info->architecture;
+  r->systemInfo_.architecture = enumValue(m.system_info->architecture);
   if (m.system_info->timestamp != 0) r->systemInfo_.timestamp = m.system_info->timestamp;
 
   if (m.machine_info) {

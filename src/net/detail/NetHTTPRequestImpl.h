@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/NetHTTPRequest.h"
+#include "platform/core/RunLoop.h"
 
 namespace net {
 
@@ -88,6 +89,10 @@ struct NetHTTPRequest::Impl {
   bool needsRedirect = false;
   int redirectCount = 0;
   std::optional<double> lastActivityTime;
+  // Seconds from the worker's start to the end of the exchange, on the
+  // loop's clock (0: none); its timer lives on the loop's thread only.
+  double deadline = 0;
+  std::shared_ptr<plat::Timer> deadlineTimer;
   bool haveBuiltRequestHeaders = false;
   bool callbackDelivered = false;
   bool completionPending = false;  // file work left for the worker, outside the lock

@@ -4,15 +4,15 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "platform/core/Assert.h"
 #include "platform/gfx/SanitizerSuppressions.h"
+#include "platform/core/Log.h"
 #include "platform/store/Bundle.h"
+#include "platform/store/Paths.h"
+#include "platform/store/PrivateFolder.h"
 
 namespace plat {
 
@@ -52,12 +52,12 @@ Library makeLibrary(const std::string& folder) {
   VX_ASSERT(config, "FontLibrary: fontconfig configuration could not be made");
   FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
   // A cache folder of our own keeps fontconfig from complaining on machines
-  // without a writable system one.
-  std::error_code ec;
-  std::string cache = (std::filesystem::temp_directory_path(ec) / ("vexlo-fontcache-" + std::to_string(getuid()))).string();
-  std::filesystem::create_directories(cache, ec);
-  std::string cacheConf = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + cache + "</cachedir></fontconfig>";
-  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cacheConf.c_str()), FcTrue);
+  // without a writable system one. Without a private one fontconfig reads
+  // the fonts uncached.
+  if (auto cache = FontLibrary::cacheFolder()) {
+    std::string cacheConf = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + *cache + "</cachedir></fontconfig>";
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cacheConf.c_str()), FcTrue);
+  }
   FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(lib.folder.c_str()));
   FcConfigBuildFonts(config);
   lib.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -81,6 +81,15 @@ const Library& library() {
 }
 
 }  // namespace
+
+std::optional<std::string> FontLibrary::cacheFolder() {
+  const std::string folder = Paths::shared().caches() + "/" + kCacheFolderName;
+  if (auto made = makePrivateFolder(folder); !made.ok()) {
+    logf("FontLibrary: the font cache is not kept: %@", made.error().localizedDescription());
+    return std::nullopt;
+  }
+  return folder;
+}
 
 void FontLibrary::ensureLoaded() {
   linkSanitizerSuppressions();

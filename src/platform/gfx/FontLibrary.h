@@ -4,6 +4,7 @@
 // on first use and kept for the process (one set per bundle folder).
 // Thread-safe.
 
+#include <optional>
 #include <string>
 
 typedef struct _PangoContext PangoContext;
@@ -21,6 +22,13 @@ class FontLibrary {
   static PangoContext* makeContext();
   // The folder the fonts came from.
   static std::string fontFolder();
+
+  // fontconfig's cache of the font set: a folder of the data root's caches
+  // that only this user can reach (made so when missing). Unset when what
+  // is there is another user's, open to others or a link: a cache fed by
+  // someone else is not read. Asked once per font set, when it is built.
+  static constexpr const char* kCacheFolderName = "fontconfig";
+  static std::optional<std::string> cacheFolder();
 };
 
 }  // namespace plat

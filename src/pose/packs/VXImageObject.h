@@ -18,14 +18,17 @@ class VXImageObject {
   void setWidth(Text v) { width_ = std::move(v); }
   const Text& height() const { return height_; }
   void setHeight(Text v) { height_ = std::move(v); }
-  // The sizes as numbers, in points: the leading number of the text, 0 when
-  // there is none or it is not a finite positive number, and at most
-  // `kMaxLength`. The sizes come from outside; a larger one cannot be shown
-  // whole on the screen and would cost a surface of any size to draw.
-  static constexpr double kMaxLength = 1136;
-  double widthValue() const { return lengthOf(width_); }
-  double heightValue() const { return lengthOf(height_); }
-  static double lengthOf(const Text& text);
+  // The sizes as numbers, in points, held to what a screen can show and a
+  // finger can tap: the leading number of the text, at most `most` (the
+  // screen's width or height, given by the view that shows the picture) and
+  // at least `kMinLength`; a size that is missing, no number, not finite or
+  // not positive counts as `kMinLength`. The sizes come from outside: a
+  // larger one would cover the screen's controls and cost a surface of any
+  // size to draw, a smaller one would leave nothing to see or tap.
+  static constexpr double kMinLength = 44;
+  double widthValue(double most) const { return lengthOf(width_, most); }
+  double heightValue(double most) const { return lengthOf(height_, most); }
+  static double lengthOf(const Text& text, double most);
 
  private:
   Text imageUrl_;

@@ -5,6 +5,8 @@
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
+#include "pose/packs/VXPackObject.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/catalog/VXArchiveUnpack.h"
 #include "store/catalog/VXDownloadFile.h"
@@ -142,9 +144,13 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   }
   auto unpacked = std::make_shared<plat::Result<void>>();
   std::weak_ptr<VXPackDownload> weakSelf = weak_from_this();
+  const std::string folderName = pose::VXStoreLayout::deletingPathExtension(*entry_->pack());
   queue_->run(
-      [archive = archive_, target = pose::VXStoreLayout::storeFolder(), unpacked] {
-        *unpacked = unpackArchive(archive, target);
+      [archive = archive_, target = pose::VXStoreLayout::storeFolder(), folderName, poses = packPoses(*entry_),
+       unpacked] {
+        *unpacked = unpackArchive(archive, target, folderName, [&poses](const std::string& folder) {
+          return holdsAnyOf(folder, poses);
+        });
         ::unlink(archive.c_str());
       },
       [weakSelf, unpacked] {
@@ -171,7 +177,29 @@ void VXPackDownload::didFailDownload(net::NetHTTPRequest& request) {
   plat::logf("VXDownloadPackView didFailDownload: %@", error ? error->localizedDescription() : std::string("no error"));
   packRequest_.reset();
   ::unlink(archive_.c_str());
-  itemDone(requestFailureText(error ? &*error : nullptr));
+  itemDone(requestFailureText(request));
+}
+
+std::vector<std::string> VXPackDownload::packPoses(const VXStoreObject& entry) {
+  std::vector<std::string> poses;
+  if (!entry.pack()) return poses;
+  const std::string folder = pose::VXStoreLayout::deletingPathExtension(*entry.pack()) + "/";
+  pose::VXPackObject reader;
+  reader.loadXml(pose::VXStoreLayout::packDocumentPath(*entry.pack()), entry.productId());
+  for (const auto& card : reader.cards()) {
+    const auto& path = card->pgpPath();
+    if (path && path->size() > folder.size() && path->compare(0, folder.size(), folder) == 0)
+      poses.push_back(path->substr(folder.size()));
+  }
+  return poses;
+}
+
+plat::Result<void> VXPackDownload::holdsAnyOf(const std::string& folder, const std::vector<std::string>& poses) {
+  for (const auto& pose : poses)
+    if (plat::fileExists(folder + "/" + pose)) return {};
+  return plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Refused),
+                                      poses.empty() ? "the pack's document names no pose in its folder"
+                                                    : "the archive holds none of the pack's poses");
 }
 
 void VXPackDownload::itemDone(const std::optional<std::string>& failure) {

@@ -7,10 +7,12 @@
 //
 // Each archive downloads through the request library to a file named after
 // its pack in the store folder, and is removed after its unpack, on failure
-// and on cancel. A response that is not 2xx, is empty or does not unpack is
-// a failure: no record is written. Unpacking runs on the store's unpack
-// queue; every callback arrives on the main loop. A bundle goes on past a
-// failing item and names the items that failed at the end.
+// and on cancel. An archive replaces only its pack's own folder, and only
+// when it holds nothing outside that folder and at least one of the poses
+// the pack's document names. A response that is not 2xx, is empty or does
+// not unpack so is a failure: no record is written. Unpacking runs on the
+// store's unpack queue; every callback arrives on the main loop. A bundle
+// goes on past a failing item and names the items that failed at the end.
 
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "net/NetRequestCallbacks.h"
+#include "platform/core/Result.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Value.h"
 
@@ -89,6 +92,12 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   void fetch(std::shared_ptr<VXStoreObject> entry, double timeOut);
   // Logs why the entry's pack name is refused; returns what the user is told.
   static std::string unsafePackName(const VXStoreObject& entry);
+  // The pose archives the pack's document (in the catalogue folder) names
+  // inside the pack's own folder, as paths within that folder. Main thread.
+  static std::vector<std::string> packPoses(const VXStoreObject& entry);
+  // Whether the unpacked pack folder holds at least one of them; the unpack
+  // queue asks before the folder replaces the pack's.
+  static plat::Result<void> holdsAnyOf(const std::string& folder, const std::vector<std::string>& poses);
   void didFinishDownload(net::NetHTTPRequest& request);
   void didFailDownload(net::NetHTTPRequest& request);
   void itemDone(const std::optional<std::string>& failure);

@@ -14,6 +14,7 @@ std::string storeFailureText(VXStoreFailure failure) {
     case VXStoreFailure::Unpack: return storeText("The pack could not be unpacked");
     case VXStoreFailure::Connection: return storeText("No connection");
     case VXStoreFailure::Unreachable: return storeText("The store could not be reached");
+    case VXStoreFailure::Stopped: return storeText("The download stopped. Try again.");
   }
   return kFileDoesNotExist;
 }
@@ -23,7 +24,8 @@ VXStoreFailure answerFailure(int status) {
   return VXStoreFailure::Unreadable;
 }
 
-std::string requestFailureText(const plat::Error* error, net::Reachability& reachability) {
+std::string requestFailureText(const net::NetHTTPRequest& request, net::Reachability& reachability) {
+  const auto error = request.error();
   if (!error) return storeFailureText(VXStoreFailure::Missing);
   const bool network = error->domain() == net::kNetHTTPRequestErrorDomain &&
                        (error->code() == long(net::NetRequestErrorCode::ConnectionFailure) ||
@@ -31,12 +33,13 @@ std::string requestFailureText(const plat::Error* error, net::Reachability& reac
   if (!network) return error->localizedDescription();
   // Asked only once a request failed: reading the interfaces costs a
   // system call, which a failure can afford.
-  const bool offline = reachability.internetConnectionStatus() == net::NetworkStatus::NotReachable;
-  return storeFailureText(offline ? VXStoreFailure::Connection : VXStoreFailure::Unreachable);
+  if (reachability.internetConnectionStatus() == net::NetworkStatus::NotReachable)
+    return storeFailureText(VXStoreFailure::Connection);
+  return storeFailureText(request.responseStatusCode() != 0 ? VXStoreFailure::Stopped : VXStoreFailure::Unreachable);
 }
 
-std::string requestFailureText(const plat::Error* error) {
-  return requestFailureText(error, net::Reachability::sharedReachability());
+std::string requestFailureText(const net::NetHTTPRequest& request) {
+  return requestFailureText(request, net::Reachability::sharedReachability());
 }
 
 }  // namespace store

@@ -6,12 +6,10 @@
 
 #include <string>
 
-namespace plat {
-class Error;
-}
 namespace net {
+class NetHTTPRequest;
 class Reachability;
-}
+}  // namespace net
 
 namespace store {
 
@@ -22,7 +20,8 @@ enum class VXStoreFailure : int {
   Unreadable,  // the server's answer or the catalogue document cannot be used
   Unpack,      // the pack's archive cannot be unpacked into its folder
   Connection,  // the connection failed or timed out while this machine has no network
-  Unreachable, // the connection failed or timed out although the network is up
+  Unreachable, // the connection failed or timed out before the server answered, the network being up
+  Stopped,     // the connection was cut or timed out after the server began to answer
 };
 
 // The user's words for `failure`.
@@ -33,12 +32,14 @@ std::string storeFailureText(VXStoreFailure failure);
 VXStoreFailure answerFailure(int status);
 
 // The user's words for a failed request: a connection that failed or timed
-// out is "No connection" when `reachability` finds no network, else the
-// store could not be reached (a server name that does not resolve, a server
-// that is down); other errors (a cancel, too many redirects) keep the
-// request's own description. Without an error the file is missing.
-std::string requestFailureText(const plat::Error* error, net::Reachability& reachability);
+// out is "No connection" when `reachability` finds no network; else, when
+// the server had begun its answer (a reset or a cut in the middle of a
+// download, a trickle that ran past the deadline), the download stopped;
+// else the store could not be reached (a server name that does not resolve,
+// a server that is down). Other errors (a cancel, too many redirects) keep
+// the request's own description. Without an error the file is missing.
+std::string requestFailureText(const net::NetHTTPRequest& request, net::Reachability& reachability);
 // The same, asking the shared reachability.
-std::string requestFailureText(const plat::Error* error);
+std::string requestFailureText(const net::NetHTTPRequest& request);
 
 }  // namespace store

@@ -53,13 +53,25 @@ bool hasNewLastModified() {
   return v && !v->empty();
 }
 
-// The product ids a bundle's pack list names; runs on the unpack queue.
-std::vector<std::string> readPackList(const std::string& pack) {
-  auto path = pose::VXStoreLayout::packDocumentPath(pack);
-  if (!path) return {};
+// The product ids a bundle's pack list in `folder` names; runs on the
+// unpack queue.
+std::vector<std::string> readPackList(const std::string& folder, const std::string& pack) {
+  if (!pose::VXStoreLayout::isPlainFileName(pack)) return {};
   pose::VXPosePack list;
-  list.loadXml(*path);
+  list.loadXml(folder + "/" + pack);
   return list.packIds().value_or(std::vector<std::string>{});
+}
+
+// A catalogue is taken whole or not at all: the document of an unpacked
+// catalogue folder must parse to its end, its bundles' pack lists read from
+// the same folder, before the folder takes the place of the catalogue's.
+// Runs on the unpack queue.
+plat::Result<void> readsWhole(const std::string& folder, const std::string& curlang) {
+  auto bytes = plat::readFile(folder + "/store.html");
+  if (!bytes) return plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Refused),
+                                                  "the archive holds no store.html");
+  VXStoreDocument document(curlang, [folder](const std::string& pack) { return readPackList(folder, pack); });
+  return document.parse(*bytes);
 }
 
 }  // namespace
@@ -100,7 +112,8 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServ
 VXStoreInstance::VXStoreInstance(std::string contentServer, std::string curlang, plat::RunLoop& loop)
     : loop_(loop),
       contentServer_(std::move(contentServer)),
-      document_(std::move(curlang), readPackList),
+      document_(std::move(curlang),
+                [](const std::string& pack) { return readPackList(pose::VXStoreLayout::catalogueFolder(), pack); }),
       unpackQueue_(std::make_shared<VXUnpackQueue>(loop)) {}
 
 VXStoreInstance::~VXStoreInstance() {
@@ -171,13 +184,16 @@ void VXStoreInstance::parseStoreList(const std::string& path) {
 
 void VXStoreInstance::parsed(VXStoreList list, std::string langContent, std::optional<std::string> error,
                              VXStoreFailure failure) {
-  document_.setStoreList(std::move(list));
-  document_.setLangContent(std::move(langContent));
   if (error && !error->empty()) {
+    // Nothing of a refused document is kept: the entries read before the
+    // fault would offer a catalogue that is not the server's.
     plat::logf("VXStoreInstance: the catalogue document was not read: %@", *error);
+    catalogueFailed_ = true;
     parseStoreXmlFinised(storeFailureText(failure));
     return;
   }
+  document_.setStoreList(std::move(list));
+  document_.setLangContent(std::move(langContent));
   moveOwnedToEnd(storeList(), VXDownloadRecords::all());
   parseStoreXmlFinised(std::nullopt);
 }
@@ -289,14 +305,17 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
   const int status = request.responseStatusCode();
   if (!isSuccessStatus(status) || downloadedFileSize(path) <= 0) {
     plat::logf("VXStoreInstance: the catalogue request answered %d with no archive", status);
+    if (!review) catalogueFailed_ = true;
     parseStoreXmlFinised(storeFailureText(answerFailure(status)));
     ::unlink(path.c_str());
     if (!review && storeList().empty()) parserLocalStoreXml();
     done();
     return;
   }
-  if (!endsWith(path, "zip") ||
-      (!review && !lastModifiedMissing_ && !hasNewLastModified() && plat::fileExists(storeDocumentPath()))) {
+  // After a failure the archive is unpacked whatever its date says: the
+  // catalogue in hand may be the one that failed.
+  if (!endsWith(path, "zip") || (!review && !catalogueFailed_ && !lastModifiedMissing_ && !hasNewLastModified() &&
+                                 plat::fileExists(storeDocumentPath()))) {
     ::unlink(path.c_str());
     done();
     return;
@@ -305,8 +324,9 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
   auto result = std::make_shared<plat::Result<void>>();
   std::weak_ptr<VXStoreInstance> weak = weak_from_this();
   unpackQueue_->run(
-      [path, result] {
-        *result = unpackArchive(path, pose::VXStoreLayout::storeFolder());
+      [path, result, curlang = document_.curlang()] {
+        *result = unpackArchive(path, pose::VXStoreLayout::storeFolder(), pose::VXStoreLayout::kCatalogueFolderName,
+                                [&curlang](const std::string& folder) { return readsWhole(folder, curlang); });
         if (::unlink(path.c_str()) != 0 && result->ok())
           *result = plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Folder),
                                                  "the archive could not be removed");
@@ -321,6 +341,7 @@ void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result
   const bool review = which == Catalogue::Review;
   if (!result.ok()) {
     plat::logf("VXStoreInstance unpack failed: %@", result.error().localizedDescription());
+    if (!review) catalogueFailed_ = true;
     parseStoreXmlFinised(storeFailureText(VXStoreFailure::Unreadable));
     if (!review && storeList().empty()) parserLocalStoreXml();
     if (!review) finishedDownload();
@@ -329,6 +350,7 @@ void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result
   auto& defaults = plat::UserDefaults::standard();
   defaults.setObject(plat::Value(plat::Date{loop_.clock().wallNow()}), kDownloadDateKey);
   (void)defaults.synchronize();
+  if (!review) catalogueFailed_ = false;
   if (review) {
     parseStoreList(storeDocumentPath());
     isReloadStoreXml_ = false;
@@ -346,9 +368,11 @@ void VXStoreInstance::didFailDownload(net::NetHTTPRequest& request) {
   auto error = request.error();
   plat::logf("didFailDownload = %@", error ? error->localizedDescription() : std::string());
   ::unlink(request.downloadDestinationPath().c_str());
+  const bool normal = &request == request_.get();
+  if (normal) catalogueFailed_ = true;
   if (storeList().empty()) parserLocalStoreXml();
-  if (&request == request_.get()) finishedDownload();
-  if (error) parseStoreXmlFinised(requestFailureText(&*error));
+  if (normal) finishedDownload();
+  if (error) parseStoreXmlFinised(requestFailureText(request));
 }
 
 void VXStoreInstance::finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request) {

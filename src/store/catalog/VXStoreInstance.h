@@ -9,6 +9,10 @@
 // replace the normal one on demand. It also answers the pose side's
 // catalogue interface (entries and pack downloads).
 //
+// A catalogue is taken whole or not at all: a downloaded archive replaces
+// the catalogue folder only when its document parses to the end, and a
+// document that does not leaves the entries as they were.
+//
 // Requests, timers and reports run on the main loop; unpacking and parsing
 // run on a serial queue of their own, and their results come back to the
 // main loop, so the screens never wait on a large archive.
@@ -87,6 +91,10 @@ class VXStoreInstance : public pose::StoreCatalogue,
   void downloadReviewStore();
   void applicationWillEnterForeground();
   bool isReadyingStoreData() const { return isDownloading_; }
+  // The last normal catalogue failed: its request, its answer, its archive
+  // or its document (the one on disk included). Entering the store then
+  // fetches it again; a catalogue that arrives whole clears it.
+  bool isFailedStoreData() const { return catalogueFailed_; }
   bool isLoadingXml() const;
   bool isReloadStoreXml() const { return isReloadStoreXml_; }
   void setIsReloadStoreXml(bool on) { isReloadStoreXml_ = on; }
@@ -131,6 +139,7 @@ class VXStoreInstance : public pose::StoreCatalogue,
   bool unpacking_ = false;
   bool isDownloading_ = false;
   bool isReloadStoreXml_ = false;
+  bool catalogueFailed_ = false;
   // The last catalogue response carried no Last-Modified: nothing tells old
   // from new, so its archive is unpacked.
   bool lastModifiedMissing_ = false;

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "CrashReportFixture.h"
+#include "analytics/crash/TallyCrashReportTextFormatter.h"
+#include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
 
 namespace crash = analytics::crash;
 
@@ -79,6 +82,37 @@ TEST(TallyCrashReport, ErrorTable) {
   auto ok = crash::TallyCrashReport::withData(f.bytes());
   ASSERT_TRUE(ok);
   EXPECT_EQ((*ok)->machExceptionInfo()->codes.size(), 255u);
+}
+
+// Crash files found by fuzzing, kept among the fuzz target's seeds: an
+// operating system or architecture value no enumerator has is kept as the
+// integer the file holds (the text names it unknown), instead of being
+// loaded through the enum type.
+TEST(TallyCrashReport, FieldsOutsideTheirEnumsAreKeptAsIntegers) {
+  struct Case {
+    const char* file;
+    std::int32_t operatingSystem, architecture;
+  };
+  // The file's varints cut to 32 bits, as protobuf-c stores them: an
+  // operating system of 11729240658 and an architecture of 3944612434; the
+  // other field keeps its default (unknown).
+  const Case cases[] = {
+      {"os_out_of_range.vxcrash", -1155661230, 6},
+      {"architecture_out_of_range.vxcrash", 3, -350354862},
+  };
+  plat::LogCapture quiet;  // the formatter logs per frame
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto bytes = plat::readFile(std::string(VX_SOURCE_DIR) + "/fuzz/seeds/crash_report/" + c.file);
+    ASSERT_TRUE(bytes);
+    auto report = crash::TallyCrashReport::withData(*bytes);
+    ASSERT_TRUE(report) << report.error().localizedDescription();
+    EXPECT_EQ((*report)->systemInfo().operatingSystem, c.operatingSystem);
+    EXPECT_EQ((*report)->systemInfo().architecture, c.architecture);
+    auto text = crash::TallyCrashReportTextFormatter::stringValueForCrashReport(
+        **report, crash::TallyCrashReportTextFormatter::TextFormat::iOS);
+    EXPECT_NE(text.find("Unknown"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

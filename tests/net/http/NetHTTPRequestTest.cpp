@@ -15,6 +15,7 @@
 #include "platform/core/PendingWork.h"
 #include "platform/net/HttpCookie.h"
 #include "platform/net/LoopbackListener.h"
+#include "platform/net/UrlRequest.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/TlsTestIdentity.h"
 #include "net/http/RequestHarness.h"
@@ -237,6 +238,53 @@ TEST_F(NetHTTPRequestTest, TimeOutOnStallButNotOnSlowTrickle) {
       r.setTimeOutSeconds(0.5);
     });
     EXPECT_EQ(rec->code(), c.code) << c.path;
+  }
+}
+
+// The deadline bounds the whole exchange on the clock of the request's loop,
+// however busy the server keeps the line: a byte every 50 ms never looks
+// idle, and an answer held back never comes, but either request fails as
+// timed out once the virtual clock reaches its deadline, not before, and
+// leaves no partial file. Every request has the program's deadline unless
+// told otherwise.
+TEST_F(NetHTTPRequestTest, TheDeadlineEndsATricklingOrSilentExchange) {
+  auto trickle = LoopbackResponse::endlessBody();
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  LoopbackResponse held = LoopbackResponse::text("late");
+  held.hold = true;
+  server.route("/drip", trickle);
+  server.route("/held", held);
+  struct Case {
+    const char* path;
+    double deadline;  // 0: the default
+  } cases[] = {{"/drip", 0}, {"/held", 40}};
+  vxtest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    rec = std::make_shared<Recorder>();
+    auto req = nettest::makeRequest(server.url(c.path), rec);
+    EXPECT_EQ(req->deadline(), plat::kUrlExchangeDeadline);
+    if (c.deadline > 0) req->setDeadline(c.deadline);
+    const double deadline = req->deadline();
+    req->setTimeOutSeconds(0);
+    const std::string dest = dir.file("partial.bin");
+    req->setDownloadDestinationPath(dest);
+    req->startAsynchronous();
+    ASSERT_TRUE(loop().runUntil([&] { return req->totalBytesRead() >= 3 || server.heldNow() > 0; }, 10));
+    loop().advance(deadline - 1);
+    loop().runUntil([] { return false; }, 0.1);
+    EXPECT_FALSE(rec->done()) << "failed before its deadline";
+    loop().advance(1);
+    ASSERT_TRUE(loop().runUntil([&] { return rec->done(); }, 10));
+    EXPECT_EQ(rec->code(), long(net::NetRequestErrorCode::RequestTimedOut));
+    EXPECT_EQ(rec->error->localizedDescription(), "The request timed out");
+    ASSERT_TRUE(loop().runUntil([&] { return req->isFinished(); }, 10));
+    NetHTTPRequest::sharedRequestQueue().waitUntilAllOperationsAreFinished();
+    loop().runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(rec->failed + rec->finished, 1);
+    EXPECT_EQ(readFile(dest), "<none>") << "the partial download is removed";
+    server.releaseHeld();
   }
 }
 
