@@ -9,7 +9,6 @@
 #include "app/VXBackgroundMusic.h"
 #include "app/VXMainPageViewController.h"
 #include "app/VXNewVersionCheck.h"
-#include "app/VXOpenURLRouter.h"
 #include "kit/RatePrompt.h"
 #include "kit/VXCustomAlterView.h"
 #include "kit/VXScreenRouter.h"
@@ -44,7 +43,6 @@ VXAppDelegate::VXAppDelegate(VXAppServices services)
                                                services_.musicPlayer);
   versionCheck_ = std::make_unique<VXNewVersionCheck>(
       appId_, services_.releaseNotes, [this](const std::string& message) { showNewVersionAlert(message); });
-  router_ = std::make_unique<VXOpenURLRouter>(services_.sharing);
   services_.sharing->setCameraOnTop([this] { return cameraOnTop(); });
   gShared = this;
   kit::VXAppDelegateServices::setShared(this);
@@ -215,8 +213,9 @@ std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps(plat
 
 void VXAppDelegate::didReceiveMemoryWarning(plat::Application&) { services_.imageCache->removeAll(false); }
 
+// A URL no sharing service takes is accepted and ignored.
 bool VXAppDelegate::openURL(plat::Application&, const std::string& url, const std::string&) {
-  return router_->openURL(url);
+  return services_.sharing->handleOpenURL(url).value_or(true);
 }
 
 bool VXAppDelegate::cameraOnTop() const {

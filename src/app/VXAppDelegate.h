@@ -26,7 +26,6 @@ namespace app {
 class VXBackgroundMusic;
 class VXMainPageViewController;
 class VXNewVersionCheck;
-class VXOpenURLRouter;
 class VXAppScreenRouter;
 
 class VXAppDelegate : public plat::ApplicationDelegate,
@@ -104,7 +103,6 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   std::shared_ptr<VXMainPageViewController> home_;
   std::unique_ptr<VXBackgroundMusic> music_;
   std::unique_ptr<VXNewVersionCheck> versionCheck_;
-  std::unique_ptr<VXOpenURLRouter> router_;
   std::unique_ptr<VXAppScreenRouter> screenRouter_;
   plat::DelayedCall pendingCheck_;
 };

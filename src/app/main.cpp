@@ -11,6 +11,7 @@
 #include "app/VXProgram.h"
 #include "platform/core/LogFile.h"
 #include "platform/core/Value.h"
+#include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -57,6 +58,12 @@ void printUsage() {
       "  VEXLO_ALBUM            the photo album folder\n"
       "  LP_NUM_THREADS         render threads of the software GPU; when unset\n"
       "                         vexlo sets it to half the cores, 1 to 4\n");
+  std::printf(
+      "\n"
+      "Pictures (the camera picture, album photos, downloaded pictures) are PNG\n"
+      "or JPEG files of at most %d MB and %d x %d pixels; a JPEG shows upright\n"
+      "by its Exif orientation, and only when it decodes whole.\n",
+      int(plat::Image::kMaxFileBytes >> 20), plat::Image::kMaxDimension, plat::Image::kMaxDimension);
 }
 
 

@@ -12,6 +12,7 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXMessageBoxMotion.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -24,7 +25,6 @@
 
 namespace camera {
 
-using detail::bundleName;
 using detail::cameraText;
 
 namespace {
@@ -173,14 +173,22 @@ void VXCameraResultScreen::writePhoto() {
                                            [error](VXCameraResultScreen& self) { self.savePhotoFinish(error); });
 }
 
+// A failed save says why in the box the tap opened, closable as before:
+// the file system's own reason ("No space left on device") and the album
+// folder it could not write, where the phone pointed to its privacy
+// settings. The log gets the whole error, the photo's file included.
 void VXCameraResultScreen::savePhotoFinish(const std::optional<plat::Error>& error) {
-  if (error)
-    services_.progress->updateMessage(
-        plat::format(cameraText("Couldn't save photos. Please go to iOS Settings > Privacy > Photos, to allow %@ to save "
-                                "photos to your library."),
-                     bundleName()),
-        true);
-  else services_.progress->progressFinished();
+  if (!error) {
+    services_.progress->progressFinished();
+    return;
+  }
+  plat::Log::write("VXCameraResultScreen: the photo was not saved: " + error->localizedDescription());
+  const auto reason = error->userInfo().find(plat::kLocalizedFailureReasonKey);
+  const bool hasReason = reason != error->userInfo().end() && reason->second.isString();
+  services_.progress->updateMessage(plat::format(cameraText("Couldn't save photos to %@: %@."),
+                                                 services_.album->folder(),
+                                                 hasReason ? reason->second.asString() : error->localizedDescription()),
+                                    true);
 }
 
 void VXCameraResultScreen::shareToSocial() {

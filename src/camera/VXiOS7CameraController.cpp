@@ -384,7 +384,7 @@ void VXiOS7CameraController::showCameraProblem() {
   const std::string problem = stillCamera_->inputCamera()->frameSource()->takeProblem();
   if (problem.empty()) return;
   kit::VXCommonClass::alertWithMessage(
-      plat::format(plat::Bundle::main().localizedString("The camera picture could not be shown: %@", ""), problem), "");
+      plat::format(plat::Bundle::main().localizedString("The camera picture could not be shown. %@", ""), problem), "");
 }
 
 void VXiOS7CameraController::switchFlashMode(VXFlashMode mode, VXFlashMode prevmode) {

@@ -19,6 +19,7 @@
 #include "net/NetHTTPRequest.h"
 #include "net/detail/NetHTTPRequestImpl.h"
 #include "platform/core/Format.h"
+#include "platform/net/UrlRedirectRule.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
 
@@ -206,8 +207,11 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
         d_->postLength = 0;
         d_->requestHeaders.clear();
       }
-      bool sameOrigin = next->hostName() == d_->url->hostName() && next->port() == d_->url->port() &&
-                        next->scheme() == d_->url->scheme();
+      bool sameOrigin = plat::UrlRedirectRule::sameOrigin(*next, *d_->url);
+      bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
+      // A body goes only where its caller sent it: to another origin the
+      // redirect is not followed, and the caller gets the 3xx as the answer.
+      if (!sameOrigin && carriesBody) return false;
       if (!sameOrigin) {
         // The caller's credentials were meant for the first host only.
         d_->requestHeaders.remove("Authorization");

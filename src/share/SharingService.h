@@ -31,12 +31,12 @@ class SharingService {
  public:
   virtual ~SharingService() = default;
 
-  // The launch step of every photo service, in the order they were
-  // registered (Dropbox's session, Flickr's check of a stored sign-in,
-  // Tumblr's consumer key).
+  // The launch step of the photo services: Dropbox's session, Flickr's
+  // check of a stored sign-in, Tumblr's consumer key.
   virtual void startServices() = 0;
   // A callback URL goes to the photo service whose prefix begins it: that
-  // service's answer; none when no service takes such URLs.
+  // service's answer; none when no service takes such URLs (the shell
+  // accepts and ignores those).
   virtual std::optional<bool> handleOpenURL(const std::string& url) = 0;
   // Whether the camera screen is on top, asked before a finished sign-in
   // resumes its share; the shell sets it (and clears it before it goes).

@@ -8,7 +8,6 @@
 #include "share/ShareProgressService.h"
 #include "share/VXShareFailure.h"
 #include "share/VXShareObject.h"
-#include "share/dropbox/DRConstants.h"
 #include "share/dropbox/DRMetadata.h"
 #include "share/dropbox/DRRestClient.h"
 #include "share/dropbox/DRSession.h"
@@ -23,6 +22,13 @@ VXDropboxShareRoad::~VXDropboxShareRoad() { cancel(); }
 
 void VXDropboxShareRoad::cancel() {
   if (restClient_) restClient_->cancelAllRequests();
+  releaseUploadFile();
+}
+
+void VXDropboxShareRoad::releaseUploadFile() {
+  if (!holdsUploadFile_) return;
+  holdsUploadFile_ = false;
+  VXShareObject::deleteUploadImageFile();
 }
 
 bool VXDropboxShareRoad::isUnderWay() const { return restClient_ && restClient_->requestCount() > 0; }
@@ -61,22 +67,24 @@ void VXDropboxShareRoad::uploadImageFile(VXShareObject& object, const std::share
     object.progress().updateMessage(path.error().localizedDescription(), true);
     return;
   }
+  holdsUploadFile_ = true;
   restClient(session)->uploadFile("Vexlo.jpg", "/", std::nullopt, *path);
 }
 
 void VXDropboxShareRoad::uploadedFile(dropbox::DRRestClient&, const std::string&, const std::string&,
                                       const dropbox::DRMetadata& metadata) {
   plat::logf("File uploaded successfully to path: %@", metadata.path());
+  releaseUploadFile();
   if (auto object = object_.lock()) object->progress().progressFinished();
 }
 
 void VXDropboxShareRoad::uploadFileFailedWithError(dropbox::DRRestClient&, const plat::Error& error) {
+  releaseUploadFile();
   auto object = object_.lock();
-  if (object) object->deleteUploadImageFile();
   // The error's user info may hold request details: the log keeps only text, domain and code.
   const std::string message =
       VXShareFailure::report("VXDropboxShareRoad", "File upload", "Dropbox", VXShareStep::Upload, error);
-  if (dropbox::DRIsAuthorizationFailure(error)) {
+  if (VXShareFailure::isRefusedSignIn(error)) {
     if (auto session = clientSession_.lock()) session->unlinkAll();
   }
   if (object) object->progress().updateMessage(message, true);

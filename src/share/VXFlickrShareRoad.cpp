@@ -142,8 +142,7 @@ void VXFlickrShareRoad::didFailWithError(flickr::FKFlickrAPIRequest& request, co
     kit::VXCommonClass::alertWithMessage(VXShareFailure::sentence("Flickr", VXShareStep::SignIn, error), "");
   if (step != kUploadImageStep) return;
   // A token the service refuses is forgotten, so the next share signs in again.
-  if (error.domain() == flickr::kFKFlickrAPIServiceErrorDomain && VXShareFailure::isRefusedSignIn(error))
-    signIn_->setAndStoreFlickrAuthToken("", "");
+  if (VXShareFailure::isRefusedSignIn(error)) signIn_->setAndStoreFlickrAuthToken("", "");
   failUpload(VXShareFailure::sentence("Flickr", VXShareStep::Upload, error));
 }
 

@@ -10,10 +10,11 @@
 #include "share/flickr/FKFlickrAPIRequest.h"
 #include "share/flickr/FKUtilities.h"
 
-// A failed launch check forgets the stored pair only when the service itself
-// refused the token (an error of its own domain); a check that never got an
-// answer (offline, time-out, a page that is not the service's) keeps it, so
-// a start without a network does not sign the user out.
+// A failed launch check forgets the stored pair only when the service
+// refused the token (HTTP 401 or its invalid-token verdict); any other
+// failure (offline, time-out, a page that is not the service's, a service
+// that is down) keeps it, so a start without a network does not sign the
+// user out.
 
 namespace share {
 
@@ -77,7 +78,27 @@ bool VXFlickrSignIn::hasAccessToken() {
 
 const std::string& VXFlickrSignIn::sessionInfo() { return flickrRequest()->sessionInfo(); }
 
-void VXFlickrSignIn::setSessionInfo(const std::string& step) { flickrRequest()->setSessionInfo(step); }
+void VXFlickrSignIn::checkStoredToken() {
+  if (flickrContext()->OAuthToken().empty()) return;
+  flickrRequest()->setSessionInfo(kCheckTokenStep);
+  (void)callAPIMethodWithGET("flickr.test.login");
+}
+
+bool VXFlickrSignIn::handleOpenURL(const std::string& url) {
+  if (!sessionInfo().empty()) {
+    plat::Log::write("Already running some other request");
+    return true;
+  }
+  std::string token, verifier;
+  if (!extractOAuthCallback(url, token, verifier)) {
+    // The query may carry a token and verifier: only the address before it is logged.
+    plat::logf("Cannot obtain token/secret from URL: %@", url.substr(0, url.find('?')));
+    return false;
+  }
+  flickrRequest()->setSessionInfo(kGetAccessTokenStep);
+  (void)fetchOAuthAccessToken(token, verifier);
+  return true;
+}
 
 bool VXFlickrSignIn::callAPIMethodWithGET(const std::string& method) {
   if (flickrRequest()->callAPIMethodWithGET(method)) return true;
@@ -86,10 +107,9 @@ bool VXFlickrSignIn::callAPIMethodWithGET(const std::string& method) {
   return false;
 }
 
-bool VXFlickrSignIn::extractOAuthCallback(const std::string& url, const std::string& callbackBase, std::string& token,
-                                          std::string& verifier) {
+bool VXFlickrSignIn::extractOAuthCallback(const std::string& url, std::string& token, std::string& verifier) {
   std::string foundToken, foundVerifier;
-  if (!flickr::FKExtractOAuthCallback(url, callbackBase, &foundToken, &foundVerifier)) return false;
+  if (!flickr::FKExtractOAuthCallback(url, kFlickrCallbackURL, &foundToken, &foundVerifier)) return false;
   if (pendingRequestToken_.empty()) {
     plat::Log::write("VXFlickrSignIn: no sign-in is waiting for a callback");
     return false;
@@ -134,8 +154,7 @@ void VXFlickrSignIn::didCompleteWithResponse(flickr::FKFlickrAPIRequest& request
 
 void VXFlickrSignIn::didFailWithError(flickr::FKFlickrAPIRequest& request, const plat::Error& error) {
   const std::string step = request.sessionInfo();
-  if (step == kCheckTokenStep && error.domain() == flickr::kFKFlickrAPIServiceErrorDomain)
-    setAndStoreFlickrAuthToken("", "");
+  if (step == kCheckTokenStep && VXShareFailure::isRefusedSignIn(error)) setAndStoreFlickrAuthToken("", "");
   request.setSessionInfo("");
   const std::string message = VXShareFailure::report("VXFlickrSignIn", step, "Flickr", VXShareStep::SignIn, error);
   kit::VXCommonClass::alertWithMessage(message, "");

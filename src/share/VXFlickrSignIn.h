@@ -45,6 +45,17 @@ class VXFlickrSignIn final : public flickr::FKFlickrAPIRequestDelegate,
   // Stops the application's request and forgets the pair.
   void cancelAction();
 
+  // The launch step: a stored token is checked with "flickr.test.login".
+  // Only the service's refusal of it forgets the pair (see the .cpp).
+  void checkStoredToken();
+  // A "vivoruvi://" callback URL, and the answer the platform gets. While
+  // the request runs a callback is answered YES and ignored; one that
+  // carries no token and verifier of the sign-in this process started is
+  // refused (logged without its query, which may hold them); otherwise the
+  // token is exchanged for an access token, after which the share resumes
+  // while the camera screen is on top.
+  bool handleOpenURL(const std::string& url);
+
   // The share road got `requestToken` and sends the user to the sign-in page.
   void beginSignIn(const std::string& requestToken, const std::string& secret);
   // Whether the context holds an access token, not the request token of a
@@ -53,15 +64,6 @@ class VXFlickrSignIn final : public flickr::FKFlickrAPIRequestDelegate,
   bool hasAccessToken();
   // The tag of the application's request ("" when idle).
   const std::string& sessionInfo();
-  void setSessionInfo(const std::string& step);
-  // Starts a REST call by GET; false, and the request idle, when it cannot start.
-  bool callAPIMethodWithGET(const std::string& method);
-  // Token and verifier of a callback URL for the sign-in this process
-  // started; false for any other URL.
-  bool extractOAuthCallback(const std::string& url, const std::string& callbackBase, std::string& token,
-                            std::string& verifier);
-  // Starts the exchange; false, and the request idle, when it cannot start.
-  bool fetchOAuthAccessToken(const std::string& token, const std::string& verifier);
 
   void didCompleteWithResponse(flickr::FKFlickrAPIRequest&, const plat::Dictionary& response) override;
   void didFailWithError(flickr::FKFlickrAPIRequest&, const plat::Error& error) override;
@@ -71,6 +73,13 @@ class VXFlickrSignIn final : public flickr::FKFlickrAPIRequestDelegate,
 
  private:
   explicit VXFlickrSignIn(std::function<void()> resumeShare);
+  // Token and verifier of a callback URL for the sign-in this process
+  // started; false for any other URL.
+  bool extractOAuthCallback(const std::string& url, std::string& token, std::string& verifier);
+  // Start their call; false, and the request idle, when it cannot start.
+  bool callAPIMethodWithGET(const std::string& method);
+  bool fetchOAuthAccessToken(const std::string& token, const std::string& verifier);
+
   std::function<void()> resumeShare_;
   std::function<bool()> cameraOnTop_;
   std::shared_ptr<flickr::FKFlickrAPIContext> context_;

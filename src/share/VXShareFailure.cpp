@@ -1,13 +1,11 @@
 #include "share/VXShareFailure.h"
 
-#include <array>
 #include <optional>
 
 #include "kit/VXCommonClass.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
-#include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/net/UrlReplyCollector.h"
 #include "platform/store/Bundle.h"
@@ -17,9 +15,21 @@
 #include "share/tumblr/TBTumblrAuthenticator.h"
 
 // The errors of the three services come in a handful of shapes: the
-// engine's (`kUrlErrorDomain`, maybe below a service's own), the Flickr
-// request's codes, and HTTP statuses as codes in the Dropbox and Tumblr
-// domains. Each is sorted into one kind, and each kind has one sentence.
+// engine's (`kUrlErrorDomain`, maybe below a service's own), HTTP statuses
+// (the code of a Dropbox or Tumblr error, a key of a Flickr request's), the
+// Flickr request's own codes and the service's verdicts. One table sorts
+// them by what happened, the same for every service:
+//
+//   the engine could not connect or find the host    -> Unreachable
+//   the engine's deadline or time-out                 -> TimedOut
+//   a reply too large, malformed or redirected away   -> Unusable
+//   a redirect to another origin that the request may
+//   not follow with its body or signature             -> RedirectedAway
+//   HTTP 401, or the service's invalid-token verdict  -> Refused (the token goes)
+//   HTTP 5xx                                          -> ServiceDown
+//   another refusal of the request (4xx, a verdict)   -> Rejected
+//
+// and each kind has one sentence, which names the service, never a host.
 
 namespace share {
 
@@ -31,7 +41,7 @@ enum class Kind : std::uint8_t {
   Insecure,
   Refused,
   Rejected,
-  Unreadable,
+  Unusable,
   RedirectedAway,
   ServiceDown,
   Cancelled,
@@ -40,34 +50,71 @@ enum class Kind : std::uint8_t {
 
 // Flickr's own codes for a bad signature, a missing or refused token and
 // missing permissions.
-constexpr std::array<long, 5> kFlickrRefusedCodes = {96, 97, 98, 99, 100};
+constexpr long kFlickrRefusedCodes[] = {96, 97, 98, 99, 100};
 
-bool isStatus(const plat::Error& e, long low, long high) { return e.code() >= low && e.code() <= high; }
+bool between(long value, long low, long high) { return value >= low && value <= high; }
 
-std::optional<Kind> kindOf(const plat::Error& e) {
-  const std::string& domain = e.domain();
-  if (domain == plat::kUrlErrorDomain) {
-    switch (e.code()) {
-      case plat::UrlErrorCancelled: return Kind::Cancelled;
-      case plat::UrlErrorTimedOut: return Kind::TimedOut;
-      case plat::UrlErrorCannotFindHost:
-      case plat::UrlErrorCannotConnectToHost:
-      case plat::UrlErrorNetworkConnectionLost: return Kind::Unreachable;
-      case plat::UrlErrorBadServerResponse: return Kind::Unreadable;
-      case plat::UrlErrorRedirectToOtherOrigin: return Kind::RedirectedAway;
-      case plat::UrlErrorUserCancelledAuthentication: return Kind::Refused;
-      default: break;
-    }
-    if (isStatus(e, -1206, -1200)) return Kind::Insecure;
+std::optional<Kind> engineKind(const plat::Error& e) {
+  switch (e.code()) {
+    case plat::UrlErrorCancelled: return Kind::Cancelled;
+    case plat::UrlErrorTimedOut: return Kind::TimedOut;
+    case plat::UrlErrorCannotFindHost:
+    case plat::UrlErrorCannotConnectToHost:
+    case plat::UrlErrorNetworkConnectionLost: return Kind::Unreachable;
+    case plat::UrlErrorBadServerResponse:
+    case plat::UrlErrorHttpTooManyRedirects:
+    case plat::UrlErrorDataLengthExceedsMaximum: return Kind::Unusable;
+    case plat::UrlErrorRedirectToOtherOrigin: return Kind::RedirectedAway;
+    case plat::UrlErrorUserCancelledAuthentication: return Kind::Refused;
+    default: break;
+  }
+  if (between(e.code(), -1206, -1200)) return Kind::Insecure;
+  return std::nullopt;
+}
+
+bool carriesStatusAsCode(const std::string& domain) {
+  return domain == dropbox::kDRErrorDomain || domain == tumblr::kTBRequestFailedDomain ||
+         domain == tumblr::kTBAuthenticationFailedDomain;
+}
+
+// The HTTP status the error reports, if it reports one.
+std::optional<long> httpStatus(const plat::Error& e) {
+  if (carriesStatusAsCode(e.domain())) {
+    if (between(e.code(), 100, 599)) return e.code();
     return std::nullopt;
   }
+  auto found = e.userInfo().find(flickr::kFKHTTPStatusCodeKey);
+  if (found != e.userInfo().end() && found->second.isNumber()) return long(found->second.asInt());
+  return std::nullopt;
+}
+
+std::optional<Kind> statusKind(long status) {
+  if (status == 401) return Kind::Refused;
+  if (between(status, 500, 599)) return Kind::ServiceDown;
+  return std::nullopt;
+}
+
+std::string stringValue(const plat::Error& e, const char* key) {
+  auto found = e.userInfo().find(key);
+  return found != e.userInfo().end() && found->second.isString() ? found->second.asString() : std::string();
+}
+
+// What the service (or its client) said, when neither the engine nor the
+// HTTP status decided.
+std::optional<Kind> serviceKind(const plat::Error& e) {
+  const std::string& domain = e.domain();
   if (domain == flickr::kFKFlickrAPIRequestErrorDomain) {
     switch (e.code()) {
       case flickr::FKFlickrAPIRequestTimeoutError: return Kind::TimedOut;
-      case flickr::FKFlickrAPIRequestOAuthError: return Kind::Refused;
-      case flickr::FKFlickrAPIRequestFaultyXMLResponseError: return Kind::Unreadable;
+      case flickr::FKFlickrAPIRequestConnectionError: return Kind::Unreachable;
+      case flickr::FKFlickrAPIRequestFaultyXMLResponseError: return Kind::Unusable;
       case flickr::FKFlickrAPIRequestRedirectedAwayError: return Kind::RedirectedAway;
-      default: return Kind::Unreachable;
+      // A token step's reply that names a problem refused it; one without
+      // the token could not be used.
+      case flickr::FKFlickrAPIRequestOAuthError:
+        return stringValue(e, "OAuthError").find("oauth_problem=") != std::string::npos ? Kind::Refused
+                                                                                      : Kind::Unusable;
+      default: return std::nullopt;
     }
   }
   if (domain == flickr::kFKFlickrAPIServiceErrorDomain) {
@@ -76,37 +123,27 @@ std::optional<Kind> kindOf(const plat::Error& e) {
     return Kind::Rejected;
   }
   if (domain == tumblr::kTBPermissionDeniedDomain) return Kind::Refused;
-  if (domain == dropbox::kDRErrorDomain || domain == tumblr::kTBRequestFailedDomain ||
-      domain == tumblr::kTBAuthenticationFailedDomain) {
-    if (e.code() == 401 || e.code() == 403) return Kind::Refused;
-    if (isStatus(e, 500, 599)) return Kind::ServiceDown;
-    if (e.code() == 0 || e.code() == dropbox::DRErrorInvalidResponse) return Kind::Unreadable;
-    if (isStatus(e, 400, 499)) return Kind::Rejected;
+  if (carriesStatusAsCode(domain)) {
+    if (e.code() == 0 || e.code() == dropbox::DRErrorInvalidResponse) return Kind::Unusable;
+    if (between(e.code(), 400, 499)) return Kind::Rejected;
   }
   return std::nullopt;
 }
 
-// The engine's kind wins over a service's wrapper (a Dropbox error whose
-// underlying error is a refused connection reads as unreachable); without
-// one, the outermost error that has a kind decides.
+// The engine's kind wins (a Dropbox error whose underlying error is a
+// refused connection reads as unreachable), then an HTTP status that
+// decides, then the outermost error with a kind of its own.
 Kind classify(const plat::Error& error) {
-  std::optional<Kind> found;
+  std::optional<Kind> byStatus, byService;
   for (const plat::Error* e = &error; e; e = e->underlying().get()) {
-    auto kind = kindOf(*e);
-    if (kind && e->domain() == plat::kUrlErrorDomain) return *kind;
-    if (kind && !found) found = kind;
+    if (e->domain() == plat::kUrlErrorDomain) {
+      if (auto kind = engineKind(*e)) return *kind;
+      continue;
+    }
+    if (auto status = httpStatus(*e); status && !byStatus) byStatus = statusKind(*status);
+    if (!byService) byService = serviceKind(*e);
   }
-  return found.value_or(Kind::Other);
-}
-
-// The host of the first failing address in the chain, if any.
-std::optional<std::string> failingHost(const plat::Error& error) {
-  for (const plat::Error* e = &error; e; e = e->underlying().get()) {
-    auto found = e->userInfo().find("NSErrorFailingURLStringKey");
-    if (found == e->userInfo().end() || !found->second.isString()) continue;
-    if (auto url = plat::Url::parse(found->second.asString()); url && !url->host().empty()) return url->host();
-  }
-  return std::nullopt;
+  return byStatus ? *byStatus : byService.value_or(Kind::Other);
 }
 
 std::string localized(const char* text, const std::string& name) {
@@ -117,11 +154,9 @@ std::string localized(const char* text, const std::string& name) {
 
 std::string VXShareFailure::sentence(const std::string& service, VXShareStep step, const plat::Error& error) {
   switch (classify(error)) {
-    case Kind::Unreachable:
-      return localized("Could not reach %@. Check the connection.", failingHost(error).value_or(service));
+    case Kind::Unreachable: return localized("Could not reach %@. Check the connection.", service);
     case Kind::TimedOut: return localized("%@ did not answer in time. Try again later.", service);
-    case Kind::Insecure:
-      return localized("Could not make a secure connection to %@.", failingHost(error).value_or(service));
+    case Kind::Insecure: return localized("Could not make a secure connection to %@.", service);
     case Kind::Refused:
       return step == VXShareStep::SignIn ? localized("%@ refused the sign-in.", service)
                                          : localized("%@ refused the sign-in. Share again to sign in anew.", service);
@@ -131,7 +166,7 @@ std::string VXShareFailure::sentence(const std::string& service, VXShareStep ste
     case Kind::RedirectedAway:
       if (step == VXShareStep::Upload) return localized("%@ sent the upload somewhere else.", service);
       [[fallthrough]];
-    case Kind::Unreadable: return localized("%@ sent a reply that could not be read.", service);
+    case Kind::Unusable: return localized("%@ sent a reply that could not be used.", service);
     case Kind::ServiceDown: return localized("%@ is not working right now. Try again later.", service);
     case Kind::Cancelled: return localized("The share to %@ was cancelled.", service);
     case Kind::Other: break;

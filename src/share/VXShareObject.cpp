@@ -13,6 +13,7 @@
 #include "platform/ui/ViewController.h"
 #include "share/ShareProgressService.h"
 #include "share/VXShareProgressView.h"
+#include "share/flickr/FKFlickrAPIRequest.h"
 
 namespace share {
 
@@ -94,6 +95,14 @@ plat::Result<std::string> VXShareObject::createUploadFile() {
 }
 
 void VXShareObject::deleteUploadImageFile() { ::unlink(uploadFilePath().c_str()); }
+
+void VXShareObject::removeLeftoverCopies() {
+  for (const std::string& path : {uploadFilePath(), instagramFilePath()}) {
+    ::unlink(path.c_str());
+    plat::removeStaleTemporaries(path);
+  }
+  plat::removeEntriesOlderThan(plat::Paths::shared().temporary(), flickr::kFKUploadFilePrefix, 0);
+}
 
 void VXShareObject::showLoading() {
   progress_->showUpdateProgress(plat::Bundle::main().localizedString("Uploading"));

@@ -8,8 +8,9 @@
 // road (`ShareUploadRoad`) once their clients are wired in.
 //
 // Main thread only. Temporary files are written private (0600) into the
-// data root's private tmp folder and removed when the road is done with
-// them; a hand-over copy is the only file a local road leaves.
+// data root's private tmp folder and removed when the road ends, is
+// cancelled or the program ends; a hand-over copy is the only file a local
+// road leaves (pruned after a day by the hand-over itself).
 
 #include <array>
 #include <cstdint>
@@ -77,9 +78,13 @@ class VXShareObject final : public plat::MailComposeDelegate, public std::enable
   // in tmp/"Vexlo.jpg", mode 0600, replacing an earlier one; its path, or
   // why it could not be written (no photo is an error too).
   [[nodiscard]] plat::Result<std::string> createUploadFile();
-  void deleteUploadImageFile();
+  static void deleteUploadImageFile();
   static std::string uploadFilePath();
   static std::string instagramFilePath();
+  // Removes every photo copy of a road (the upload file, the Instagram
+  // copy, a Flickr upload body) a run that ended without its roads'
+  // cleaning (a crash, a kill) left behind. Only while no road runs.
+  static void removeLeftoverCopies();
   // Opens the progress box with "Uploading".
   void showLoading();
   // The progress box the upload roads finish or fail in.

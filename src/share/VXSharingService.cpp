@@ -3,59 +3,81 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXScreenRouter.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Log.h"
+#include "platform/store/Settings.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "share/PhotoService.h"
-#include "share/ShareUploadRoad.h"
-#include "share/VXDropboxService.h"
-#include "share/VXFlickrService.h"
+#include "share/VXDropboxShareRoad.h"
+#include "share/VXFlickrShareRoad.h"
+#include "share/VXFlickrSignIn.h"
 #include "share/VXShareObject.h"
 #include "share/VXSocialView.h"
-#include "share/VXTumblrService.h"
+#include "share/VXTumblrShareRoad.h"
+#include "share/dropbox/DRSession.h"
 #include "share/tumblr/TBAPIClient.h"
 
 namespace share {
 
 VXSharingService::VXSharingService(std::shared_ptr<VXShareObject> shareObject, tumblr::TBAPIClient* tumblrClient)
-    : shareObject_(std::move(shareObject)), cameraOnTop_(std::make_shared<std::function<bool()>>()) {
+    : shareObject_(std::move(shareObject)),
+      tumblrClient_(tumblrClient ? *tumblrClient : tumblr::TBAPIClient::sharedInstance()),
+      cameraOnTop_(std::make_shared<std::function<bool()>>()) {
   VX_ASSERT(shareObject_ != nullptr, "VXSharingService: a share object is required");
-  auto cameraOnTop = [holder = cameraOnTop_] { return *holder && (*holder)(); };
-  // The photo services, in the order of their start-ups.
-  registerService(std::make_shared<VXDropboxService>(shareObject_, cameraOnTop));
-  registerService(std::make_shared<VXFlickrService>(shareObject_, cameraOnTop));
-  registerService(
-      std::make_shared<VXTumblrService>(tumblrClient ? *tumblrClient : tumblr::TBAPIClient::sharedInstance()));
+  std::weak_ptr<VXShareObject> object = shareObject_;
+  flickrSignIn_ = VXFlickrSignIn::create([object] {
+    if (auto o = object.lock()) o->shareToFlickr();
+  });
+  flickrSignIn_->setCameraOnTop([holder = cameraOnTop_] { return *holder && (*holder)(); });
+  dropboxRoad_ = VXDropboxShareRoad::create();
+  flickrRoad_ = VXFlickrShareRoad::create(flickrSignIn_);
+  tumblrRoad_ = VXTumblrShareRoad::create(tumblrClient_);
+  shareObject_->setUploadRoad(VXShareTarget::Dropbox, dropboxRoad_);
+  shareObject_->setUploadRoad(VXShareTarget::Flickr, flickrRoad_);
+  shareObject_->setUploadRoad(VXShareTarget::Tumblr, tumblrRoad_);
 }
 
 VXSharingService::~VXSharingService() {
   cancelUploads();
-  for (const auto& service : registry_.services()) shareObject_->setUploadRoad(service->target(), nullptr);
+  for (auto target : {VXShareTarget::Dropbox, VXShareTarget::Flickr, VXShareTarget::Tumblr})
+    shareObject_->setUploadRoad(target, nullptr);
 }
 
 void VXSharingService::cancelUploads() {
-  for (const auto& service : registry_.services())
-    if (auto road = service->road()) road->cancel();
+  dropboxRoad_->cancel();
+  flickrRoad_->cancel();
+  tumblrRoad_->cancel();
 }
 
 bool VXSharingService::hasWorkUnderWay() const {
-  for (const auto& service : registry_.services())
-    if (auto road = service->road(); road && road->isUnderWay()) return true;
-  return false;
-}
-
-void VXSharingService::registerService(std::shared_ptr<PhotoService> service) {
-  shareObject_->setUploadRoad(service->target(), service->road());
-  registry_.add(std::move(service));
+  return dropboxRoad_->isUnderWay() || flickrRoad_->isUnderWay() || tumblrRoad_->isUnderWay();
 }
 
 void VXSharingService::startServices() {
-  for (const auto& service : registry_.services()) service->start();
+  VXShareObject::removeLeftoverCopies();
+  auto& settings = plat::Settings::shared();
+  dropbox::DRSession::setSharedSession(std::make_shared<dropbox::DRSession>(
+      settings.value("DropboxAppKey"), settings.value("DropboxAppSecret"), "dropbox"));
+  flickrSignIn_->checkStoredToken();
+  tumblrClient_.setOAuthConsumerKey(settings.value("TumblrConsumerKey"));
+  tumblrClient_.setOAuthConsumerSecret(settings.value("TumblrConsumerSecret"));
 }
 
 std::optional<bool> VXSharingService::handleOpenURL(const std::string& url) {
-  PhotoService* service = registry_.serviceForURL(url);
-  if (!service) return std::nullopt;
-  return service->handleOpenURL(url);
+  if (url.starts_with("db-")) return handleDropboxURL(url);
+  if (url.starts_with("tumblr://")) return tumblrClient_.handleOpenURL(url);
+  if (url.starts_with("vivoruvi://")) return flickrSignIn_->handleOpenURL(url);
+  return std::nullopt;
+}
+
+// False when the session refuses the URL (a link this process did not start).
+bool VXSharingService::handleDropboxURL(const std::string& url) {
+  auto session = dropbox::DRSession::sharedSession();
+  if (!session || !session->handleOpenURL(url)) return false;
+  if (session->isLinked()) {
+    plat::Log::write("App linked successfully!");
+    if (cameraOnTop()) shareObject_->shareToDropbox();
+  }
+  return true;
 }
 
 void VXSharingService::setCameraOnTop(std::function<bool()> cameraOnTop) { *cameraOnTop_ = std::move(cameraOnTop); }

@@ -55,20 +55,28 @@ void VXTumblrShareRoad::postPhoto(const std::string& blogName) {
   if (!object) return;
   auto path = object->createUploadFile();
   if (!path) return fail(path.error().localizedDescription());
+  holdsUploadFile_ = true;
   std::weak_ptr<VXTumblrShareRoad> weak = weak_from_this();
   client_.photo(blogName, {*path}, {"image/jpeg"}, {"Vexlo.jpg"}, {{"caption", plat::Value("Caption")}},
                 [weak](const std::optional<plat::Value>&, const std::optional<plat::Error>& error) {
                   auto road = weak.lock();
                   if (!road) return;
-                  auto object = road->object_.lock();
-                  if (!object) return;
-                  object->deleteUploadImageFile();
+                  road->releaseUploadFile();
                   if (error) return road->fail(*error);
-                  object->progress().progressFinished();
+                  if (auto object = road->object_.lock()) object->progress().progressFinished();
                 });
 }
 
-void VXTumblrShareRoad::cancel() { client_.operationQueue().cancelAllOperations(); }
+void VXTumblrShareRoad::cancel() {
+  client_.operationQueue().cancelAllOperations();
+  releaseUploadFile();
+}
+
+void VXTumblrShareRoad::releaseUploadFile() {
+  if (!holdsUploadFile_) return;
+  holdsUploadFile_ = false;
+  VXShareObject::deleteUploadImageFile();
+}
 
 bool VXTumblrShareRoad::isUnderWay() const { return client_.operationQueue().operationCount() > 0; }
 
@@ -76,7 +84,7 @@ void VXTumblrShareRoad::fail(const plat::Error& error) {
   const std::string message = VXShareFailure::report("VXTumblrShareRoad", "Share", "Tumblr", VXShareStep::Upload, error);
   // A token the service refuses (revoked, expired) is forgotten: the next
   // share signs in again instead of failing the same way for ever.
-  if (tumblr::TBAPIClient::isRefusedToken(error)) {
+  if (VXShareFailure::isRefusedSignIn(error)) {
     client_.setOAuthToken("");
     client_.setOAuthTokenSecret("");
   }

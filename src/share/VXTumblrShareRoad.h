@@ -7,8 +7,9 @@
 //
 // Every way an upload ends reaches the box: finished, or an error (the
 // user's blog could not be read or the reply named none, the upload file
-// could not be written, the post failed) with tap-to-close. Callbacks hold
-// the road weakly. Main thread.
+// could not be written, the post failed) with tap-to-close. The upload file
+// goes when the post ends or is cancelled (the program's end cancels it).
+// Callbacks hold the road weakly. Main thread.
 
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ class VXTumblrShareRoad final : public ShareUploadRoad, public std::enable_share
 
   void share(VXShareObject& object) override;
   // Cancels the client's calls under way (its queue is the road's only
-  // traffic while a share runs).
+  // traffic while a share runs); a post's file goes.
   void cancel() override;
   bool isUnderWay() const override;
 
@@ -41,9 +42,12 @@ class VXTumblrShareRoad final : public ShareUploadRoad, public std::enable_share
   void postPhoto(const std::string& blogName);
   void fail(const plat::Error& error);
   void fail(const std::string& message);
+  // Removes the upload file while a post of this road holds it.
+  void releaseUploadFile();
 
   tumblr::TBAPIClient& client_;
   std::weak_ptr<VXShareObject> object_;
+  bool holdsUploadFile_ = false;
 };
 
 }  // namespace share

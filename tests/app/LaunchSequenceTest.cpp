@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <fstream>
+#include <optional>
 
 #include "BuiltBundle.h"
 #include "RecordingServices.h"
@@ -196,15 +197,26 @@ TEST_F(LaunchTest, LifetimeEventsReachTopScreenStoreRatingAndCache) {
                                                 "rating.appEnteredForeground YES", "imageCache.removeAll NO"}));
 }
 
-TEST_F(LaunchTest, OpenedURLsGoThroughTheRouter) {
+// The sharing service's answer to a callback URL is the application's; a
+// URL no service takes is accepted.
+TEST_F(LaunchTest, OpenedURLsGetTheSharingServicesAnswer) {
   auto& application = plat::Application::shared();
   ASSERT_TRUE(application.launch());
-  journal->clear();
-  sharing->callbackAnswer = false;
-  EXPECT_FALSE(application.handleOpenURL("db-dbkey://1/connect?oauth_token=t"));
-  EXPECT_EQ(*journal, std::vector<std::string>{"sharing.handleOpenURL db-dbkey://1/connect?oauth_token=t"});
-  sharing->callbackAnswer = std::nullopt;
-  EXPECT_TRUE(application.handleOpenURL("gleamrix://app")) << "a URL no service takes is accepted";
+  struct Case {
+    const char* url;
+    std::optional<bool> serviceAnswer;
+    bool answer;
+  } cases[] = {
+      {"db-dbkey://1/connect?oauth_token=t", true, true},
+      {"db-dbkey://1/connect?oauth_token=t", false, false},
+      {"gleamrix://app", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    journal->clear();
+    sharing->callbackAnswer = c.serviceAnswer;
+    EXPECT_EQ(application.handleOpenURL(c.url), c.answer) << c.url;
+    EXPECT_EQ(*journal, std::vector<std::string>{std::string("sharing.handleOpenURL ") + c.url});
+  }
 }
 
 TEST_F(LaunchTest, DownloadNowOpensTheStorePage) {

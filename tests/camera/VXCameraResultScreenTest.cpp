@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "analytics/AnalyticsEvents.h"
 #include "camera/VXCameraResultScreen.h"
 #include "camera/VXStarView.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/AtomicFile.h"
@@ -22,12 +24,14 @@ using camera::VXCameraResultScreen;
 class Progress : public share::ShareProgressService {
  public:
   void showUpdateProgress(const std::string& m) override { calls.push_back("show " + m); }
-  void updateMessage(const std::string&, bool closable) override {
+  void updateMessage(const std::string& m, bool closable) override {
     calls.push_back(closable ? "update closable" : "update");
+    lastMessage = m;
   }
   void removeProgress(bool) override { calls.push_back("remove"); }
   void progressFinished() override { calls.push_back("finished"); }
   std::vector<std::string> calls;
+  std::string lastMessage;
 };
 
 class Events : public analytics::AnalyticsEvents {
@@ -189,7 +193,7 @@ TEST_F(ResultScreenTest, SaveLogsByModeAndStampsTheWatermarkOnlyWhenOnAndOnce) {
   }
 }
 
-TEST_F(ResultScreenTest, ShareCopyIsMadeOnceAndARefusedAlbumSaysWhereToAllowIt) {
+TEST_F(ResultScreenTest, ShareCopyIsMadeOnceForEachPhoto) {
   auto result = make(false);
   result->setRawImage(photo(3264, 2448));
   result->shareToSocial();
@@ -201,16 +205,48 @@ TEST_F(ResultScreenTest, ShareCopyIsMadeOnceAndARefusedAlbumSaysWhereToAllowIt) 
   EXPECT_EQ(result->shareImage(), copy) << "one reduced copy per photo";
   result->clearPhoto();
   EXPECT_FALSE(result->shareImage()) << "a new photo is never shared with the old copy";
+}
 
+// A save the file system refuses says why, in the box the tap opened
+// (closable) and in the log: the album folder and the system's own reason,
+// where the phone pointed to its privacy settings. The photo stays on the
+// result screen. A full disk is a flush that fails as one does on a full
+// disk.
+TEST_F(ResultScreenTest, ARefusedSaveSaysWhyOnScreenAndInTheLog) {
   const std::string blocked = env.root() + "/not-a-folder";
   ASSERT_TRUE(plat::writeFileAtomically(blocked, "x").ok());
-  auto refused = make(false, blocked + "/album");
-  refused->setRawImage(photo(40, 30));
-  refused->savePhoto();
-  loop().advance(0.4);
-  EXPECT_EQ(progress->calls.back(), "update closable");
-  EXPECT_FALSE(refused->lastSavedPhoto());
-  EXPECT_TRUE(refused->rawImage()) << "the photo stays on the result screen";
+  const struct {
+    const char* name;
+    std::string album;
+    plat::FileSyncFunction sync;
+    const char* reason;
+  } cases[] = {
+      {"a file where the album folder should be", blocked + "/album", nullptr, "Not a directory"},
+      {"a full disk", env.root() + "/album",
+       [](int) {
+         errno = ENOSPC;
+         return -1;
+       },
+       "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress->calls.clear();
+    plat::LogCapture log;
+    const plat::FileSyncFunction previous = plat::setFileSyncFunction(c.sync);
+    auto refused = make(false, c.album);
+    refused->setRawImage(photo(40, 30));
+    refused->savePhoto();
+    loop().advance(0.4);
+    plat::setFileSyncFunction(previous);
+    ASSERT_FALSE(progress->calls.empty());
+    EXPECT_EQ(progress->calls.back(), "update closable");
+    EXPECT_EQ(progress->lastMessage, "Couldn't save photos to " + c.album + ": " + c.reason + ".");
+    EXPECT_TRUE(log.contains("VXCameraResultScreen: the photo was not saved: PhotoAlbum: ")) << c.name;
+    EXPECT_TRUE(log.contains(std::string(": ") + c.reason));
+    EXPECT_FALSE(refused->lastSavedPhoto());
+    EXPECT_TRUE(refused->rawImage()) << "the photo stays on the result screen";
+  }
 }
 
 }  // namespace result_screen_test

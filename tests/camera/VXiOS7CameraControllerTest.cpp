@@ -461,7 +461,7 @@ TEST_F(CameraScreenTest, WithoutACameraTheControlsComeBackSoTheUserCanLeave) {
 // A simulated camera whose picture file could not be shown runs the test
 // pattern; the screen tells the user why, once, not at every camera start.
 TEST_F(CameraScreenTest, CameraPictureThatCouldNotBeShownIsToldOnce) {
-  auto pattern = std::make_shared<plat::TestPatternFrameSource>("Image: cannot read PNG: bad signature");
+  auto pattern = std::make_shared<plat::TestPatternFrameSource>("The file is not a PNG or JPEG picture.");
   plat::CaptureDevice::setDevices({plat::CaptureDevice::makeCamera("back", plat::CaptureDevicePosition::Back, pattern)});
   open();
   EXPECT_TRUE(screen->cameraReady());
@@ -469,7 +469,7 @@ TEST_F(CameraScreenTest, CameraPictureThatCouldNotBeShownIsToldOnce) {
   bool told = false;
   std::function<void(const plat::View&)> find = [&](const plat::View& v) {
     if (auto* label = dynamic_cast<const plat::Label*>(&v))
-      told = told || label->text() == "The camera picture could not be shown: Image: cannot read PNG: bad signature";
+      told = told || label->text() == "The camera picture could not be shown. The file is not a PNG or JPEG picture.";
     for (const auto& sub : v.subviews()) find(*sub);
   };
   find(*window);

@@ -11,7 +11,6 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/ui/Application.h"
-#include "share/PhotoService.h"
 #include "share/VXSharingService.h"
 #include "share/dropbox/DRSession.h"
 #include "share/dropbox/DropboxTestService.h"
@@ -80,7 +79,7 @@ TEST_F(DropboxRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
   const auto sent = uploads();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body.substr(0, 3), kJpegStart);
-  EXPECT_TRUE(uploadFileExists()) << "the upload file stays after a success";
+  EXPECT_FALSE(uploadFileExists()) << "the upload file goes when the upload ends";
   EXPECT_TRUE(session->isLinked());
 }
 
@@ -228,7 +227,7 @@ TEST_F(DropboxRoadTest, StartUpMakesTheSessionFromTheSettings) {
   setSettings({{"DropboxAppSecret", "s1"}});
   setenv(plat::Settings::environmentName("DropboxAppKey").c_str(), "k1", 1);
   plat::Settings::setShared(nullptr);
-  service->service<share::PhotoService>(share::VXShareTarget::Dropbox)->start();
+  service->startServices();
   auto made = share::dropbox::DRSession::sharedSession();
   ASSERT_TRUE(made);
   EXPECT_NE(made, session);
@@ -242,7 +241,7 @@ TEST_F(DropboxRoadTest, WithoutAnAppKeyTheTileSaysDropboxIsNotSetUp) {
   plat::LogCapture log;
   unsetenv(plat::Settings::environmentName("DropboxAppKey").c_str());
   setSettings({});
-  service->service<share::PhotoService>(share::VXShareTarget::Dropbox)->start();
+  service->startServices();
   shareObject->shareToSocial(3);
   EXPECT_TRUE(alertShown());
   EXPECT_TRUE(windowShows("Dropbox sharing is not set up on this computer."));
@@ -386,13 +385,23 @@ TEST_F(TumblrRoadTest, APostRedirectedToAnotherOriginGoesNowhereElse) {
   }
 }
 
-TEST_F(TumblrRoadTest, WithoutATokenTheRoadStartsTheSignIn) {
+// Without a token the road starts the sign-in; its callback comes back
+// through the sharing service to the client, and the post follows.
+TEST_F(TumblrRoadTest, WithoutATokenTheRoadSignsInAndThenPosts) {
   server.route("/oauth/request_token", LoopbackResponse::text("oauth_token=RT&oauth_token_secret=RS"));
+  server.route("/oauth/access_token", LoopbackResponse::text("oauth_token=AT&oauth_token_secret=AS"));
   shareObject->tumblrShare();
   ASSERT_TRUE(loop().runUntil([] { return !plat::Application::shared().openedURLs().empty(); }, 20));
   EXPECT_NE(plat::Application::shared().openedURLs().back().find("/oauth/authorize?oauth_token=RT"), std::string::npos);
   EXPECT_TRUE(progress->calls.empty());
   EXPECT_TRUE(posts().empty());
+
+  EXPECT_EQ(service->handleOpenURL("tumblr://tumblr-authorize?oauth_token=RT&oauth_verifier=V"),
+            std::optional<bool>(true));
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+  EXPECT_EQ(client->OAuthToken(), "AT");
+  EXPECT_EQ(posts().size(), 1u);
 }
 
 // A token the service refuses is forgotten, so the next share signs in
@@ -407,8 +416,11 @@ TEST_F(TumblrRoadTest, ARefusedTokenIsForgottenAndTheNextShareSignsIn) {
   } cases[] = {
       {"refused", json(R"({"meta":{"status":401,"msg":"Not Authorized"}})", 401),
        "Tumblr refused the sign-in. Share again to sign in anew.", false},
-      // A front end's error page carries no verdict of the service: the HTTP status tells.
+      // A front end's error page, or its JSON without the service's "meta",
+      // carries no verdict of the service: the HTTP status tells.
       {"refused by an error page", LoopbackResponse::text("<html>401</html>", 401),
+       "Tumblr refused the sign-in. Share again to sign in anew.", false},
+      {"refused by a front end's JSON", json(R"({"errors":[{"title":"Unauthorized"}]})", 401),
        "Tumblr refused the sign-in. Share again to sign in anew.", false},
       {"server error", json(R"({"meta":{"status":500,"msg":"Server Error"}})", 500),
        "Tumblr is not working right now. Try again later.", true},
@@ -460,7 +472,7 @@ TEST_F(TumblrRoadTest, WithoutAConsumerKeyOrANetworkTheScreenSaysWhy) {
   server.stop();
   shareObject->tumblrShare();
   runUntilProgressCalls(2);
-  EXPECT_EQ(progress->calls.back(), "update Could not reach 127.0.0.1. Check the connection. closable");
+  EXPECT_EQ(progress->calls.back(), "update Could not reach Tumblr. Check the connection. closable");
   EXPECT_TRUE(log.contains("NSURLErrorDomain -1004"));
 }
 

@@ -15,7 +15,6 @@
 #include "platform/ui/Application.h"
 #include "share/VXFlickrShareRoad.h"
 #include "share/VXFlickrSignIn.h"
-#include "share/VXFlickrService.h"
 #include "share/VXFlickrTokenStore.h"
 #include "share/VXSharingService.h"
 #include "share/flickr/FKFlickrAPIContext.h"
@@ -38,7 +37,7 @@ class FlickrShareRoadTest : public sharetest::ShareTest {
     service.reset();
     ShareTest::TearDown();
   }
-  void signIn() { flickr()->signIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2"); }
+  void signIn() { service->flickrSignIn()->setAndStoreFlickrAuthToken("ACC2", "ACCSEC2"); }
   // Runs the loop until the progress box got `n` calls, then a little more
   // so that a late call would show.
   void runUntilProgressCalls(size_t n) {
@@ -58,7 +57,6 @@ class FlickrShareRoadTest : public sharetest::ShareTest {
 
   sharetest::FlickrFake fake;
   std::shared_ptr<share::VXSharingService> service;
-  share::VXFlickrService* flickr() const { return service->service<share::VXFlickrService>(share::VXShareTarget::Flickr); }
 };
 
 TEST_F(FlickrShareRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
@@ -81,7 +79,7 @@ TEST_F(FlickrShareRoadTest, UploadReachesTheServiceAndFinishesTheBox) {
   auto meta = fake.requestsTo("/services/rest/").back();
   EXPECT_NE(meta.body.find("photo_id=4242"), std::string::npos);
   EXPECT_NE(meta.body.find("title=Ziri"), std::string::npos);
-  ASSERT_TRUE(loop().runUntil([&] { return flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty(); }, 20));
+  ASSERT_TRUE(loop().runUntil([&] { return service->flickrRoad()->flickrRequest()->sessionInfo().empty(); }, 20));
   EXPECT_FALSE(flickrTempFilesLeft());
 }
 
@@ -99,7 +97,7 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
       {"service error", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype\"/></rsp>"),
        "Flickr did not take the photo."},
       {"not the service", LoopbackResponse::text("<html>busy</html>", 503),
-       "Flickr sent a reply that could not be read."},
+       "Flickr is not working right now. Try again later."},
       // A refused token goes: the next share signs in again.
       {"token refused", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"98\" msg=\"Invalid auth token\"/></rsp>"),
        "Flickr refused the sign-in. Share again to sign in anew.", false},
@@ -113,7 +111,7 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
     runUntilProgressCalls(2);
     EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update " + c.message + " closable"}));
     EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
-    EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty());
+    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty());
     EXPECT_FALSE(flickrTempFilesLeft());
     EXPECT_EQ(share::VXFlickrTokenStore::read().token, c.keepsToken ? "ACC2" : "");
   }
@@ -185,7 +183,7 @@ TEST_F(FlickrShareRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
     c.arrange();
     shareObject->shareToFlickr();
     EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "update " + c.message + " closable"}));
-    EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the road is free again";
+    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the road is free again";
   }
   EXPECT_TRUE(fake.requestsTo("/services/upload/").empty());
 }
@@ -195,9 +193,9 @@ TEST_F(FlickrShareRoadTest, CancelStopsTheUploadAndClosesTheBox) {
   fake.uploadReply.hold = true;
   shareObject->shareToFlickr();
   ASSERT_TRUE(loop().runUntil([&] { return fake.server.heldNow() == 1; }, 20));
-  EXPECT_TRUE(flickr()->flickrRoad()->isUnderWay());
-  flickr()->flickrRoad()->cancel();
-  EXPECT_FALSE(flickr()->flickrRoad()->isUnderWay());
+  EXPECT_TRUE(service->flickrRoad()->isUnderWay());
+  service->flickrRoad()->cancel();
+  EXPECT_FALSE(service->flickrRoad()->isUnderWay());
   EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "remove"}));
   fake.server.releaseHeld();
   loop().runUntil([] { return false; }, 0.5);
@@ -219,9 +217,9 @@ TEST_F(FlickrShareRoadTest, WithoutATokenTheRoadSendsTheUserToTheSignInPage) {
   EXPECT_TRUE(opened.back().starts_with(fake.server.url("/services/oauth/authorize?"))) << opened.back();
   EXPECT_NE(opened.back().find("oauth_token=REQ1"), std::string::npos);
   EXPECT_NE(opened.back().find("perms=write"), std::string::npos);
-  EXPECT_EQ(flickr()->signIn()->flickrContext()->OAuthToken(), "REQ1");
+  EXPECT_EQ(service->flickrSignIn()->flickrContext()->OAuthToken(), "REQ1");
   EXPECT_TRUE(progress->calls.empty()) << "no box before the upload";
-  EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty());
+  EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty());
 }
 
 // A sign-in whose first step fails says so in an alert a person can read;
@@ -235,8 +233,8 @@ TEST_F(FlickrShareRoadTest, AFailedSignInStepShowsWhyInAnAlert) {
     std::string message;
   } cases[] = {
       {"refused", reply("oauth_problem=signature_invalid", 401), "Flickr refused the sign-in."},
-      {"server error", reply("", 500), "Flickr refused the sign-in."},
-      {"broken reply", reply("oauth_token=REQ1", 200), "Flickr refused the sign-in."},
+      {"server error", reply("", 500), "Flickr is not working right now. Try again later."},
+      {"broken reply", reply("oauth_token=REQ1", 200), "Flickr sent a reply that could not be used."},
       {"a huge reply", reply("oauth_problem=" + std::string(2'000'000, 'x'), 200),
        "Flickr refused the sign-in."},
       {"refused connection", std::nullopt, "Could not reach Flickr. Check the connection."},
@@ -253,7 +251,7 @@ TEST_F(FlickrShareRoadTest, AFailedSignInStepShowsWhyInAnAlert) {
     EXPECT_TRUE(windowShows(c.message));
     if (!c.reply) saveLook("flickr-sign-in-failed");
     EXPECT_TRUE(plat::Application::shared().openedURLs().empty()) << "no sign-in page";
-    EXPECT_TRUE(flickr()->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the next tap starts again";
+    EXPECT_TRUE(service->flickrRoad()->flickrRequest()->sessionInfo().empty()) << "the next tap starts again";
     EXPECT_TRUE(log.contains("com.vexlo.flickr.FKFlickrAPIRequestErrorDomain"));
     for (const auto& line : log.lines()) EXPECT_LT(line.size(), 2000u);
     loop().advance(5);  // the alert closes

@@ -41,23 +41,47 @@ TEST_F(ShareFailureTest, EveryShapeOfErrorReadsAsASentence) {
     VXShareStep step;
     const char* sentence;
   } cases[] = {
-      {"Tumblr", unreachable, VXShareStep::Upload, "Could not reach www.tumblr.com. Check the connection."},
+      // The sentence names the service, never the host the engine tried.
+      {"Tumblr", unreachable, VXShareStep::Upload, "Could not reach Tumblr. Check the connection."},
       // The engine's error below a service's own decides.
       {"Dropbox",
        plat::Error(share::dropbox::kDRErrorDomain, 0, {},
                    std::make_shared<plat::Error>(engineError(plat::UrlErrorCannotConnectToHost,
                                                              "https://api-content.dropbox.com/1/files_put", "refused"))),
-       VXShareStep::Upload, "Could not reach api-content.dropbox.com. Check the connection."},
+       VXShareStep::Upload, "Could not reach Dropbox. Check the connection."},
       {"Tumblr", engineError(plat::UrlErrorTimedOut, "https://www.tumblr.com/", "timed out"), VXShareStep::Upload,
        "Tumblr did not answer in time. Try again later."},
       {"Tumblr", engineError(plat::UrlErrorServerCertificateUntrusted, "https://www.tumblr.com/", "verify failed"),
-       VXShareStep::SignIn, "Could not make a secure connection to www.tumblr.com."},
+       VXShareStep::SignIn, "Could not make a secure connection to Tumblr."},
       {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestConnectionError),
        VXShareStep::SignIn, "Could not reach Flickr. Check the connection."},
-      {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestOAuthError),
+      // A token step's reply that names a problem refused the sign-in; one
+      // that lacks the token could not be used; the status of an answer
+      // that was no success decides before either.
+      {"Flickr",
+       plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestOAuthError,
+                   {{"OAuthError", plat::Value("oauth_problem=token_rejected")}}),
        VXShareStep::SignIn, "Flickr refused the sign-in."},
+      {"Flickr",
+       plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestOAuthError,
+                   {{"OAuthError", plat::Value("oauth_token=REQ1")}}),
+       VXShareStep::SignIn, "Flickr sent a reply that could not be used."},
+      {"Flickr",
+       plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestOAuthError,
+                   {{"OAuthError", plat::Value("")}, {fk::kFKHTTPStatusCodeKey, plat::Value(int64_t(500))}}),
+       VXShareStep::SignIn, "Flickr is not working right now. Try again later."},
       {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestFaultyXMLResponseError),
-       VXShareStep::Upload, "Flickr sent a reply that could not be read."},
+       VXShareStep::Upload, "Flickr sent a reply that could not be used."},
+      {"Flickr",
+       plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestFaultyXMLResponseError,
+                   {{fk::kFKHTTPStatusCodeKey, plat::Value(int64_t(401))}}),
+       VXShareStep::Upload, "Flickr refused the sign-in. Share again to sign in anew."},
+      // The engine's error below the request's own tells what happened.
+      {"Flickr",
+       plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestConnectionError, {},
+                   std::make_shared<plat::Error>(engineError(plat::UrlErrorHttpTooManyRedirects,
+                                                             "https://up.flickr.com/services/upload/", "loop"))),
+       VXShareStep::Upload, "Flickr sent a reply that could not be used."},
       {"Flickr", plat::Error(fk::kFKFlickrAPIServiceErrorDomain, 98), VXShareStep::Upload,
        "Flickr refused the sign-in. Share again to sign in anew."},
       {"Tumblr", plat::Error(tumblr::kTBRequestFailedDomain, 401), VXShareStep::Upload,
@@ -78,6 +102,20 @@ TEST_F(ShareFailureTest, EveryShapeOfErrorReadsAsASentence) {
   VXShareFailure::log("VXTumblrShareRoad", "Share", unreachable);
   EXPECT_TRUE(log.contains("VXTumblrShareRoad: Share failed: NSURLErrorDomain -1003: cannot resolve host "
                            "www.tumblr.com: Name or service not known"));
+}
+
+// Flickr's codes for a bad signature, a missing or refused token and
+// missing permissions (96 to 100) refuse the sign-in, and the road forgets
+// the token; the codes around them are the service not taking the photo.
+TEST_F(ShareFailureTest, FlickrsRefusedCodesAreNinetySixToAHundred) {
+  for (long code = 95; code <= 101; ++code) {
+    SCOPED_TRACE(code);
+    const plat::Error error(share::flickr::kFKFlickrAPIServiceErrorDomain, code);
+    const bool refused = code >= 96 && code <= 100;
+    EXPECT_EQ(VXShareFailure::isRefusedSignIn(error), refused);
+    EXPECT_EQ(VXShareFailure::sentence("Flickr", VXShareStep::Upload, error),
+              refused ? "Flickr refused the sign-in. Share again to sign in anew." : "Flickr did not take the photo.");
+  }
 }
 
 TEST_F(ShareFailureTest, TheLogKeepsABoundedExcerptWithoutTokens) {

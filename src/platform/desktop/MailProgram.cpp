@@ -1,10 +1,5 @@
 #include "platform/desktop/MailProgram.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <ctime>
-
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopProgram.h"
 #include "platform/store/AtomicFile.h"
@@ -15,7 +10,6 @@ namespace plat {
 namespace {
 
 constexpr const char* kCopyPrefix = "mail-";
-constexpr time_t kCopyLifetime = 24 * 60 * 60;
 
 // A file name that stays inside its folder.
 std::string plainFileName(const std::string& name) {
@@ -23,20 +17,6 @@ std::string plainFileName(const std::string& name) {
   for (char c : name) out += (c == '/' || c == '\0') ? '_' : c;
   if (out.empty() || out == "." || out == "..") out = "attachment";
   return out;
-}
-
-void removeOldCopies(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  const time_t now = std::time(nullptr);
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.rfind(kCopyPrefix, 0) != 0) continue;
-    struct stat st {};
-    const std::string path = folder + "/" + name;
-    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && now - st.st_mtime > kCopyLifetime) (void)removeTree(path);
-  }
-  closedir(dir);
 }
 
 void addAddresses(std::vector<std::string>& argv, const char* option, const std::vector<std::string>& addresses) {
@@ -63,7 +43,8 @@ std::vector<std::string> MailProgram::arguments(const Message& message, const st
 
 bool MailProgram::handOver(const Message& message, std::function<void()> failed) {
   auto& paths = Paths::shared();
-  removeOldCopies(paths.temporary());
+  // The mail program reads the attachments when it likes: copies stay a day.
+  removeEntriesOlderThan(paths.temporary(), kCopyPrefix, kHandedOverCopyLifetime);
   std::string folder;
   std::vector<std::string> copies;
   if (!message.attachments.empty()) {

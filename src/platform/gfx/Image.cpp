@@ -4,18 +4,81 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "platform/core/Log.h"
 #include "platform/gfx/detail/JpegCodec.h"
 #include "platform/gfx/detail/PngCodec.h"
 #include "platform/gfx/detail/Premultiply.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/RegularFile.h"
 
 namespace plat {
 
 namespace {
 
 Error imageError(long code, const std::string& what) { return Error::withDescription(kImageErrorDomain, code, what); }
+
+enum class PictureFormat { Png, Jpeg, Unknown };
+// Enough of a file's start to tell the formats apart.
+constexpr size_t kSignatureBytes = 8;
+
+PictureFormat formatOf(std::string_view head) {
+  if (head.size() >= 8 && head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return PictureFormat::Png;
+  if (head.size() >= 3 && head.compare(0, 3, "\xff\xd8\xff") == 0) return PictureFormat::Jpeg;
+  return PictureFormat::Unknown;
+}
+
+Error unknownFormat(std::string_view head) {
+  return imageError(ImageErrorUnknownFormat, head.empty() ? "The file is empty." : "The file is not a PNG or JPEG picture.");
+}
+
+// `name` is what the log calls the picture: its path, or what the bytes are.
+Result<std::shared_ptr<Image>> decodeNamed(const std::string& bytes, const std::string& name, double scale) {
+  switch (formatOf(bytes)) {
+    case PictureFormat::Png: return detail::decodePNG(bytes, name, scale);
+    case PictureFormat::Jpeg: return detail::decodeJPEG(bytes, name, scale);
+    case PictureFormat::Unknown: break;
+  }
+  return unknownFormat(bytes);
+}
+
+// A size as a person reads it: "3.0 GB", "256 MB", "900 bytes".
+std::string sizeInWords(uint64_t bytes) {
+  char text[32];
+  if (bytes >= (uint64_t{1} << 30)) std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t{1} << 30));
+  else if (bytes >= (uint64_t{1} << 20)) std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / double(uint64_t{1} << 20));
+  else std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  return text;
+}
+
+// The file is opened and held to the budget before it is read: a regular
+// file (a device or a pipe could be read for ever), of a sane size, whose
+// first bytes are a PNG's or a JPEG's. Only then is the rest read.
+Result<std::shared_ptr<Image>> loadFile(const std::string& path, double scale) {
+  auto opened = RegularFile::open(path);
+  if (!opened) return imageError(ImageErrorUnreadable, opened.error().localizedDescription());
+  RegularFile& file = *opened;
+  if (file.size() > Image::kMaxFileBytes)
+    return imageError(ImageErrorUnreadable, "The file is " + sizeInWords(file.size()) + ", larger than the " +
+                                                sizeInWords(Image::kMaxFileBytes) + " a picture file may be.");
+  std::string bytes;
+  if (auto read = file.readInto(kSignatureBytes, bytes); !read)
+    return imageError(ImageErrorUnreadable, read.error().localizedDescription());
+  if (formatOf(bytes) == PictureFormat::Unknown) return unknownFormat(bytes);
+  if (auto read = file.readInto(static_cast<size_t>(file.size()) - bytes.size(), bytes); !read)
+    return imageError(ImageErrorUnreadable, read.error().localizedDescription());
+  return decodeNamed(bytes, path, scale);
+}
+
+// Every refusal is logged once, with what it refused.
+Result<std::shared_ptr<Image>> logged(const std::string& name, Result<std::shared_ptr<Image>> image) {
+  if (!image) Log::write("Image: " + name + ": " + image.error().localizedDescription());
+  return image;
+}
 
 using detail::premultiply;
 inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
@@ -135,17 +198,11 @@ std::shared_ptr<Image> Image::fromRGBA(const uint8_t* rgba, int width, int heigh
 }
 
 Result<std::shared_ptr<Image>> Image::decode(const std::string& bytes, double scale) {
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    return detail::decodePNG(bytes, kMaxDimension, scale);
-  }
-  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0)
-    return detail::decodeJPEG(bytes, kMaxDimension, scale);
-  return imageError(1, bytes.empty() ? "Image: no data" : "Image: unknown image format");
+  return logged("picture data", decodeNamed(bytes, "picture data", scale));
 }
 
 Result<std::shared_ptr<Image>> Image::load(const std::string& path, double scale) {
-  auto bytes = VX_TRY(readFile(path));
-  return decode(bytes, scale);
+  return logged(path, loadFile(path, scale));
 }
 
 std::string Image::encodePNG() const {

@@ -17,6 +17,18 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace plat {
 
 inline constexpr const char* kImageErrorDomain = "VXImageErrorDomain";
+// Codes of kImageErrorDomain. A refusal's description is a sentence a
+// person can read; the log line that goes with it names the file.
+enum ImageError : long {
+  ImageErrorUnknownFormat = 1,  // no bytes, or neither PNG nor JPEG
+  ImageErrorDamaged = 2,        // cut short, damaged, or far less data than its size needs
+  ImageErrorTooLarge = 3,       // past the decode budget (sides, scans)
+  ImageErrorEncodingFailed = 4,
+  ImageErrorNoMemory = 5,
+  ImageErrorTooSmall = 6,       // smaller than a frame source shows
+  ImageErrorUnreadable = 7,     // a file that cannot be read, is no regular file or is too large
+  ImageErrorUnsupported = 8,    // a kind of JPEG the decoder does not read
+};
 
 // One pixel with straight (not premultiplied) alpha, each 0..255.
 struct RGBA8 {
@@ -29,8 +41,13 @@ enum class ImageResizingMode : int { Tile = 0, Stretch = 1 };
 
 class Image {
  public:
-  // Largest width or height accepted from a decoder.
+  // The decode budget every picture is held to before its pixels are
+  // allocated: a width and height of at most 16384 (so at most 16384 x 16384
+  // pixels, 1 GB decoded), and files of at most 256 MB. The codecs add a
+  // floor on the coded data a header's size needs and a cap on a JPEG's
+  // scans (detail/PictureBudget.h).
   static constexpr int kMaxDimension = 16384;
+  static constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;
 
   // A transparent image of `width` x `height` pixels.
   static std::shared_ptr<Image> create(int width, int height, double scale = 1.0);
@@ -39,8 +56,13 @@ class Image {
   static std::shared_ptr<Image> tryCreate(int width, int height, double scale = 1.0);
   // Takes ownership of an ARGB32 Cairo image surface.
   static std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale = 1.0);
-  // PNG or JPEG, told apart by their first bytes.
+  // PNG or JPEG, told apart by their first bytes; a JPEG comes out turned
+  // upright by its EXIF orientation. A refusal is logged.
   static Result<std::shared_ptr<Image>> decode(const std::string& bytes, double scale = 1.0);
+  // The same from a file, which is opened and checked to be a regular file
+  // of at most kMaxFileBytes starting as a PNG or JPEG does before it is
+  // read whole: a device, a pipe or a folder is refused without a read. A
+  // refusal is logged with the path.
   static Result<std::shared_ptr<Image>> load(const std::string& path, double scale = 1.0);
 
   ~Image();

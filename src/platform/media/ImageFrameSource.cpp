@@ -25,9 +25,10 @@ Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::loadSensorPicture(co
     const Image& picture = *image;
     const int w = picture.width(), h = picture.height();
     if (w < kMinPictureSide || h < kMinPictureSide)
-      return Error::withDescription(kImageErrorDomain, 6,
-                                    "Image: a picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                                        " pixels is too small to show");
+      return Error::withDescription(kImageErrorDomain, ImageErrorTooSmall,
+                                    "The picture is " + std::to_string(w) + " \u00d7 " + std::to_string(h) +
+                                        ", smaller than the " + std::to_string(kMinPictureSide) + " \u00d7 " +
+                                        std::to_string(kMinPictureSide) + " this program shows.");
     // Frame pixel (x, y) is the turned picture's pixel (x * h / width,
     // y * w / height), which is the picture's (w - 1 - that y, that x).
     // Nearest pixels, as frames of other sizes are made from this one.

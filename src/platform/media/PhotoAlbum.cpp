@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
@@ -60,11 +62,18 @@ PhotoAlbum::PhotoAlbum(std::string folder) : folder_(std::move(folder)) {}
 PhotoAlbum PhotoAlbum::savedPhotos() { return PhotoAlbum(Paths::shared().album()); }
 
 Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
-  auto fail = [](const std::string& why) {
-    return Error::withDescription(kPhotoAlbumErrorDomain, PhotoAlbumErrorWriteFailed, "PhotoAlbum: " + why);
+  // The description says what failed and where, for the log; the failure
+  // reason is the file system's own word for why, for a person to read.
+  auto fail = [](const std::string& what, int err) {
+    Dictionary info{{kLocalizedDescriptionKey, Value("PhotoAlbum: " + what)}};
+    if (err != 0) info[kLocalizedFailureReasonKey] = Value(std::string(std::strerror(err)));
+    return Error(kPhotoAlbumErrorDomain, PhotoAlbumErrorWriteFailed, std::move(info));
   };
-  if (image.width() <= 0 || image.height() <= 0) return fail("empty photo");
-  if (!makeDirectories(folder_)) return fail("cannot make the album folder " + folder_);
+  if (image.width() <= 0 || image.height() <= 0) return fail("empty photo", 0);
+  if (!makeDirectories(folder_)) {
+    const int err = errno;
+    return fail("cannot make the album folder " + folder_ + ": " + std::strerror(err), err);
+  }
   auto existing = listPhotos(folder_);
   long next = 1;
   for (const auto& e : *existing) next = std::max(next, e.number + 1);
@@ -72,8 +81,9 @@ Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
   std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, next, kSuffix);
   const std::string path = folder_ + "/" + name;
   const std::string png = image.encodePNG();
-  if (png.empty()) return fail("cannot encode the photo");
-  if (auto written = writeFileAtomically(path, png); !written.ok()) return fail(written.error().localizedDescription());
+  if (png.empty()) return fail("cannot encode the photo", 0);
+  if (auto written = writeFileAtomically(path, png); !written.ok())
+    return fail(written.error().localizedDescription(), int(written.error().code()));
   return path;
 }
 
@@ -96,10 +106,12 @@ Result<std::shared_ptr<Image>> PhotoAlbum::loadImage(const std::string& url) con
   if (!inside)
     return Error::withDescription(kPhotoAlbumErrorDomain, PhotoAlbumErrorAssetNotFound,
                                   "PhotoAlbum: not a photo of this album");
+  // The picture's refusal is already a sentence for the person who tapped
+  // it; the log has it with the file's path.
   auto image = Image::load(url);
   if (!image)
     return Error::withDescription(kPhotoAlbumErrorDomain, PhotoAlbumErrorAssetNotFound,
-                                  "PhotoAlbum: " + image.error().localizedDescription());
+                                  image.error().localizedDescription());
   return image.value();
 }
 

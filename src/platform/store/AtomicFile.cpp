@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/store/detail/ReadInto.h"
+
 namespace plat {
 
 namespace {
@@ -110,19 +112,9 @@ Result<std::string> readFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fileError("cannot open", path, errno);
   std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return fileError("cannot read", path, err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
+  const int err = detail::readInto(fd, std::string::npos, out);
   close(fd);
+  if (err != 0) return fileError("cannot read", path, err);
   return out;
 }
 

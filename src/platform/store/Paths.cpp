@@ -1,11 +1,13 @@
 #include "platform/store/Paths.h"
 
+#include <dirent.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -94,6 +96,22 @@ bool removeTree(const std::string& path) {
   if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
   auto fn = [](const char* p, const struct stat*, int, struct FTW*) -> int { return remove(p); };
   return nftw(path.c_str(), fn, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+void removeEntriesOlderThan(const std::string& folder, const std::string& prefix, double age) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = std::time(nullptr);
+  std::vector<std::string> old;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || !name.starts_with(prefix)) continue;
+    struct stat st {};
+    const std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &st) == 0 && (age <= 0 || double(now - st.st_mtime) > age)) old.push_back(path);
+  }
+  closedir(dir);
+  for (const auto& path : old) (void)removeTree(path);
 }
 
 }  // namespace plat

@@ -47,5 +47,14 @@ class Paths {
 
 // Removes a folder and everything in it (never follows symbolic links).
 bool removeTree(const std::string& path);
+// Removes each entry of `folder` whose name begins with `prefix` ("" takes
+// all) and that was last changed more than `age` seconds ago by the wall
+// clock (0: every one), a folder with everything in it. How the program
+// prunes copies it hands to other programs, which may still read them for
+// a while, and clears what a crashed run left.
+void removeEntriesOlderThan(const std::string& folder, const std::string& prefix, double age);
+// How long a copy handed to another program (a mail attachment, a
+// hand-over) is kept: long enough for that program to have read it.
+inline constexpr double kHandedOverCopyLifetime = 24 * 60 * 60;
 
 }  // namespace plat

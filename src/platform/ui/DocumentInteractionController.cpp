@@ -33,6 +33,7 @@ std::string DocumentInteractionController::handOverFolder() { return Paths::shar
 bool DocumentInteractionController::presentOpenInMenu(const Rect&, View*, bool) {
   lastError_.reset();
   const std::string folder = handOverFolder();
+  removeEntriesOlderThan(folder, "", kHandedOverCopyLifetime);
   auto bytes = readFile(path_);
   if (!bytes) {
     lastError_ = bytes.error();

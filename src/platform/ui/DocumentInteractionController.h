@@ -5,8 +5,9 @@
 // list beside it ("<copy>.plist") that records the document's type (UTI) and
 // its annotation, so the user finds what was handed over and how. On a
 // desktop the copy is then opened with `xdg-open`, so the program the
-// desktop uses for its type shows it. The original file is left where it
-// was. Main thread only.
+// desktop uses for its type shows it. Each hand-over first removes the
+// copies (and records) older than a day, as the mail copies go. The
+// original file is left where it was. Main thread only.
 
 #include <memory>
 #include <optional>

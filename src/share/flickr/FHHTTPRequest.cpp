@@ -135,6 +135,7 @@ bool FHHTTPRequest::start(const std::string& method, const std::optional<plat::U
   connection_ = plat::UrlConnection::create(std::move(request), link_, &loop_, std::move(options));
   ++exchange_;
   reply_ = plat::UrlReplyCollector(plat::UrlReplyBody(maxResponseSize_));
+  engineError_.reset();
   expectedDataLength_ = kUnknownSize;
   haveResponse_ = false;
   connection_->start();
@@ -222,6 +223,7 @@ void FHHTTPRequest::bytesAvailable(const std::string& bytes) {
     } else {
       // The exchange runs, so its connection is there.
       if (!reply_.keep(*connection_, std::string_view(bytes).substr(at, n))) {
+        engineError_ = reply_.error();
         cleanUp();
         return fail(kFHHTTPRequestResponseTooLargeError);
       }
@@ -244,6 +246,7 @@ void FHHTTPRequest::endEncountered() {
 }
 
 void FHHTTPRequest::errorOccurred(const plat::Error& error) {
+  engineError_ = error;
   if (error.code() == plat::UrlErrorTimedOut) return handleTimeout();
   cleanUp();
   fail(error.code() == plat::UrlErrorRedirectToOtherOrigin ? kFHHTTPRequestRedirectedAwayError

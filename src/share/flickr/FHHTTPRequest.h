@@ -95,6 +95,11 @@ class FHHTTPRequest {
   size_t maxResponseSize() const { return maxResponseSize_; }
   void setMaxResponseSize(size_t size) { maxResponseSize_ = size; }
 
+  // The engine's error behind the last failure (a refused connection, a
+  // broken reply, one past `maxResponseSize`); none after a watchdog's
+  // time-out. The delegate's error text stays one of the texts above.
+  const std::optional<plat::Error>& engineError() const { return engineError_; }
+
   const std::string& receivedData() const { return reply_.body().data(); }
   const std::string& receivedContentType() const { return receivedContentType_; }
   uint64_t expectedDataLength() const { return expectedDataLength_; }
@@ -137,6 +142,7 @@ class FHHTTPRequest {
   std::map<std::string, std::string> requestHeader_;
   plat::UrlReplyCollector reply_;
   std::string receivedContentType_;
+  std::optional<plat::Error> engineError_;
   std::string sessionInfo_;
   bool shouldWaitUntilDone_ = false;
   size_t maxResponseSize_ = plat::UrlConnection::kDefaultReplyLimit;

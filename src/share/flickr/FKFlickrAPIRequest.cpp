@@ -18,9 +18,11 @@ namespace share::flickr {
 
 namespace {
 
-plat::Error requestError(long code, const char* reason = nullptr, plat::Dictionary info = {}) {
+plat::Error requestError(long code, const char* reason = nullptr, plat::Dictionary info = {},
+                         const std::optional<plat::Error>& underlying = std::nullopt) {
   if (reason) info[plat::kLocalizedFailureReasonKey] = plat::Value(reason);
-  return plat::Error(kFKFlickrAPIRequestErrorDomain, code, std::move(info));
+  return plat::Error(kFKFlickrAPIRequestErrorDomain, code, std::move(info),
+                     underlying ? std::make_shared<plat::Error>(*underlying) : nullptr);
 }
 
 const plat::Dictionary* childDictionary(const plat::Dictionary& parent, const std::string& key) {
@@ -128,7 +130,7 @@ bool FKFlickrAPIRequest::uploadImageStream(const std::shared_ptr<plat::HttpBodyS
   cleanUpTempFile();
   std::string folder = plat::Paths::shared().temporary();
   if (folder.empty()) return false;
-  std::string path = folder + "/com.vexlo.flickr.upload." + FKNewUUIDString();
+  std::string path = folder + "/" + kFKUploadFilePrefix + FKNewUUIDString();
   auto written = FKWriteMultipartBodyFile(path, fields, boundary,
                                           suggestedFilename.empty() ? FKNewUUIDString() : suggestedFilename, MIMEType,
                                           *imageStream);
@@ -187,7 +189,7 @@ void FKFlickrAPIRequest::completeTokenStep(bool accessStep, const std::string& b
     if (auto d = delegate_.lock()) d->didObtainOAuthAccessToken(*this, *token, *secret, *fullName, *userName, *nsid);
     return;
   }
-  fail(requestError(FKFlickrAPIRequestOAuthError, nullptr, {{"OAuthError", plat::Value(body)}}));
+  fail(requestError(FKFlickrAPIRequestOAuthError, nullptr, withStatus({{"OAuthError", plat::Value(body)}})));
 }
 
 void FKFlickrAPIRequest::completeCall(const std::string& body) {
@@ -203,22 +205,34 @@ void FKFlickrAPIRequest::completeCall(const std::string& body) {
   }
   const plat::Dictionary* err = rsp ? childDictionary(*rsp, "err") : nullptr;
   std::optional<long> code = err ? serviceCode(attribute(*err, "code")) : std::nullopt;
-  if (!code) return fail(requestError(FKFlickrAPIRequestFaultyXMLResponseError));
-  plat::Dictionary info;
+  if (!code) return fail(requestError(FKFlickrAPIRequestFaultyXMLResponseError, nullptr, withStatus({})));
+  plat::Dictionary info = withStatus({});
   std::string message = attribute(*err, "msg");
   if (!message.empty()) info[plat::kLocalizedFailureReasonKey] = plat::Value(message);
   fail(plat::Error(kFKFlickrAPIServiceErrorDomain, *code, std::move(info)));
 }
 
-void FKFlickrAPIRequest::didFailWithError(FHHTTPRequest&, const std::string& error) {
+plat::Dictionary FKFlickrAPIRequest::withStatus(plat::Dictionary info) const {
+  if (statusCode_ != 0 && (statusCode_ < 200 || statusCode_ > 299))
+    info[kFKHTTPStatusCodeKey] = plat::Value(int64_t(statusCode_));
+  return info;
+}
+
+void FKFlickrAPIRequest::didReceiveStatusCode(FHHTTPRequest&, unsigned statusCode, const plat::Url&,
+                                              const plat::HttpHeaders&) {
+  statusCode_ = statusCode;
+}
+
+void FKFlickrAPIRequest::didFailWithError(FHHTTPRequest& transport, const std::string& error) {
+  const std::optional<plat::Error>& engine = transport.engineError();
   if (error == kFHHTTPRequestConnectionLostError)
-    fail(requestError(FKFlickrAPIRequestConnectionError, "Network connection error"));
+    fail(requestError(FKFlickrAPIRequestConnectionError, "Network connection error", {}, engine));
   else if (error == kFHHTTPRequestTimeoutError)
-    fail(requestError(FKFlickrAPIRequestTimeoutError, "Request timeout"));
+    fail(requestError(FKFlickrAPIRequestTimeoutError, "Request timeout", {}, engine));
   else if (error == kFHHTTPRequestRedirectedAwayError)
-    fail(requestError(FKFlickrAPIRequestRedirectedAwayError, "Request sent on to another address"));
+    fail(requestError(FKFlickrAPIRequestRedirectedAwayError, "Request sent on to another address", {}, engine));
   else
-    fail(requestError(FKFlickrAPIRequestUnknownError, "Unknown error"));
+    fail(requestError(FKFlickrAPIRequestUnknownError, "Unknown error", {}, engine));
 }
 
 void FKFlickrAPIRequest::sentBytes(FHHTTPRequest&, uint64_t bytesSent, uint64_t total) {

@@ -6,6 +6,9 @@
 // outcome: success, service error, transport failure, cancel, or the
 // request ending. Each call returns false at once, sending nothing, while
 // another runs. Results reach the delegate (held weakly) on the run loop.
+// An error tells what happened beyond its code: the engine's error of a
+// failed exchange is its underlying error, and one reported after an
+// answer whose status is not 2xx carries that status.
 // Make it with `create`: the transport holds it weakly as its delegate.
 
 #include <cstdint>
@@ -30,6 +33,11 @@ enum FKFlickrAPIRequestErrorCode : long {
   FKFlickrAPIRequestRedirectedAwayError = 0x7fff0005,
   FKFlickrAPIRequestUnknownError = 0x7fff0042,
 };
+// In the user info of an error reported after the service answered with a
+// status other than 2xx: that status.
+inline constexpr const char* kFKHTTPStatusCodeKey = "HTTPStatusCode";
+// The start of an upload body file's name in the private tmp folder.
+inline constexpr const char* kFKUploadFilePrefix = "com.vexlo.flickr.upload.";
 // Transport session tags of the two token steps.
 inline constexpr const char* kFKFetchOAuthRequestTokenSession = "FetchOAuthRequestToken";
 inline constexpr const char* kFKFetchOAuthAccessTokenSession = "FetchOAuthAccessToken";
@@ -67,6 +75,8 @@ class FKFlickrAPIRequest final : public FHHTTPRequestDelegate, public std::enabl
 
   // The transport's callbacks.
   void httpRequestDidComplete(FHHTTPRequest&) override;
+  void didReceiveStatusCode(FHHTTPRequest&, unsigned statusCode, const plat::Url& url,
+                            const plat::HttpHeaders& responseHeader) override;
   void didFailWithError(FHHTTPRequest&, const std::string& error) override;
   void sentBytes(FHHTTPRequest&, uint64_t bytesSent, uint64_t total) override;
 
@@ -77,6 +87,8 @@ class FKFlickrAPIRequest final : public FHHTTPRequestDelegate, public std::enabl
   void completeTokenStep(bool accessStep, const std::string& body);
   void completeCall(const std::string& body);
   void fail(const plat::Error& error);
+  // `info` with the status of an answer that was no success.
+  plat::Dictionary withStatus(plat::Dictionary info) const;
   void cleanUpTempFile();
 
   std::shared_ptr<FKFlickrAPIContext> context_;
@@ -84,6 +96,8 @@ class FKFlickrAPIRequest final : public FHHTTPRequestDelegate, public std::enabl
   std::weak_ptr<FKFlickrAPIRequestDelegate> delegate_;
   std::string sessionInfo_;
   std::string uploadTempFilename_;
+  // The status of the running call's answer (0 before one).
+  unsigned statusCode_ = 0;
 };
 
 }  // namespace share::flickr

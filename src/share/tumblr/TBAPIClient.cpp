@@ -134,10 +134,6 @@ plat::Result<std::string> TBAPIClient::blogNameFromUserInfo(const std::optional<
   return requestError(0, "The Tumblr account names no blog");
 }
 
-bool TBAPIClient::isRefusedToken(const plat::Error& error) {
-  return error.domain() == kTBRequestFailedDomain && error.code() == 401;
-}
-
 // --- shared steps
 
 TBRequest TBAPIClient::getRequestWithPath(const std::string& path, const plat::Dictionary& parameters) {

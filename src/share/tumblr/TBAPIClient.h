@@ -75,8 +75,6 @@ class TBAPIClient {
   // The blog name of a "user/info" response ("user" → "name"); an error
   // when the reply names none.
   static plat::Result<std::string> blogNameFromUserInfo(const std::optional<plat::Value>& response);
-  // Whether a call's error is the service refusing the user's token (401).
-  static bool isRefusedToken(const plat::Error& error);
 
   // --- the calls: builders and sending forms
   TBRequest userInfoRequest();

@@ -104,20 +104,43 @@ TEST(PhotoRoad, TakePhotoSavesTheWholeWatermarkedPhotoToTheAlbum) {
   for (const char* shot : {"result", "saved"}) EXPECT_TRUE(plat::Image::load(marked.file("shots") + "/" + shot + ".png")) << shot;
 }
 
-// A camera picture that cannot be read leaves the test pattern, and the
+// A camera picture that cannot be shown leaves the test pattern, and the
 // camera screen says why in its light message box over the dimmed screen
-// (where the pattern's magenta bar would be).
-TEST(PhotoRoad, UnreadableCameraPictureIsToldOnTheCameraScreen) {
-  vxtest::TempDir home;
-  ASSERT_EQ(playPhotoRoad(home, "wait 1.5\ntap 160 281\nwait 1.0\nidle 0.5\nscreenshot camera\n",
-                          home.file("missing.png")),
-            0);
-  auto shot = plat::Image::load(home.file("shots/camera.png"));
-  ASSERT_TRUE(shot);
-  const plat::RGBA8 box = (*shot)->pixelAt(60, 720);
-  EXPECT_GT(box.r, 220);
-  EXPECT_GT(box.g, 200);
-  EXPECT_GT(box.b, 150);
+// (where the pattern's magenta bar would be); the log names the file. A
+// device is refused without a read, and a picture too large to show says
+// its size.
+TEST(PhotoRoad, ACameraPictureThatCannotBeShownIsToldOnTheCameraScreen) {
+  vxtest::TempDir pictures;
+  std::string tooLarge = plat::Image::create(16, 16)->encodeJPEG(0.9);
+  const size_t frame = tooLarge.find("\xff\xc0");
+  ASSERT_NE(frame, std::string::npos);
+  for (size_t at : {frame + 5, frame + 7}) {  // height, then width
+    tooLarge[at] = char(30000 >> 8);
+    tooLarge[at + 1] = char(30000 & 0xff);
+  }
+  std::ofstream(pictures.file("large.jpg"), std::ios::binary) << tooLarge;
+  const struct {
+    std::string path, sentence;
+  } cases[] = {
+      {pictures.file("missing.png"), "The file cannot be opened: No such file or directory."},
+      {"/dev/zero", "The path names a device, not a file."},
+      {pictures.file("large.jpg"),
+       "The picture is 30000 \u00d7 30000, larger than the 16384 \u00d7 16384 this program shows."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    vxtest::TempDir home;
+    ASSERT_EQ(playPhotoRoad(home, "wait 1.5\ntap 160 281\nwait 1.0\nidle 0.5\nscreenshot camera\n", c.path), 0);
+    auto shot = plat::Image::load(home.file("shots/camera.png"));
+    ASSERT_TRUE(shot);
+    const plat::RGBA8 box = (*shot)->pixelAt(60, 720);
+    EXPECT_GT(box.r, 220);
+    EXPECT_GT(box.g, 200);
+    EXPECT_GT(box.b, 150);
+    std::ifstream logFile(home.file("vexlo.log"));
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Image: " + c.path + ": " + c.sentence), std::string::npos) << log;
+  }
 }
 
 // With an analytics key (and no report address) the photo's event reaches a

@@ -50,7 +50,7 @@ TEST(Terminal, WhyTheCameraPictureFailedIsInTheLog) {
   const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, env);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string log = fileText(home.file("data/vexlo.log"));
-  EXPECT_NE(log.find("camera image " + picture + ": Image: cannot read PNG"), std::string::npos) << log;
+  EXPECT_NE(log.find("camera image " + picture + ": The file ends before the picture does."), std::string::npos) << log;
 }
 
 TEST(Terminal, VerboseKeepsDiagnosticsOnTheTerminal) {
@@ -68,7 +68,8 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
   ASSERT_EQ(run.status, 0);
   for (const char* item : {"VEXLO_HOME", "VEXLO_SETTING_<key>", "VEXLO_SETTING_CameraImage=",
                            "VEXLO_SETTING_StoreContentServer=", "VEXLO_AUDIO=off", "right-button drag tilts",
-                           "--verbose", "LP_NUM_THREADS", "VEXLO_SETTING_URLHandlerProgram=", "vexlo URL", "xdg-open"})
+                           "--verbose", "LP_NUM_THREADS", "VEXLO_SETTING_URLHandlerProgram=", "vexlo URL", "xdg-open",
+                           "256 MB and 16384 x 16384 pixels"})
     EXPECT_NE(run.out.find(item), std::string::npos) << item;
   EXPECT_EQ(run.err, "");
 }

@@ -220,6 +220,25 @@ TEST_F(NetHTTPRequestTest, AuthorizationStaysBehindOnRedirectToAnotherHost) {
   }
 }
 
+// A request with a body is not sent on to another origin: the redirect
+// itself is the answer, and nothing reaches the other server.
+TEST_F(NetHTTPRequestTest, ABodyIsNotRedirectedToAnotherOrigin) {
+  vxtest::LoopbackHttpServer other([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("taken"); },
+                                   nullptr, "127.0.0.2");
+  for (int status : {301, 302, 307}) {
+    server.route("/away", LoopbackResponse::redirect(status, other.url("/upload")));
+    auto req = run("/away", [](NetHTTPRequest& r) { r.appendPostData("photo"); });
+    EXPECT_EQ(rec->finished, 1) << status;
+    EXPECT_EQ(req->responseStatusCode(), status);
+  }
+  EXPECT_EQ(other.requestCount(), 0u);
+  // Without a body the same redirect is followed.
+  server.route("/away", LoopbackResponse::redirect(307, other.url("/upload")));
+  auto get = run("/away");
+  EXPECT_EQ(get->responseString().value_or(""), "taken");
+  EXPECT_EQ(other.requestCount(), 1u);
+}
+
 TEST_F(NetHTTPRequestTest, TimeOutOnStallButNotOnSlowTrickle) {
   LoopbackResponse stall = LoopbackResponse::text("abc");
   stall.stallAfterHead = 3;

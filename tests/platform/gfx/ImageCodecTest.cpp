@@ -129,7 +129,7 @@ TEST(ImageCodec, ALinearGammaPngIsBroughtToSrgb) {
 
 TEST(ImageCodec, EveryJpegFormDecodesToRgbWithinAFewLevels) {
   for (JpegForm form : {JpegForm::Baseline, JpegForm::Progressive, JpegForm::Grey, JpegForm::AdobeCmyk,
-                        JpegForm::PlainCmyk, JpegForm::Ycck})
+                        JpegForm::PlainCmyk, JpegForm::Ycck, JpegForm::Arithmetic, JpegForm::ArithmeticProgressive})
     for (const PictureSize& size : kSizes) {
       SCOPED_TRACE(std::string(vxtest::nameOf(form)) + " " + std::to_string(size.width) + "x" +
                    std::to_string(size.height));
@@ -143,6 +143,9 @@ TEST(ImageCodec, EveryJpegFormDecodesToRgbWithinAFewLevels) {
       EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     }
 }
+
+constexpr const char* kCutShort = "The file ends before the picture does.";
+constexpr const char* kDamaged = "The picture's data is damaged.";
 
 // Cut short, both formats are refused with the same reason and the decoder's
 // own word in the log; cut after the last row (only the closing chunk or
@@ -160,24 +163,24 @@ TEST(ImageCodec, TruncatedFilesAreRefusedAlikeAndAShortEndIsLogged) {
     const char* logged;
   };
   const Cut cutShort[] = {
-      {"png", png.bytes.substr(0, png.bytes.size() * 2 / 3), nullptr},
-      {"jpeg", jpeg.bytes.substr(0, jpeg.bytes.size() * 2 / 3), "Premature end of JPEG file"},
-      {"progressive jpeg", progressive.bytes.substr(0, progressive.bytes.size() * 2 / 3), "Premature end of JPEG file"},
+      {"png", png.bytes.substr(0, png.bytes.size() * 2 / 3), "PNG: the file ends before the picture does"},
+      {"jpeg", jpeg.bytes.substr(0, jpeg.bytes.size() * 2 / 3), "JPEG: Premature end of JPEG file"},
+      {"progressive jpeg", progressive.bytes.substr(0, progressive.bytes.size() * 2 / 3),
+       "JPEG: Premature end of JPEG file"},
   };
   for (const Cut& c : cutShort) {
     SCOPED_TRACE(c.name);
     plat::LogCapture log;
     auto image = Image::decode(c.bytes);
     ASSERT_FALSE(image);
-    EXPECT_NE(image.error().localizedDescription().find("the file ends before the picture does"), std::string::npos)
-        << image.error().localizedDescription();
-    if (c.logged) {
-      EXPECT_TRUE(log.contains(c.logged));
-    }
+    EXPECT_EQ(image.error().localizedDescription(), kCutShort);
+    EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.logged));
+    EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + kCutShort));
   }
   const Cut endMissing[] = {
-      {"png without IEND", png.bytes.substr(0, png.bytes.size() - 12), "Image: PNG: the picture is whole"},
-      {"jpeg without EOI", jpeg.bytes.substr(0, jpeg.bytes.size() - 2), "Image: JPEG: Premature end of JPEG file"},
+      {"png without IEND", png.bytes.substr(0, png.bytes.size() - 12), "Image: picture data: PNG: the picture is whole"},
+      {"jpeg without EOI", jpeg.bytes.substr(0, jpeg.bytes.size() - 2),
+       "Image: picture data: JPEG: Premature end of JPEG file"},
   };
   for (const Cut& c : endMissing) {
     SCOPED_TRACE(c.name);
@@ -186,6 +189,140 @@ TEST(ImageCodec, TruncatedFilesAreRefusedAlikeAndAShortEndIsLogged) {
     ASSERT_TRUE(image) << image.error().description();
     EXPECT_EQ(firstDifference(**image, premultipliedBgra(c.name[0] == 'p' ? png.rgba : jpeg.rgba), 4), "");
     EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "" : log.lines().front());
+  }
+}
+
+// libjpeg repairs these and only warns, or does not notice at all: grey rows
+// past a cut that ends in an end marker, an arithmetic scan decoded on from
+// made-up zeros, a progressive picture left blurred when its later scans are
+// missing, a damaged arithmetic scan. Each is refused, with the reason a cut
+// or damaged PNG gets.
+TEST(ImageCodec, AJpegIsShownOnlyWhenItDecodedWhole) {
+  const std::string baseline = vxtest::makeJpeg(JpegForm::Baseline, 64, 64).bytes;
+  const std::string progressive = vxtest::makeJpeg(JpegForm::Progressive, 64, 64).bytes;
+  const std::string arithmetic = vxtest::makeJpeg(JpegForm::Arithmetic, 64, 64).bytes;
+  const std::string arithmeticProgressive = vxtest::makeJpeg(JpegForm::ArithmeticProgressive, 64, 64).bytes;
+  const std::string endMarker = "\xff\xd9";
+  std::string flipped = arithmetic;
+  flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"baseline cut, end marker appended", baseline.substr(0, baseline.size() / 2) + endMarker, kCutShort},
+      {"arithmetic cut", arithmetic.substr(0, arithmetic.size() / 2), kCutShort},
+      {"arithmetic progressive cut", arithmeticProgressive.substr(0, arithmeticProgressive.size() / 2), kCutShort},
+      {"progressive cut at a scan boundary", progressive.substr(0, vxtest::nthScan(progressive, 3)), kCutShort},
+      {"progressive cut at a scan boundary, end marker appended",
+       progressive.substr(0, vxtest::nthScan(progressive, 3)) + endMarker, kCutShort},
+      {"arithmetic progressive cut at a scan boundary, end marker appended",
+       arithmeticProgressive.substr(0, vxtest::nthScan(arithmeticProgressive, 6)) + endMarker, kCutShort},
+      {"arithmetic with a byte flipped", flipped, kDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::LogCapture log;
+    auto image = Image::decode(c.bytes);
+    EXPECT_FALSE(image) << "shown as if whole";
+    if (image) continue;
+    EXPECT_EQ(image.error().localizedDescription(), c.reason);
+    EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.reason));
+  }
+}
+
+// Stray bytes between header blocks are no damage to the picture: libjpeg
+// skips them with a warning, which goes to the log, and the picture shows.
+TEST(ImageCodec, StrayBytesBeforeTheFirstScanLeaveThePictureWhole) {
+  const auto jpeg = vxtest::makeJpeg(JpegForm::Baseline, 32, 32);
+  // After the JFIF block that follows the start-of-image marker.
+  ASSERT_EQ(jpeg.bytes.compare(2, 2, "\xff\xe0"), 0);
+  const size_t afterJfif = 4 + ((size_t(uint8_t(jpeg.bytes[4])) << 8) | uint8_t(jpeg.bytes[5]));
+  plat::LogCapture log;
+  auto image = Image::decode(jpeg.bytes.substr(0, afterJfif) + "stray" + jpeg.bytes.substr(afterJfif));
+  ASSERT_TRUE(image) << image.error().description();
+  EXPECT_EQ(firstDifference(**image, premultipliedBgra(jpeg.rgba), 4), "");
+  EXPECT_TRUE(log.contains("JPEG: Corrupt JPEG data: 5 extraneous bytes before marker 0xdb"))
+      << (log.lines().empty() ? "" : log.lines().front());
+}
+
+// The zlib stream's own checksum catches a damaged sample whose chunk
+// checksum was made to match: stored rows, one byte changed, IDAT's CRC
+// computed again.
+TEST(ImageCodec, APngWithDamagedDataAndAMatchingChunkChecksumIsRefused) {
+  PngFixture f;
+  f.width = 64;
+  f.height = 64;
+  f.stored = true;
+  const auto png = vxtest::makePng(f);
+  auto intact = Image::decode(png.bytes);
+  ASSERT_TRUE(intact) << intact.error().description();
+  EXPECT_EQ(firstDifference(**intact, premultipliedBgra(png.rgba), 0), "");
+
+  const size_t idat = png.bytes.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const uint32_t length = (uint32_t(uint8_t(png.bytes[idat - 4])) << 24) | (uint32_t(uint8_t(png.bytes[idat - 3])) << 16) |
+                          (uint32_t(uint8_t(png.bytes[idat - 2])) << 8) | uint8_t(png.bytes[idat - 1]);
+  // Past the zlib header (2 bytes) and the stored block's (5): row 10's
+  // filter byte and the red of its second pixel.
+  const size_t sample = idat + 4 + 2 + 5 + size_t(10) * (1 + 64 * 3) + 1 + 3;
+  ASSERT_LT(sample, idat + 4 + length);
+  std::string damaged = png.bytes;
+  damaged[sample] = char(damaged[sample] ^ 0xf9);
+  const uint32_t crc = vxtest::pngChunkCrc(damaged.substr(idat, 4 + length));
+  for (int i = 0; i < 4; ++i) damaged[idat + 4 + length + size_t(i)] = char(crc >> (24 - 8 * i));
+  plat::LogCapture log;
+  auto image = Image::decode(damaged);
+  ASSERT_FALSE(image) << "a pixel changed, and nothing said";
+  EXPECT_EQ(image.error().localizedDescription(), kDamaged);
+  EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + kDamaged));
+}
+
+// A photo comes out as the phone shows it: each Exif orientation puts the
+// stored corners where its definition says (a quarter turn swapping the
+// sides), in either byte order of the Exif block.
+TEST(ImageCodec, JpegsAreTurnedUprightByTheirExifOrientation) {
+  // Stored 64 x 32: red top left, green top right, blue bottom left, white
+  // bottom right, in 16-pixel squares JPEG keeps flat.
+  constexpr int kWidth = 64, kHeight = 32;
+  auto stored = Image::create(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
+      stored->setPixel(x, y, !right && !bottom ? plat::RGBA8{255, 0, 0, 255}
+                             : right && !bottom ? plat::RGBA8{0, 255, 0, 255}
+                             : !right          ? plat::RGBA8{0, 0, 255, 255}
+                                               : plat::RGBA8{255, 255, 255, 255});
+    }
+  const std::string jpeg = stored->encodeJPEG(0.95);
+  enum Corner { TL, TR, BL, BR };
+  struct Case {
+    int orientation;
+    Corner red, green, blue;
+  };
+  const Case cases[] = {{1, TL, TR, BL}, {2, TR, TL, BR}, {3, BR, BL, TR}, {4, BL, BR, TL},
+                        {5, TL, BL, TR}, {6, TR, BR, TL}, {7, BR, TR, BL}, {8, BL, TL, BR}};
+  for (const Case& c : cases) {
+    for (bool bigEndian : {false, true}) {
+      SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (bigEndian ? " MM" : " II"));
+      auto image = Image::decode(vxtest::withExifOrientation(jpeg, c.orientation, bigEndian));
+      ASSERT_TRUE(image) << image.error().description();
+      const bool turned = c.orientation >= 5;
+      EXPECT_EQ((*image)->width(), turned ? kHeight : kWidth);
+      EXPECT_EQ((*image)->height(), turned ? kWidth : kHeight);
+      auto at = [&](Corner corner) {
+        const int w = (*image)->width(), h = (*image)->height();
+        return (*image)->pixelAt(corner == TR || corner == BR ? w - 4 : 3, corner == BL || corner == BR ? h - 4 : 3);
+      };
+      auto near = [](plat::RGBA8 got, plat::RGBA8 want) {
+        return std::abs(got.r - want.r) < 40 && std::abs(got.g - want.g) < 40 && std::abs(got.b - want.b) < 40;
+      };
+      EXPECT_TRUE(near(at(c.red), {255, 0, 0, 255}));
+      EXPECT_TRUE(near(at(c.green), {0, 255, 0, 255}));
+      EXPECT_TRUE(near(at(c.blue), {0, 0, 255, 255}));
+      EXPECT_TRUE(near(at(Corner(TL + TR + BL + BR - c.red - c.green - c.blue)), {255, 255, 255, 255}));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "PictureFixtures.h"
 #include "platform/gfx/Image.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/TestEnvironment.h"
@@ -89,36 +90,9 @@ TEST(Image, RejectsHugeDeclaredSizesBeforeAllocating) {
   EXPECT_FALSE(r);
 }
 
-// The standard CRC-32 of PNG chunks (type and data).
-uint32_t pngChunkCrc(const std::string& bytes) {
-  uint32_t crc = 0xffffffffu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
-  }
-  return crc ^ 0xffffffffu;
-}
-
-void putBigEndian(std::string& bytes, size_t at, uint32_t v, int width = 4) {
-  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(v >> (8 * (width - 1 - i)));
-}
-
-// A small picture's file whose header claims `side` x `side` pixels: a PNG
-// with a correct IHDR checksum, a JPEG with its frame header patched.
-std::string pngClaiming(uint32_t side) {
-  std::string png = pattern()->encodePNG();
-  putBigEndian(png, 16, side);
-  putBigEndian(png, 20, side);
-  putBigEndian(png, 29, pngChunkCrc(png.substr(12, 17)));
-  return png;
-}
-std::string jpegClaiming(uint32_t side) {
-  std::string jpeg = pattern()->encodeJPEG(0.8);
-  const size_t sof = jpeg.find("\xff\xc0");
-  putBigEndian(jpeg, sof + 5, side, 2);
-  putBigEndian(jpeg, sof + 7, side, 2);
-  return jpeg;
-}
+// A small picture's file whose header claims `side` x `side` pixels.
+std::string pngClaiming(uint32_t side) { return vxtest::pngClaimingSize(pattern()->encodePNG(), side, side); }
+std::string jpegClaiming(uint16_t side) { return vxtest::jpegClaimingSize(pattern()->encodeJPEG(0.8), side, side); }
 
 // A file of a few hundred bytes whose header claims 16384 x 16384 pixels
 // (a gigabyte decoded) is refused by what its data can hold, before the
@@ -128,7 +102,8 @@ TEST(Image, HeadersClaimingMoreThanTheirDataAreRefusedBeforeAllocating) {
   for (const std::string& bytes : {pngClaiming(16384), jpegClaiming(16384)}) {
     EXPECT_TRUE(vxtest::runWithinAddressSpace(size_t{256} << 20, [&] {
       auto r = Image::decode(bytes);
-      return !r && r.error().localizedDescription().find("not enough image data") != std::string::npos;
+      return !r && r.error().localizedDescription() ==
+                       "The file claims a 16384 \u00d7 16384 picture but holds far too little data for it.";
     }));
   }
 }

@@ -142,6 +142,10 @@ PngPicture makePng(const PngFixture& f) {
   if (f.chunk == PngFixture::ColourChunk::Srgb) png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   if (f.chunk == PngFixture::ColourChunk::Gamma045) png_set_gAMA_fixed(png, info, 45455);
   if (f.chunk == PngFixture::ColourChunk::GammaLinear) png_set_gAMA_fixed(png, info, 100000);
+  if (f.stored) {
+    png_set_compression_level(png, 0);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   png_write_info(png, info);
   std::vector<std::vector<uint8_t>> rows;
   for (const auto& row : samples) rows.push_back(packRow(row, f.depth));
@@ -154,7 +158,9 @@ PngPicture makePng(const PngFixture& f) {
 }
 
 const char* nameOf(JpegForm form) {
-  static const char* const kNames[] = {"baseline", "progressive", "grey", "Adobe CMYK", "plain CMYK", "YCCK"};
+  static const char* const kNames[] = {"baseline",   "progressive",           "grey",
+                                       "Adobe CMYK", "plain CMYK",            "YCCK",
+                                       "arithmetic", "arithmetic progressive", "many scans"};
   return kNames[int(form)];
 }
 
@@ -187,7 +193,21 @@ JpegPicture makeJpeg(JpegForm form, int width, int height, uint32_t seed) {
   jpeg_set_defaults(&cinfo);
   if (form == JpegForm::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
   if (form == JpegForm::PlainCmyk) cinfo.write_Adobe_marker = FALSE;
-  if (form == JpegForm::Progressive) jpeg_simple_progression(&cinfo);
+  if (form == JpegForm::Progressive || form == JpegForm::ArithmeticProgressive) jpeg_simple_progression(&cinfo);
+  cinfo.arith_code = form == JpegForm::Arithmetic || form == JpegForm::ArithmeticProgressive;
+  // The DC of every component at once, then each component's coefficients
+  // one at a time, first to within a step of two, then refined.
+  std::vector<jpeg_scan_info> scans;
+  if (form == JpegForm::ManyScans) {
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+      for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {c, 0, 0, 0}, k, k, 0, 1});
+        scans.push_back({1, {c, 0, 0, 0}, k, k, 1, 0});
+      }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+  }
   jpeg_set_quality(&cinfo, 100, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(size_t(width) * 4);
@@ -217,6 +237,85 @@ JpegPicture makeJpeg(JpegForm form, int width, int height, uint32_t seed) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return out;
+}
+
+}  // namespace vxtest
+
+namespace vxtest {
+
+uint32_t pngChunkCrc(const std::string& typeAndData) {
+  uint32_t crc = 0xffffffffu;
+  for (unsigned char b : typeAndData) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+std::string pngClaimingSize(std::string png, uint32_t width, uint32_t height) {
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + size_t(i)] = char(v >> (24 - 8 * i));
+  };
+  put32(16, width);
+  put32(20, height);
+  put32(29, pngChunkCrc(png.substr(12, 17)));
+  return png;
+}
+
+std::string jpegClaimingSize(std::string jpeg, uint16_t width, uint16_t height) {
+  // The first frame header: SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+  for (size_t at = 2; at + 9 < jpeg.size(); ++at) {
+    const unsigned char prefix = static_cast<unsigned char>(jpeg[at]), code = static_cast<unsigned char>(jpeg[at + 1]);
+    if (prefix != 0xff || code < 0xc0 || code > 0xcf || code == 0xc4 || code == 0xc8 || code == 0xcc) continue;
+    jpeg[at + 5] = char(height >> 8), jpeg[at + 6] = char(height & 0xff);
+    jpeg[at + 7] = char(width >> 8), jpeg[at + 8] = char(width & 0xff);
+    return jpeg;
+  }
+  std::fprintf(stderr, "PictureFixtures: no frame header to patch\n");
+  std::abort();
+}
+
+std::string withExifOrientation(const std::string& jpeg, int orientation, bool bigEndian) {
+  auto put16 = [&](std::string& out, unsigned v) {
+    if (bigEndian) out += {char(v >> 8), char(v & 0xff)};
+    else out += {char(v & 0xff), char(v >> 8)};
+  };
+  auto put32 = [&](std::string& out, uint32_t v) {
+    put16(out, bigEndian ? v >> 16 : v & 0xffff);
+    put16(out, bigEndian ? v & 0xffff : v >> 16);
+  };
+  // An entry whose value fits in its four bytes: a short, then padding.
+  auto putShortEntry = [&](std::string& out, unsigned tag, unsigned value) {
+    put16(out, tag);
+    put16(out, 3);
+    put32(out, 1);
+    put16(out, value);
+    put16(out, 0);
+  };
+  // A TIFF header, then one directory: a resolution unit before the
+  // orientation, so the reader walks past an entry, and no next directory.
+  std::string tiff = bigEndian ? "MM" : "II";
+  put16(tiff, 42);
+  put32(tiff, 8);
+  put16(tiff, 2);
+  putShortEntry(tiff, 0x0128, 2);
+  putShortEntry(tiff, 0x0112, unsigned(orientation));
+  put32(tiff, 0);
+  const std::string body = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = body.size() + 2;
+  return jpeg.substr(0, 2) + "\xff\xe1" + char(length >> 8) + char(length & 0xff) + body + jpeg.substr(2);
+}
+
+size_t nthScan(const std::string& jpeg, int n) {
+  size_t at = 0;
+  for (int i = 0; i <= n; ++i) {
+    at = jpeg.find("\xff\xda", i == 0 ? 0 : at + 2);
+    if (at == std::string::npos) {
+      std::fprintf(stderr, "PictureFixtures: the file has no scan %d\n", n);
+      std::abort();
+    }
+  }
+  return at;
 }
 
 }  // namespace vxtest

@@ -19,6 +19,9 @@ struct PngFixture {
   int width = 1, height = 1;
   bool transparentColour = false;  // a tRNS chunk (grey, RGB: one colour; palette: alphas)
   enum class ColourChunk : int { None, Srgb, Gamma045, GammaLinear } chunk = ColourChunk::None;
+  // Rows unfiltered in deflate's stored blocks: each sample's byte stands
+  // in the file as it is.
+  bool stored = false;
   uint32_t seed = 1;
 };
 
@@ -32,7 +35,20 @@ struct PngPicture {
 PngPicture makePng(const PngFixture& f);
 std::string describe(const PngFixture& f);
 
-enum class JpegForm : int { Baseline, Progressive, Grey, AdobeCmyk, PlainCmyk, Ycck };
+// ManyScans is progressive with a scan for each coefficient of each
+// component and each of its two bits of precision: 379 scans, every one of
+// them valid.
+enum class JpegForm : int {
+  Baseline,
+  Progressive,
+  Grey,
+  AdobeCmyk,
+  PlainCmyk,
+  Ycck,
+  Arithmetic,
+  ArithmeticProgressive,
+  ManyScans
+};
 
 // A JPEG of a smooth seeded picture in `form`, and the picture's straight
 // RGBA (opaque; grey for the grey form).
@@ -42,5 +58,18 @@ struct JpegPicture {
 };
 JpegPicture makeJpeg(JpegForm form, int width, int height, uint32_t seed = 1);
 const char* nameOf(JpegForm form);
+
+// The standard CRC-32 of a PNG chunk's type and data.
+uint32_t pngChunkCrc(const std::string& typeAndData);
+// `png` whose IHDR claims `width` x `height` (its checksum made to match),
+// its data unchanged.
+std::string pngClaimingSize(std::string png, uint32_t width, uint32_t height);
+// `jpeg` whose frame header claims `width` x `height`, its data unchanged.
+std::string jpegClaimingSize(std::string jpeg, uint16_t width, uint16_t height);
+// `jpeg` with an Exif block (in either byte order) giving `orientation`,
+// right after its start-of-image marker.
+std::string withExifOrientation(const std::string& jpeg, int orientation, bool bigEndian);
+// The offset of the `n`th (from 0) start-of-scan marker of `jpeg`.
+size_t nthScan(const std::string& jpeg, int n);
 
 }  // namespace vxtest

@@ -44,9 +44,10 @@ TEST(ImageFrameSource, SensorPictureIsTurnedAndScaledOnceToTheFrame) {
   EXPECT_EQ((std::vector<int>{bottom[0], bottom[1], bottom[2]}), (std::vector<int>{0, 255, 0}));  // green
 }
 
-// What cannot serve as a camera picture is an error that names the reason:
-// a missing file, something that is no picture, and a picture too small to
-// show anything but a flat frame.
+// What cannot serve as a camera picture is an error that says why in a
+// person's words (the camera screen shows it): a missing file, something
+// that is no picture, and a picture too small to show anything but a flat
+// frame.
 TEST(ImageFrameSource, PicturesThatCannotBeShownAreRefused) {
   vxtest::TempDir dir;
   ASSERT_TRUE(halves(1, 1)->savePNG(dir.file("dot.png")).ok());
@@ -55,10 +56,19 @@ TEST(ImageFrameSource, PicturesThatCannotBeShownAreRefused) {
   std::FILE* f = std::fopen(dir.file("text.png").c_str(), "w");
   std::fputs("not a picture", f);
   std::fclose(f);
-  for (const char* name : {"missing.png", "text.png", "dot.png", "thin.png"}) {
-    auto source = plat::ImageFrameSource::loadSensorPicture(dir.file(name), 64, 48);
-    ASSERT_FALSE(source) << name;
-    EXPECT_FALSE(source.error().localizedDescription().empty()) << name;
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"missing.png", "The file cannot be opened: No such file or directory."},
+      {"text.png", "The file is not a PNG or JPEG picture."},
+      {"dot.png", "The picture is 1 \u00d7 1, smaller than the 16 \u00d7 16 this program shows."},
+      {"thin.png", "The picture is 15 \u00d7 200, smaller than the 16 \u00d7 16 this program shows."},
+  };
+  for (const auto& c : cases) {
+    auto source = plat::ImageFrameSource::loadSensorPicture(dir.file(c.name), 64, 48);
+    ASSERT_FALSE(source) << c.name;
+    EXPECT_EQ(source.error().localizedDescription(), c.reason) << c.name;
   }
   EXPECT_TRUE(plat::ImageFrameSource::loadSensorPicture(dir.file("small.png"), 64, 48));
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -183,6 +185,37 @@ TEST_F(ServicesTest, DocumentHandOverCopiesTheFileWithItsTypeAndAnnotationBeside
   EXPECT_FALSE(missing->presentOpenInMenu(Rect(), nullptr, true));
   EXPECT_TRUE(missing->lastError());
   EXPECT_TRUE(missing->handedOverPath().empty());
+}
+
+// Hand-over copies are for another program to read once: each hand-over
+// removes the copies (and their records) older than a day.
+TEST_F(ServicesTest, DocumentHandOverPrunesCopiesOlderThanADay) {
+  const std::string folder = DocumentInteractionController::handOverFolder();
+  ASSERT_TRUE(makeDirectories(folder, 0700));
+  const time_t now = std::time(nullptr);
+  struct Planted {
+    std::string name;
+    time_t age;
+    bool kept;
+  } planted[] = {
+      {"100-Vexlo.jpg", 2 * 86400, false},
+      {"100-Vexlo.jpg.plist", 2 * 86400, false},
+      {"200-gleamrix.igo", 86400 + 60, false},
+      {"300-Vexlo.jpg", 86400 - 60, true},
+      {"300-Vexlo.jpg.plist", 86400 - 60, true},
+  };
+  for (const auto& p : planted) {
+    const std::string path = folder + "/" + p.name;
+    ASSERT_TRUE(writeFileAtomically(path, "x", 0600).ok());
+    const struct timeval times[2] = {{now - p.age, 0}, {now - p.age, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  }
+  const std::string source = Paths::shared().temporary() + "/photo.jpg";
+  ASSERT_TRUE(writeFileAtomically(source, "\xFF\xD8\xFFjpeg").ok());
+  auto doc = DocumentInteractionController::interactionControllerWithURL(source);
+  ASSERT_TRUE(doc->presentOpenInMenu(Rect(), nullptr, true));
+  for (const auto& p : planted) EXPECT_EQ(fileExists(folder + "/" + p.name), p.kept) << p.name;
+  EXPECT_TRUE(fileExists(doc->handedOverPath()));
 }
 
 TEST_F(ServicesTest, PersistentNamedPasteboardsSurviveAsFiles) {

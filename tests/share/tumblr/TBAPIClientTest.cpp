@@ -54,6 +54,7 @@ TEST_F(TBAPIClientTest, OnlyAReplyWithA2xxMetaStatusIsSuccess) {
       {"meta that is no object", json(R"({"meta":200})"), 0, false},
       // No verdict of the service: the HTTP status stands in for one.
       {"not JSON", LoopbackResponse::text("<html>down</html>", 503), 503, false},
+      {"JSON without meta", json(R"({"errors":[{"title":"Unauthorized"}]})", 401), 401, false},
       {"not JSON but a success", LoopbackResponse::text("<html>ok</html>", 200), 0, false},
   };
   for (const auto& c : cases) {

@@ -6,12 +6,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/PictureBudget.h"
 #include "platform/gfx/detail/Premultiply.h"
 
 // libpng's simplified reader is not used: in the libpng of Debian 12 it
@@ -25,56 +27,76 @@ namespace plat::detail {
 
 namespace {
 
-Error pngError(long code, const std::string& what) { return Error::withDescription(kImageErrorDomain, code, what); }
-
 uint32_t readBigEndian32(const std::string& bytes, size_t at) {
   auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
   return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
 }
 
-// Whether the compressed image data of a PNG can hold the picture its header
-// claims. Deflate expands at most 1032 times (258-byte matches at two bits
-// each), so the IDAT chunks bound the rows they can inflate to; a header that
-// claims more is refused before a pixel is allocated. Reads only the bytes.
-bool pngDataCanHold(const std::string& bytes, int maxDimension) {
+// The header held to the decode budget before libpng reads it: the size
+// IHDR claims, and whether the compressed image data can hold it. Deflate
+// expands at most 1032 times (258-byte matches at two bits each), so the
+// IDAT chunks bound the rows they can inflate to; a header that claims more
+// is refused before a pixel is allocated. Reads only the bytes; a file
+// without a readable IHDR is left to libpng to refuse.
+std::optional<Error> checkPngBudget(const std::string& bytes) {
   constexpr uint64_t kMaxInflation = 1032;
-  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return true;  // libpng says what is wrong
+  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return std::nullopt;
   const uint64_t width = readBigEndian32(bytes, 16), height = readBigEndian32(bytes, 20);
-  if (width > uint64_t(maxDimension) || height > uint64_t(maxDimension)) return true;  // refused below
+  if (auto outside = checkPictureSize(width, height)) return outside;
   const unsigned depth = static_cast<unsigned char>(bytes[24]), colourType = static_cast<unsigned char>(bytes[25]);
   const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
   // Filter bytes and interlacing only add to the rows: this is a lower bound.
   const uint64_t rows = height * ((width * channels * depth + 7) / 8);
   uint64_t data = 0;
+  bool ended = false;
   for (size_t pos = 8; pos + 8 <= bytes.size();) {
     const uint64_t length = readBigEndian32(bytes, pos);
     const uint64_t available = bytes.size() - pos - 8;
     if (bytes.compare(pos + 4, 4, "IDAT") == 0) data += std::min(length, available);
+    if (bytes.compare(pos + 4, 4, "IEND") == 0) ended = true;
     if (length + 4 > available) break;
     pos += 12 + length;
   }
-  return (data + 1) * kMaxInflation >= rows;
+  if ((data + 1) * kMaxInflation >= rows) return std::nullopt;
+  return ended ? pictureDataTooShort(width, height) : pictureCutShort();
 }
 
 // What the callbacks share with the reader.
 struct PngSource {
   const std::string* bytes = nullptr;
+  const std::string* name = nullptr;  // what the log calls the picture
   size_t position = 0;
   std::string message;  // libpng's last error
+  bool ranOut = false;  // the bytes ended before libpng had what it read for
 };
+
+void logPngLine(const PngSource& source, const std::string& text) {
+  Log::write("Image: " + *source.name + ": PNG: " + text);
+}
 
 void onPngError(png_structp png, png_const_charp message) {
   static_cast<PngSource*>(png_get_error_ptr(png))->message = message;
   png_longjmp(png, 1);
 }
 
-void onPngWarning(png_structp, png_const_charp message) { Log::write(std::string("Image: PNG: ") + message); }
+void onPngWarning(png_structp png, png_const_charp message) {
+  logPngLine(*static_cast<PngSource*>(png_get_error_ptr(png)), message);
+}
 
 void readPngBytes(png_structp png, png_bytep out, size_t count) {
   auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (source->bytes->size() - source->position < count) png_error(png, "the file ends before the picture does");
+  if (source->bytes->size() - source->position < count) {
+    source->ranOut = true;
+    png_error(png, "the file ends before the picture does");
+  }
   std::memcpy(out, source->bytes->data() + source->position, count);
   source->position += count;
+}
+
+// The refusal for a read libpng gave up on, its own words in the log.
+Error pngRefusal(const PngSource& source) {
+  logPngLine(source, source.message);
+  return source.ranOut ? pictureCutShort() : pictureDamaged();
 }
 
 // Reads the header and asks for 8-bit sRGB BGRA rows with straight alpha.
@@ -90,9 +112,6 @@ bool readPngHeader(png_structp png, png_infop info) {
   png_set_bgr(png);
   png_set_filler(png, 0xff, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
-  // The IDAT chunks' own CRC-32, which libpng checks, covers the same bytes
-  // as the zlib stream's Adler-32; the second sum only costs time.
-  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_update_info(png, info);
   return true;
 }
@@ -156,21 +175,21 @@ class PngReader {
 
 }  // namespace
 
-Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, int maxDimension, double scale) {
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale) {
   static_assert(std::endian::native == std::endian::little, "PngCodec: rows are decoded in little-endian pixel order");
-  if (!pngDataCanHold(bytes, maxDimension)) return pngError(2, "Image: not enough image data for the PNG's size");
+  if (auto refused = checkPngBudget(bytes)) return *refused;
   PngSource source;
   source.bytes = &bytes;
+  source.name = &name;
   PngReader reader(source);
-  if (!reader.made()) return pngError(5, "Image: no memory for the PNG reader");
-  if (!readPngHeader(reader.png(), reader.info())) return pngError(2, "Image: cannot read PNG: " + source.message);
+  if (!reader.made()) return pictureNoMemory();
+  if (!readPngHeader(reader.png(), reader.info())) return pngRefusal(source);
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
   const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
-  if (width == 0 || height == 0 || width > png_uint_32(maxDimension) || height > png_uint_32(maxDimension))
-    return pngError(3, "Image: PNG size out of range");
+  if (auto outside = checkPictureSize(width, height)) return *outside;
   VX_ASSERT(png_get_rowbytes(reader.png(), reader.info()) == size_t(width) * 4, "PngCodec: rows are not BGRA");
   auto image = Image::tryCreate(static_cast<int>(width), static_cast<int>(height), scale);
-  if (!image) return pngError(5, "Image: no memory for the picture");
+  if (!image) return pictureNoMemory();
   std::vector<png_bytep> rows(height);
   uint8_t* pixels = image->mutableData();
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride());
@@ -178,15 +197,15 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, int maxDimens
   // cache; an interlaced file's rows are whole only after the last pass.
   if (png_get_interlace_type(reader.png(), reader.info()) == PNG_INTERLACE_NONE) {
     for (png_uint_32 y = 0; y < height; ++y) {
-      if (!readPngRow(reader.png(), rows[y])) return pngError(2, "Image: cannot decode PNG: " + source.message);
+      if (!readPngRow(reader.png(), rows[y])) return pngRefusal(source);
       premultiplyRow(rows[y], width);
     }
   } else {
-    if (!readPngRows(reader.png(), rows.data())) return pngError(2, "Image: cannot decode PNG: " + source.message);
+    if (!readPngRows(reader.png(), rows.data())) return pngRefusal(source);
     for (png_uint_32 y = 0; y < height; ++y) premultiplyRow(rows[y], width);
   }
   if (!readPngEnd(reader.png()))
-    Log::write("Image: PNG: the picture is whole but the file after it is not (" + source.message + ")");
+    logPngLine(source, "the picture is whole but the file after it is not (" + source.message + ")");
   image->markDirty();
   return image;
 }

@@ -16,11 +16,13 @@ namespace plat::detail {
 // Decodes every colour type, bit depth and interlacing row by row straight
 // into the returned image's pixels, as premultiplied BGRA in sRGB (Cairo's
 // ARGB32 on a little-endian machine). Samples of a file with no colour chunk are taken as
-// sRGB, as every viewer does; a gAMA chunk is honoured. A header that claims
-// more rows than its compressed data can inflate to is refused before the
-// picture is allocated. A file that ends before its last row is refused; one
-// that ends after it (only the closing chunks missing) gives the picture and
-// a warning in the log.
-Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, int maxDimension, double scale);
+// sRGB, as every viewer does; a gAMA chunk is honoured. A header past the
+// decode budget (PictureBudget.h), or one that claims more rows than its
+// compressed data can inflate to, is refused before the picture is
+// allocated. A file that ends before its last row, or whose data is damaged
+// (the zlib stream's own checksum included), is refused; one that ends after
+// its last row (only the closing chunks missing) gives the picture and a
+// warning. Warnings and refusals go to the log under `name`.
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale);
 
 }  // namespace plat::detail

@@ -1,0 +1,52 @@
+#include "platform/gfx/detail/PictureBudget.h"
+
+#include <string>
+
+#include "platform/gfx/Image.h"
+
+namespace plat::detail {
+
+namespace {
+
+Error refusal(ImageError code, const std::string& sentence) {
+  return Error::withDescription(kImageErrorDomain, code, sentence);
+}
+
+std::string sizeText(uint64_t width, uint64_t height) {
+  return std::to_string(width) + " \u00d7 " + std::to_string(height);
+}
+
+}  // namespace
+
+std::optional<Error> checkPictureSize(uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0)
+    return refusal(ImageErrorDamaged, "The file gives the picture no size (" + sizeText(width, height) + ").");
+  const uint64_t side = uint64_t(Image::kMaxDimension);
+  if (width > side || height > side)
+    return refusal(ImageErrorTooLarge, "The picture is " + sizeText(width, height) + ", larger than the " +
+                                           sizeText(side, side) + " this program shows.");
+  return std::nullopt;
+}
+
+Error pictureDataTooShort(uint64_t width, uint64_t height) {
+  return refusal(ImageErrorDamaged,
+                 "The file claims a " + sizeText(width, height) + " picture but holds far too little data for it.");
+}
+
+Error pictureCutShort() { return refusal(ImageErrorDamaged, "The file ends before the picture does."); }
+
+Error pictureDamaged() { return refusal(ImageErrorDamaged, "The picture's data is damaged."); }
+
+Error pictureTooManyScans() {
+  const std::string cap = std::to_string(kMaxJpegScans);
+  return refusal(ImageErrorTooLarge,
+                 "The picture is stored in more than " + cap + " scans; this program reads at most " + cap + ".");
+}
+
+Error pictureUnsupported() {
+  return refusal(ImageErrorUnsupported, "The picture is a kind of JPEG this program does not read.");
+}
+
+Error pictureNoMemory() { return refusal(ImageErrorNoMemory, "There is not enough memory for the picture."); }
+
+}  // namespace plat::detail
