@@ -27,6 +27,8 @@ class AnalyticsService {
   // uploads under way (their reports stay stored for the next start) and
   // ends the agent's threads. Nothing is recorded afterwards. Main thread.
   virtual void stop() {}
+  // Whether the agent (its queue and sending) still runs. Main thread.
+  virtual bool isRunning() const { return false; }
 };
 
 // Stands in while no analytics client is wired in: records nothing.

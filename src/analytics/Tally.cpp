@@ -374,6 +374,8 @@ void Tally::setPushToken(const std::string& token) {
 
 void Tally::setShowErrorInLogEnabled(bool enabled) { TallyUtil::setShowErrorInLogEnabled(enabled); }
 
+bool Tally::isRunning() { return TallyImpl::exists(); }
+
 void Tally::shutdown() {
   setAnalyticsEvents(nullptr);
   lifecycleObservers().clear();

@@ -76,6 +76,8 @@ class Tally {
   // Tears the client down: agent, upload queue, file cache, settings,
   // observers, the network monitor and the event recorder.
   static void shutdown();
+  // Whether the agent runs (started and not yet shut down).
+  static bool isRunning();
 };
 
 }  // namespace analytics

@@ -12,5 +12,6 @@ void TallyAnalyticsService::logError(const std::string& errorId, const std::stri
   Tally::logError(errorId, message, exception);
 }
 void TallyAnalyticsService::stop() { Tally::shutdown(); }
+bool TallyAnalyticsService::isRunning() const { return Tally::isRunning(); }
 
 }  // namespace analytics

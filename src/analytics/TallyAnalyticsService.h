@@ -15,6 +15,7 @@ class TallyAnalyticsService final : public AnalyticsService {
   void startSession(const std::string& apiKey) override;
   void logError(const std::string& errorId, const std::string& message, const plat::Exception* exception) override;
   void stop() override;
+  bool isRunning() const override;
 };
 
 }  // namespace analytics

@@ -24,6 +24,11 @@ std::shared_ptr<TallyImpl> TallyImpl::instance() {
   return gImpl;
 }
 
+bool TallyImpl::exists() {
+  std::lock_guard<std::mutex> lock(gImplMutex);
+  return gImpl != nullptr;
+}
+
 void TallyImpl::cleanup() {
   std::shared_ptr<TallyImpl> impl;
   {

@@ -32,6 +32,8 @@ class TallyImpl {
   static std::shared_ptr<TallyImpl> instance();
   // Waits for the queued work, then releases the agent. Not from the queue.
   static void cleanup();
+  // Whether the agent exists (made and not yet released).
+  static bool exists();
 
   TallyImpl();
   ~TallyImpl();

@@ -175,9 +175,8 @@ void VXAppDelegate::willTerminate(plat::Application&) {
   if (auto* top = kit::VXScreenRouter::topScreenAs<kit::VXViewController>()) top->ViewWillTerminate();
 }
 
-std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps() {
+std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps(plat::ShutdownOrder& order) {
   using plat::ShutdownStage;
-  auto& order = plat::ShutdownOrder::shared();
   std::vector<plat::ShutdownOrder::Registration> steps;
   auto sharing = services_.sharing;
   auto analytics = services_.analytics;
@@ -203,6 +202,12 @@ std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps() {
   steps.push_back(order.add(ShutdownStage::Store, "defaults written", [] {
     (void)plat::UserDefaults::standard().synchronize();
   }));
+  // Each of these, left running, would meet the window and the services
+  // after the program lets them go: a road's callbacks, the box's
+  // tap-to-close on the window, the agent's queue.
+  steps.push_back(order.check("a share road's upload or sign-in", [sharing] { return sharing->hasWorkUnderWay(); }));
+  steps.push_back(order.check("the share box", [progress] { return progress->isShown(); }));
+  steps.push_back(order.check("the analytics agent", [analytics] { return analytics->isRunning(); }));
   return steps;
 }
 

@@ -87,8 +87,11 @@ class VXAppDelegate : public plat::ApplicationDelegate,
   // application hears it terminates
   // (the camera screen lets its frames finish, analytics stores the closing
   // session); analytics ends its uploads and threads; the version check
-  // ends; the defaults are written. The program keeps them until it ends.
-  std::vector<plat::ShutdownOrder::Registration> shutdownSteps();
+  // ends; the defaults are written. With them go the order's checks that no
+  // road, share box or analytics agent is left once the steps have run. The
+  // program keeps them until it ends.
+  std::vector<plat::ShutdownOrder::Registration> shutdownSteps(
+      plat::ShutdownOrder& order = plat::ShutdownOrder::shared());
 
  private:
   void showNewVersionAlert(const std::string& message);

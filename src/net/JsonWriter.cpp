@@ -5,12 +5,27 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 
 namespace net {
 namespace {
+
+// The largest piece the text buffer gives room for at once.
+constexpr size_t kChunkBytes = 64 * 1024;
+
+// The chunk every writer on this thread writes through. Callers make a
+// writer for each document, most of them a few hundred bytes: a chunk made
+// (and zero-filled) per writer cost ten times the writing itself. Made once
+// per thread, uninitialised; a write calls out to nothing, so no second
+// write runs on the thread while one uses it.
+char* threadChunk() {
+  thread_local const std::unique_ptr<char[]> chunk(new char[kChunkBytes]);
+  return chunk.get();
+}
 
 const char* typeName(const plat::Value& v) {
   switch (v.type()) {
@@ -97,17 +112,16 @@ char* writeEscaped(char* p, const char* from, const char* const end, bool& byByt
 class JsonWriter::TextBuffer {
  public:
   // The largest piece room() gives.
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = kChunkBytes;
 
-  TextBuffer(std::string& text, std::vector<char>& chunk) : text_(text) {
-    chunk.resize(kChunk);
-    start_ = at_ = chunk.data();
-    end_ = start_ + kChunk;
-  }
+  explicit TextBuffer(std::string& text) : text_(text), start_(threadChunk()), at_(start_), end_(start_ + kChunk) {}
 
   // Makes room for `n` (at most kChunk) more bytes; returns where they go.
   char* room(size_t n) {
-    if (size_t(end_ - at_) < n) flush();
+    if (size_t(end_ - at_) < n) {
+      VX_ASSERT(n <= kChunk, "JsonWriter: a piece larger than the chunk");
+      flush();
+    }
     return at_;
   }
   void advance(char* to) { at_ = to; }
@@ -165,7 +179,7 @@ std::optional<std::string> JsonWriter::write(const plat::Value& value, bool allo
   // a guess far too large is given back before the text is returned.
   std::string out;
   out.reserve(std::max<size_t>(128, lastLength_));
-  TextBuffer buffer(out, chunk_);
+  TextBuffer buffer(out);
   if (!appendValue(value, buffer)) return std::nullopt;
   buffer.flush();
   lastLength_ = out.size();

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "net/JsonBase.h"
 #include "net/JsonProxy.h"
@@ -49,7 +48,6 @@ class JsonWriter : public JsonBase {
 
   unsigned maxDepth_ = 0;
   size_t lastLength_ = 0;  // of the last text written
-  std::vector<char> chunk_;  // where the text is written before it is appended; kept for the next text
   bool humanReadable_ = false;
   bool sortKeys_ = false;
 };

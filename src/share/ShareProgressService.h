@@ -16,6 +16,9 @@ class ShareProgressService {
   virtual void removeProgress(bool animated) = 0;
   // Shows the finished mark and closes the box 2 s later.
   virtual void progressFinished() = 0;
+  // Whether the box, or any of its views or its tap-to-close, is on the
+  // window (a closing animation included).
+  virtual bool isShown() const { return false; }
 };
 
 // Stands in while no progress box is wired in.

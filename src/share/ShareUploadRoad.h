@@ -18,6 +18,8 @@ class ShareUploadRoad {
   // Stops the upload or sign-in under way, if any; the program calls it
   // before it ends. Main thread.
   virtual void cancel() {}
+  // Whether an upload or sign-in of this road is under way. Main thread.
+  virtual bool isUnderWay() const { return false; }
 };
 
 }  // namespace share

@@ -48,6 +48,8 @@ class SharingService {
   // Stops every road's upload or sign-in under way (each road's cancel);
   // the shell calls it first when the program ends. Main thread.
   virtual void cancelUploads() {}
+  // Whether any road's upload or sign-in is under way. Main thread.
+  virtual bool hasWorkUnderWay() const { return false; }
 };
 
 // The null object for tests and for shells built without sharing: no

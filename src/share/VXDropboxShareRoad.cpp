@@ -31,6 +31,8 @@ void VXDropboxShareRoad::releaseUploadFile() {
   VXShareObject::deleteUploadImageFile();
 }
 
+bool VXDropboxShareRoad::isUnderWay() const { return restClient_ && restClient_->requestCount() > 0; }
+
 const std::shared_ptr<dropbox::DRRestClient>& VXDropboxShareRoad::restClient(
     const std::shared_ptr<dropbox::DRSession>& session) {
   if (!restClient_ || clientSession_.lock() != session) {

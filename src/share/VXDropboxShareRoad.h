@@ -35,6 +35,7 @@ class VXDropboxShareRoad final : public ShareUploadRoad,
   void share(VXShareObject& object) override;
   // Cancels the client's requests without a report; an upload's file goes.
   void cancel() override;
+  bool isUnderWay() const override;
 
   void uploadedFile(dropbox::DRRestClient&, const std::string& destPath, const std::string& srcPath,
                     const dropbox::DRMetadata& metadata) override;

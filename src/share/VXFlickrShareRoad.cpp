@@ -95,6 +95,8 @@ void VXFlickrShareRoad::cancel() {
     if (auto object = object_.lock()) object->progress().removeProgress(true);
 }
 
+bool VXFlickrShareRoad::isUnderWay() const { return request_ && request_->isRunning(); }
+
 void VXFlickrShareRoad::didObtainOAuthRequestToken(flickr::FKFlickrAPIRequest& request, const std::string& token,
                                                    const std::string& secret) {
   request.setSessionInfo("");

@@ -35,6 +35,7 @@ class VXFlickrShareRoad final : public ShareUploadRoad,
   void share(VXShareObject& object) override;
   // Stops a running call without a report; a running upload closes the box.
   void cancel() override;
+  bool isUnderWay() const override;
 
   // The road's own request over the shared context, made on first use.
   const std::shared_ptr<flickr::FKFlickrAPIRequest>& flickrRequest();

@@ -200,6 +200,10 @@ void VXShareProgressView::releaseAllViews() {
   drop(vexloIconView_);
 }
 
+bool VXShareProgressView::isShown() const {
+  return alphaView_ || progressHUD_ || doneImageView_ || tapGesture_;
+}
+
 void VXShareProgressView::removeProgress(bool animated) {
   if (animated && alphaView_) dismissAnimation();
   else releaseAllViews();

@@ -39,6 +39,7 @@ class VXShareProgressView final : public ShareProgressService,
   void updateMessage(const std::string& message, bool isClose) override;
   void progressFinished() override;
   void removeProgress(bool animated) override;
+  bool isShown() const override;
 
   // Inner steps.
   void showAnimation();

@@ -48,6 +48,10 @@ void VXSharingService::cancelUploads() {
   tumblrRoad_->cancel();
 }
 
+bool VXSharingService::hasWorkUnderWay() const {
+  return dropboxRoad_->isUnderWay() || flickrRoad_->isUnderWay() || tumblrRoad_->isUnderWay();
+}
+
 void VXSharingService::startServices() {
   VXShareObject::removeLeftoverCopies();
   auto& settings = plat::Settings::shared();

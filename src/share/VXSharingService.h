@@ -50,6 +50,7 @@ class VXSharingService final : public SharingService {
   // (nothing without one).
   void showSharePanel(const SharePhoto& photo) override;
   void cancelUploads() override;
+  bool hasWorkUnderWay() const override;
 
   const std::shared_ptr<VXShareObject>& shareObject() const { return shareObject_; }
   // The overlay shown last, while it is on the window; for tests.

@@ -78,6 +78,8 @@ void VXTumblrShareRoad::releaseUploadFile() {
   VXShareObject::deleteUploadImageFile();
 }
 
+bool VXTumblrShareRoad::isUnderWay() const { return client_.operationQueue().operationCount() > 0; }
+
 void VXTumblrShareRoad::fail(const plat::Error& error) {
   const std::string message = VXShareFailure::report("VXTumblrShareRoad", "Share", "Tumblr", VXShareStep::Upload, error);
   // A token the service refuses (revoked, expired) is forgotten: the next

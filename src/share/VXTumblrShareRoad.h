@@ -34,6 +34,7 @@ class VXTumblrShareRoad final : public ShareUploadRoad, public std::enable_share
   // Cancels the client's calls under way (its queue is the road's only
   // traffic while a share runs); a post's file goes.
   void cancel() override;
+  bool isUnderWay() const override;
 
  private:
   explicit VXTumblrShareRoad(tumblr::TBAPIClient& client) : client_(client) {}

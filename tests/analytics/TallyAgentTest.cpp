@@ -84,6 +84,7 @@ TEST_F(TallyAgentTest, ScreenEventsReachAStoredBlock) {
   plat::LogCapture log;
   Tally::startSession(kKey);
   Tally::startSession("ANOTHERKEY");
+  EXPECT_TRUE(Tally::isRunning());
   EXPECT_EQ(TallyGlobalVariableStorage::sharedInstance().apiKey(), kKey);
   analyticsEvents()->logEvent("Take Photo", plat::Dictionary{{"FilterColor", "warm"}});
   plat::Error failure("VXTestDomain", 7);
@@ -102,6 +103,8 @@ TEST_F(TallyAgentTest, ScreenEventsReachAStoredBlock) {
   EXPECT_TRUE(log.contains("apiKey[<20 characters>]"));
   for (const auto& line : log.lines()) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
   TallyUtil::setLogLevel(TallyLimits::kDefaultLogLevel);
+  Tally::shutdown();
+  EXPECT_FALSE(Tally::isRunning());
 }
 
 // Resigning active pauses; becoming active within the continue interval

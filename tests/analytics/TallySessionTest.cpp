@@ -9,6 +9,7 @@
 #include "analytics/TallyGlobalVariableStorage.h"
 #include "analytics/TallyLimits.h"
 #include "analytics/TallyNetworkUtil.h"
+#include "platform/core/CalendarTime.h"
 #include "platform/core/RunLoop.h"
 #include "support/TestEnvironment.h"
 #include "TallyCollector.h"
@@ -161,6 +162,18 @@ TEST_F(TallySessionTest, SavedSessionsKeepTheNewestFifty) {
   ASSERT_EQ(saved.size(), 50u);
   EXPECT_EQ(saved.front(), Bytes{1});
   EXPECT_GT(saved.back().size(), 1u);
+}
+
+// An age is a birth year counted back from today's; a clock past the
+// calendar counts back from the calendar's last year.
+TEST_F(TallySessionTest, AnAgeSetWhenTheClockIsPastTheCalendarCountsFromItsLastYear) {
+  auto s = fresh();
+  loop().advance(1e300);
+  s->setAgeInYears(30);
+  ASSERT_TRUE(s->age());
+  // The calendar's last second is the first hours of 10000 east of Greenwich.
+  const int birthYear = plat::localCalendar(s->age()->secondsSince1970).tm_year + 1900;
+  EXPECT_TRUE(birthYear == 9969 || birthYear == 9970) << birthYear;
 }
 
 }  // namespace

@@ -27,13 +27,23 @@ class RecordingAnalytics final : public analytics::AnalyticsService {
   void setCrashReportingEnabled(bool on) override {
     j_->push_back(std::string("analytics.setCrashReportingEnabled ") + (on ? "YES" : "NO"));
   }
-  void startSession(const std::string& key) override { j_->push_back("analytics.startSession " + key); }
+  void startSession(const std::string& key) override {
+    j_->push_back("analytics.startSession " + key);
+    running_ = true;
+  }
   void logError(const std::string& id, const std::string& message, const plat::Exception* e) override {
     j_->push_back("analytics.logError " + id + " " + message + " " + (e ? e->reason() : "-"));
   }
+  // Runs from the session's start until stopped.
+  void stop() override {
+    j_->push_back("analytics.stop");
+    running_ = false;
+  }
+  bool isRunning() const override { return running_; }
 
  private:
   Journal j_;
+  bool running_ = false;
 };
 
 class RecordingImageCache final : public store::ImageCacheService {
@@ -80,11 +90,13 @@ class RecordingProgress final : public share::ShareProgressService {
   Journal j_;
 };
 
-// Sharing: the answer to a callback URL is set by the test.
+// Sharing: the answer to a callback URL is set by the test, and so is
+// whether an upload is under way (until the roads are cancelled).
 class RecordingSharing final : public share::SharingService {
  public:
   explicit RecordingSharing(Journal j) : j_(std::move(j)) {}
   std::optional<bool> callbackAnswer = true;
+  bool uploading = false;
 
   void startServices() override { j_->push_back("sharing.startServices"); }
   std::optional<bool> handleOpenURL(const std::string& url) override {
@@ -92,6 +104,11 @@ class RecordingSharing final : public share::SharingService {
     return callbackAnswer;
   }
   void showSharePanel(const share::SharePhoto& photo) override { j_->push_back("share.panel " + photo.clipBounds); }
+  void cancelUploads() override {
+    j_->push_back("sharing.cancelUploads");
+    uploading = false;
+  }
+  bool hasWorkUnderWay() const override { return uploading; }
 
  private:
   Journal j_;

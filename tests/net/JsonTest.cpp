@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "net/JsonCoder.h"
 #include "net/JsonParser.h"
@@ -267,7 +269,10 @@ TEST(JsonWriter, SmallTextAfterALargeOne) {
 
 // Strings far longer than the writer's pieces, with escapes on both sides
 // of every boundary, come out byte for byte as escaping each byte alone
-// gives them.
+// gives them. Strings wholly of control characters (six bytes each once
+// escaped) land exactly on the writer's chunk: one longer than a piece, and
+// one of a whole piece after an empty string has taken the chunk's first
+// bytes; a piece's room reckoned short would write past the chunk.
 TEST(JsonWriter, LongStringsAreWrittenWhole) {
   auto escaped = [](const std::string& s) {
     std::string out = "\"";
@@ -292,6 +297,23 @@ TEST(JsonWriter, LongStringsAreWrittenWhole) {
     expected += escaped(*s);
     expected += ":1}]";
     EXPECT_TRUE(*text == expected);
+  }
+  const std::vector<std::vector<std::string>> controlOnly = {
+      {std::string(20000, '\x01')},
+      {"", std::string(10922, '\x01')},
+      {std::string(10922, '\x1f'), std::string(10921, '\x01'), ""},
+  };
+  for (const auto& strings : controlOnly) {
+    plat::Array array;
+    std::string expected = "[";
+    for (const auto& s : strings) {
+      array.emplace_back(s);
+      expected += (expected.size() > 1 ? "," : "") + escaped(s);
+    }
+    expected += "]";
+    auto text = w.stringWithObject(array);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(*text == expected) << strings.size() << " strings, the first of " << strings.front().size() << " bytes";
   }
 }
 

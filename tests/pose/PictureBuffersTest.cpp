@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,4 +47,30 @@ TEST(PictureBuffers, ReusedMemoryStartsTransparent) {
 TEST(PictureBuffers, RefusesSizesNoPictureHas) {
   for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {plat::Image::kMaxDimension + 1, 1}})
     EXPECT_FALSE(pose::detail::pooledPicture(w, h)) << w << " x " << h;
+}
+
+// Pictures given back past the cap free the oldest memory first: however
+// many go, what waits stays within the cap, and the newest waits for the
+// next picture of its size. A picture larger than the cap is not kept.
+TEST(PictureBuffers, IdleMemoryStaysWithinItsCap) {
+  using pose::detail::idlePictureBytes;
+  using pose::detail::kMaxIdlePictureBytes;
+  constexpr int kSide = 1024;  // 4 MiB a picture
+  std::vector<std::shared_ptr<plat::Image>> held;
+  for (int i = 0; i < 10; ++i) {
+    held.push_back(pose::detail::pooledPicture(kSide, kSide + i));
+    ASSERT_TRUE(held.back());
+  }
+  const uint8_t* newest = held.back()->data();
+  for (auto& picture : held) {
+    picture.reset();
+    EXPECT_LE(idlePictureBytes(), kMaxIdlePictureBytes);
+  }
+  EXPECT_GT(idlePictureBytes(), kMaxIdlePictureBytes / 2) << "memory is kept up to the cap";
+  const size_t before = idlePictureBytes();
+  pose::detail::pooledPicture(kSide, int(kMaxIdlePictureBytes / (4 * kSide)) + 1).reset();
+  EXPECT_EQ(idlePictureBytes(), before);
+  auto again = pose::detail::pooledPicture(kSide, kSide + 9);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->data(), newest);
 }

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/store/AtomicFile.h"
 #include "pose/PoseFixtures.h"
@@ -293,4 +298,35 @@ TEST_F(ZipBundleTest, ReadsTheArchiveThroughABuffer) {
   EXPECT_EQ((*entries)[299].data, "contents 299");
   // The archive is about 40 KB: a handful of buffer fills, not a call per header field.
   EXPECT_LT(calls, 50u);
+}
+
+// An entry's date may come from a file whose time is any double. One past
+// the calendar is written as the calendar's last second, one before it as
+// its first; either reads back as a date the archive holds, set on the
+// extracted file.
+TEST_F(ZipBundleTest, DatesBeyondTheCalendarAreWrittenAsItsEnds) {
+  vxtest::TempDir dir;
+  const std::vector<std::pair<std::string, double>> dated = {
+      {"past", 1e300}, {"last", 253402300799.0}, {"before", -1e300}, {"first", -62135596800.0}, {"plain", 1e9}};
+  {
+    pose::ZipBundle zip;
+    ASSERT_TRUE(zip.CreateZipFile2(dir.file("dated.zip")));
+    for (const auto& [name, seconds] : dated)
+      ASSERT_TRUE(zip.addDataToZip(name, name, pose::ZipBundle::Compression::Stored, plat::Date{seconds}));
+    ASSERT_TRUE(zip.CloseZipFile2());
+  }
+  pose::ZipBundle zip;
+  ASSERT_TRUE(zip.UnzipOpenFile(dir.file("dated.zip")));
+  ASSERT_TRUE(zip.UnzipFileTo(dir.file("out"), true));
+  EXPECT_TRUE(zip.UnzipCloseFile());
+  auto modified = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(stat(dir.file("out/" + name).c_str(), &st), 0) << name;
+    return st.st_mtime;
+  };
+  EXPECT_EQ(modified("past"), modified("last"));
+  EXPECT_EQ(modified("before"), modified("first"));
+  EXPECT_NE(modified("last"), modified("plain"));
+  // 2001-09-09 01:46:40 UTC, whole seconds in every zone: the dates are set.
+  EXPECT_NEAR(double(modified("plain")), 1e9, 1.0);
 }

@@ -162,6 +162,21 @@ TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsInTheBoxAtTheDeadline) {
   EXPECT_TRUE(session->isLinked());
 }
 
+// The program's end cancels the roads and then asks whether any work is
+// still under way: an upload is until it is cancelled.
+TEST_F(DropboxRoadTest, AnUploadIsUnderWayUntilCancelled) {
+  link();
+  LoopbackResponse held;
+  held.hold = true;
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", held);
+  EXPECT_FALSE(service->hasWorkUnderWay());
+  shareObject->shareToDropbox();
+  ASSERT_TRUE(loop().runUntil([&] { return dropbox->server().heldNow() == 1; }, 20));
+  EXPECT_TRUE(service->hasWorkUnderWay());
+  service->cancelUploads();
+  EXPECT_FALSE(service->hasWorkUnderWay());
+}
+
 TEST_F(DropboxRoadTest, WithoutALinkedAccountTheRoadStartsTheLink) {
   shareObject->shareToDropbox();
   loop().advance(1);
@@ -335,6 +350,20 @@ TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
     EXPECT_EQ(posts().size() - before, c.posts);
     EXPECT_FALSE(uploadFileExists());
   }
+}
+
+// A post is under way until cancelled: the cancel ends it at once.
+TEST_F(TumblrRoadTest, APostIsUnderWayUntilCancelled) {
+  signIn();
+  LoopbackResponse held;
+  held.hold = true;
+  server.route("/v2/blog/demo.tumblr.com/post", held);
+  EXPECT_FALSE(service->hasWorkUnderWay());
+  shareObject->tumblrShare();
+  ASSERT_TRUE(loop().runUntil([&] { return server.heldNow() == 1; }, 20));
+  EXPECT_TRUE(service->hasWorkUnderWay());
+  service->cancelUploads();
+  EXPECT_FALSE(service->hasWorkUnderWay());
 }
 
 // The signed post with the photo is never sent on to another origin (here

@@ -193,7 +193,9 @@ TEST_F(FlickrShareRoadTest, CancelStopsTheUploadAndClosesTheBox) {
   fake.uploadReply.hold = true;
   shareObject->shareToFlickr();
   ASSERT_TRUE(loop().runUntil([&] { return fake.server.heldNow() == 1; }, 20));
+  EXPECT_TRUE(service->flickrRoad()->isUnderWay());
   service->flickrRoad()->cancel();
+  EXPECT_FALSE(service->flickrRoad()->isUnderWay());
   EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "remove"}));
   fake.server.releaseHeld();
   loop().runUntil([] { return false; }, 0.5);

@@ -157,13 +157,20 @@ TEST_F(VXShareProgressViewTest, ClosableMessageClosesByTapOutsideTheBoxBandOnlyO
   EXPECT_FALSE(box->progressHUD()) << "a changed closable message closes 2 s after it shows";
 }
 
+// The program's end asks whether the box is still shown: it is from its
+// opening until the last of it leaves the window, closing animation included.
 TEST_F(VXShareProgressViewTest, RemoveWithoutAnimationClosesAtOnceAndClosedBoxIgnoresCalls) {
   box->updateMessage("nothing open", true);
   EXPECT_FALSE(box->hasTapGesture());
   box->removeProgress(true);
+  EXPECT_FALSE(box->isShown());
   box->showUpdateProgress("Saving...");
+  EXPECT_TRUE(box->isShown());
   loop().advance(0.1);
+  box->removeProgress(true);
+  EXPECT_TRUE(box->isShown()) << "while it closes";
   box->removeProgress(false);
+  EXPECT_FALSE(box->isShown());
   EXPECT_FALSE(box->progressHUD());
   EXPECT_TRUE(window->subviews().empty());
   loop().advance(1);

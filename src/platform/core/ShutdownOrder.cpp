@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -17,7 +18,12 @@ struct ShutdownOrder::State {
     Step step;
   };
   std::mutex mutex;
+  struct Check {
+    std::string what;
+    std::function<bool()> stillRuns;
+  };
   std::map<std::uint64_t, Entry> steps;  // by id: the order of adding
+  std::map<std::uint64_t, Check> checks;  // ids shared with the steps
   std::uint64_t next = 1;
   bool ran = false;
   std::atomic<bool> requested{false};
@@ -27,6 +33,7 @@ struct ShutdownOrder::State {
   void remove(std::uint64_t id) {
     std::lock_guard<std::mutex> lock(mutex);
     steps.erase(id);
+    checks.erase(id);
   }
 };
 
@@ -66,12 +73,20 @@ ShutdownOrder::Registration ShutdownOrder::add(ShutdownStage stage, std::string 
   return Registration(std::shared_ptr<void>(state_, state_.get()), id);
 }
 
+ShutdownOrder::Registration ShutdownOrder::check(std::string what, std::function<bool()> stillRuns) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  const std::uint64_t id = state_->next++;
+  state_->checks.emplace(id, State::Check{std::move(what), std::move(stillRuns)});
+  return Registration(std::shared_ptr<void>(state_, state_.get()), id);
+}
+
 // Each step is taken out before it runs, without the lock held, so a step
-// may add or take back others (its own handle included).
-void ShutdownOrder::run() {
+// may add or take back others (its own handle included). The checks are
+// asked the same way, once every stage has passed.
+std::vector<std::string> ShutdownOrder::run() {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    if (state_->ran) return;
+    if (state_->ran) return {};
     state_->ran = true;
   }
   using Clock = std::chrono::steady_clock;
@@ -95,6 +110,18 @@ void ShutdownOrder::run() {
   }
   logf("ShutdownOrder: done in %d ms",
        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
+  std::map<std::uint64_t, State::Check> checks;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    checks.swap(state_->checks);
+  }
+  std::vector<std::string> stillRunning;
+  for (auto& [id, c] : checks)
+    if (c.stillRuns && c.stillRuns()) {
+      logf("ShutdownOrder: %@ still ran after the last step", c.what);
+      stillRunning.push_back(c.what);
+    }
+  return stillRunning;
 }
 
 bool ShutdownOrder::hasRun() const {

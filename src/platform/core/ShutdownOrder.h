@@ -16,6 +16,13 @@
 // step back. Steps of one stage run in the order they were added, and a step
 // added while the order runs still runs if its stage has not passed.
 //
+// What must be over once the last stage has run (an upload, the share box
+// on the window, the sound device) is registered apart from the step that
+// ends it, with `check`: after the last stage the order asks each check and
+// logs what still runs, so a step lost or one that no longer ends its work
+// shows in the log of every run that had that work under way, not only in
+// the runs where a thread happens to touch what the exit destroyed.
+//
 // `request` records that the program was asked to end (a signal, say) and
 // wakes whoever waits for it; work that loops for a while (a script, a
 // settle) asks `isRequested` between steps. Any thread.
@@ -24,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -61,8 +69,13 @@ class ShutdownOrder {
   static ShutdownOrder& shared();
 
   [[nodiscard]] Registration add(ShutdownStage stage, std::string name, Step step);
-  // Runs every stage once, in order; later calls do nothing. Main thread.
-  void run();
+  // `stillRuns` answers whether `what` still runs; asked once, after the
+  // last stage, on the thread that runs the order.
+  [[nodiscard]] Registration check(std::string what, std::function<bool()> stillRuns);
+  // Runs every stage once, in order, then asks the checks; logs
+  // "ShutdownOrder: <what> still ran after the last step" for each that
+  // answers yes and returns those. Later calls do nothing. Main thread.
+  std::vector<std::string> run();
   bool hasRun() const;
 
   // Asks the program to end; `signal` names the signal that asked (0: none).

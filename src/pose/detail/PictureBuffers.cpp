@@ -11,9 +11,6 @@ namespace pose::detail {
 
 namespace {
 
-// Idle memory kept at most: two or three thumbnails' pictures.
-constexpr size_t kMaxIdleBytes = 24u << 20;
-
 struct Block {
   unsigned char* data;
   size_t size;
@@ -38,16 +35,21 @@ class IdleBlocks {
 
   // Keeps the block for a later picture; the oldest blocks go first when
   // more would wait than the limit allows.
+  size_t idleBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return idleBytes_;
+  }
+
   void giveBack(Block block) {
     std::vector<unsigned char*> freed;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (block.size > kMaxIdleBytes) {
+      if (block.size > kMaxIdlePictureBytes) {
         freed.push_back(block.data);
       } else {
         blocks_.push_back(block);
         idleBytes_ += block.size;
-        while (idleBytes_ > kMaxIdleBytes) {
+        while (idleBytes_ > kMaxIdlePictureBytes) {
           freed.push_back(blocks_.front().data);
           idleBytes_ -= blocks_.front().size;
           blocks_.erase(blocks_.begin());
@@ -98,5 +100,7 @@ std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale) 
   }
   return plat::Image::adopt(surface, scale);
 }
+
+size_t idlePictureBytes() { return idleBlocks().idleBytes(); }
 
 }  // namespace pose::detail

@@ -8,15 +8,22 @@
 // memory that is already mapped. A few pictures' worth waits at most; a
 // picture may be freed on any thread (the list is locked).
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/gfx/Image.h"
 
 namespace pose::detail {
 
+// Idle memory kept at most: two or three thumbnails' pictures.
+constexpr size_t kMaxIdlePictureBytes = 24u << 20;
+
 // A transparent picture of `width` x `height` pixels, like
 // plat::Image::create; null for a side that is not positive or beyond
 // plat::Image::kMaxDimension.
 std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale = 1.0);
+
+// The memory waiting for a picture now, at most kMaxIdlePictureBytes.
+size_t idlePictureBytes();
 
 }  // namespace pose::detail

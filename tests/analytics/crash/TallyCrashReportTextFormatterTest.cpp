@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "CrashReportFixture.h"
 #include "analytics/crash/TallyCrashReport.h"
 
@@ -70,6 +73,25 @@ TEST(TallyCrashReportTextFormatter, MissingSectionsPrintPlaceholdersAndA32BitLog
   EXPECT_EQ(text.find("Thread State"), std::string::npos);
   EXPECT_NE(text.find("  0x400000 -   0x401fff  vexlo armv7  <00ab>"), std::string::npos);
   EXPECT_NE(text.find("0x7f0000000000 - 0x7f0000000000  libc.so.6 armv7"), std::string::npos);
+}
+
+// A report's time may hold any 64-bit count of seconds (a damaged or hostile
+// report); its text is held to the calendar's ends.
+TEST(TallyCrashReportTextFormatter, TimesBeyondTheCalendarShowItsEnds) {
+  const struct {
+    std::int64_t seconds;
+    const char* line;
+  } cases[] = {
+      {INT64_MAX, "Date/Time:       9999-12-31 23:59:59 +0000\n"},
+      {253402300800, "Date/Time:       9999-12-31 23:59:59 +0000\n"},
+      {INT64_MIN, "Date/Time:       1-01-01 00:00:00 +0000\n"},
+  };
+  for (const auto& c : cases) {
+    crashtest::CrashReportFixture f;
+    f.system.timestamp = c.seconds;
+    const std::string text = format(f);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.seconds << ":\n" << text;
+  }
 }
 
 }  // namespace

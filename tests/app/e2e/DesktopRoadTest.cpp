@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ExitChecks.h"
 #include "FlickrFakeProcess.h"
 #include "ProgramRun.h"
 #include "XWindowDriver.h"
@@ -196,6 +197,7 @@ TEST(DesktopRoad, SharesReachTheDesktopsProgramsAndTheSignInComesBack) {
   window.close();
   const auto ended = vexlo.finish(60);
   EXPECT_EQ(ended.status, 0) << ended.err;
+  e2e::expectNothingLeftRunning(home.file("data"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/store/UserDefaults.h"
@@ -36,6 +37,15 @@ void expectDataRootWhole(const std::string& root) {
     closedir(dir);
   }
   EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+}
+
+void expectNothingLeftRunning(const std::string& root) {
+  std::ifstream log(root + "/vexlo.log");
+  ASSERT_TRUE(log.good()) << "the program wrote its log";
+  std::string line, stillRan;
+  while (std::getline(log, line))
+    if (line.find("still ran") != std::string::npos) stillRan += line + "\n";
+  EXPECT_TRUE(stillRan.empty()) << stillRan;
 }
 
 }  // namespace e2e

@@ -14,4 +14,10 @@ bool hasSanitizerReport(const std::string& err);
 // atomic write is left anywhere below it. Reports through gtest.
 void expectDataRootWhole(const std::string& root);
 
+// The program's log (vexlo.log in the data root) says nothing ran on past
+// the end: no work the shutdown order checks for still ran after its last
+// step, and no connection's thread outlived the wait for it. Reports
+// through gtest.
+void expectNothingLeftRunning(const std::string& root);
+
 }  // namespace e2e

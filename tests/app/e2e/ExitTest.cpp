@@ -52,12 +52,13 @@ TEST(Exit, HeadlessRunsSideBySideEndWithoutASanitizerReport) {
     EXPECT_FALSE(run.hung) << "run " << i;
     EXPECT_EQ(run.status, 0) << "run " << i << ": " << run.err;
     EXPECT_FALSE(e2e::hasSanitizerReport(run.err)) << "run " << i << ":\n" << run.err;
+    e2e::expectNothingLeftRunning(homes[i]->file("data"));
   }
 }
 
 // Take Photo, the tips away, the shutter, the result; Share, Flickr (a
 // request token, the sign-in page opened), the callback with the verifier,
-// and the upload under way (the stand-in answers it 1.5 s late).
+// and the upload under way (never answered: the test's API server holds it).
 const char* const kUploading =
     "wait 1.5\ntap 160 281\nwait 1.0\nidle 0.5\ntap 160 284\nwait 0.3\ntap 160 284\nwait 0.3\nidle 0.5\n"
     "tap 162 524\nsettle 60\nwait 1.5\ntap 283 532\nwait 1.0\ntap 255 393\nwait 1.0\nsettle 10\n"
@@ -71,9 +72,11 @@ struct EndingCase {
 };
 
 // Each way of ending, at a moment when work is under way: the Flickr upload
-// waits for its answer, analytics is sending its first report to a collector
-// that never answers (its TLS handshake stalls), and the store's catalogue
-// request waits on a server that holds it.
+// waits for its answer with the share box open, analytics is sending its
+// first report to a collector that never answers (its TLS handshake stalls),
+// and the store's catalogue request waits on a server that holds it. Every
+// run has the work under way when it ends, so a lost step of the shutdown
+// order shows in its log each time.
 TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
   const std::vector<EndingCase> cases = {
       {"the script ends during an upload", kUploading, 0, 0},
@@ -84,6 +87,15 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
     vxtest::LoopbackResponse held;
     held.hold = true;
     return held;
+  });
+  // Flickr's API: REST calls answered, the upload held.
+  vxtest::LoopbackHttpServer api([](const vxtest::LoopbackRequest& request) {
+    vxtest::LoopbackResponse response;
+    if (request.path() == "/services/upload/")
+      response.hold = true;
+    else
+      response.body = "<?xml version=\"1.0\"?>\n<rsp stat=\"ok\"></rsp>\n";
+    return response;
   });
   struct Running {
     std::unique_ptr<vxtest::TempDir> home;
@@ -106,7 +118,7 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
          "VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"),
          "VEXLO_SETTING_StoreContentServer=" + stalled.url(""), "VEXLO_SETTING_AnalyticsApiKey=EXITTEST000000000000",
          "VEXLO_SETTING_AnalyticsReportURL=https://127.0.0.1:" + std::to_string(stalled.port()) + "/report",
-         "VEXLO_SETTING_FlickrApiHost=" + flickr, "VEXLO_SETTING_FlickrWebHost=" + flickr,
+         "VEXLO_SETTING_FlickrApiHost=" + api.url(""), "VEXLO_SETTING_FlickrWebHost=" + flickr,
          "VEXLO_SETTING_FlickrServiceHost=" + flickr, "LSAN_OPTIONS=print_suppressions=0"});
     ASSERT_TRUE(r.program->started());
     runs.push_back(std::move(r));
@@ -128,6 +140,7 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
     EXPECT_EQ(run.status, c.expectedStatus) << c.name << ": " << run.err;
     EXPECT_FALSE(e2e::hasSanitizerReport(run.err)) << c.name << ":\n" << run.err;
     e2e::expectDataRootWhole(r.home->file("data"));
+    e2e::expectNothingLeftRunning(r.home->file("data"));
   }
 }
 

@@ -139,6 +139,7 @@ class WindowClose : public ::testing::Test {
         << name << ": status " << status << ", its standard error:\n" << err;
     EXPECT_FALSE(e2e::hasSanitizerReport(err)) << name << ":\n" << err;
     e2e::expectDataRootWhole(home.file("data"));
+    e2e::expectNothingLeftRunning(home.file("data"));
   }
 
   vxtest::Xvfb x_{"1280x1024x24"};

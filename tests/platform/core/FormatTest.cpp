@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 #include "platform/core/Assert.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
@@ -59,6 +64,38 @@ TEST(Log, CaptureSeesLinesAndRestoresTheSink) {
     plat::Log::write("outer");
     EXPECT_TRUE(capture.contains("outer"));
   }
+}
+
+// Writes a line from the exit handlers when armed. Made before `main`, so
+// the exit destroys it after every static made later: the log's own, if it
+// had any the exit destroys.
+struct LateLogger {
+  bool armed = false;
+  ~LateLogger() {
+    if (armed) plat::Log::write("a line from the exit handlers");
+  }
+};
+LateLogger lateLogger;
+
+// Ends the process (status 3) when the sink that holds it is destroyed.
+struct SinkWitness {
+  ~SinkWitness() { std::_Exit(3); }
+};
+
+// Threads the exit does not wait for (a library's) may log while the exit
+// handlers run: the log and the sink a program installed outlive them.
+TEST(LogDeathTest, TheSinkStillTakesLinesWhileTheProgramExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto witness = std::make_shared<SinkWitness>();
+        plat::Log::setSink([witness](const std::string& line) { std::fprintf(stderr, "sink: %s\n", line.c_str()); });
+        witness.reset();
+        plat::Log::write("installed");
+        lateLogger.armed = true;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "sink: installed\nsink: a line from the exit handlers");
 }
 
 TEST(AssertDeathTest, AbortsWithItsMessage) {

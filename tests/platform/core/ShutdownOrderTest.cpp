@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/ShutdownOrder.h"
 
 namespace {
@@ -33,6 +34,41 @@ TEST(ShutdownOrder, RunsStagesInOrderOnceAndOnlyStepsStillRegistered) {
   order.run();
   EXPECT_TRUE(order.hasRun());
   EXPECT_EQ(ran, (std::vector<std::string>{"roads", "listener", "threads", "late", "store"}));
+}
+
+// After the last stage each check still registered is asked once: what still
+// runs is logged and returned, whichever stage's step should have ended it;
+// what a step ended, and a check taken back, is not reported.
+TEST(ShutdownOrder, ReportsWhatStillRunsAfterTheLastStep) {
+  ShutdownOrder order;
+  bool uploading = true, soundOpen = true, boxShown = true, takenBack = true;
+  int asked = 0;
+  auto answer = [&asked](const bool& flag) {
+    return [&asked, &flag] {
+      ++asked;
+      return flag;
+    };
+  };
+  std::vector<ShutdownOrder::Registration> keep;
+  keep.push_back(order.add(ShutdownStage::StopWork, "uploads cancelled", [&] { uploading = false; }));
+  keep.push_back(order.add(ShutdownStage::EndThreads, "sound closed", [] {}));  // closes nothing
+  keep.push_back(order.check("an upload", answer(uploading)));
+  keep.push_back(order.check("the sound device", answer(soundOpen)));
+  keep.push_back(order.check("the share box", answer(boxShown)));
+  {
+    auto dropped = order.check("taken back", answer(takenBack));
+  }
+  std::vector<std::string> stillRan;
+  {
+    plat::LogCapture log;
+    stillRan = order.run();
+    EXPECT_TRUE(log.contains("ShutdownOrder: the sound device still ran after the last step"));
+    EXPECT_FALSE(log.contains("an upload"));
+  }
+  EXPECT_EQ(stillRan, (std::vector<std::string>{"the sound device", "the share box"}));
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(order.run().empty());
+  EXPECT_EQ(asked, 3);
 }
 
 // A request (a signal, say) is seen by whoever asks and wakes the one who

@@ -414,4 +414,39 @@ TEST_F(WindowHostTest, MinimisingAndRestoringTheWindowSendTheAppToTheBackgroundA
   host.close();
 }
 
+// A window manager may minimise a window without unmapping it, and restore
+// it so: each window event alone moves the app, whichever came first.
+TEST_F(WindowHostTest, EachWindowEventAloneSendsTheAppAwayOrBack) {
+  if (!onSharedDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+  auto& app = Application::shared();
+  app.launch();
+  WindowHost host(0.5);
+  auto opened = host.open("Vexlo test");
+  ASSERT_TRUE(opened.ok()) << opened.error().localizedDescription();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(host.pump());
+  ASSERT_EQ(app.applicationState(), ApplicationState::Active);
+  const struct {
+    SDL_WindowEventID event;
+    const char* name;
+    ApplicationState then;
+  } steps[] = {
+      {SDL_WINDOWEVENT_MINIMIZED, "minimised", ApplicationState::Background},
+      {SDL_WINDOWEVENT_RESTORED, "restored", ApplicationState::Active},
+      {SDL_WINDOWEVENT_HIDDEN, "hidden", ApplicationState::Background},
+      {SDL_WINDOWEVENT_SHOWN, "shown", ApplicationState::Active},
+      {SDL_WINDOWEVENT_MINIMIZED, "minimised again", ApplicationState::Background},
+      {SDL_WINDOWEVENT_SHOWN, "shown after minimised", ApplicationState::Active},
+  };
+  for (const auto& step : steps) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = host.windowId();
+    e.window.event = step.event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    ASSERT_TRUE(host.pump());
+    EXPECT_EQ(app.applicationState(), step.then) << step.name;
+  }
+  host.close();
+}
+
 }  // namespace

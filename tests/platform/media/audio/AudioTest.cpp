@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -9,10 +10,12 @@ extern "C" {
 }
 
 #include "platform/core/Log.h"
+#include "platform/core/ShutdownOrder.h"
 #include "platform/media/audio/AudioClip.h"
 #include "platform/media/audio/FFmpegLog.h"
 #include "platform/media/audio/MusicPlayer.h"
 #include "platform/media/audio/SystemSound.h"
+#include "platform/media/audio/detail/AudioMixer.h"
 #include "support/TestEnvironment.h"
 
 using namespace plat;
@@ -117,6 +120,24 @@ TEST_F(AudioTest, MusicPlayerKeepsTimeAcrossPausesAndLoops) {
   EXPECT_EQ(player->volume(), 1.0f);
   player->stop();
   EXPECT_EQ(player->currentTime(), 0);
+}
+
+// Once SDL's sound is open (its threads running), the program's shutdown
+// order closes it, and says so when it did not. In a process of its own:
+// the order runs once per process. SDL's "dummy" device plays unheard.
+TEST_F(AudioTest, TheShutdownOrderClosesTheSoundDevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("VEXLO_AUDIO");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const bool opened = detail::AudioMixer::shared().hasDevice();
+        const auto stillRan = ShutdownOrder::shared().run();
+        for (const auto& what : stillRan) std::fprintf(stderr, "still ran: %s\n", what.c_str());
+        std::fprintf(stderr, "device %s\n", opened ? "opened" : "not opened");
+        std::exit(stillRan.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "device opened");
 }
 
 }  // namespace

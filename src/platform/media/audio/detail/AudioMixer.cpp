@@ -25,9 +25,11 @@ void AudioMixer::openDevice() {
   AlsaLog::install();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   // SDL's audio runs threads of its own from here on (a device watcher even
-  // when no device opens); they end before the program does.
+  // when no device opens); they end before the program does, and the order
+  // says so if they do not.
   static auto closing =
       ShutdownOrder::shared().add(ShutdownStage::EndThreads, "sound closed", [] { AudioMixer::shared().close(); });
+  static auto closed = ShutdownOrder::shared().check("the sound device", [] { return SDL_WasInit(SDL_INIT_AUDIO) != 0; });
   SDL_AudioSpec want{}, have{};
   want.freq = AudioClip::kSampleRate;
   want.format = AUDIO_F32SYS;
