@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -190,29 +191,46 @@ TEST_F(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
 }
 
 // A signal while the launch still runs takes the window off the screen then,
-// not once the launch is done: the launch is held here at the camera
-// picture it reads (a pipe the test writes only once it has seen the window
-// go), then finishes unseen, and the program ends its usual way.
+// not once the launch is done: the launch is held here where the home
+// screen first appears and opens the bundle's music (a pipe the test
+// writes only once it has seen the window go), then finishes unseen, and
+// the program ends its usual way.
 TEST_F(WindowClose, ASignalDuringTheLaunchTakesTheWindowOffBeforeTheLaunchEnds) {
   vxtest::TempDir home;
-  const std::string picture = home.file("camera.png");
-  ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
-  const Window window = start(home, {"VEXLO_SETTING_CameraImage=" + picture});
+  // The bundle as links to the built one, its music a pipe.
+  const std::string bundle = std::string(VX_BINARY_DIR) + "/resources";
+  const std::string resources = home.file("resources");
+  ASSERT_EQ(mkdir(resources.c_str(), 0700), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(bundle))
+    if (entry.path().filename() != "music.mp3")
+      std::filesystem::create_symlink(entry.path(), resources + "/" + entry.path().filename().string());
+  const std::string music = resources + "/music.mp3";
+  ASSERT_EQ(mkfifo(music.c_str(), 0600), 0);
+  const Window window = start(home, {"VEXLO_RESOURCES=" + resources});
   ASSERT_NE(window, 0u) << "the window opened";
-  // The launch is reading the picture once the pipe has a reader.
+  // The launch is opening the music once the pipe has a reader.
   int writer = -1;
-  ASSERT_TRUE(e2e::waitFor([&] { return (writer = open(picture.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+  ASSERT_TRUE(e2e::waitFor([&] { return (writer = open(music.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
                            kHangGuardSeconds))
-      << "the launch reads the camera picture";
+      << "the launch opens the music";
   ASSERT_TRUE(isShown(display_, window));
 
   std::vector<std::string> events;
   kill(pid(), SIGTERM);
   if (e2e::waitFor([&] { return !isShown(display_, window); }, 20, 2)) events.push_back("window hidden");
   events.push_back("launch let go");
+  // Any later opening finds the real music; the reader may stop before
+  // the end of what is written (a closed pipe is no failure here).
+  std::filesystem::create_symlink(bundle + "/music.mp3", music + ".link");
+  std::filesystem::rename(music + ".link", music);
   fcntl(writer, F_SETFL, 0);
-  const std::string bytes = e2e::fileText(vxtest::testDataPath("astronaut.png"));
-  EXPECT_EQ(write(writer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  const std::string bytes = e2e::fileText(bundle + "/music.mp3");
+  signal(SIGPIPE, SIG_IGN);
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(writer, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
   close(writer);
   if (events.size() == 1 && e2e::waitFor([&] { return !isShown(display_, window); }, kHangGuardSeconds, 2))
     events.push_back("window hidden");
