@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 
 #include "analytics/AnalyticsEvents.h"
 #include "analytics/TallyDataSender.h"
@@ -225,7 +227,10 @@ int killingSync(int fd) {
   return fsync(fd);
 }
 
-// Runs `body` in a forked child and waits for it to end.
+// Runs `body` in a forked child and waits for it to end. A child still
+// running after a minute is killed, so a hang fails the test's own
+// assertion (killed by SIGKILL where no kill was asked) instead of
+// holding the suite.
 template <typename Fn>
 int inChild(Fn body) {
   pid_t pid = fork();
@@ -234,7 +239,16 @@ int inChild(Fn body) {
     _exit(0);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the child process still ran after a minute";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return status;
 }
 
