@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -58,6 +60,17 @@ std::string testDataPath(const std::string& name) {
   std::string path = std::string(VX_SOURCE_DIR) + "/tests/data/" + name;
   if (access(path.c_str(), R_OK) != 0) ADD_FAILURE() << "test data file missing: " << path;
   return path;
+}
+
+ShellRun runShell(const std::string& command) {
+  ShellRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
 }
 
 bool waitForNetworkWorkToEnd(double seconds) {

@@ -64,4 +64,12 @@ void runOnAnotherThread(const std::function<void()>& fn);
 // "coffee.png"). A missing file fails the running test, naming it.
 std::string testDataPath(const std::string& name);
 
+// What a shell command printed (standard output and whatever it sends
+// there) and its exit status (-1 when it did not exit by itself).
+struct ShellRun {
+  int status = -1;
+  std::string output;
+};
+ShellRun runShell(const std::string& command);
+
 }  // namespace vxtest

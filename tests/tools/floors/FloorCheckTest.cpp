@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,28 +16,20 @@
 #include <string>
 #include <system_error>
 
+#include "support/TestEnvironment.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+using Outcome = vxtest::ShellRun;
 
 // A hang guard well inside CTest's limit, so a stuck checker fails the case
 // and the planted tree is still removed.
 Outcome runCheck(const fs::path& srcRoot) {
   const std::string command =
       "timeout -k 5 60 " + std::string(VX_SOURCE_DIR) + "/tools/floors/check '" + srcRoot.string() + "' 2>&1";
-  Outcome out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) out.output += buffer;
-  const int raw = pclose(pipe);
-  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
+  return vxtest::runShell(command);
 }
 
 // The checker's lines about one planted file (its path, then ":").

@@ -3,9 +3,7 @@
 // target does, printing what each case plants. No clang build is needed.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,23 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+using Outcome = vxtest::ShellRun;
 
 // A hang guard well inside CTest's limit.
 Outcome runTarget(const std::string& target, const std::string& seeds, const std::string& work) {
   const std::string command = "timeout -k 5 60 " + std::string(VX_SOURCE_DIR) + "/scripts/fuzz-target '" + target +
                               "' 1 '" + seeds + "' '" + work + "' 2>&1";
-  Outcome out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) out.output += buffer;
-  const int raw = pclose(pipe);
-  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
+  return vxtest::runShell(command);
 }
 
 // A stand-in target named fuzz_standin in `folder` (outputs without single
