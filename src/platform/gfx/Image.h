@@ -54,6 +54,10 @@ class Image {
   // The same for a size that comes from outside: null when Cairo cannot make
   // the surface (a side beyond its limit, or no memory for the pixels).
   static std::shared_ptr<Image> tryCreate(int width, int height, double scale = 1.0);
+  // The same without clearing the pixels, which hold whatever the memory
+  // held: for a decoder that writes every pixel, and drops the image unseen
+  // when it cannot. Spares a pass over memory as large as the picture.
+  static std::shared_ptr<Image> tryCreateUncleared(int width, int height, double scale = 1.0);
   // Takes ownership of an ARGB32 Cairo image surface.
   static std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale = 1.0);
   // PNG or JPEG, told apart by their first bytes; a JPEG comes out turned

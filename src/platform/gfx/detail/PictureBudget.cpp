@@ -1,6 +1,8 @@
 #include "platform/gfx/detail/PictureBudget.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/gfx/Image.h"
 
@@ -16,7 +18,44 @@ std::string sizeText(uint64_t width, uint64_t height) {
   return std::to_string(width) + " \u00d7 " + std::to_string(height);
 }
 
+// A size as a person reads it, "3.0 GB", "256 MB", "900 bytes", at a
+// precision: each finer one adds a decimal, the finest is in bytes.
+std::string sizeInWords(uint64_t bytes, int finer) {
+  constexpr uint64_t kMegabyte = uint64_t{1} << 20, kGigabyte = uint64_t{1} << 30;
+  char text[48];
+  if (finer >= 2 || bytes < kMegabyte)
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  else if (bytes >= kGigabyte)
+    std::snprintf(text, sizeof text, "%.*f GB", 1 + finer, double(bytes) / double(kGigabyte));
+  else
+    std::snprintf(text, sizeof text, "%.*f MB", finer, double(bytes) / double(kMegabyte));
+  return text;
+}
+
+// `size` and `limit` in words at the coarsest precision where they differ.
+std::pair<std::string, std::string> sizesInWords(uint64_t size, uint64_t limit) {
+  for (int finer = 0;; ++finer) {
+    std::string sizeText = sizeInWords(size, finer), limitText = sizeInWords(limit, finer);
+    if (sizeText != limitText || finer >= 2) return {std::move(sizeText), std::move(limitText)};
+  }
+}
+
 }  // namespace
+
+Error pictureUnknownFormat(bool empty) {
+  return refusal(ImageErrorUnknownFormat, empty ? "The file is empty." : "The file is not a PNG or JPEG picture.");
+}
+
+Error pictureFileTooLarge(uint64_t size, uint64_t limit) {
+  const auto [sizeText, limitText] = sizesInWords(size, limit);
+  return refusal(ImageErrorUnreadable,
+                 "The file is " + sizeText + ", larger than the " + limitText + " a picture file may be.");
+}
+
+Error pictureFileGrewTooLarge(uint64_t limit) {
+  return refusal(ImageErrorUnreadable,
+                 "The file is larger than the " + sizeInWords(limit, 0) + " a picture file may be.");
+}
 
 std::optional<Error> checkPictureSize(uint64_t width, uint64_t height) {
   if (width == 0 || height == 0)
