@@ -64,9 +64,10 @@ class Image {
   // upright by its EXIF orientation. A refusal is logged.
   static Result<std::shared_ptr<Image>> decode(const std::string& bytes, double scale = 1.0);
   // The same from a file, which is opened and checked to be a regular file
-  // of at most kMaxFileBytes starting as a PNG or JPEG does before it is
-  // read whole: a device, a pipe or a folder is refused without a read. A
-  // refusal is logged with the path.
+  // of at most kMaxFileBytes starting as a PNG or JPEG does before the rest
+  // is read, and is read no further than kMaxFileBytes and a byte whatever
+  // size it gave at the opening: a device, a pipe or a folder is refused
+  // without a read. A refusal is logged with the path.
   static Result<std::shared_ptr<Image>> load(const std::string& path, double scale = 1.0);
 
   ~Image();
