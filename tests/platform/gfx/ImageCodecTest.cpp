@@ -298,6 +298,95 @@ TEST(ImageCodec, APngWhoseDataDisagreesWithAChecksumIsRefused) {
   }
 }
 
+// However a file lays out its image data, it decodes as libpng reads it:
+// the data spread over many IDAT chunks (some of them empty) or in one,
+// deflated or stored, gives the picture; a stream that ends rows early, one
+// that holds more rows than the picture, bytes after the stream's end, a
+// chunk between two IDATs and damaged checksums of the header or the end
+// each give what libpng makes of them, its own words in the log.
+TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
+  PngFixture f;
+  f.width = 40;
+  f.height = 30;
+  f.stored = true;
+  const auto stored = vxtest::makePng(f);
+  f.stored = false;
+  const auto deflated = vxtest::makePng(f);
+  ASSERT_EQ(stored.rgba, deflated.rgba);
+  const auto chunks = vxtest::pngChunks(stored.bytes);
+  std::string stream;  // the stored file's image data: one zlib stream
+  for (const auto& c : chunks)
+    if (c.type == "IDAT") stream += c.data;
+  const std::string rows = vxtest::storedZlibContents(stream);
+  ASSERT_EQ(rows.size(), size_t(f.height) * (1 + 3 * size_t(f.width)));
+  // The stored file with `data` for its image data, cut into IDAT chunks
+  // at `cuts`, and `between` (a chunk) after the first of them.
+  auto withImageData = [&](const std::string& data, std::vector<size_t> cuts = {},
+                           const std::vector<vxtest::PngChunk>& between = {}) {
+    std::vector<vxtest::PngChunk> out;
+    for (const auto& c : chunks) {
+      if (c.type != "IDAT") {
+        out.push_back(c);
+        continue;
+      }
+      if (out.back().type == "IDAT") continue;
+      cuts.push_back(data.size());
+      size_t from = 0;
+      for (size_t cut : cuts) {
+        out.push_back({"IDAT", data.substr(from, cut - from)});
+        if (from == 0) out.insert(out.end(), between.begin(), between.end());
+        from = cut;
+      }
+    }
+    return vxtest::pngOfChunks(out);
+  };
+  auto withCrcOf = [](std::string png, const char* type) {
+    const size_t at = png.find(type);
+    const size_t length = (size_t(uint8_t(png[at - 2])) << 8) | uint8_t(png[at - 1]);
+    png[at + 4 + length] = char(png[at + 4 + length] ^ 0x20);
+    return png;
+  };
+  std::vector<size_t> everySeventh;
+  for (size_t at = 0; at < stream.size(); at += 7) everySeventh.push_back(at);  // an empty chunk first
+  const std::string shortRows = vxtest::storedZlibStream(rows.substr(0, rows.size() - 121));
+  const std::string moreRows = vxtest::storedZlibStream(rows + rows.substr(0, 121));
+  const vxtest::PngChunk text{"tEXt", std::string("Comment\0between", 15)};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // null: the picture, whole
+    const char* logged;   // null: nothing logged
+  } cases[] = {
+      {"deflated", deflated.bytes, nullptr, nullptr},
+      {"stored", stored.bytes, nullptr, nullptr},
+      {"in IDAT chunks of 7 bytes, the first empty", withImageData(stream, everySeventh), nullptr, nullptr},
+      {"rows short of the picture", withImageData(shortRows), kDamaged, "PNG: Not enough image data"},
+      {"rows past the picture", withImageData(moreRows), nullptr, "PNG: IDAT: Too much image data"},
+      {"bytes after the stream", withImageData(stream + "more"), nullptr, "PNG: IDAT: Extra compressed data"},
+      {"a chunk between two IDATs", withImageData(stream, {stream.size() / 2}, {text}), kDamaged,
+       "PNG: Not enough image data"},
+      {"the header's CRC damaged", withCrcOf(stored.bytes, "IHDR"), kDamaged, "PNG: IHDR: CRC error"},
+      {"the end's CRC damaged", withCrcOf(stored.bytes, "IEND"), nullptr,
+       "PNG: the picture is whole but the file after it is not (IEND: CRC error)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::LogCapture log;
+    auto image = Image::decode(c.bytes);
+    std::string said;
+    for (const auto& line : log.lines()) said += line + " | ";
+    if (c.refusal) {
+      ASSERT_FALSE(image) << "the picture was shown";
+      EXPECT_EQ(image.error().localizedDescription(), c.refusal);
+    } else {
+      ASSERT_TRUE(image) << image.error().description();
+      EXPECT_EQ(firstDifference(**image, premultipliedBgra(stored.rgba), 0), "");
+    }
+    if (c.logged) EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.logged)) << said;
+    else EXPECT_TRUE(log.lines().empty()) << said;
+  }
+}
+
 // A photo comes out as the phone shows it: each Exif orientation puts the
 // stored corners where its definition says (a quarter turn swapping the
 // sides), in either byte order of the Exif block.
