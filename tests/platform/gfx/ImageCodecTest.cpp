@@ -351,6 +351,11 @@ TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
   const std::string shortRows = vxtest::storedZlibStream(rows.substr(0, rows.size() - 121));
   const std::string moreRows = vxtest::storedZlibStream(rows + rows.substr(0, 121));
   const vxtest::PngChunk text{"tEXt", std::string("Comment\0between", 15)};
+  auto withText = [&] {
+    auto all = chunks;
+    all.insert(all.begin() + 1, text);
+    return vxtest::pngOfChunks(all);
+  };
   struct Case {
     const char* name;
     std::string bytes;
@@ -366,6 +371,7 @@ TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
       {"a chunk between two IDATs", withImageData(stream, {stream.size() / 2}, {text}), kDamaged,
        "PNG: Not enough image data"},
       {"the header's CRC damaged", withCrcOf(stored.bytes, "IHDR"), kDamaged, "PNG: IHDR: CRC error"},
+      {"a text chunk's CRC damaged", withCrcOf(withText(), "tEXt"), nullptr, "PNG: tEXt: CRC error"},
       {"the end's CRC damaged", withCrcOf(stored.bytes, "IEND"), nullptr,
        "PNG: the picture is whole but the file after it is not (IEND: CRC error)"},
   };

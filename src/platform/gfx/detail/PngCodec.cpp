@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/PictureBudget.h"
+#include "platform/gfx/detail/PngPreinflate.h"
 #include "platform/gfx/detail/Premultiply.h"
 
 // libpng's simplified reader is not used: in the libpng of Debian 12 it
@@ -64,9 +65,8 @@ std::optional<Error> checkPngBudget(const std::string& bytes) {
 
 // What the callbacks share with the reader.
 struct PngSource {
-  const std::string* bytes = nullptr;
+  PieceReader bytes;                  // the file, or the file with its image data inflated ahead
   const std::string* name = nullptr;  // what the log calls the picture
-  size_t position = 0;
   std::string message;  // libpng's last error
   bool ranOut = false;  // the bytes ended before libpng had what it read for
   bool quiet = false;   // a second reading of what was read and logged before
@@ -88,12 +88,10 @@ void onPngWarning(png_structp png, png_const_charp message) {
 
 void readPngBytes(png_structp png, png_bytep out, size_t count) {
   auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (source->bytes->size() - source->position < count) {
+  if (source->bytes.read(out, count) < count) {
     source->ranOut = true;
     png_error(png, "the file ends before the picture does");
   }
-  std::memcpy(out, source->bytes->data() + source->position, count);
-  source->position += count;
 }
 
 // The refusal for a read libpng gave up on, its own words in the log.
@@ -210,16 +208,26 @@ bool readPngEnd(png_structp png) {
   return true;
 }
 
+// Whether the reader gets the file as it is or with its image data
+// inflated ahead (PngPreinflate.h).
+enum class ImageData : int { AsFiled, Preinflated };
+
 // Owns libpng's read and info structures.
 class PngReader {
  public:
-  explicit PngReader(PngSource& source) {
+  PngReader(PngSource& source, ImageData imageData) {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
     if (png_) info_ = png_create_info_struct(png_);
     if (info_) {
       png_set_read_fn(png_, &source, readPngBytes);
       // An ancillary chunk's mistakes are worth a warning, not the picture.
       png_set_benign_errors(png_, 1);
+      if (imageData == ImageData::Preinflated) {
+        // Checked before: the critical chunks' CRC-32s (the stored IDATs
+        // have none) and the stream's Adler-32. Ancillary chunks as before.
+        png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_NO_CHANGE);
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+      }
     }
   }
   ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
@@ -239,10 +247,13 @@ class PngReader {
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale) {
   static_assert(std::endian::native == std::endian::little, "PngCodec: rows are decoded in little-endian pixel order");
   if (auto refused = checkPngBudget(bytes)) return *refused;
+  const auto preinflated = PreinflatedPng::from(bytes);
+  const ImageData imageData = preinflated ? ImageData::Preinflated : ImageData::AsFiled;
+  auto fileBytes = [&] { return preinflated ? preinflated->reader() : PieceReader({std::string_view(bytes)}); };
   PngSource source;
-  source.bytes = &bytes;
+  source.bytes = fileBytes();
   source.name = &name;
-  PngReader reader(source);
+  PngReader reader(source, imageData);
   if (!reader.made()) return pictureNoMemory();
   if (!readPngHeader(reader.png(), reader.info(), PaletteRows::Indices)) return pngRefusal(source);
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
@@ -252,9 +263,9 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::st
   if (png_get_color_type(reader.png(), reader.info()) == PNG_COLOR_TYPE_PALETTE) {
     // The colours come from a second reading of the header only.
     PngSource colourSource = source;
-    colourSource.position = 0;
+    colourSource.bytes = fileBytes();
     colourSource.quiet = true;
-    PngReader colourReader(colourSource);
+    PngReader colourReader(colourSource, imageData);
     if (!colourReader.made()) return pictureNoMemory();
     if (!readPngHeader(colourReader.png(), colourReader.info(), PaletteRows::Colours)) return pngRefusal(colourSource);
     palette.emplace(colourReader.png(), colourReader.info(), reader.png(), reader.info());
