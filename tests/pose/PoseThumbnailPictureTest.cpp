@@ -78,6 +78,8 @@ TEST_F(PoseThumbnailPictureTest, ThumbnailsKeepEveryByte) {
     const char* digest;
   } cases[] = {
       {bench, {320, 427}, "95e5f649667d3bdfbdb999f9e16a334f5df07369"},
+      // Off the pixel grid on the right, in memory the picture above left.
+      {photos, {319.75, 427}, "af9d59157c17926f3aec372eb26ba94bdae924b7"},
       {photos, {160, 213.5}, "5bac7fe009f2507b5b5b3d59c8fcc55dd60037e5"},
       {photos, {150, 150}, "91f2d05b043fb77ba14437d967fac1131b0200a2"},
   };
