@@ -3,6 +3,7 @@
 // for PNG (after premultiplication), within a few levels for JPEG.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,35 @@ TEST(ImageCodec, EveryPngKindDecodesToTheSamplesWritten) {
     ASSERT_EQ((*image)->height(), f.height);
     EXPECT_EQ(firstDifference(**image, premultipliedBgra(picture.rgba), 0), "");
   }
+}
+
+// Rows as pose layers have them: runs of opaque pixels, of clear pixels
+// whose colour samples are not zero (straight alpha keeps them), and of
+// translucent ones, the runs starting anywhere within four pixels. Each
+// comes out premultiplied, the clear ones all zero.
+TEST(ImageCodec, RunsOfOpaqueClearAndTranslucentPixelsComeOutPremultiplied) {
+  constexpr int kWidth = 61, kHeight = 9;
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int run = (x + 3 * y) / 7 % 3;  // opaque, clear, translucent
+      const uint8_t alpha = run == 0 ? 255 : run == 1 ? 0 : uint8_t(40 + 3 * x);
+      rgba.insert(rgba.end(), {uint8_t(200 - x), uint8_t(17 * y), uint8_t(90 + x), alpha});
+    }
+  png_image written;
+  std::memset(&written, 0, sizeof written);
+  written.version = PNG_IMAGE_VERSION;
+  written.width = kWidth;
+  written.height = kHeight;
+  written.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&written, nullptr, &size, 0, rgba.data(), 0, nullptr));
+  std::string png(size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&written, png.data(), &size, 0, rgba.data(), 0, nullptr));
+  png.resize(size);
+  auto image = Image::decode(png);
+  ASSERT_TRUE(image) << image.error().description();
+  EXPECT_EQ(firstDifference(**image, premultipliedBgra(rgba), 0), "");
 }
 
 // A file that says its samples are linear light is brought to sRGB (the
