@@ -333,7 +333,8 @@ TEST(ImageCodec, APngWhoseDataDisagreesWithAChecksumIsRefused) {
 // deflated or stored, gives the picture; a stream that ends rows early, one
 // that holds more rows than the picture, bytes after the stream's end, a
 // chunk between two IDATs and damaged checksums of the header or the end
-// each give what libpng makes of them, its own words in the log.
+// each give what libpng makes of them, its own words in the log; so does
+// the checksum of a compressed text chunk.
 TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
   PngFixture f;
   f.width = 40;
@@ -381,11 +382,16 @@ TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
   const std::string shortRows = vxtest::storedZlibStream(rows.substr(0, rows.size() - 121));
   const std::string moreRows = vxtest::storedZlibStream(rows + rows.substr(0, 121));
   const vxtest::PngChunk text{"tEXt", std::string("Comment\0between", 15)};
-  auto withText = [&] {
+  auto withChunk = [&](const vxtest::PngChunk& chunk) {
     auto all = chunks;
-    all.insert(all.begin() + 1, text);
+    all.insert(all.begin() + 1, chunk);
     return vxtest::pngOfChunks(all);
   };
+  // Compressed text whose zlib stream's Adler-32 is wrong, its chunk's
+  // CRC-32 right.
+  std::string textStream = vxtest::storedZlibStream("compressed text");
+  textStream.back() = char(textStream.back() ^ 0x01);
+  const vxtest::PngChunk badText{"zTXt", std::string("Comment\0\0", 9) + textStream};
   struct Case {
     const char* name;
     std::string bytes;
@@ -401,7 +407,8 @@ TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
       {"a chunk between two IDATs", withImageData(stream, {stream.size() / 2}, {text}), kDamaged,
        "PNG: Not enough image data"},
       {"the header's CRC damaged", withCrcOf(stored.bytes, "IHDR"), kDamaged, "PNG: IHDR: CRC error"},
-      {"a text chunk's CRC damaged", withCrcOf(withText(), "tEXt"), nullptr, "PNG: tEXt: CRC error"},
+      {"a text chunk's CRC damaged", withCrcOf(withChunk(text), "tEXt"), nullptr, "PNG: tEXt: CRC error"},
+      {"compressed text whose Adler-32 is wrong", withChunk(badText), nullptr, "PNG: zTXt: incorrect data check"},
       {"the end's CRC damaged", withCrcOf(stored.bytes, "IEND"), nullptr,
        "PNG: the picture is whole but the file after it is not (IEND: CRC error)"},
   };

@@ -102,6 +102,7 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
     adlerWrong = vxtest::pngOfChunks(chunks);
   }
   const PngChunk text{"tEXt", std::string("Title\0pose", 10)};
+  const std::string deflatedText = std::string("Title\0\0", 7) + vxtest::storedZlibStream("pose");
 
   const struct {
     const char* name;
@@ -114,6 +115,9 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
       {"an ancillary chunk with a wrong CRC-32 (libpng's to warn of)", withCrcChanged(withChunkAfterHeader(stored, text), "tEXt"),
        true},
       {"interlaced", interlaced, false},
+      {"compressed text (libpng inflates it)", withChunkAfterHeader(stored, {"zTXt", deflatedText}), false},
+      {"a colour profile (libpng inflates it)", withChunkAfterHeader(stored, {"iCCP", deflatedText}), false},
+      {"international text", withChunkAfterHeader(stored, {"iTXt", std::string("Title\0\0\0\0\0pose", 12)}), false},
       {"IHDR's CRC-32 wrong", withCrcChanged(stored, "IHDR"), false},
       {"an IDAT's CRC-32 wrong", withCrcChanged(stored, "IDAT"), false},
       {"IEND's CRC-32 wrong", withCrcChanged(stored, "IEND"), false},

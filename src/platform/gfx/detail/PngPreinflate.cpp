@@ -52,10 +52,16 @@ struct ImageDataChunks {
   std::vector<std::string_view> data;
 };
 
+// The ancillary chunks whose contents libpng inflates too. Told to leave
+// the image data's Adler-32, zlib leaves theirs as well, so a file with one
+// is left to libpng as it is.
+bool inflatedByLibpng(std::string_view type) { return type == "iCCP" || type == "zTXt" || type == "iTXt"; }
+
 // Walks the chunks from the signature to IEND, holding every whole critical
 // chunk to its CRC-32. Nothing when the file has no IDAT run, more than
-// one, a run cut short, or a critical chunk whose CRC-32 is wrong. A cut
-// after the run ends the walk: libpng reads that part as it is.
+// one, a run cut short, a critical chunk whose CRC-32 is wrong, or a chunk
+// libpng inflates. A cut after the run ends the walk: libpng reads that
+// part as it is.
 std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
   ImageDataChunks found;
   bool inRun = false, runEnded = false;
@@ -73,6 +79,7 @@ std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
       inRun = false;
       runEnded = true;
     }
+    if (inflatedByLibpng(type)) return std::nullopt;
     if (!whole) break;
     const bool critical = (static_cast<unsigned char>(type[0]) & 0x20) == 0;
     if (critical) {

@@ -16,9 +16,10 @@
 // before.
 //
 // Only a plain file takes this road: not interlaced, its IDAT chunks in one
-// run, every critical chunk's CRC-32 right, its stream inflating to exactly
-// the rows its header gives with nothing after it, and those rows within
-// kMaxPreinflatedBytes. Any other file is read by libpng as it is, so that
+// run, every critical chunk's CRC-32 right, no other chunk libpng inflates
+// (iCCP, zTXt, iTXt: zlib would leave their Adler-32s too), its stream
+// inflating to exactly the rows its header gives with nothing after it,
+// and those rows within kMaxPreinflatedBytes. Any other file is read by libpng as it is, so that
 // every refusal and warning stays libpng's own. Runs on the caller's thread.
 
 #include <cstddef>
