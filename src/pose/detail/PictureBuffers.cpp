@@ -79,10 +79,6 @@ void giveBackBlock(void* block) {
   delete b;
 }
 
-}  // namespace
-
-namespace {
-
 enum class Memory : int { Cleared, AsLeft };
 
 std::shared_ptr<plat::Image> pictureOn(int width, int height, double scale, Memory memory) {

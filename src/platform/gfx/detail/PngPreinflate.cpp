@@ -31,7 +31,7 @@ char* putBytes(char* out, std::string_view bytes) {
 
 // The bytes of a row after its filter byte, for IHDR's width, bit depth and
 // colour type; 0 for a pairing PNG does not have (libpng refuses it).
-uint64_t rowBytes(uint64_t width, unsigned depth, unsigned colourType) {
+uint64_t bytesPerRow(uint64_t width, unsigned depth, unsigned colourType) {
   const bool sixteenOrEight = depth == 8 || depth == 16;
   unsigned channels = 0;
   switch (colourType) {
@@ -123,7 +123,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(const std::string& file) {
   const auto byteAt = [&](size_t at) { return unsigned(static_cast<unsigned char>(png[at])); };
   // Compression, filter method and interlacing: the plain kind only.
   if (width == 0 || height == 0 || byteAt(26) != 0 || byteAt(27) != 0 || byteAt(28) != 0) return nullptr;
-  const uint64_t perRow = rowBytes(width, byteAt(24), byteAt(25));
+  const uint64_t perRow = bytesPerRow(width, byteAt(24), byteAt(25));
   if (perRow == 0 || perRow >= kMaxPreinflatedBytes || height > kMaxPreinflatedBytes / (perRow + 1)) return nullptr;
   const size_t total = size_t(height * (perRow + 1));  // each row with its filter byte
 
