@@ -54,7 +54,9 @@ std::shared_ptr<plat::Image> VXPoseParser::getAlphaBitmap(const std::shared_ptr<
   // opaque, so the premultiplied byte is the colour itself; the rare pixel
   // with alpha goes through pixelAt for its straight colour.
   const int width = image->width(), height = image->height();
-  auto out = plat::Image::create(width, height, image->scale());
+  // Every pixel is written below: the memory need not be cleared first.
+  auto out = plat::Image::tryCreateUncleared(width, height, image->scale());
+  if (!out) return nullptr;
   const uint8_t* src = image->data();
   uint8_t* dst = out->mutableData();
   const size_t srcStride = static_cast<size_t>(image->stride()), dstStride = static_cast<size_t>(out->stride());
