@@ -138,7 +138,8 @@ TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
       if (c.ends == Ends::Landed) {
         EXPECT_EQ(outcome.error, 0);
         EXPECT_EQ(outcome.status, 200);
-        ASSERT_EQ(landings(target).size(), before + 1);
+        EXPECT_EQ(landings(target).size(), before + 1);
+        if (landings(target).size() != before + 1) continue;
         const LoopbackRequest landing = landings(target).back();
         EXPECT_EQ(landing.method, c.landedMethod);
         EXPECT_EQ(landing.body, c.landedBody);
