@@ -206,9 +206,8 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
       plat::HttpHeaders sent = d_->message.headers;
       sent.remove("Cookie");
       const bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
-      if (!plat::UrlRedirectRule::mayGo(*d_->url, *next, carriesBody,
-                                        plat::UrlRedirectRule::carriesCredential(sent, *d_->url)))
-        return false;
+      d_->carriedBodyOrCredential |= carriesBody || plat::UrlRedirectRule::carriesCredential(sent, *d_->url);
+      if (!plat::UrlRedirectRule::mayGo(*d_->url, *next, d_->carriedBodyOrCredential)) return false;
       const auto hop = plat::UrlRedirectRule::hop(status, d_->method);
       if (!hop.keepsBody) {
         d_->method = hop.method;

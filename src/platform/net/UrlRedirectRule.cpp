@@ -39,8 +39,8 @@ bool UrlRedirectRule::carriesCredential(const HttpHeaders& headers, const Url& u
   return url.hasUserInfo() || hasOAuthField(url.query());
 }
 
-bool UrlRedirectRule::mayGo(const Url& from, const Url& to, bool carriesBody, bool carriesCredential) {
-  return sameOrigin(from, to) || (!carriesBody && !carriesCredential);
+bool UrlRedirectRule::mayGo(const Url& from, const Url& to, bool carriedBodyOrCredential) {
+  return sameOrigin(from, to) || !carriedBodyOrCredential;
 }
 
 void UrlRedirectRule::dropBodyFields(HttpHeaders& headers) {
@@ -66,8 +66,8 @@ UrlRequest UrlRedirectRule::proposed(const UrlRequest& request, int status, cons
 }
 
 bool UrlRedirectRule::allows(const UrlRequest& original, const UrlRequest& sent, const UrlRequest& next) {
-  // Every hop of a load that carried something stayed on its first origin,
-  // so the first request and the one just sent say all it carried.
+  // A load that carried something never left its first origin, so the
+  // first request and the one just sent say all it carried.
   const bool carried = carriesBodyOrCredential(original) || carriesBodyOrCredential(sent);
   return sameOrigin(sent.url, next.url) || (!carried && !carriesBodyOrCredential(next));
 }

@@ -12,10 +12,10 @@
 //   request that carries neither a body nor a credential. A credential is
 //   a header field of `kCredentialFields`, user info in the address, or an
 //   OAuth field ("oauth_…") in the query; a signed form travels in the body,
-//   so it is caught as a body without reading it. A request that carried
-//   one is not followed there at all, whatever the status (even where the
-//   hop would drop the body): the reply of an origin the caller never named
-//   must not read as the answer. The connection fails with
+//   so it is caught as a body without reading it. A load that carried one
+//   (at any hop) is not followed there at all, whatever the status (even
+//   where the hop would drop the body): the reply of an origin the caller
+//   never named must not read as the answer. The connection fails with
 //   `UrlErrorRedirectToOtherOrigin`; the request library keeps the 3xx as
 //   its answer.
 // - To the same origin a request goes on whole, as the status says.
@@ -44,8 +44,9 @@ class UrlRedirectRule {
   static bool sameOrigin(const Url& a, const Url& b);
   // A credential in `headers` (the fields of kCredentialFields) or in `url`.
   static bool carriesCredential(const HttpHeaders& headers, const Url& url);
-  // Whether a request to `from` may be sent on to `to`.
-  static bool mayGo(const Url& from, const Url& to, bool carriesBody, bool carriesCredential);
+  // Whether a request to `from` may be sent on to `to`, in a load that has
+  // (at any hop so far) or has not carried a body or a credential.
+  static bool mayGo(const Url& from, const Url& to, bool carriedBodyOrCredential);
   // Removes the fields that describe a body that no longer goes along.
   static void dropBodyFields(HttpHeaders& headers);
 

@@ -89,7 +89,9 @@ class RedirectPolicyTest : public vxtest::VexloTest {
 };
 
 TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
-  enum class To : uint8_t { Here, OtherHost, OtherPort, OtherHostWithUserInfo };
+  // OtherHostAfterA303: a 303 here first (the body stays behind), then the
+  // case's status to the other host.
+  enum class To : uint8_t { Here, OtherHost, OtherPort, OtherHostWithUserInfo, OtherHostAfterA303 };
   struct Case {
     const char* name;
     int status;
@@ -116,6 +118,7 @@ TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
       {"a body: 308", 308, {"", "POST", "photo"}, To::OtherHost, Ends::StaysBehind},
       {"a body: another port", 302, {"", "POST", "photo"}, To::OtherPort, Ends::StaysBehind},
       {"a body: user info in the Location", 302, {"", "POST", "photo"}, To::OtherHostWithUserInfo, Ends::StaysBehind},
+      {"a body: dropped by a 303 on the way", 302, {"", "POST", "photo"}, To::OtherHostAfterA303, Ends::StaysBehind},
       {"a password", 302, {"", "GET", "", {{"Authorization", "Basic YW5uOnB3"}}}, To::OtherHost, Ends::StaysBehind},
       {"a proxy's password", 301, {"", "GET", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}}, To::OtherHost,
        Ends::StaysBehind},
@@ -130,7 +133,12 @@ TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
       const std::string location = c.to == To::OtherHostWithUserInfo
                                        ? "http://ann:pw@127.0.0.2:" + std::to_string(otherHost.port()) + "/landing"
                                        : target.url("/landing");
-      here.route("/go", LoopbackResponse::redirect(c.status, location));
+      if (c.to == To::OtherHostAfterA303) {
+        here.route("/go", LoopbackResponse::redirect(303, "/then"));
+        here.route("/then", LoopbackResponse::redirect(c.status, location));
+      } else {
+        here.route("/go", LoopbackResponse::redirect(c.status, location));
+      }
       const size_t before = landings(target).size();
       Load load = c.load;
       load.url = here.url("/go") + c.load.url;
