@@ -2,6 +2,7 @@
 // that are wired in, launches the application and runs it in a window when a
 // display is present, else headless (optionally driven by a script that
 // writes screenshots).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
   // the signal watcher, or for a hand-off's wait, instead of ending the
   // process by its default action half-way through its start.
   plat::SignalWatcher::blockEndingSignals();
+  // A peer that hangs up (a server in mid-upload, the reader of a pipe)
+  // makes a write fail with EPIPE instead of ending the program. Children
+  // start with every signal at its default all the same (ChildProcess).
+  std::signal(SIGPIPE, SIG_IGN);
   app::VXProgramOptions options;
   std::vector<std::string> urls;
   bool verbose = false;

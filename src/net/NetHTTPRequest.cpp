@@ -12,6 +12,7 @@
 #include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/ProxySettings.h"
+#include "platform/net/UrlRedirectRule.h"
 #include "platform/net/UrlRequest.h"
 
 namespace net {
@@ -439,7 +440,7 @@ NetHTTPRequest::LoadResult NetHTTPRequest::loadRequest() {
         cancelLoad(true);
         d_->needsRedirect = false;
         d_->redirectCount++;
-        if (d_->redirectCount <= 5) return LoadResult::Redirect;
+        if (d_->redirectCount <= plat::UrlRedirectRule::kMaxRedirects) return LoadResult::Redirect;
         failWithError(netRequestError(Code::TooMuchRedirection,
                                       "The request failed because it redirected too many times"));
         complete_ = true;

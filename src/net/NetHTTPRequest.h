@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP exchange, run as an operation on a request queue (the shared one
 // runs 4 at a time). The worker thread drives the client engine in passes of
-// at most 0.25 s: time-out check, redirects (at most 5; 303 becomes GET),
+// at most 0.25 s: time-out check, redirects (the one policy of
+// plat::UrlRedirectRule: at most 5; 301, 302 and 303 become a GET),
 // progress, bandwidth metering, then one pump of the connection. Besides the
 // time-out without progress, the whole exchange has a deadline on the clock
 // of the request's run loop. Results go to the delegate, the progress

@@ -193,30 +193,35 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
     for (const auto& c : d_->responseCookies) addSessionCookie(c);
   }
 
+  // Redirects as the one policy of every HTTP layer says
+  // (plat::UrlRedirectRule). A request that carried a body or a credential
+  // is not sent on to another origin: the 3xx is its answer.
   int status = d_->responseStatusCode;
   auto location = d_->responseHeaders->value("Location");
-  if (d_->shouldRedirect && location && status > 300 && status < 308 && status != 304) {
+  if (d_->shouldRedirect && location && plat::UrlRedirectRule::follows(status)) {
     auto next = d_->url->resolve(*location);
     if (next && (next->scheme() == "http" || next->scheme() == "https")) {
-      if (status == 303) {
-        d_->method = "GET";
+      // The store's cookies are not the caller's credential: every hop gets
+      // its own URL's from the store.
+      plat::HttpHeaders sent = d_->message.headers;
+      sent.remove("Cookie");
+      const bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
+      d_->carriedBodyOrCredential |= carriesBody || plat::UrlRedirectRule::carriesCredential(sent, *d_->url);
+      if (!plat::UrlRedirectRule::mayGo(*d_->url, *next, d_->carriedBodyOrCredential)) return false;
+      const auto hop = plat::UrlRedirectRule::hop(status, d_->method);
+      if (!hop.keepsBody) {
+        d_->method = hop.method;
+        removePostDataFile();
         d_->postBody.clear();
         d_->compressedPostBody.clear();
         d_->postBodyFilePath.clear();
         d_->compressedPostBodyFilePath.clear();
         d_->postLength = 0;
-        d_->requestHeaders.clear();
+        // A 303 starts the request's fields afresh.
+        if (status == 303) d_->requestHeaders.clear();
+        else plat::UrlRedirectRule::dropBodyFields(d_->requestHeaders);
       }
-      bool sameOrigin = plat::UrlRedirectRule::sameOrigin(*next, *d_->url);
-      bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
-      // A body goes only where its caller sent it: to another origin the
-      // redirect is not followed, and the caller gets the 3xx as the answer.
-      if (!sameOrigin && carriesBody) return false;
-      if (!sameOrigin) {
-        // The caller's credentials were meant for the first host only.
-        d_->requestHeaders.remove("Authorization");
-        d_->crossedHost = true;
-      }
+      if (!plat::UrlRedirectRule::sameOrigin(*next, *d_->url)) d_->crossedHost = true;
       // Cookies are chosen per URL: the next hop gets its own from the store.
       d_->requestHeaders.remove("Cookie");
       d_->haveBuiltRequestHeaders = false;

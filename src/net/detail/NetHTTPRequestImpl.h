@@ -58,6 +58,9 @@ struct NetHTTPRequest::Impl {
   bool challengePending = false;
   // Set when a redirect goes to another host: caller credentials stay behind.
   bool crossedHost = false;
+  // Set once a hop carried a body or a credential: no redirect leaves the
+  // origin from then on.
+  bool carriedBodyOrCredential = false;
 
   // Body.
   std::vector<uint8_t> postBody;

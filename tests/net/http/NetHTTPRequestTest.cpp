@@ -208,31 +208,31 @@ TEST_F(NetHTTPRequestTest, ResultsGoToTheLoopTheRequestWasGiven) {
   EXPECT_FALSE(loop().hasPendingTasks());
 }
 
-TEST_F(NetHTTPRequestTest, AuthorizationStaysBehindOnRedirectToAnotherHost) {
-  server.route("/start", LoopbackResponse::redirect(302, server.url("/other", "localhost")));
-  server.route("/same", LoopbackResponse::redirect(302, "/other"));
-  server.route("/other", LoopbackResponse::text("done"));
-  for (const char* path : {"/same", "/start"}) {
-    run(path, [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); });
-    auto reqs = server.requests();
-    EXPECT_EQ(reqs[reqs.size() - 2].header("Authorization"), "Bearer secret") << path;
-    EXPECT_EQ(reqs.back().header("Authorization"), std::string(path) == "/same" ? "Bearer secret" : "") << path;
-  }
-}
-
-// A request with a body is not sent on to another origin: the redirect
-// itself is the answer, and nothing reaches the other server.
-TEST_F(NetHTTPRequestTest, ABodyIsNotRedirectedToAnotherOrigin) {
+// A request that carried a credential or a body is not sent on to another
+// origin, whatever the status: the redirect itself is the answer, and
+// nothing reaches the other server. To its own origin it goes on whole.
+TEST_F(NetHTTPRequestTest, ACredentialOrABodyIsNotRedirectedToAnotherOrigin) {
   vxtest::LoopbackHttpServer other([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("taken"); },
                                    nullptr, "127.0.0.2");
-  for (int status : {301, 302, 307}) {
-    server.route("/away", LoopbackResponse::redirect(status, other.url("/upload")));
-    auto req = run("/away", [](NetHTTPRequest& r) { r.appendPostData("photo"); });
-    EXPECT_EQ(rec->finished, 1) << status;
-    EXPECT_EQ(req->responseStatusCode(), status);
+  server.route("/other", LoopbackResponse::text("done"));
+  server.route("/same", LoopbackResponse::redirect(302, "/other"));
+  run("/same", [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); });
+  EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer secret");
+
+  const std::function<void(NetHTTPRequest&)> carrying[] = {
+      [](NetHTTPRequest& r) { r.appendPostData("photo"); },
+      [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); },
+  };
+  for (const auto& carry : carrying) {
+    for (int status : {301, 302, 303, 307, 308}) {
+      server.route("/away", LoopbackResponse::redirect(status, other.url("/upload")));
+      auto req = run("/away", carry);
+      EXPECT_EQ(rec->finished, 1) << status;
+      EXPECT_EQ(req->responseStatusCode(), status);
+    }
   }
   EXPECT_EQ(other.requestCount(), 0u);
-  // Without a body the same redirect is followed.
+  // Without either the same redirect is followed.
   server.route("/away", LoopbackResponse::redirect(307, other.url("/upload")));
   auto get = run("/away");
   EXPECT_EQ(get->responseString().value_or(""), "taken");
