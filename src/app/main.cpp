@@ -12,6 +12,7 @@
 #include "app/VXAppDelegate.h"
 #include "app/VXInstance.h"
 #include "app/VXProgram.h"
+#include "platform/core/ChildProcess.h"
 #include "platform/core/LogFile.h"
 #include "platform/core/SignalWatcher.h"
 #include "platform/core/Value.h"
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
   // the signal watcher, or for a hand-off's wait, instead of ending the
   // process by its default action half-way through its start.
   plat::SignalWatcher::blockEndingSignals();
+  // The programs it starts get the environment it was started with, not
+  // what it sets for itself (chooseRenderThreads' LP_NUM_THREADS).
+  plat::ChildProcess::keepStartingEnvironment();
   app::VXProgramOptions options;
   std::vector<std::string> urls;
   bool verbose = false;
