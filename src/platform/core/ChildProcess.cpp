@@ -33,7 +33,10 @@ extern char** environ;
 // The reaper is one thread for the whole process, asleep in poll() on a
 // process descriptor per child and a wake-up pipe. It only notices an end;
 // the reaping itself is a task on the main loop, so the callbacks run where
-// the rest of the program lives. Where the system gives no process
+// the rest of the program lives: on the loop that was the main loop when the
+// child was handed over, whose callback it is. A loop that has ended by then
+// (a test's) leaves the reaping to this thread, and the callback goes with
+// the loop. Where the system gives no process
 // descriptor (too many files open, say) the child is looked at every
 // kFallbackSeconds instead. The process descriptor is asked of the kernel
 // directly: the C library's wrapper is missing from older ones.
@@ -64,8 +67,9 @@ class Reaper {
 
   void add(pid_t pid, ChildProcess::Exited exited) {
     Descriptor handle = processHandle(pid);
+    std::weak_ptr<RunLoop> loop = RunLoop::sharedMain();
     std::lock_guard<std::mutex> lock(mutex_);
-    children_.push_back({pid, std::move(handle), std::move(exited)});
+    children_.push_back({pid, std::move(handle), std::move(loop), std::move(exited)});
     if (!thread_.joinable()) {
       auto made = Descriptor::pipe();
       if (!made) {
@@ -86,6 +90,7 @@ class Reaper {
   struct Child {
     pid_t pid;
     Descriptor handle;
+    std::weak_ptr<RunLoop> loop;  // the main loop it was handed to
     ChildProcess::Exited exited;
   };
 
@@ -127,8 +132,12 @@ class Reaper {
           }
         }
       }
-      for (auto& child : ended)
-        RunLoop::main().post([pid = child.pid, exited = std::move(child.exited)] { reap(pid, exited); });
+      for (auto& child : ended) {
+        if (auto loop = child.loop.lock())
+          loop->post([pid = child.pid, exited = std::move(child.exited)] { reap(pid, exited); });
+        else
+          reap(child.pid, nullptr);
+      }
     }
   }
 

@@ -12,8 +12,10 @@
 // A child is either waited for where it was started (`wait`, which blocks)
 // or handed to the main run loop (`reapOnMainLoop`): one thread of the
 // platform watches every handed-over child and, when one ends, posts to
-// the main loop, which reaps it there without blocking. A ChildProcess
-// dropped without either is handed over with no callback.
+// that loop, which reaps it there without blocking (a loop that has ended
+// by then, as a test's may, leaves the reaping to the watching thread and
+// drops the callback). A ChildProcess dropped without either is handed
+// over with no callback.
 
 #include <sys/types.h>
 

@@ -147,6 +147,27 @@ TEST(ChildProcess, AChildGivenToTheMainLoopIsReapedThereWithItsStatus) {
   }
 }
 
+// A test hands a child to its main loop and ends before the child does:
+// the loop and the callback's world are gone, and the child is still
+// reaped (no zombie), its callback never run.
+TEST(ChildProcess, AChildWhoseLoopEndedFirstIsReapedWithoutItsCallback) {
+  vxtest::TempDir dir;
+  const std::string go = dir.file("go");
+  pid_t pid = -1;
+  bool called = false;
+  {
+    vxtest::TestEnvironment env;
+    auto child = ChildProcess::start({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", go});
+    ASSERT_TRUE(child.ok());
+    pid = child->pid();
+    child->reapOnMainLoop([&](int) { called = true; });
+  }
+  std::ofstream(go) << "go";
+  waitUntil([&] { return isReaped(pid); });
+  EXPECT_TRUE(isReaped(pid)) << "left a zombie";
+  EXPECT_FALSE(called);
+}
+
 TEST(ChildProcess, ADroppedChildIsReapedAndAMissingProgramIsAnError) {
   vxtest::TestEnvironment env;
   pid_t pid = -1;
