@@ -33,13 +33,13 @@ extern char** environ;
 // The reaper is one thread for the whole process, asleep in poll() on a
 // process descriptor per child and a wake-up pipe. It only notices an end;
 // the reaping itself is a task on the main loop, so the callbacks run where
-// the rest of the program lives: on the loop that was the main loop when the
-// child was handed over, whose callback it is. A loop that has ended by then
-// (a test's) leaves the reaping to this thread, and the callback goes with
-// the loop. Where the system gives no process
-// descriptor (too many files open, say) the child is looked at every
-// kFallbackSeconds instead. The process descriptor is asked of the kernel
-// directly: the C library's wrapper is missing from older ones.
+// the rest of the program lives: the loop that was the main loop when the
+// child was handed over, whose callback it is. A loop that has ended by
+// then (a test's) leaves the reaping to this thread, and the callback goes
+// with the loop. Where the system gives no process descriptor (too many
+// files open, say) the child is looked at every kFallbackSeconds instead.
+// The process descriptor is asked of the kernel directly: the C library's
+// wrapper is missing from older ones.
 
 namespace plat {
 
@@ -51,7 +51,8 @@ constexpr double kFallbackSeconds = 0.2;
 // system gives none.
 Descriptor processHandle(pid_t pid) { return Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
 
-// Looks without reaping. A child someone else reaped counts as ended.
+// Looks without reaping. A child someone else reaped counts as ended, so
+// its descriptor does not keep the reaper awake.
 bool hasEnded(pid_t pid) {
   siginfo_t info{};
   if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
