@@ -155,12 +155,21 @@ struct KeptEnvironment {
   std::vector<char*> pointers;
 };
 
-std::mutex gKeptEnvironmentMutex;
-std::shared_ptr<const KeptEnvironment> gKeptEnvironment;
+// Never destroyed: a queue's thread may still start a program while the
+// process ends and its statics go.
+struct KeptEnvironmentSlot {
+  std::mutex mutex;
+  std::shared_ptr<const KeptEnvironment> kept;
+};
+KeptEnvironmentSlot& keptEnvironmentSlot() {
+  static auto* slot = new KeptEnvironmentSlot;
+  return *slot;
+}
 
 std::shared_ptr<const KeptEnvironment> keptEnvironment() {
-  std::lock_guard<std::mutex> lock(gKeptEnvironmentMutex);
-  return gKeptEnvironment;
+  auto& slot = keptEnvironmentSlot();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  return slot.kept;
 }
 
 std::vector<char*> argumentVector(const std::vector<std::string>& argv) {
@@ -264,13 +273,15 @@ void ChildProcess::keepStartingEnvironment() {
   for (char** entry = environ; entry && *entry; ++entry) kept->entries.emplace_back(*entry);
   for (auto& entry : kept->entries) kept->pointers.push_back(entry.data());
   kept->pointers.push_back(nullptr);
-  std::lock_guard<std::mutex> lock(gKeptEnvironmentMutex);
-  gKeptEnvironment = std::move(kept);
+  auto& slot = keptEnvironmentSlot();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.kept = std::move(kept);
 }
 
 void ChildProcess::forgetStartingEnvironment() {
-  std::lock_guard<std::mutex> lock(gKeptEnvironmentMutex);
-  gKeptEnvironment.reset();
+  auto& slot = keptEnvironmentSlot();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.kept.reset();
 }
 
 }  // namespace plat
