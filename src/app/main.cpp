@@ -13,6 +13,7 @@
 #include "app/VXAppDelegate.h"
 #include "app/VXInstance.h"
 #include "app/VXProgram.h"
+#include "platform/core/ChildProcess.h"
 #include "platform/core/LogFile.h"
 #include "platform/core/SignalWatcher.h"
 #include "platform/core/Value.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
   // makes a write fail with EPIPE instead of ending the program. Children
   // start with every signal at its default all the same (ChildProcess).
   std::signal(SIGPIPE, SIG_IGN);
+  // The programs it starts get the environment it was started with, not
+  // what it sets for itself (chooseRenderThreads' LP_NUM_THREADS).
+  plat::ChildProcess::keepStartingEnvironment();
   app::VXProgramOptions options;
   std::vector<std::string> urls;
   bool verbose = false;

@@ -35,7 +35,7 @@ bool NetHTTPRequest::setupPostBody() {
       d_->postBodyFilePath = newTemporaryPath();
       d_->didCreateTemporaryPostDataFile = true;
     }
-    if (!d_->postBodyWriteStream) d_->postBodyWriteStream = std::fopen(d_->postBodyFilePath.c_str(), "wb");
+    if (!d_->postBodyWriteStream) d_->postBodyWriteStream = std::fopen(d_->postBodyFilePath.c_str(), "wbe");
     return d_->postBodyWriteStream != nullptr;
   }
   return true;
@@ -53,7 +53,7 @@ void NetHTTPRequest::appendPostData(const std::vector<uint8_t>& data) {
 void NetHTTPRequest::appendPostData(const std::string& data) { appendPostData(std::vector<uint8_t>(data.begin(), data.end())); }
 
 bool NetHTTPRequest::appendPostDataFromFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return false;
   std::vector<uint8_t> chunk(262144);
   size_t n;

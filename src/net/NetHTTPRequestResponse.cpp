@@ -514,9 +514,9 @@ done:
 }
 
 int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating) {
-  FILE* out = std::fopen(destination.c_str(), "wb");
+  FILE* out = std::fopen(destination.c_str(), "wbe");
   if (!out) return 1;
-  FILE* in = std::fopen(source.c_str(), "rb");
+  FILE* in = std::fopen(source.c_str(), "rbe");
   if (!in) {
     std::fclose(out);
     return -1;

@@ -50,6 +50,20 @@ void setModificationTime(const std::string& path, const tm_unz& d) {
     plat::Log::write("Failed to set attributes");
 }
 
+// minizip's own file functions open the archive with fopen, without
+// close-on-exec: a program started meanwhile would hold it open. These are
+// the same functions with an opener that marks it.
+voidpf openClosedOnExec(voidpf, const void* filename, int mode) {
+  const char* how = nullptr;
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ)
+    how = "rbe";
+  else if (mode & ZLIB_FILEFUNC_MODE_EXISTING)
+    how = "r+be";
+  else if (mode & ZLIB_FILEFUNC_MODE_CREATE)
+    how = "wbe";
+  return filename && how ? std::fopen(static_cast<const char*>(filename), how) : nullptr;
+}
+
 }  // namespace
 
 struct ZipBundle::EntryInfo {
@@ -71,7 +85,10 @@ ZipBundle::~ZipBundle() {
 
 bool ZipBundle::CreateZipFile2(const std::string& path) {
   if (zip_) return false;
-  zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  zlib_filefunc64_def files;
+  fill_fopen64_filefunc(&files);
+  files.zopen64_file = openClosedOnExec;
+  zip_ = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
   return zip_ != nullptr;
 }
 
@@ -310,7 +327,7 @@ bool ZipBundle::extractCurrentEntryTo(const EntryInfo& info, const std::string& 
     OutputErrorMessage("Error occurs");
     return false;
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wbe");
   if (!f) {
     unzCloseCurrentFile(U(unzip_));
     OutputErrorMessage("ZipBundle: cannot write " + path);

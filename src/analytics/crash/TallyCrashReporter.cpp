@@ -270,7 +270,7 @@ __attribute__((noinline)) plat::Result<std::string> TallyCrashReporter::generate
   static std::mutex oneAtATime;  // the writer suspends threads process-wide
   std::lock_guard<std::mutex> lock(oneAtATime);
   std::string path = plat::Paths::shared().temporary() + "/live_crash_report.XXXXXX";
-  const int fd = mkstemp(path.data());
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return crashReporterPosixError(errno, "Failed to create temporary path");
   ImageList::shared().refresh();
   ThreadSuspender::install();
