@@ -55,6 +55,8 @@ enum class NetRequestErrorCode : long {
   FileManagement = 8,
   TooMuchRedirection = 9,
   Unhandled = 10,
+  // The body ran past the request's largest download (`setMaxDownloadSize`).
+  ResponseTooLarge = 11,
 };
 
 // What the header callback receives: the response head as it was when the
@@ -177,6 +179,13 @@ class NetHTTPRequest : public plat::Operation {
   std::string downloadDestinationPath() const;
   void setTemporaryFileDownloadPath(const std::string& path);
   std::string temporaryFileDownloadPath() const;
+  // The largest body the request takes, in bytes (0: no limit), counted as
+  // the bytes arrive and again as a gzip-encoded body is inflated. A
+  // Content-Length above it fails the request before the body is read; a
+  // body that runs past it stops the transfer there. Either way the request
+  // fails with `ResponseTooLarge` and leaves no file behind.
+  void setMaxDownloadSize(uint64_t bytes);
+  uint64_t maxDownloadSize() const;
 
   // Response (read on the main thread in the callbacks).
   std::optional<plat::HttpHeaders> responseHeaders() const;
@@ -249,7 +258,11 @@ class NetHTTPRequest : public plat::Operation {
   void updateProgressIndicators();
   void resetDownloadProgress(uint64_t expected);
   void resetUploadProgress(uint64_t expected);
-  bool writeDownloadBytes(const uint8_t* data, size_t n);
+  // 0, or the error number of the open or write that failed.
+  int writeDownloadBytes(const uint8_t* data, size_t n);
+  // Whether `bytes` more of the body would pass the largest download.
+  bool passesMaxDownloadSize(uint64_t bytes) const;
+  void failResponseTooLarge();
   void removeTemporaryDownloadFile();
   void removePostDataFile();
   bool setupPostBody();

@@ -158,4 +158,12 @@ std::string formatArgs(const std::string& fmt, const std::vector<FormatArg>& arg
   return out;
 }
 
+std::string sizeInWords(uint64_t bytes) {
+  char text[32];
+  if (bytes >= (uint64_t{1} << 30)) std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t{1} << 30));
+  else if (bytes >= (uint64_t{1} << 20)) std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / double(uint64_t{1} << 20));
+  else std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  return text;
+}
+
 }  // namespace plat

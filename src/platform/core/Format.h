@@ -48,4 +48,7 @@ std::string format(const std::string& fmt, const Args&... args) {
   return formatArgs(fmt, std::vector<FormatArg>{FormatArg(args)...});
 }
 
+// A size as a person reads it, in binary units: "3.0 GB", "256 MB", "900 bytes".
+std::string sizeInWords(uint64_t bytes);
+
 }  // namespace plat

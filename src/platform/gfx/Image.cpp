@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/detail/JpegCodec.h"
 #include "platform/gfx/detail/PngCodec.h"
@@ -44,15 +45,6 @@ Result<std::shared_ptr<Image>> decodeNamed(const std::string& bytes, const std::
     case PictureFormat::Unknown: break;
   }
   return unknownFormat(bytes);
-}
-
-// A size as a person reads it: "3.0 GB", "256 MB", "900 bytes".
-std::string sizeInWords(uint64_t bytes) {
-  char text[32];
-  if (bytes >= (uint64_t{1} << 30)) std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t{1} << 30));
-  else if (bytes >= (uint64_t{1} << 20)) std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / double(uint64_t{1} << 20));
-  else std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-  return text;
 }
 
 // The file is opened and held to the budget before it is read: a regular
