@@ -430,7 +430,7 @@ bool NetHTTPRequest::isResponseCompressed() const {
 std::optional<std::vector<uint8_t>> NetHTTPRequest::responseData() const {
   Lock lock(cancelledLock_);
   if (d_->rawResponseData.empty()) return std::nullopt;
-  if (isResponseCompressed()) return uncompressZippedData(d_->rawResponseData);
+  if (isResponseCompressed()) return uncompressZippedData(d_->rawResponseData, d_->maxDownloadSize);
   return d_->rawResponseData;
 }
 
@@ -482,7 +482,8 @@ void NetHTTPRequest::addSessionCookie(const plat::HttpCookie& cookie) {
 
 // ---- gzip ------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const std::vector<uint8_t>& data) {
+std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const std::vector<uint8_t>& data,
+                                                                       uint64_t maxSize) {
   if (data.empty()) return data;
   z_stream z{};
   if (inflateInit2(&z, 15 + 32) != Z_OK) return std::nullopt;
@@ -490,17 +491,20 @@ std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const s
   z.next_in = const_cast<Bytef*>(data.data());
   z.avail_in = uInt(data.size());
   int status = Z_OK;
+  bool pastLimit = false;
   while (status == Z_OK) {
     if (z.total_out >= out.size()) out.resize(out.size() + data.size() / 2 + 1);
     z.next_out = out.data() + z.total_out;
     z.avail_out = uInt(out.size() - z.total_out);
     status = inflate(&z, Z_SYNC_FLUSH);
+    pastLimit = maxSize > 0 && z.total_out > maxSize;
+    if (pastLimit) break;
     if (status == Z_BUF_ERROR && z.avail_out != 0) break;  // input ended early
     if (status == Z_BUF_ERROR) status = Z_OK;
   }
   size_t total = z.total_out;
   inflateEnd(&z);
-  if (status != Z_STREAM_END) return std::nullopt;
+  if (pastLimit || status != Z_STREAM_END) return std::nullopt;
   out.resize(total);
   return out;
 }
