@@ -112,16 +112,17 @@ TEST(ArchiveUnpack, AWholeArchiveReplacesOnlyItsOwnFolder) {
                                                                   {"vexlo_pro_store/store.html", "<Products/>"}}));
 }
 
-// What the swap hook does at each step: end the process there (a crash), or
-// fail the step with an error number.
+// What the swap hook does: end the process before the swap's n-th step (a
+// crash; 0: none), and fail steps with an error number.
 struct SwapScript {
-  std::optional<store::VXSwapStep> crashAt;
+  int crashBeforeStep = 0;
   std::vector<std::pair<store::VXSwapStep, int>> failures;
 };
 SwapScript gSwapScript;
+int gSwapSteps = 0;
 
 int scriptedSwapStep(store::VXSwapStep step) {
-  if (gSwapScript.crashAt == step) ::_exit(0);
+  if (++gSwapSteps == gSwapScript.crashBeforeStep) ::_exit(0);
   for (const auto& [failing, error] : gSwapScript.failures)
     if (failing == step) return error;
   return 0;
@@ -133,13 +134,14 @@ std::map<std::string, std::string> girlsFolder(const std::string& prefix, const 
   return {{prefix + "girls", "<folder>"}, {prefix + "girls/a.txt", "new"}};
 }
 
-// Replacing a folder ends with the old or the new one whole in its place,
-// however the swap stops: a crash before the folders trade places or after
-// (the old one not yet removed), or, where the file system cannot exchange
-// them, a crash between parking the old folder and moving the new one in,
-// and a move in whose undoing fails too (the old folder is kept, never
-// removed). The next start's sweep leaves the folder whole in its place and
-// nothing else of the unpack.
+// Replacing a folder leaves the old or the new one whole in its place,
+// however the swap stops: a crash before its first step or between its two
+// steps (the folders have traded places, the old one is not yet removed).
+// Where the file system cannot exchange them, a crash between parking the
+// old folder and moving the new one in, or a move in whose undoing fails
+// too, leaves the old folder whole where it was parked, never removed. The
+// next start's sweep leaves a whole folder in its place and nothing else of
+// the unpack.
 TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRest) {
   using Step = store::VXSwapStep;
   struct Case {
@@ -149,12 +151,13 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
     const char* swept;   // what is in place after the sweep
   };
   const Case cases[] = {
-      {"a crash before the exchange", {Step::Exchange, {}}, "old", "old"},
-      {"a crash after the exchange", {Step::RemoveOld, {}}, "new", "new"},
-      {"no exchange: a crash after parking", {Step::MoveIn, {{Step::Exchange, EINVAL}}}, "none", "old"},
+      {"a crash before the first step", {1, {}}, "old", "old"},
+      {"a crash between the two steps", {2, {}}, "new", "new"},
+      // The refused exchange is the first step asked for, parking the second.
+      {"no exchange: a crash after parking", {3, {{Step::Exchange, EINVAL}}}, "none", "old"},
       {"no exchange: the move in and the way back fail",
-       {std::nullopt, {{Step::Exchange, EINVAL}, {Step::MoveIn, EIO}, {Step::PutBack, EIO}}}, "none", "old"},
-      {"no exchange: the steps work", {std::nullopt, {{Step::Exchange, EINVAL}}}, "new", "new"},
+       {0, {{Step::Exchange, EINVAL}, {Step::MoveIn, EIO}, {Step::PutBack, EIO}}}, "none", "old"},
+      {"no exchange: the steps work", {0, {{Step::Exchange, EINVAL}}}, "new", "new"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,8 +166,9 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
     fillStore(target);
     ASSERT_TRUE(plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "new"}})).ok());
     gSwapScript = c.script;
+    gSwapSteps = 0;
     std::optional<plat::Result<void>> result;
-    if (c.script.crashAt) {
+    if (c.script.crashBeforeStep > 0) {
       // The crash ends a child process that does the unpack.
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
