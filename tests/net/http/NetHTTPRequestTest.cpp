@@ -143,8 +143,8 @@ TEST_F(NetHTTPRequestTest, TheLargestDownloadStopsABodyAsItArrives) {
       EXPECT_EQ(rec->heads.size(), c.heads);
       const bool exact = std::string(c.path) == "/exact";
       if (c.code != 0) {
-        ASSERT_TRUE(rec->error);
-        EXPECT_EQ(rec->error->localizedDescription(), "The response is larger than the 100000 bytes allowed");
+        EXPECT_EQ(rec->error ? rec->error->localizedDescription() : "<no error>",
+                  "The response is larger than the 100000 bytes allowed");
       }
       EXPECT_EQ(readFile(dest), c.toFile && exact ? std::string(kLimit, 'e') : "previous");
       if (!c.toFile) {
