@@ -255,8 +255,9 @@ void NetHTTPRequest::handleHeaders() {
     return;
   }
   // A body announced past the largest download is refused before any of it
-  // is read, and before the caller hears of its headers.
-  if (!d_->needsRedirect) {
+  // is read, and before the caller hears of its headers. (A HEAD answer
+  // announces a body it does not carry.)
+  if (!d_->needsRedirect && d_->method != "HEAD") {
     const auto announced = d_->stream->response().contentLength();
     if (announced && passesMaxDownloadSize(*announced)) {
       failResponseTooLarge();

@@ -441,9 +441,9 @@ TEST_F(StoreCatalogueFlowTest, ACatalogueThatCannotBeWrittenOrIsTooLargeSaysWhyA
     limits.maxArchiveSize = 1 << 20;
     catalogue->setArchiveLimits(limits);
     local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
-    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
-    local.drain();
-    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    ASSERT_TRUE(catalogue->isReadyingStoreData());
+    // Readying ends with the request's own report on the main loop.
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isReadyingStoreData() && !catalogue->isBusy(); }));
     failing.reset();
     EXPECT_EQ(local.home->reports.back(), c.report);
     EXPECT_TRUE(log.contains(c.logged)) << c.logged;

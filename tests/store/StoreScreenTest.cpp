@@ -556,7 +556,8 @@ TEST_F(StoreScreenTest, AFailedRefreshSaysSoWithoutCoveringTheListItKeeps) {
       std::optional<storetest::FailingWrites> failing;
       if (c.failingWrites) failing.emplace(stage.env.root() + "/", c.failingWrites);
       catalogue->downloadStoreXml();
-      ASSERT_TRUE(stage.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+      // Readying ends with the request's own report on the main loop.
+      ASSERT_TRUE(stage.runUntil([&] { return !catalogue->isReadyingStoreData() && !catalogue->isBusy(); }));
     }
     run(1.0);
     ASSERT_TRUE(big.errorLabelIfShown());

@@ -23,8 +23,8 @@ inline constexpr const char* kCatalogueFolderName = "vexlo_pro_store";
 // The store folder's own files besides the catalogue folder: where the
 // catalogue archives download to, the ending of a pack's downloaded archive
 // (after the pack's folder name), and the beginnings of the unpack's
-// folders (a staging folder, and one that an earlier version parked an old
-// folder in while replacing it).
+// folders (its staging folder, and the one an old folder is parked in while
+// it is replaced on a file system that cannot exchange folders).
 inline constexpr const char* kCatalogueArchiveName = "xml_temp.zip";
 inline constexpr const char* kReviewArchiveName = "xml_temp_review.zip";
 inline constexpr const char* kPackArchiveSuffix = ".download.zip";
