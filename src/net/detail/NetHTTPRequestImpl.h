@@ -81,6 +81,7 @@ struct NetHTTPRequest::Impl {
   std::string downloadDestinationPath, temporaryFileDownloadPath;
   int fileFd = -1;
   uint64_t partialDownloadSize = 0;
+  uint64_t maxDownloadSize = 0;  // 0: no limit
 
   // Progress.
   uint64_t contentLength = 0, totalBytesRead = 0, totalBytesSent = 0, lastBytesRead = 0, lastBytesSent = 0;
