@@ -69,6 +69,7 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
 
 // What `vexlo URL` refuses it says in one line that a terminal prints as
 // it is: the URL's control bytes shown, not obeyed, a long one cut short.
+// An option it does not know gets one line too, not the whole usage.
 // Nothing starts, and the log is not touched.
 TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
   const struct {
@@ -79,6 +80,8 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
       {"two URLs", {"vivoruvi://auth?a", "vivoruvi://auth?b"}, "vexlo: one URL at a time, please (2 were given)"},
       {"an escape sequence", {"vivoruvi://auth\x1b]0;owned\x07"}, "not opening vivoruvi://auth\\x1b]0;owned\\x07: "},
       {"a long URL", {"https://example.com/" + std::string(5000, 'a')}, "... (5020 bytes): the message is longer"},
+      {"an unknown option", {"-vivoruvi://x"}, "vexlo: unknown option -vivoruvi://x (vexlo --help lists them)"},
+      {"an unknown option with an escape sequence", {"--\x1b]0;owned\x07"}, "unknown option --\\x1b]0;owned\\x07"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
