@@ -278,12 +278,19 @@ TEST_F(UrlHandOffTest, AFolderThatCannotBeSearchedIsNoMissingListener) {
 }
 
 // A listener that lets connections wait and never takes them (a stopped
-// program whose queue is full) is no missing listener: the start is
-// refused within its deadline, instead of waiting in connect for ever or
-// being taken for "no one listens" and retried until the claim's wait ends.
+// program) is no missing listener: the start is refused within its
+// deadline, whether its write finds no reader or its connect no room in
+// the listener's full queue, instead of waiting for ever or being taken for
+// "no one listens" and retried until the claim's wait ends.
 TEST_F(UrlHandOffTest, AListenerThatNeverAcceptsIsRefusedInTime) {
   ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
   plat::Descriptor unserved(listenUnservedAt(socketPath(), 0));
+  // Room in the queue: connected, but what is written is never read.
+  const auto unread = UrlHandOff::send(socketPath(), "vivoruvi://auth?" + std::string(1 << 22, 'a'));
+  EXPECT_EQ(unread.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(unread.reason.find("could not be sent"), std::string::npos) << unread.reason;
+
+  // No room: the queue filled up.
   std::vector<plat::Descriptor> waiting;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
