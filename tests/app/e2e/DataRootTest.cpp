@@ -279,9 +279,13 @@ TEST(DataRoot, AStoppedProgramMakesEveryLaterStartEndWithStatusOne) {
         folders.back()->path(), std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?n=" + std::to_string(i)},
         environmentFor(root)));
   }
+  // One bound for all of them: those that wait for ever are not each
+  // waited for in full.
+  const auto by = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuardSeconds);
   for (int i = 0; i < kStarts; ++i) {
     SCOPED_TRACE("start " + std::to_string(i));
-    const auto run = starts[i]->finish(kHangGuardSeconds);
+    const auto run = starts[i]->finish(
+        std::max(0.0, std::chrono::duration<double>(by - std::chrono::steady_clock::now()).count()));
     EXPECT_FALSE(run.hung);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(e2e::linesOf(run.err),

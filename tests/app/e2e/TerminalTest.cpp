@@ -91,6 +91,7 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
     const auto run = e2e::runIn(home.path(), argv, userEnvironment(home));
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, "") << "no usage";
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_LT(run.err.size(), 400u);
     for (unsigned char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << int(ch);

@@ -350,7 +350,7 @@ TEST_F(UrlHandOffTest, AFolderSwappedInAtThePathIsNeverUsed) {
     while (!stop) (void)::renameat2(AT_FDCWD, folder().c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
   });
   int delivered = 0;
-  for (int round = 0; round < 400; ++round)
+  for (int round = 0; round < 1000; ++round)
     delivered += UrlHandOff::send(socketPath(), "vivoruvi://auth?round=" + std::to_string(round)).delivery ==
                  UrlHandOff::Delivery::Delivered;
   stop = true;
