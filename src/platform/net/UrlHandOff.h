@@ -71,14 +71,14 @@ class UrlHandOff {
     bool holds() const { return lock.held(); }
   };
   // Makes the place's folder (mode 0700), opens and checks it, and takes
-  // its lock through that descriptor, then listens
-  // for URLs of `schemes` (lower case); or, when another holds the lock,
-  // sends `message` to it (an empty message is not sent: the outcome is
-  // then Refused with no reason). A holder that does not answer yet (it is
-  // starting, or ending) is tried again after `pause(seconds)` until
-  // `waitSeconds` have passed, or until `pause` returns false. Refused when
-  // the folder cannot be made or reached, is not private, or the lock
-  // cannot be taken.
+  // its lock through that descriptor, then listens for URLs of `schemes`
+  // (lower case); or, when another holds the lock, sends `message` to it
+  // (an empty message is not sent: the outcome is then Refused with no
+  // reason). A holder that does not listen yet (it is starting) or is
+  // ending is tried again after `pause(seconds)` until `waitSeconds` have
+  // passed, or until `pause` returns false. Refused when the folder cannot
+  // be made or reached, is not private, or the lock cannot be taken, and
+  // when a listening holder does not answer within kExchangeSeconds.
   static Claim claim(const Place& place, const std::string& message, std::vector<std::string> schemes,
                      Receiver receiver, double waitSeconds, const std::function<bool(double seconds)>& pause);
 
