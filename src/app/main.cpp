@@ -15,6 +15,7 @@
 #include "app/VXProgram.h"
 #include "platform/core/ChildProcess.h"
 #include "platform/core/LogFile.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/SignalWatcher.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Image.h"
@@ -27,7 +28,7 @@ namespace {
 
 void printUsage() {
   std::printf(
-      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help] [URL]\n"
+      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help] [--] [URL]\n"
       "\n"
       "Vexlo, the pose-guide camera. With a display it opens a window (the\n"
       "mouse is the finger, a right-button drag tilts the phone; the window\n"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   app::VXProgramOptions options;
   std::vector<std::string> urls;
   bool verbose = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
@@ -127,7 +129,12 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+    // After "--" every argument is a URL, even one that begins with "-".
+    if (optionsEnded || argv[i][0] != '-') {
+      urls.push_back(argv[i]);
+    } else if (!std::strcmp(argv[i], "--")) {
+      optionsEnded = true;
+    } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printUsage();
       return 0;
     } else if (!std::strcmp(argv[i], "--version")) {
@@ -142,11 +149,9 @@ int main(int argc, char** argv) {
       options.mode = app::VXProgramMode::Headless;
     } else if (!std::strcmp(argv[i], "--output")) {
       options.outputFolder = value("--output");
-    } else if (argv[i][0] != '-') {
-      urls.push_back(argv[i]);
     } else {
-      std::fprintf(stderr, "vexlo: unknown option %s\n", argv[i]);
-      printUsage();
+      std::fprintf(stderr, "vexlo: unknown option %s (vexlo --help lists them)\n",
+                   plat::printableExcerpt(argv[i]).c_str());
       return 2;
     }
   }

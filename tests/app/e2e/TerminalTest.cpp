@@ -74,6 +74,7 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
 
 // What `vexlo URL` refuses it says in one line that a terminal prints as
 // it is: the URL's control bytes shown, not obeyed, a long one cut short.
+// An option it does not know gets one line too, not the whole usage.
 // Nothing starts, and the log is not touched.
 TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
   const struct {
@@ -84,6 +85,8 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
       {"two URLs", {"vivoruvi://auth?a", "vivoruvi://auth?b"}, "vexlo: one URL at a time, please (2 were given)"},
       {"an escape sequence", {"vivoruvi://auth\x1b]0;owned\x07"}, "not opening vivoruvi://auth\\x1b]0;owned\\x07: "},
       {"a long URL", {"https://example.com/" + std::string(5000, 'a')}, "... (5020 bytes): the message is longer"},
+      {"an unknown option", {"-vivoruvi://x"}, "vexlo: unknown option -vivoruvi://x (vexlo --help lists them)"},
+      {"an unknown option with an escape sequence", {"--\x1b]0;owned\x07"}, "unknown option --\\x1b]0;owned\\x07"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,6 +96,7 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
     const auto run = e2e::runIn(home.path(), argv, userEnvironment(home));
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, "") << "no usage";
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_LT(run.err.size(), 400u);
     for (unsigned char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << int(ch);
