@@ -333,7 +333,7 @@ bool ZipBundle::extractCurrentEntryTo(const EntryInfo& info, const std::string& 
   }
   // Written through writeFully, so a full disk is told apart from a damaged
   // archive by its error number.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     writeError_ = errno;
     unzCloseCurrentFile(U(unzip_));
