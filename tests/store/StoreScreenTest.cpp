@@ -94,7 +94,16 @@ class StoreScreenTest : public ::testing::Test {
     screen.reset();
     stage.runUntil([&] { return !catalogue->isBusy(); });
     store::VXStoreInstance::setShared(previous);
+    if (sourceBundle) plat::Bundle::setMain(sourceBundle);
   }
+  // The built bundle has the artwork (buttons, boxes) drawn at build time,
+  // which a screenshot should show; the test's own bundle comes back after.
+  void useBuiltBundle() {
+    const std::string built = std::string(VX_BINARY_DIR) + "/resources";
+    if (plat::fileExists(built + "/Info.plist"))
+      sourceBundle = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  }
+  std::shared_ptr<plat::Bundle> sourceBundle;
   void run(double seconds) {
     for (double t = 0; t < seconds; t += 0.02) stage.env.loop().advance(0.02);
   }
@@ -435,15 +444,7 @@ TEST_F(StoreScreenTest, ClosingReturnsToTheEntryOfTheSmallRow) {
 // under the finger. The screenshot is written to
 // <build>/screenshots/store/absurd-picture-sizes.png.
 TEST_F(StoreScreenTest, AbsurdPictureSizesKeepTheControlsOnScreenAndTappable) {
-  // The built bundle has the artwork (buttons, boxes) drawn at build time.
-  const std::string built = std::string(VX_BINARY_DIR) + "/resources";
-  struct RestoreBundle {
-    std::shared_ptr<plat::Bundle> previous;
-    ~RestoreBundle() {
-      if (previous) plat::Bundle::setMain(previous);
-    }
-  } restore;
-  if (plat::fileExists(built + "/Info.plist")) restore.previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  useBuiltBundle();
   for (size_t i = 0; i < catalogue->storeList().size(); ++i) {
     auto& entry = *catalogue->storeList()[i];
     for (auto* box : {&entry.bigbox(), &entry.smallbox(), &entry.openbox()}) {
@@ -528,14 +529,7 @@ TEST_F(StoreScreenTest, AbsurdPictureSizesKeepTheControlsOnScreenAndTappable) {
 // The screenshot of the longest is written to
 // <build>/screenshots/store/failed-refresh.png.
 TEST_F(StoreScreenTest, AFailedRefreshSaysSoWithoutCoveringTheListItKeeps) {
-  const std::string built = std::string(VX_BINARY_DIR) + "/resources";
-  struct RestoreBundle {
-    std::shared_ptr<plat::Bundle> previous;
-    ~RestoreBundle() {
-      if (previous) plat::Bundle::setMain(previous);
-    }
-  } restore;
-  if (plat::fileExists(built + "/Info.plist")) restore.previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  useBuiltBundle();
   open();
   centre(1);
   auto& big = *screen->bigBoxView();

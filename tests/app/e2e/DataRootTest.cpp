@@ -35,6 +35,20 @@ std::vector<std::string> environmentFor(const std::string& dataRoot) {
           "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
 }
 
+// Starts a program on `dataRoot` that shows its home screen and then idles,
+// and waits until its screenshot shows it running.
+std::unique_ptr<e2e::StartedProgram> startIdleProgram(const vxtest::TempDir& home, const std::string& dataRoot) {
+  const std::string script = home.file("idle.script");
+  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 900\n";
+  auto running = std::make_unique<e2e::StartedProgram>(
+      home.path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
+      environmentFor(dataRoot));
+  EXPECT_TRUE(running->started());
+  EXPECT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds))
+      << "the idle program did not show its home screen";
+  return running;
+}
+
 // What the program logs when a sign-in callback comes with no sign-in under
 // way: the URL reached it.
 constexpr const char* kCallbackSeen = "Cannot obtain token/secret from URL";
@@ -106,13 +120,8 @@ TEST(DataRoot, ALongDataRootTakesURLsAndItsLogsAreKept) {
   vxtest::TempDir home;
   std::string root = home.path();
   while (root.size() < 200) root += "/" + std::string(std::min<size_t>(40, 199 - root.size()), 'd');
-  const std::string script = home.file("idle.script");
-  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 900\n";
-  e2e::StartedProgram running(home.path(),
-                              {VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
-                              environmentFor(root));
-  ASSERT_TRUE(running.started());
-  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
+  auto running = startIdleProgram(home, root);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   const std::string before = e2e::fileText(root + "/vexlo.log");
   ASSERT_FALSE(before.empty());
 
@@ -142,8 +151,8 @@ TEST(DataRoot, ALongDataRootTakesURLsAndItsLogsAreKept) {
   EXPECT_EQ(log.find("\xe2\x80\xae"), std::string::npos) << "no bidirectional control reaches the log as it is";
   EXPECT_EQ(log.rfind(before, 0), 0u) << "the running program's log is whole";
 
-  kill(running.pid(), SIGTERM);
-  const auto ended = running.finish(kHangGuardSeconds);
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
   EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
   const std::string previous = e2e::fileText(root + "/vexlo.log");
   const auto next = e2e::runIn(browser.path(), {VX_VEXLO_PATH}, environmentFor(root));
@@ -262,14 +271,9 @@ TEST(DataRoot, ARuntimeFolderOthersCanWriteInIsNotUsed) {
 TEST(DataRoot, AStoppedProgramMakesEveryLaterStartEndWithStatusOne) {
   vxtest::TempDir home;
   const std::string root = home.file("data");
-  const std::string script = home.file("idle.script");
-  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 900\n";
-  e2e::StartedProgram running(home.path(),
-                              {VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
-                              environmentFor(root));
-  ASSERT_TRUE(running.started());
-  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
-  ASSERT_EQ(kill(running.pid(), SIGSTOP), 0);
+  auto running = startIdleProgram(home, root);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_EQ(kill(running->pid(), SIGSTOP), 0);
   constexpr int kStarts = 12;  // more than the listener's queue holds
   std::vector<std::unique_ptr<vxtest::TempDir>> folders;
   std::vector<std::unique_ptr<e2e::StartedProgram>> starts;
@@ -292,9 +296,9 @@ TEST(DataRoot, AStoppedProgramMakesEveryLaterStartEndWithStatusOne) {
               std::vector<std::string>{
                   "vexlo: the URL was not handed over: the program running on this data root does not answer"});
   }
-  kill(running.pid(), SIGCONT);
-  kill(running.pid(), SIGTERM);
-  const auto ended = running.finish(kHangGuardSeconds);
+  kill(running->pid(), SIGCONT);
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
   EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
 }
 
