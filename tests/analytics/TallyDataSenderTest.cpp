@@ -25,6 +25,7 @@
 #include "platform/store/Settings.h"
 #include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
+#include "support/net/RefusedPort.h"
 #include "TallyCollector.h"
 
 namespace analytics {
@@ -119,12 +120,8 @@ TEST_F(TallyDataSenderTest, PlainHttpAddressSendsNothing) {
 TEST_F(TallyDataSenderTest, ServerDownKeepsTheBlockUntilTheNetworkComesBack) {
   auto source = std::make_shared<plat::ManualReachabilitySource>();
   TallyReachability::setSource(source);
-  int deadPort;
-  {
-    vxtest::LoopbackHttpServer gone;
-    deadPort = gone.port();
-  }
-  TallyNetworkUtil::setServerURL("https://localhost:" + std::to_string(deadPort) + "/report");
+  vxtest::RefusedPort dead;
+  TallyNetworkUtil::setServerURL("https://localhost:" + std::to_string(dead.port()) + "/report");
   agent.start();
   agent.send(reportNumber(1));
   ASSERT_TRUE(settle([&] { return idle(); }));
