@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/detail/JpegCodec.h"
 #include "platform/gfx/detail/PictureBudget.h"

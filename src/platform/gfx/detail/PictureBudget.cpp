@@ -1,9 +1,9 @@
 #include "platform/gfx/detail/PictureBudget.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "platform/core/Format.h"
 #include "platform/gfx/Image.h"
 
 namespace plat::detail {
@@ -16,20 +16,6 @@ Error refusal(ImageError code, const std::string& sentence) {
 
 std::string sizeText(uint64_t width, uint64_t height) {
   return std::to_string(width) + " \u00d7 " + std::to_string(height);
-}
-
-// A size as a person reads it, "3.0 GB", "256 MB", "900 bytes", at a
-// precision: each finer one adds a decimal, the finest is in bytes.
-std::string sizeInWords(uint64_t bytes, int finer) {
-  constexpr uint64_t kMegabyte = uint64_t{1} << 20, kGigabyte = uint64_t{1} << 30;
-  char text[48];
-  if (finer >= 2 || bytes < kMegabyte)
-    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-  else if (bytes >= kGigabyte)
-    std::snprintf(text, sizeof text, "%.*f GB", 1 + finer, double(bytes) / double(kGigabyte));
-  else
-    std::snprintf(text, sizeof text, "%.*f MB", finer, double(bytes) / double(kMegabyte));
-  return text;
 }
 
 // `size` and `limit` in words at the coarsest precision where they differ.
