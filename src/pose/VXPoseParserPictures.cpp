@@ -54,7 +54,9 @@ std::shared_ptr<plat::Image> VXPoseParser::getAlphaBitmap(const std::shared_ptr<
   // opaque, so the premultiplied byte is the colour itself; the rare pixel
   // with alpha goes through pixelAt for its straight colour.
   const int width = image->width(), height = image->height();
-  auto out = plat::Image::create(width, height, image->scale());
+  // Every pixel is written below: the memory need not be cleared first.
+  auto out = plat::Image::tryCreateUncleared(width, height, image->scale());
+  if (!out) return nullptr;
   const uint8_t* src = image->data();
   uint8_t* dst = out->mutableData();
   const size_t srcStride = static_cast<size_t>(image->stride()), dstStride = static_cast<size_t>(out->stride());
@@ -171,11 +173,18 @@ std::shared_ptr<plat::Image> VXPoseParser::getThumbnail(plat::Size size, const p
   // Drawn into memory kept from an earlier thumbnail of this size when there
   // is one (see PictureBuffers.h).
   const double screenScale = plat::Screen::main().scale();
-  auto picture = detail::pooledPicture(std::max(1, int(std::ceil(w * screenScale))),
-                                       std::max(1, int(std::ceil(h * screenScale))), screenScale);
+  const int pictureWidth = std::max(1, int(std::ceil(w * screenScale)));
+  const int pictureHeight = std::max(1, int(std::ceil(h * screenScale)));
+  const plat::Color fill = special ? plat::Color(40 / 255.0, 40 / 255.0, 40 / 255.0, 1) : backgroundColor;
+  // An opaque fill over exactly the picture's pixels sets every one of
+  // them, so the memory need not be cleared first.
+  const bool fillSetsEveryPixel = !fill.isPattern() && fill.a >= 1 && w * screenScale == pictureWidth &&
+                                  h * screenScale == pictureHeight;
+  auto picture = fillSetsEveryPixel ? detail::pooledPictureUncleared(pictureWidth, pictureHeight, screenScale)
+                                    : detail::pooledPicture(pictureWidth, pictureHeight, screenScale);
   if (!picture) return nullptr;
   plat::GraphicsContext ctx(picture);
-  ctx.setFillColor(special ? plat::Color(40 / 255.0, 40 / 255.0, 40 / 255.0, 1) : backgroundColor);
+  ctx.setFillColor(fill);
   ctx.fillRect(plat::Rect(0, 0, w, h));
   double s = std::min(w / (maxX - minX), h / (maxY - minY));
   double windowW = w / s, windowH = h / s;

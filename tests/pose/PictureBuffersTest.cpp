@@ -44,6 +44,25 @@ TEST(PictureBuffers, ReusedMemoryStartsTransparent) {
   EXPECT_NE(other->data(), again->data());
 }
 
+// Uncleared, a picture takes the memory as the last picture left it: its
+// maker sets every pixel.
+TEST(PictureBuffers, AnUnclearedPictureKeepsWhatWasLeft) {
+  const uint8_t* first = nullptr;
+  {
+    auto picture = pose::detail::pooledPicture(29, 17);
+    ASSERT_TRUE(picture);
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 29; ++x) picture->setPixel(x, y, plat::RGBA8{10, 20, 30, 255});
+    first = picture->data();
+  }
+  auto again = pose::detail::pooledPictureUncleared(29, 17, 2.0);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->data(), first);
+  EXPECT_EQ(again->scale(), 2.0);
+  EXPECT_EQ(again->pixelAt(28, 16), (plat::RGBA8{10, 20, 30, 255}));
+  EXPECT_FALSE(pose::detail::pooledPictureUncleared(0, 17));
+}
+
 TEST(PictureBuffers, RefusesSizesNoPictureHas) {
   for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {plat::Image::kMaxDimension + 1, 1}})
     EXPECT_FALSE(pose::detail::pooledPicture(w, h)) << w << " x " << h;

@@ -9,10 +9,12 @@
 
 #include <string>
 
+#include "platform/core/Digest.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "pose/PosePassword.h"
 #include "pose/VXPoseParser.h"
+#include "posegen/Fixtures.h"
 #include "posegen/PoseBuilder.h"
 #include "support/TestEnvironment.h"
 #include "pose/TestPictures.h"
@@ -46,7 +48,52 @@ std::string writePhotoPose(const std::string& path) {
   return b.write(path, pose::posePassword()) ? path : "";
 }
 
+// The SHA-1 of a picture's pixel bytes, row after row without padding.
+std::string pixelDigest(const plat::Image& picture) {
+  std::string rows;
+  for (int y = 0; y < picture.height(); ++y)
+    rows.append(reinterpret_cast<const char*>(picture.data()) + size_t(y) * size_t(picture.stride()),
+                size_t(picture.width()) * 4);
+  return plat::sha1Hex(rows);
+}
+
 }  // namespace
+
+// The thumbnails as this program composes them today, to the byte: the
+// benchmark's pose (a PNG frame, a JPEG colour with a JPEG mask, a JPEG
+// tint, 2,000 outline commands) at the benchmark's size, and the photo pose
+// at both sizes. A faster decoder or compositor must leave every byte as it
+// is; a change meant to move pixels updates these digests with a word on
+// why. Each pose is read and composed twice, by two readers, so that memory
+// kept from the first picture cannot show through the second.
+TEST_F(PoseThumbnailPictureTest, ThumbnailsKeepEveryByte) {
+  vxtest::TempDir dir;
+  const std::string bench = dir.file("bench.pgp");
+  ASSERT_TRUE(posegen::writeBenchmarkArchive(bench, pose::posePassword(), 2000));
+  const std::string photos = writePhotoPose(dir.file("photos.pgp"));
+  ASSERT_FALSE(photos.empty());
+  struct Case {
+    const std::string& path;
+    plat::Size size;
+    const char* digest;
+  } cases[] = {
+      {bench, {320, 427}, "95e5f649667d3bdfbdb999f9e16a334f5df07369"},
+      // Off the pixel grid on the right, in memory the picture above left.
+      {photos, {319.75, 427}, "af9d59157c17926f3aec372eb26ba94bdae924b7"},
+      {photos, {160, 213.5}, "5bac7fe009f2507b5b5b3d59c8fcc55dd60037e5"},
+      {photos, {150, 150}, "91f2d05b043fb77ba14437d967fac1131b0200a2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " at " + std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+    for (int reading = 0; reading < 2; ++reading) {
+      pose::VXPoseParser parser;
+      ASSERT_EQ(parser.parseFileToData(c.path), pose::VXPoseParser::kConfigParsed);
+      auto thumb = parser.getThumbnail(c.size, plat::Color::clear());
+      ASSERT_TRUE(thumb);
+      EXPECT_EQ(pixelDigest(*thumb), c.digest) << "reading " << reading;
+    }
+  }
+}
 
 TEST_F(PoseThumbnailPictureTest, ComposedThumbnailKeepsItsPicture) {
   vxtest::TempDir dir;

@@ -156,7 +156,8 @@ std::shared_ptr<plat::Image> maskedLayer(const plat::Image& color, const plat::I
 
   const size_t step = coverage.step();
   std::vector<const uint8_t*> maskRows(static_cast<size_t>(ky.taps));
-  auto out = plat::Image::create(width, height);
+  auto out = plat::Image::tryCreateUncleared(width, height);  // every pixel written below
+  if (!out) return nullptr;
   uint8_t* dst = out->mutableData();
   const uint8_t* src = color.data();
   const size_t dstStride = static_cast<size_t>(out->stride()), srcStride = static_cast<size_t>(color.stride());

@@ -18,6 +18,7 @@ namespace pose::detail {
 // context's road.
 bool maskedLayerHandles(const plat::Image& color, const plat::Image& mask, int width, int height);
 
+// Null when the memory for the picture cannot be had.
 std::shared_ptr<plat::Image> maskedLayer(const plat::Image& color, const plat::Image& mask, int width, int height);
 
 }  // namespace pose::detail

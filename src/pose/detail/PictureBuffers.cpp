@@ -79,16 +79,16 @@ void giveBackBlock(void* block) {
   delete b;
 }
 
-}  // namespace
+enum class Memory : int { Cleared, AsLeft };
 
-std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale) {
+std::shared_ptr<plat::Image> pictureOn(int width, int height, double scale, Memory memory) {
   if (width <= 0 || height <= 0 || width > plat::Image::kMaxDimension || height > plat::Image::kMaxDimension)
     return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
   unsigned char* data = idleBlocks().take(size);
   if (!data) return nullptr;
-  std::memset(data, 0, size);
+  if (memory == Memory::Cleared) std::memset(data, 0, size);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
   auto* block = new Block{data, size};
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
@@ -99,6 +99,16 @@ std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale) 
     return nullptr;
   }
   return plat::Image::adopt(surface, scale);
+}
+
+}  // namespace
+
+std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale) {
+  return pictureOn(width, height, scale, Memory::Cleared);
+}
+
+std::shared_ptr<plat::Image> pooledPictureUncleared(int width, int height, double scale) {
+  return pictureOn(width, height, scale, Memory::AsLeft);
 }
 
 size_t idlePictureBytes() { return idleBlocks().idleBytes(); }

@@ -22,6 +22,10 @@ constexpr size_t kMaxIdlePictureBytes = 24u << 20;
 // plat::Image::create; null for a side that is not positive or beyond
 // plat::Image::kMaxDimension.
 std::shared_ptr<plat::Image> pooledPicture(int width, int height, double scale = 1.0);
+// The same without clearing the memory, which holds whatever an earlier
+// picture left: for a picture whose every pixel is set before it is read
+// (an opaque fill over all of it). Spares a pass over the picture.
+std::shared_ptr<plat::Image> pooledPictureUncleared(int width, int height, double scale = 1.0);
 
 // The memory waiting for a picture now, at most kMaxIdlePictureBytes.
 size_t idlePictureBytes();

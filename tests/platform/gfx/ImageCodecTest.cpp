@@ -3,6 +3,7 @@
 // for PNG (after premultiplication), within a few levels for JPEG.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,35 @@ TEST(ImageCodec, EveryPngKindDecodesToTheSamplesWritten) {
     ASSERT_EQ((*image)->height(), f.height);
     EXPECT_EQ(firstDifference(**image, premultipliedBgra(picture.rgba), 0), "");
   }
+}
+
+// Rows as pose layers have them: runs of opaque pixels, of clear pixels
+// whose colour samples are not zero (straight alpha keeps them), and of
+// translucent ones, the runs starting anywhere within four pixels. Each
+// comes out premultiplied, the clear ones all zero.
+TEST(ImageCodec, RunsOfOpaqueClearAndTranslucentPixelsComeOutPremultiplied) {
+  constexpr int kWidth = 61, kHeight = 9;
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int run = (x + 3 * y) / 7 % 3;  // opaque, clear, translucent
+      const uint8_t alpha = run == 0 ? 255 : run == 1 ? 0 : uint8_t(40 + 3 * x);
+      rgba.insert(rgba.end(), {uint8_t(200 - x), uint8_t(17 * y), uint8_t(90 + x), alpha});
+    }
+  png_image written;
+  std::memset(&written, 0, sizeof written);
+  written.version = PNG_IMAGE_VERSION;
+  written.width = kWidth;
+  written.height = kHeight;
+  written.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&written, nullptr, &size, 0, rgba.data(), 0, nullptr));
+  std::string png(size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&written, png.data(), &size, 0, rgba.data(), 0, nullptr));
+  png.resize(size);
+  auto image = Image::decode(png);
+  ASSERT_TRUE(image) << image.error().description();
+  EXPECT_EQ(firstDifference(**image, premultipliedBgra(rgba), 0), "");
 }
 
 // A file that says its samples are linear light is brought to sRGB (the
@@ -295,6 +325,108 @@ TEST(ImageCodec, APngWhoseDataDisagreesWithAChecksumIsRefused) {
     EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.logged))
         << (log.lines().empty() ? "" : log.lines().front());
     EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + kDamaged));
+  }
+}
+
+// However a file lays out its image data, it decodes as libpng reads it:
+// the data spread over many IDAT chunks (some of them empty) or in one,
+// deflated or stored, gives the picture; a stream that ends rows early, one
+// that holds more rows than the picture, bytes after the stream's end, a
+// chunk between two IDATs and damaged checksums of the header or the end
+// each give what libpng makes of them, its own words in the log; so does
+// the checksum of a compressed text chunk.
+TEST(ImageCodec, ImageDataLaidOutOddlyDecodesAsLibpngReadsIt) {
+  PngFixture f;
+  f.width = 40;
+  f.height = 30;
+  f.stored = true;
+  const auto stored = vxtest::makePng(f);
+  f.stored = false;
+  const auto deflated = vxtest::makePng(f);
+  ASSERT_EQ(stored.rgba, deflated.rgba);
+  const auto chunks = vxtest::pngChunks(stored.bytes);
+  std::string stream;  // the stored file's image data: one zlib stream
+  for (const auto& c : chunks)
+    if (c.type == "IDAT") stream += c.data;
+  const std::string rows = vxtest::storedZlibContents(stream);
+  ASSERT_EQ(rows.size(), size_t(f.height) * (1 + 3 * size_t(f.width)));
+  // The stored file with `data` for its image data, cut into IDAT chunks
+  // at `cuts`, and `between` (a chunk) after the first of them.
+  auto withImageData = [&](const std::string& data, std::vector<size_t> cuts = {},
+                           const std::vector<vxtest::PngChunk>& between = {}) {
+    std::vector<vxtest::PngChunk> out;
+    for (const auto& c : chunks) {
+      if (c.type != "IDAT") {
+        out.push_back(c);
+        continue;
+      }
+      if (out.back().type == "IDAT") continue;
+      cuts.push_back(data.size());
+      size_t from = 0;
+      for (size_t cut : cuts) {
+        out.push_back({"IDAT", data.substr(from, cut - from)});
+        if (from == 0) out.insert(out.end(), between.begin(), between.end());
+        from = cut;
+      }
+    }
+    return vxtest::pngOfChunks(out);
+  };
+  auto withCrcOf = [](std::string png, const char* type) {
+    const size_t at = png.find(type);
+    const size_t length = (size_t(uint8_t(png[at - 2])) << 8) | uint8_t(png[at - 1]);
+    png[at + 4 + length] = char(png[at + 4 + length] ^ 0x20);
+    return png;
+  };
+  std::vector<size_t> everySeventh;
+  for (size_t at = 0; at < stream.size(); at += 7) everySeventh.push_back(at);  // an empty chunk first
+  const std::string shortRows = vxtest::storedZlibStream(rows.substr(0, rows.size() - 121));
+  const std::string moreRows = vxtest::storedZlibStream(rows + rows.substr(0, 121));
+  const vxtest::PngChunk text{"tEXt", std::string("Comment\0between", 15)};
+  auto withChunk = [&](const vxtest::PngChunk& chunk) {
+    auto all = chunks;
+    all.insert(all.begin() + 1, chunk);
+    return vxtest::pngOfChunks(all);
+  };
+  // Compressed text whose zlib stream's Adler-32 is wrong, its chunk's
+  // CRC-32 right.
+  std::string textStream = vxtest::storedZlibStream("compressed text");
+  textStream.back() = char(textStream.back() ^ 0x01);
+  const vxtest::PngChunk badText{"zTXt", std::string("Comment\0\0", 9) + textStream};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // null: the picture, whole
+    const char* logged;   // null: nothing logged
+  } cases[] = {
+      {"deflated", deflated.bytes, nullptr, nullptr},
+      {"stored", stored.bytes, nullptr, nullptr},
+      {"in IDAT chunks of 7 bytes, the first empty", withImageData(stream, everySeventh), nullptr, nullptr},
+      {"rows short of the picture", withImageData(shortRows), kDamaged, "PNG: Not enough image data"},
+      {"rows past the picture", withImageData(moreRows), nullptr, "PNG: IDAT: Too much image data"},
+      {"bytes after the stream", withImageData(stream + "more"), nullptr, "PNG: IDAT: Extra compressed data"},
+      {"a chunk between two IDATs", withImageData(stream, {stream.size() / 2}, {text}), kDamaged,
+       "PNG: Not enough image data"},
+      {"the header's CRC damaged", withCrcOf(stored.bytes, "IHDR"), kDamaged, "PNG: IHDR: CRC error"},
+      {"a text chunk's CRC damaged", withCrcOf(withChunk(text), "tEXt"), nullptr, "PNG: tEXt: CRC error"},
+      {"compressed text whose Adler-32 is wrong", withChunk(badText), nullptr, "PNG: zTXt: incorrect data check"},
+      {"the end's CRC damaged", withCrcOf(stored.bytes, "IEND"), nullptr,
+       "PNG: the picture is whole but the file after it is not (IEND: CRC error)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::LogCapture log;
+    auto image = Image::decode(c.bytes);
+    std::string said;
+    for (const auto& line : log.lines()) said += line + " | ";
+    if (c.refusal) {
+      ASSERT_FALSE(image) << "the picture was shown";
+      EXPECT_EQ(image.error().localizedDescription(), c.refusal);
+    } else {
+      ASSERT_TRUE(image) << image.error().description();
+      EXPECT_EQ(firstDifference(**image, premultipliedBgra(stored.rgba), 0), "");
+    }
+    if (c.logged) EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.logged)) << said;
+    else EXPECT_TRUE(log.lines().empty()) << said;
   }
 }
 

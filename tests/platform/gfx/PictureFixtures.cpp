@@ -266,6 +266,73 @@ uint32_t pngChunkCrc(const std::string& typeAndData) {
   return crc ^ 0xffffffffu;
 }
 
+namespace {
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+  return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+         (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint8_t(bytes[at + 3]);
+}
+
+void appendBigEndian32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(char(v >> (24 - 8 * i)));
+}
+
+}  // namespace
+
+std::vector<PngChunk> pngChunks(const std::string& png) {
+  std::vector<PngChunk> out;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = bigEndian32(png, at);
+    out.push_back({png.substr(at + 4, 4), png.substr(at + 8, length)});
+    at += 12 + length;
+  }
+  return out;
+}
+
+std::string pngOfChunks(const std::vector<PngChunk>& chunks) {
+  std::string out = "\x89PNG\r\n\x1a\n";
+  for (const PngChunk& c : chunks) {
+    appendBigEndian32(out, uint32_t(c.data.size()));
+    out += c.type + c.data;
+    appendBigEndian32(out, pngChunkCrc(c.type + c.data));
+  }
+  return out;
+}
+
+std::string storedZlibStream(const std::string& raw) {
+  std::string out = "\x78\x01";
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    out.push_back(char(at + n == raw.size() ? 1 : 0));
+    out.push_back(char(n & 0xff));
+    out.push_back(char(n >> 8));
+    out.push_back(char(~n & 0xff));
+    out.push_back(char((~n >> 8) & 0xff));
+    out.append(raw, at, n);
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  appendBigEndian32(out, (b << 16) | a);
+  return out;
+}
+
+std::string storedZlibContents(const std::string& stream) {
+  std::string raw;
+  for (size_t at = 2; at + 5 <= stream.size();) {
+    const bool last = (stream[at] & 1) != 0;
+    const size_t n = uint8_t(stream[at + 1]) | (size_t(uint8_t(stream[at + 2])) << 8);
+    raw.append(stream, at + 5, n);
+    at += 5 + n;
+    if (last) break;
+  }
+  return raw;
+}
+
 std::string pngClaimingSize(std::string png, uint32_t width, uint32_t height) {
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) png[at + size_t(i)] = char(v >> (24 - 8 * i));

@@ -66,6 +66,17 @@ const char* nameOf(JpegForm form);
 
 // The standard CRC-32 of a PNG chunk's type and data.
 uint32_t pngChunkCrc(const std::string& typeAndData);
+// A PNG's chunks in order, and a PNG made of chunks (each checksum
+// computed).
+struct PngChunk {
+  std::string type, data;
+};
+std::vector<PngChunk> pngChunks(const std::string& png);
+std::string pngOfChunks(const std::vector<PngChunk>& chunks);
+// A zlib stream holding `raw` in deflate's stored blocks, with its Adler-32;
+// and the bytes such a stream holds (a PngFixture written `stored`).
+std::string storedZlibStream(const std::string& raw);
+std::string storedZlibContents(const std::string& stream);
 // `png` whose IHDR claims `width` x `height` (its checksum made to match),
 // its data unchanged.
 std::string pngClaimingSize(std::string png, uint32_t width, uint32_t height);

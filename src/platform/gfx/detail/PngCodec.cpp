@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Assert.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/PictureBudget.h"
+#include "platform/gfx/detail/PngPreinflate.h"
 #include "platform/gfx/detail/Premultiply.h"
 
 // libpng's simplified reader is not used: in the libpng of Debian 12 it
@@ -64,9 +69,8 @@ std::optional<Error> checkPngBudget(const std::string& bytes) {
 
 // What the callbacks share with the reader.
 struct PngSource {
-  const std::string* bytes = nullptr;
+  PieceReader bytes;                  // the file, or the file with its image data inflated ahead
   const std::string* name = nullptr;  // what the log calls the picture
-  size_t position = 0;
   std::string message;  // libpng's last error
   bool ranOut = false;  // the bytes ended before libpng had what it read for
   bool quiet = false;   // a second reading of what was read and logged before
@@ -88,12 +92,10 @@ void onPngWarning(png_structp png, png_const_charp message) {
 
 void readPngBytes(png_structp png, png_bytep out, size_t count) {
   auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (source->bytes->size() - source->position < count) {
+  if (source->bytes.read(out, count) < count) {
     source->ranOut = true;
     png_error(png, "the file ends before the picture does");
   }
-  std::memcpy(out, source->bytes->data() + source->position, count);
-  source->position += count;
 }
 
 // The refusal for a read libpng gave up on, its own words in the log.
@@ -107,7 +109,7 @@ Error pngRefusal(const PngSource& source) {
 // index past the palette opaque black without a word.
 enum class PaletteRows : int { Indices, Colours };
 
-// Reads the header and asks for 8-bit sRGB BGRA rows with straight alpha
+// Reads the header and asks for 8-bit sRGB RGBA rows with straight alpha
 // (or palette indices).
 bool readPngHeader(png_structp png, png_infop info, PaletteRows paletteRows) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -121,7 +123,6 @@ bool readPngHeader(png_structp png, png_infop info, PaletteRows paletteRows) {
     png_set_expand(png);  // palette, grey below 8 bits and tRNS to 8-bit channels with alpha
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
-    png_set_bgr(png);
     png_set_filler(png, 0xff, PNG_FILLER_AFTER);
   }
   png_set_interlace_handling(png);
@@ -141,19 +142,49 @@ bool readPngRow(png_structp png, png_bytep row) {
   return true;
 }
 
-// Straight BGRA samples made premultiplied in place, as Cairo keeps them.
-// Opaque and clear pixels, most of a pose layer's, take no arithmetic.
-void premultiplyRow(uint8_t* row, png_uint_32 width) {
-  for (png_uint_32 x = 0; x < width; ++x) {
-    uint8_t* px = row + size_t(x) * 4;
-    const unsigned a = px[3];
-    if (a == 255) continue;
-    if (a == 0) {
-      std::memset(px, 0, 4);
-      continue;
+// One straight RGBA pixel (a little-endian word) as the premultiplied BGRA
+// word Cairo keeps.
+inline uint32_t premultipliedBgra(uint32_t rgba) {
+  const uint8_t a = static_cast<uint8_t>(rgba >> 24);
+  if (a == 255) return (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
+  if (a == 0) return 0;
+  return (uint32_t(a) << 24) | (uint32_t(premultiply(static_cast<uint8_t>(rgba), a)) << 16) |
+         (uint32_t(premultiply(static_cast<uint8_t>(rgba >> 8), a)) << 8) |
+         premultiply(static_cast<uint8_t>(rgba >> 16), a);
+}
+
+inline void finishPixel(uint8_t* pixel) {
+  uint32_t p;
+  std::memcpy(&p, pixel, 4);
+  p = premultipliedBgra(p);
+  std::memcpy(pixel, &p, 4);
+}
+
+// Straight RGBA samples made premultiplied BGRA in place, as Cairo keeps
+// them: the one pass over the row after libpng's. Opaque and clear pixels,
+// most of a pose layer's, only swap or clear, four at a time where four in
+// a row are alike.
+void finishColourRow(uint8_t* row, png_uint_32 width) {
+  png_uint_32 x = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(255), alphaAndGreen = _mm_set1_epi32(int(0xff00ff00u)),
+                lowByte = _mm_set1_epi32(0xff);
+  for (; x + 4 <= width; x += 4) {
+    auto* at = reinterpret_cast<__m128i*>(row + size_t(x) * 4);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i alpha = _mm_srli_epi32(p, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
+      const __m128i red = _mm_slli_epi32(_mm_and_si128(p, lowByte), 16);
+      const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), lowByte);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaAndGreen), _mm_or_si128(red, blue)));
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff) {
+      _mm_storeu_si128(at, _mm_setzero_si128());
+    } else {
+      for (png_uint_32 k = 0; k < 4; ++k) finishPixel(row + size_t(x + k) * 4);
     }
-    for (int k = 0; k < 3; ++k) px[k] = premultiply(px[k], static_cast<uint8_t>(a));
   }
+#endif
+  for (; x < width; ++x) finishPixel(row + size_t(x) * 4);
 }
 
 // A palette file's colours, premultiplied BGRA as Cairo keeps them, looked
@@ -173,8 +204,8 @@ class PaletteLookup {
       alphaCount = 0;
     for (int i = 0; i < colours_; ++i) {
       const uint8_t a = i < alphaCount ? alphas[i] : 255;
-      pixels_[size_t(i)] = (uint32_t(a) << 24) | (uint32_t(premultiply(palette[i].red, a)) << 16) |
-                           (uint32_t(premultiply(palette[i].green, a)) << 8) | premultiply(palette[i].blue, a);
+      pixels_[size_t(i)] = premultipliedBgra((uint32_t(a) << 24) | (uint32_t(palette[i].blue) << 16) |
+                                             (uint32_t(palette[i].green) << 8) | palette[i].red);
     }
   }
 
@@ -210,16 +241,26 @@ bool readPngEnd(png_structp png) {
   return true;
 }
 
+// Whether the reader gets the file as it is or with its image data
+// inflated ahead (PngPreinflate.h).
+enum class ImageData : int { AsFiled, Preinflated };
+
 // Owns libpng's read and info structures.
 class PngReader {
  public:
-  explicit PngReader(PngSource& source) {
+  PngReader(PngSource& source, ImageData imageData) {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
     if (png_) info_ = png_create_info_struct(png_);
     if (info_) {
       png_set_read_fn(png_, &source, readPngBytes);
       // An ancillary chunk's mistakes are worth a warning, not the picture.
       png_set_benign_errors(png_, 1);
+      if (imageData == ImageData::Preinflated) {
+        // Checked before: the critical chunks' CRC-32s (the stored IDATs
+        // have none) and the stream's Adler-32. Ancillary chunks as before.
+        png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_NO_CHANGE);
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+      }
     }
   }
   ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
@@ -239,10 +280,13 @@ class PngReader {
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale) {
   static_assert(std::endian::native == std::endian::little, "PngCodec: rows are decoded in little-endian pixel order");
   if (auto refused = checkPngBudget(bytes)) return *refused;
+  const auto preinflated = PreinflatedPng::from(bytes);
+  const ImageData imageData = preinflated ? ImageData::Preinflated : ImageData::AsFiled;
+  auto fileBytes = [&] { return preinflated ? preinflated->reader() : PieceReader({std::string_view(bytes)}); };
   PngSource source;
-  source.bytes = &bytes;
+  source.bytes = fileBytes();
   source.name = &name;
-  PngReader reader(source);
+  PngReader reader(source, imageData);
   if (!reader.made()) return pictureNoMemory();
   if (!readPngHeader(reader.png(), reader.info(), PaletteRows::Indices)) return pngRefusal(source);
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
@@ -252,9 +296,9 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::st
   if (png_get_color_type(reader.png(), reader.info()) == PNG_COLOR_TYPE_PALETTE) {
     // The colours come from a second reading of the header only.
     PngSource colourSource = source;
-    colourSource.position = 0;
+    colourSource.bytes = fileBytes();
     colourSource.quiet = true;
-    PngReader colourReader(colourSource);
+    PngReader colourReader(colourSource, imageData);
     if (!colourReader.made()) return pictureNoMemory();
     if (!readPngHeader(colourReader.png(), colourReader.info(), PaletteRows::Colours)) return pngRefusal(colourSource);
     palette.emplace(colourReader.png(), colourReader.info(), reader.png(), reader.info());
@@ -270,7 +314,7 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::st
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride()) + indicesAt;
   auto finishRow = [&](png_uint_32 y) {
     if (palette) palette->colour(rows[y] - indicesAt, width);
-    else premultiplyRow(rows[y], width);
+    else finishColourRow(rows[y], width);
   };
   // A plain file's rows are finished as each arrives, still in the cache;
   // an interlaced file's rows are whole only after the last pass.

@@ -1,0 +1,70 @@
+#pragma once
+// A PNG's image data inflated in one call before libpng reads the file.
+//
+// libpng inflates the image data through zlib a row at a time. zlib copies
+// a match that repeats the bytes just written (the runs of flat colour pose
+// layers are made of) one byte after another, each waiting for the last,
+// and adds up its Adler-32 a byte at a time: milliseconds for a 640 x 854
+// layer. libdeflate inflates the same stream and checks the same Adler-32
+// in one call in a small fraction of that. libpng is then handed the file
+// with its image data in deflate's stored blocks (the inflated bytes as
+// they are, which zlib copies through) and still unfilters and converts
+// every row itself. No check is lost: libdeflate holds the stream to its
+// Adler-32 (zlib is told to leave it), this code holds every critical
+// chunk to its CRC-32 (libpng is told to leave those, as the stored blocks
+// it reads are not the file's), and libpng checks the ancillary chunks as
+// before.
+//
+// Only a plain file takes this road: not interlaced, its IDAT chunks in one
+// run, every critical chunk's CRC-32 right, no other chunk libpng inflates
+// (iCCP, zTXt, iTXt: zlib would leave their Adler-32s too), its stream
+// inflating to exactly the rows its header gives with nothing after it,
+// and those rows within kMaxPreinflatedBytes. Any other file is read by libpng as it is, so that
+// every refusal and warning stays libpng's own. Runs on the caller's thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::detail {
+
+// The inflated rows held at once: a 4096 x 4096 picture of 8-bit RGBA. A
+// larger picture streams through zlib as before, so that no picture needs
+// twice its memory.
+inline constexpr uint64_t kMaxPreinflatedBytes = uint64_t{64} << 20;
+
+// Bytes read in order from pieces of memory that outlive the reader.
+class PieceReader {
+ public:
+  PieceReader() = default;
+  explicit PieceReader(std::vector<std::string_view> pieces) : pieces_(std::move(pieces)) {}
+  // Copies up to `count` bytes; fewer only at the end.
+  size_t read(uint8_t* out, size_t count);
+
+ private:
+  std::vector<std::string_view> pieces_;
+  size_t piece_ = 0, offset_ = 0;
+};
+
+class PreinflatedPng {
+ public:
+  // Null when `png` does not take this road (see above) or the memory for
+  // its rows cannot be had. `png` must outlive the result.
+  static std::unique_ptr<PreinflatedPng> from(const std::string& png);
+
+  // The file as libpng is to read it: its own bytes up to the first IDAT,
+  // the rows as stored blocks in IDAT chunks, its own bytes from the end of
+  // the last IDAT. The stored chunks' CRC-32s are not computed.
+  PieceReader reader() const { return PieceReader(pieces_); }
+
+ private:
+  PreinflatedPng() = default;
+  std::unique_ptr<uint8_t[]> rows_;
+  std::unique_ptr<char[]> framing_;  // chunk headers, block headers, the zlib header and trailer
+  std::vector<std::string_view> pieces_;
+};
+
+}  // namespace plat::detail
