@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -19,10 +21,12 @@
 // The child is the test program started again through /proc/self/exe (the
 // very file this process runs, even if a build has replaced it since) with
 // GoogleTest's filter naming the running test and options of this helper
-// that main takes out of argv: the role, the argument and the parent's data
-// root. Its standard output is a pipe the parent reads while it waits; a
-// line the child tells begins with kMarker, so GoogleTest's own report
-// around it does not disturb it.
+// that main takes out of argv: the role, the argument, the parent's data
+// root and the parent's process id. Its standard output is a pipe the
+// parent reads while it waits; a line the child tells begins with kMarker,
+// so GoogleTest's own report around it does not disturb it. A child ends
+// with its parent, so a test program killed at a time-out leaves none
+// behind (a writer looping until killed, say).
 
 namespace vxtest {
 
@@ -31,10 +35,11 @@ namespace {
 constexpr std::string_view kRoleOption = "--vx_test_child=";
 constexpr std::string_view kArgumentOption = "--vx_test_child_argument=";
 constexpr std::string_view kRootOption = "--vx_test_child_root=";
+constexpr std::string_view kParentOption = "--vx_test_child_parent=";
 constexpr std::string_view kMarker = "\nvx-test-child: ";
 
 struct Options {
-  std::string role, argument, parentRoot;
+  std::string role, argument, parentRoot, parent;
   bool reached = false;
 };
 
@@ -83,8 +88,9 @@ void TestChild::takeOptions(int& argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     bool taken = false;
-    for (auto [option, value] : {std::pair{kRoleOption, &options().role}, std::pair{kArgumentOption, &options().argument},
-                                 std::pair{kRootOption, &options().parentRoot}})
+    for (auto [option, value] :
+         {std::pair{kRoleOption, &options().role}, std::pair{kArgumentOption, &options().argument},
+          std::pair{kRootOption, &options().parentRoot}, std::pair{kParentOption, &options().parent}})
       if (arg.starts_with(option)) {
         *value = arg.substr(option.size());
         taken = true;
@@ -93,6 +99,10 @@ void TestChild::takeOptions(int& argc, char** argv) {
   }
   argc = kept;
   argv[argc] = nullptr;
+  if (role().empty()) return;
+  // The parent may have ended before the signal was asked for.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (std::to_string(getppid()) != options().parent) std::_Exit(EXIT_FAILURE);
 }
 
 void TestChild::listen() { ::testing::UnitTest::GetInstance()->listeners().Append(new CallCountReset); }
@@ -124,7 +134,8 @@ TestChild TestChild::start(const std::string& role, const std::string& argument)
     return TestChild();
   }
   const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  std::vector<std::string> argv{"/proc/self/exe", "--gtest_filter=" + name, std::string(kRoleOption) + role};
+  std::vector<std::string> argv{"/proc/self/exe", "--gtest_filter=" + name, std::string(kRoleOption) + role,
+                                std::string(kParentOption) + std::to_string(getpid())};
   if (!argument.empty()) argv.push_back(std::string(kArgumentOption) + argument);
   if (const std::string& root = TestEnvironment::currentRoot(); !root.empty())
     argv.push_back(std::string(kRootOption) + root);
