@@ -8,7 +8,6 @@
 #include "platform/core/PrintableText.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SignalWatcher.h"
-#include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 
 namespace app {
@@ -64,8 +63,10 @@ std::string dataRootText() { return plat::Paths::shared().root(); }
 
 std::variant<std::unique_ptr<VXInstance>, int> VXInstance::claim(const VXProgramOptions& options) {
   auto& paths = plat::Paths::shared();
-  (void)plat::makeDirectories(paths.root(), 0700);
-  (void)paths.temporary();
+  if (auto prepared = paths.prepareRoot(); !prepared.ok()) {
+    std::fprintf(stderr, "vexlo: %s\n", plat::printableExcerpt(prepared.error().localizedDescription(), 600).c_str());
+    return 1;
+  }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const auto place = plat::UrlHandOff::placeFor(paths.root(), runtime ? runtime : "");
   const bool hasURL = !options.launchURL.empty();

@@ -34,9 +34,10 @@ class VXInstance {
 
   // Claims the data root of `plat::Paths::shared()` for this process: the
   // instance when this process is the data root's program; else the exit
-  // status it ends with (0 handed over; 1 refused or not reached, said on
-  // stderr; 128 + an ending signal that came while it waited). Before the
-  // log is opened and before any thread starts.
+  // status it ends with (0 handed over; 1 refused or not reached, or a data
+  // root that is not the user's own, said on stderr in one line; 128 + an
+  // ending signal that came while it waited). Before the log is opened and
+  // before any thread starts.
   static std::variant<std::unique_ptr<VXInstance>, int> claim(const VXProgramOptions& options);
 
   ~VXInstance();

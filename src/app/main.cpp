@@ -2,6 +2,7 @@
 // that are wired in, launches the application and runs it in a window when a
 // display is present, else headless (optionally driven by a script that
 // writes screenshots).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "app/VXAppDelegate.h"
 #include "app/VXInstance.h"
 #include "app/VXProgram.h"
+#include "platform/core/ChildProcess.h"
 #include "platform/core/LogFile.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/SignalWatcher.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Image.h"
@@ -25,7 +28,7 @@ namespace {
 
 void printUsage() {
   std::printf(
-      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help] [URL]\n"
+      "usage: vexlo [--headless] [--script FILE] [--output DIR] [--verbose] [--version] [--help] [--] [URL]\n"
       "\n"
       "Vexlo, the pose-guide camera. With a display it opens a window (the\n"
       "mouse is the finger, a right-button drag tilts the phone; the window\n"
@@ -107,9 +110,17 @@ int main(int argc, char** argv) {
   // the signal watcher, or for a hand-off's wait, instead of ending the
   // process by its default action half-way through its start.
   plat::SignalWatcher::blockEndingSignals();
+  // A peer that hangs up (a server in mid-upload, the reader of a pipe)
+  // makes a write fail with EPIPE instead of ending the program. Children
+  // start with every signal at its default all the same (ChildProcess).
+  std::signal(SIGPIPE, SIG_IGN);
+  // The programs it starts get the environment it was started with, not
+  // what it sets for itself (chooseRenderThreads' LP_NUM_THREADS).
+  plat::ChildProcess::keepStartingEnvironment();
   app::VXProgramOptions options;
   std::vector<std::string> urls;
   bool verbose = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
@@ -118,7 +129,12 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+    // After "--" every argument is a URL, even one that begins with "-".
+    if (optionsEnded || argv[i][0] != '-') {
+      urls.push_back(argv[i]);
+    } else if (!std::strcmp(argv[i], "--")) {
+      optionsEnded = true;
+    } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printUsage();
       return 0;
     } else if (!std::strcmp(argv[i], "--version")) {
@@ -133,11 +149,9 @@ int main(int argc, char** argv) {
       options.mode = app::VXProgramMode::Headless;
     } else if (!std::strcmp(argv[i], "--output")) {
       options.outputFolder = value("--output");
-    } else if (argv[i][0] != '-') {
-      urls.push_back(argv[i]);
     } else {
-      std::fprintf(stderr, "vexlo: unknown option %s\n", argv[i]);
-      printUsage();
+      std::fprintf(stderr, "vexlo: unknown option %s (vexlo --help lists them)\n",
+                   plat::printableExcerpt(argv[i]).c_str());
       return 2;
     }
   }

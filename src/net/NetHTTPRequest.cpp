@@ -12,6 +12,7 @@
 #include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/ProxySettings.h"
+#include "platform/net/UrlRedirectRule.h"
 #include "platform/net/UrlRequest.h"
 
 namespace net {
@@ -121,6 +122,8 @@ void NetHTTPRequest::setDownloadDestinationPath(const std::string& p) { NET_LOCK
 std::string NetHTTPRequest::downloadDestinationPath() const { NET_LOCKED; return d_->downloadDestinationPath; }
 void NetHTTPRequest::setTemporaryFileDownloadPath(const std::string& p) { NET_LOCKED; d_->temporaryFileDownloadPath = p; }
 std::string NetHTTPRequest::temporaryFileDownloadPath() const { NET_LOCKED; return d_->temporaryFileDownloadPath; }
+void NetHTTPRequest::setMaxDownloadSize(uint64_t bytes) { NET_LOCKED; d_->maxDownloadSize = bytes; }
+uint64_t NetHTTPRequest::maxDownloadSize() const { NET_LOCKED; return d_->maxDownloadSize; }
 std::optional<plat::HttpHeaders> NetHTTPRequest::responseHeaders() const { NET_LOCKED; return d_->responseHeaders; }
 int NetHTTPRequest::responseStatusCode() const { NET_LOCKED; return d_->responseStatusCode; }
 std::string NetHTTPRequest::responseStatusMessage() const { NET_LOCKED; return d_->responseStatusMessage; }
@@ -439,7 +442,7 @@ NetHTTPRequest::LoadResult NetHTTPRequest::loadRequest() {
         cancelLoad(true);
         d_->needsRedirect = false;
         d_->redirectCount++;
-        if (d_->redirectCount <= 5) return LoadResult::Redirect;
+        if (d_->redirectCount <= plat::UrlRedirectRule::kMaxRedirects) return LoadResult::Redirect;
         failWithError(netRequestError(Code::TooMuchRedirection,
                                       "The request failed because it redirected too many times"));
         complete_ = true;

@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP exchange, run as an operation on a request queue (the shared one
 // runs 4 at a time). The worker thread drives the client engine in passes of
-// at most 0.25 s: time-out check, redirects (at most 5; 303 becomes GET),
+// at most 0.25 s: time-out check, redirects (the one policy of
+// plat::UrlRedirectRule: at most 5; 301, 302 and 303 become a GET),
 // progress, bandwidth metering, then one pump of the connection. Besides the
 // time-out without progress, the whole exchange has a deadline on the clock
 // of the request's run loop. Results go to the delegate, the progress
@@ -55,6 +56,8 @@ enum class NetRequestErrorCode : long {
   FileManagement = 8,
   TooMuchRedirection = 9,
   Unhandled = 10,
+  // The body ran past the request's largest download (`setMaxDownloadSize`).
+  ResponseTooLarge = 11,
 };
 
 // What the header callback receives: the response head as it was when the
@@ -177,6 +180,15 @@ class NetHTTPRequest : public plat::Operation {
   std::string downloadDestinationPath() const;
   void setTemporaryFileDownloadPath(const std::string& path);
   std::string temporaryFileDownloadPath() const;
+  // The largest body the request takes, in bytes (0: no limit), counted as
+  // the bytes arrive and again as a gzip-encoded body is inflated. A
+  // Content-Length above it fails the request before the body is read; a
+  // body that runs past it, as it arrives or as it is inflated into its
+  // file, stops there. Either way the request fails with `ResponseTooLarge`
+  // and leaves no file behind. A body in memory that would inflate past it
+  // has no `responseData`.
+  void setMaxDownloadSize(uint64_t bytes);
+  uint64_t maxDownloadSize() const;
 
   // Response (read on the main thread in the callbacks).
   std::optional<plat::HttpHeaders> responseHeaders() const;
@@ -189,8 +201,8 @@ class NetHTTPRequest : public plat::Operation {
   uint64_t totalBytesRead() const;
   uint64_t totalBytesSent() const;
   std::vector<uint8_t> rawResponseData() const;
-  // The body, inflated when gzip-encoded; nothing without data or when the
-  // inflate fails.
+  // The body, inflated when gzip-encoded; nothing without data, when the
+  // inflate fails or when it would pass the largest download.
   std::optional<std::vector<uint8_t>> responseData() const;
   std::optional<std::string> responseString() const;
   std::optional<plat::Error> error() const;
@@ -211,7 +223,9 @@ class NetHTTPRequest : public plat::Operation {
                           plat::RunLoop* loop = nullptr);
 
   // Gzip helpers (zlib).
-  static std::optional<std::vector<uint8_t>> uncompressZippedData(const std::vector<uint8_t>& data);
+  // Nothing when the data is damaged or inflates past `maxSize` bytes (0: no limit).
+  static std::optional<std::vector<uint8_t>> uncompressZippedData(const std::vector<uint8_t>& data,
+                                                                 uint64_t maxSize = 0);
   static int uncompressZippedDataFromFile(const std::string& source, const std::string& destination);
   static std::optional<std::vector<uint8_t>> compressData(const std::vector<uint8_t>& data);
   static int compressDataFromFile(const std::string& source, const std::string& destination);
@@ -249,7 +263,11 @@ class NetHTTPRequest : public plat::Operation {
   void updateProgressIndicators();
   void resetDownloadProgress(uint64_t expected);
   void resetUploadProgress(uint64_t expected);
-  bool writeDownloadBytes(const uint8_t* data, size_t n);
+  // 0, or the error number of the open or write that failed.
+  int writeDownloadBytes(const uint8_t* data, size_t n);
+  // Whether `bytes` more of the body would pass the largest download.
+  bool passesMaxDownloadSize(uint64_t bytes) const;
+  void failResponseTooLarge();
   void removeTemporaryDownloadFile();
   void removePostDataFile();
   bool setupPostBody();

@@ -1,9 +1,11 @@
 // Request bodies of NetHTTPRequest: in memory or in a temporary file,
 // optionally gzip-compressed, measured once before the first attempt.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -35,7 +37,13 @@ bool NetHTTPRequest::setupPostBody() {
       d_->postBodyFilePath = newTemporaryPath();
       d_->didCreateTemporaryPostDataFile = true;
     }
-    if (!d_->postBodyWriteStream) d_->postBodyWriteStream = std::fopen(d_->postBodyFilePath.c_str(), "wb");
+    if (!d_->postBodyWriteStream) {
+      // The body may hold a photo: the file is the user's alone.
+      const int fd = ::open(d_->postBodyFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd < 0) return false;
+      d_->postBodyWriteStream = ::fdopen(fd, "wb");
+      if (!d_->postBodyWriteStream) ::close(fd);
+    }
     return d_->postBodyWriteStream != nullptr;
   }
   return true;
@@ -53,7 +61,7 @@ void NetHTTPRequest::appendPostData(const std::vector<uint8_t>& data) {
 void NetHTTPRequest::appendPostData(const std::string& data) { appendPostData(std::vector<uint8_t>(data.begin(), data.end())); }
 
 bool NetHTTPRequest::appendPostDataFromFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return false;
   std::vector<uint8_t> chunk(262144);
   size_t n;

@@ -21,6 +21,7 @@
 #include "platform/core/Format.h"
 #include "platform/net/UrlRedirectRule.h"
 #include "platform/store/Bundle.h"
+#include "platform/store/FileWrite.h"
 #include "platform/store/Paths.h"
 
 namespace net {
@@ -78,6 +79,25 @@ bool fileExists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
 }
+
+std::shared_ptr<plat::Error> systemError(int err) {
+  return std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err,
+                                       plat::Dictionary{{plat::kLocalizedDescriptionKey, std::strerror(err)}});
+}
+
+plat::Error responseTooLarge(uint64_t limit) {
+  return netRequestError(Code::ResponseTooLarge,
+                         plat::format("The response is larger than the %@ allowed", plat::sizeInWords(limit)));
+}
+
+// What zlibFileToFile answers when the output would pass its limit.
+constexpr int kPastOutputLimit = -100;
+// Streams `source` through an inflater or deflater into `destination`: 0,
+// a zlib code, 1 when the output cannot be made, -1 when a read or write
+// fails (`writeError` then holds the write's error number) or
+// kPastOutputLimit past `limit` output bytes (0: none).
+int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating, uint64_t limit,
+                   int& writeError);
 
 }  // namespace
 
@@ -193,30 +213,35 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
     for (const auto& c : d_->responseCookies) addSessionCookie(c);
   }
 
+  // Redirects as the one policy of every HTTP layer says
+  // (plat::UrlRedirectRule). A request that carried a body or a credential
+  // is not sent on to another origin: the 3xx is its answer.
   int status = d_->responseStatusCode;
   auto location = d_->responseHeaders->value("Location");
-  if (d_->shouldRedirect && location && status > 300 && status < 308 && status != 304) {
+  if (d_->shouldRedirect && location && plat::UrlRedirectRule::follows(status)) {
     auto next = d_->url->resolve(*location);
     if (next && (next->scheme() == "http" || next->scheme() == "https")) {
-      if (status == 303) {
-        d_->method = "GET";
+      // The store's cookies are not the caller's credential: every hop gets
+      // its own URL's from the store.
+      plat::HttpHeaders sent = d_->message.headers;
+      sent.remove("Cookie");
+      const bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
+      d_->carriedBodyOrCredential |= carriesBody || plat::UrlRedirectRule::carriesCredential(sent, *d_->url);
+      if (!plat::UrlRedirectRule::mayGo(*d_->url, *next, d_->carriedBodyOrCredential)) return false;
+      const auto hop = plat::UrlRedirectRule::hop(status, d_->method);
+      if (!hop.keepsBody) {
+        d_->method = hop.method;
+        removePostDataFile();
         d_->postBody.clear();
         d_->compressedPostBody.clear();
         d_->postBodyFilePath.clear();
         d_->compressedPostBodyFilePath.clear();
         d_->postLength = 0;
-        d_->requestHeaders.clear();
+        // A 303 starts the request's fields afresh.
+        if (status == 303) d_->requestHeaders.clear();
+        else plat::UrlRedirectRule::dropBodyFields(d_->requestHeaders);
       }
-      bool sameOrigin = plat::UrlRedirectRule::sameOrigin(*next, *d_->url);
-      bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
-      // A body goes only where its caller sent it: to another origin the
-      // redirect is not followed, and the caller gets the 3xx as the answer.
-      if (!sameOrigin && carriesBody) return false;
-      if (!sameOrigin) {
-        // The caller's credentials were meant for the first host only.
-        d_->requestHeaders.remove("Authorization");
-        d_->crossedHost = true;
-      }
+      if (!plat::UrlRedirectRule::sameOrigin(*next, *d_->url)) d_->crossedHost = true;
       // Cookies are chosen per URL: the next hop gets its own from the store.
       d_->requestHeaders.remove("Cookie");
       d_->haveBuiltRequestHeaders = false;
@@ -234,6 +259,16 @@ void NetHTTPRequest::handleHeaders() {
     d_->challengePending = true;
     return;
   }
+  // A body announced past the largest download is refused before any of it
+  // is read, and before the caller hears of its headers. (A HEAD answer
+  // announces a body it does not carry.)
+  if (!d_->needsRedirect && d_->method != "HEAD") {
+    const auto announced = d_->stream->response().contentLength();
+    if (announced && passesMaxDownloadSize(*announced)) {
+      failResponseTooLarge();
+      return;
+    }
+  }
   auto delegate = d_->delegate;
   HeadSelector head = d_->didHead;
   if (head && !delegate.expired()) {
@@ -250,7 +285,7 @@ void NetHTTPRequest::handleHeaders() {
 
 // ---- body ------------------------------------------------------------------
 
-bool NetHTTPRequest::writeDownloadBytes(const uint8_t* data, size_t n) {
+int NetHTTPRequest::writeDownloadBytes(const uint8_t* data, size_t n) {
   if (d_->fileFd < 0) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (d_->allowResumeForFileDownloads && !d_->temporaryFileDownloadPath.empty()) {
@@ -260,16 +295,23 @@ bool NetHTTPRequest::writeDownloadBytes(const uint8_t* data, size_t n) {
       flags |= O_TRUNC;
     }
     d_->fileFd = ::open(d_->temporaryFileDownloadPath.c_str(), flags, 0600);
-    if (d_->fileFd < 0) return false;
+    if (d_->fileFd < 0) return errno;
   }
-  while (n > 0) {
-    ssize_t w = ::write(d_->fileFd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= size_t(w);
-  }
-  return true;
+  return plat::writeFully(d_->fileFd, data, n);
+}
+
+bool NetHTTPRequest::passesMaxDownloadSize(uint64_t bytes) const {
+  const uint64_t limit = d_->maxDownloadSize;
+  const uint64_t had = d_->partialDownloadSize + d_->totalBytesRead;
+  return limit > 0 && (had > limit || bytes > limit - had);
+}
+
+void NetHTTPRequest::failResponseTooLarge() {
+  const uint64_t limit = d_->maxDownloadSize;
+  cancelLoad();
+  // Nothing past the limit is worth resuming: the partial file goes too.
+  removeTemporaryDownloadFile();
+  failWithError(responseTooLarge(limit));
 }
 
 void NetHTTPRequest::handleBytesAvailable() {
@@ -288,19 +330,21 @@ void NetHTTPRequest::handleBytesAvailable() {
     d_->readBuffer.resize(std::max(d_->readBuffer.size(), size));
     size_t n = d_->stream->read(d_->readBuffer.data(), size);
     if (n == 0) return;
+    if (passesMaxDownloadSize(n)) {
+      failResponseTooLarge();
+      return;
+    }
     d_->totalBytesRead += n;
     d_->lastActivityTime = now();
     NetBandwidthThrottle::incrementBandwidthUsedInLastSecond(n);
     if (d_->downloadDestinationPath.empty()) {
       d_->rawResponseData.insert(d_->rawResponseData.end(), d_->readBuffer.begin(), d_->readBuffer.begin() + long(n));
-    } else if (!writeDownloadBytes(d_->readBuffer.data(), n)) {
-      int err = errno;
-      auto underlying = std::make_shared<plat::Error>(
-          plat::kPOSIXErrorDomain, err, plat::Dictionary{{plat::kLocalizedDescriptionKey, std::strerror(err)}});
+    } else if (const int err = writeDownloadBytes(d_->readBuffer.data(), n); err != 0) {
+      // Named before cancelLoad() removes the file and forgets its path.
+      const std::string path = d_->temporaryFileDownloadPath;
       cancelLoad();
-      failWithError(netRequestError(
-          Code::FileManagement, plat::format("Failed to write to file at path '%@'", d_->temporaryFileDownloadPath),
-          underlying));
+      failWithError(netRequestError(Code::FileManagement, plat::format("Failed to write to file at path '%@'", path),
+                                    systemError(err)));
       return;
     }
   } while (!sized && !NetBandwidthThrottle::isBandwidthThrottled() && d_->stream->hasBytesAvailable());
@@ -324,39 +368,44 @@ void NetHTTPRequest::handleStreamComplete() {
 void NetHTTPRequest::finishCompletion() {
   std::string temp, dest;
   bool compressed;
+  uint64_t limit;
   {
     Lock lock(cancelledLock_);
     d_->completionPending = false;
     if (!d_->downloadDestinationPath.empty()) temp = d_->temporaryFileDownloadPath;
     dest = d_->downloadDestinationPath;
     compressed = isResponseCompressed();
+    limit = d_->maxDownloadSize;
   }
   std::optional<plat::Error> fileError;
   bool moved = false;
   if (!temp.empty()) {
     if (compressed) {
-      // Inflate beside the destination, then rename: a failed inflate
-      // leaves whatever was at the destination as it was.
-      std::string part = dest + ".inflating";
-      int rc = uncompressZippedDataFromFile(temp, part);
-      if (rc != 0) {
-        ::unlink(part.c_str());
+      // Inflated into a temporary file of its own, then renamed like a plain
+      // body: nothing of it lies beside the destination meanwhile, a failed
+      // inflate leaves whatever was at the destination as it was, and the
+      // inflated bytes are held to the largest download too.
+      const std::string part = uniqueTemporaryPath();
+      int writeError = 0;
+      const int rc = zlibFileToFile(temp, part, true, limit, writeError);
+      if (rc == kPastOutputLimit) {
+        fileError = responseTooLarge(limit);
+      } else if (rc != 0) {
         fileError = netRequestError(Code::FileManagement,
-                                    plat::format("Decompression of %@ failed with code %hi", temp, rc));
+                                    plat::format("Decompression of %@ failed with code %hi", temp, rc),
+                                    writeError != 0 ? systemError(writeError) : nullptr);
       } else if (::rename(part.c_str(), dest.c_str()) != 0) {
-        int err = errno;
-        ::unlink(part.c_str());
         fileError = netRequestError(Code::FileManagement,
                                     plat::format("Failed to move file from '%@' to '%@'", part, dest),
-                                    std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err));
+                                    systemError(errno));
       }
+      if (fileError) ::unlink(part.c_str());
       ::unlink(temp.c_str());
       moved = true;
     } else if (::rename(temp.c_str(), dest.c_str()) != 0) {
       // rename() replaces the destination in one step.
-      int err = errno;
       fileError = netRequestError(Code::FileManagement, plat::format("Failed to move file from '%@' to '%@'", temp, dest),
-                                  std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err));
+                                  systemError(errno));
     } else {
       moved = true;
     }
@@ -387,7 +436,7 @@ bool NetHTTPRequest::isResponseCompressed() const {
 std::optional<std::vector<uint8_t>> NetHTTPRequest::responseData() const {
   Lock lock(cancelledLock_);
   if (d_->rawResponseData.empty()) return std::nullopt;
-  if (isResponseCompressed()) return uncompressZippedData(d_->rawResponseData);
+  if (isResponseCompressed()) return uncompressZippedData(d_->rawResponseData, d_->maxDownloadSize);
   return d_->rawResponseData;
 }
 
@@ -439,7 +488,8 @@ void NetHTTPRequest::addSessionCookie(const plat::HttpCookie& cookie) {
 
 // ---- gzip ------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const std::vector<uint8_t>& data) {
+std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const std::vector<uint8_t>& data,
+                                                                       uint64_t maxSize) {
   if (data.empty()) return data;
   z_stream z{};
   if (inflateInit2(&z, 15 + 32) != Z_OK) return std::nullopt;
@@ -447,17 +497,20 @@ std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const s
   z.next_in = const_cast<Bytef*>(data.data());
   z.avail_in = uInt(data.size());
   int status = Z_OK;
+  bool pastLimit = false;
   while (status == Z_OK) {
     if (z.total_out >= out.size()) out.resize(out.size() + data.size() / 2 + 1);
     z.next_out = out.data() + z.total_out;
     z.avail_out = uInt(out.size() - z.total_out);
     status = inflate(&z, Z_SYNC_FLUSH);
+    pastLimit = maxSize > 0 && z.total_out > maxSize;
+    if (pastLimit) break;
     if (status == Z_BUF_ERROR && z.avail_out != 0) break;  // input ended early
     if (status == Z_BUF_ERROR) status = Z_OK;
   }
   size_t total = z.total_out;
   inflateEnd(&z);
-  if (status != Z_STREAM_END) return std::nullopt;
+  if (pastLimit || status != Z_STREAM_END) return std::nullopt;
   out.resize(total);
   return out;
 }
@@ -465,13 +518,14 @@ std::optional<std::vector<uint8_t>> NetHTTPRequest::uncompressZippedData(const s
 namespace {
 
 // Streams `in` to `out` through an inflater or deflater in 16 KiB chunks.
-int pumpZlib(FILE* in, FILE* out, bool inflating) {
+int pumpZlib(FILE* in, int out, bool inflating, uint64_t limit, int& writeError) {
   z_stream z{};
   int rc = inflating ? inflateInit2(&z, 15 + 32) : deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) return rc;
   unsigned char inBuf[16384], outBuf[16384];
   int status = Z_OK;
   bool atEnd = false;
+  uint64_t written = 0;
   while (status != Z_STREAM_END) {
     size_t n = std::fread(inBuf, 1, sizeof inBuf, in);
     if (std::ferror(in)) {
@@ -492,7 +546,12 @@ int pumpZlib(FILE* in, FILE* out, bool inflating) {
       if (status == Z_NEED_DICT) status = -3;
       if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR || status == -3) goto done;
       size_t have = sizeof outBuf - z.avail_out;
-      if (have && std::fwrite(outBuf, 1, have, out) != have) {
+      if (limit > 0 && have > limit - written) {
+        status = kPastOutputLimit;
+        goto done;
+      }
+      written += have;
+      if (have && (writeError = plat::writeFully(out, outBuf, have)) != 0) {
         status = -1;
         goto done;
       }
@@ -508,28 +567,37 @@ done:
   return status == Z_STREAM_END ? 0 : status;
 }
 
-int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating) {
-  FILE* out = std::fopen(destination.c_str(), "wb");
-  if (!out) return 1;
-  FILE* in = std::fopen(source.c_str(), "rb");
+int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating, uint64_t limit,
+                   int& writeError) {
+  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) {
+    writeError = errno;
+    return 1;
+  }
+  FILE* in = std::fopen(source.c_str(), "rbe");
   if (!in) {
-    std::fclose(out);
+    ::close(out);
     return -1;
   }
-  int rc = pumpZlib(in, out, inflating);
+  int rc = pumpZlib(in, out, inflating, limit, writeError);
   std::fclose(in);
-  if (std::fclose(out) != 0 && rc == 0) rc = -1;
+  if (::close(out) != 0 && rc == 0) {
+    writeError = errno;
+    rc = -1;
+  }
   return rc;
 }
 
 }  // namespace
 
 int NetHTTPRequest::uncompressZippedDataFromFile(const std::string& source, const std::string& destination) {
-  return zlibFileToFile(source, destination, true);
+  int ignored = 0;
+  return zlibFileToFile(source, destination, true, 0, ignored);
 }
 
 int NetHTTPRequest::compressDataFromFile(const std::string& source, const std::string& destination) {
-  return zlibFileToFile(source, destination, false);
+  int ignored = 0;
+  return zlibFileToFile(source, destination, false, 0, ignored);
 }
 
 std::optional<std::vector<uint8_t>> NetHTTPRequest::compressData(const std::vector<uint8_t>& data) {

@@ -4,9 +4,11 @@
 #include <minizip/zip.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/ContainedPath.h"
+#include "platform/store/FileWrite.h"
 #include "pose/detail/BufferedZipFile.h"
 #include "pose/detail/ZipEntryCodec.h"
 
@@ -50,6 +53,20 @@ void setModificationTime(const std::string& path, const tm_unz& d) {
     plat::Log::write("Failed to set attributes");
 }
 
+// minizip's own file functions open the archive with fopen, without
+// close-on-exec: a program started meanwhile would hold it open. These are
+// the same functions with an opener that marks it.
+voidpf openClosedOnExec(voidpf, const void* filename, int mode) {
+  const char* how = nullptr;
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ)
+    how = "rbe";
+  else if (mode & ZLIB_FILEFUNC_MODE_EXISTING)
+    how = "r+be";
+  else if (mode & ZLIB_FILEFUNC_MODE_CREATE)
+    how = "wbe";
+  return filename && how ? std::fopen(static_cast<const char*>(filename), how) : nullptr;
+}
+
 }  // namespace
 
 struct ZipBundle::EntryInfo {
@@ -71,7 +88,10 @@ ZipBundle::~ZipBundle() {
 
 bool ZipBundle::CreateZipFile2(const std::string& path) {
   if (zip_) return false;
-  zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  zlib_filefunc64_def files;
+  fill_fopen64_filefunc(&files);
+  files.zopen64_file = openClosedOnExec;
+  zip_ = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
   return zip_ != nullptr;
 }
 
@@ -255,6 +275,7 @@ std::nullopt_t ZipBundle::failRead() {
 }
 
 bool ZipBundle::UnzipFileTo(const std::string& folder, bool overWrite) {
+  writeError_ = 0;
   if (!unzip_ || unzGoToFirstFile(U(unzip_)) != UNZ_OK) {
     OutputErrorMessage("Failed");
     readFailed_ = true;
@@ -310,16 +331,26 @@ bool ZipBundle::extractCurrentEntryTo(const EntryInfo& info, const std::string& 
     OutputErrorMessage("Error occurs");
     return false;
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  // Written through writeFully, so a full disk is told apart from a damaged
+  // archive by its error number.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    writeError_ = errno;
     unzCloseCurrentFile(U(unzip_));
-    OutputErrorMessage("ZipBundle: cannot write " + path);
+    OutputErrorMessage("ZipBundle: cannot write " + path + ": " + std::strerror(writeError_));
     return false;
   }
-  bool ok = decodeCurrentEntry(info, [&](const char* p, size_t n) { return std::fwrite(p, 1, n, f) == n; });
-  ok = (std::fclose(f) == 0) && ok;
+  bool ok = decodeCurrentEntry(info, [&](const char* p, size_t n) {
+    writeError_ = plat::writeFully(fd, p, n);
+    return writeError_ == 0;
+  });
+  if (::close(fd) != 0 && ok) {
+    writeError_ = errno;
+    ok = false;
+  }
   (void)unzCloseCurrentFile(U(unzip_));
-  if (!ok) OutputErrorMessage("Failed to reading zip file");
+  if (!ok) OutputErrorMessage(writeError_ != 0 ? "ZipBundle: cannot write " + path + ": " + std::strerror(writeError_)
+                                               : std::string("Failed to reading zip file"));
   if (!ok) {
     std::remove(path.c_str());
     return false;

@@ -76,6 +76,9 @@ class ZipBundle {
   // Extracts every entry below `folder`. NO on the first entry that cannot be
   // read completely and correctly, or whose name escapes the folder.
   [[nodiscard]] bool UnzipFileTo(const std::string& folder, bool overWrite);
+  // The system's error number of the file that could not be made or written
+  // in the last UnzipFileTo (ENOSPC on a full disk); 0 when none failed so.
+  int writeError() const { return writeError_; }
   // The pose file's bytes: the first entry whose name contains "pose", else
   // the first entry.
   std::optional<std::string> UnzipFileToData();
@@ -124,6 +127,7 @@ class ZipBundle {
   void* unzip_ = nullptr;  // unzFile
   std::optional<std::string> password_;
   bool readFailed_ = false;
+  int writeError_ = 0;
   uint64_t maxEntrySize_ = kDefaultMaxEntrySize;
   uint64_t maxTotalSize_ = kDefaultMaxTotalSize;
   uint64_t maxEntryCount_ = kDefaultMaxEntryCount;

@@ -2,6 +2,7 @@
 
 #include "kit/VXCommonClass.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrintableText.h"
 #include "platform/store/Settings.h"
 #include "share/VXFlickrSteps.h"
 #include "share/VXShareFailure.h"
@@ -91,8 +92,9 @@ bool VXFlickrSignIn::handleOpenURL(const std::string& url) {
   }
   std::string token, verifier;
   if (!extractOAuthCallback(url, token, verifier)) {
-    // The query may carry a token and verifier: only the address before it is logged.
-    plat::logf("Cannot obtain token/secret from URL: %@", url.substr(0, url.find('?')));
+    // The query may carry a token and verifier: only the address before it
+    // is logged, in the printable form (another program wrote it).
+    plat::logf("Cannot obtain token/secret from URL: %@", plat::printableExcerpt(url.substr(0, url.find('?')), 300));
     return false;
   }
   flickrRequest()->setSessionInfo(kGetAccessTokenStep);

@@ -26,8 +26,8 @@
 //   a redirect to another origin that the request may
 //   not follow with its body or signature             -> RedirectedAway
 //   HTTP 401, or the service's invalid-token verdict  -> Refused (the token goes)
-//   HTTP 5xx                                          -> ServiceDown
-//   another refusal of the request (4xx, a verdict)   -> Rejected
+//   HTTP 5xx, and 429 (too many requests)             -> ServiceDown
+//   HTTP 403, another refusal (4xx, a verdict)        -> Rejected
 //
 // and each kind has one sentence, which names the service, never a host.
 
@@ -90,7 +90,11 @@ std::optional<long> httpStatus(const plat::Error& e) {
 
 std::optional<Kind> statusKind(long status) {
   if (status == 401) return Kind::Refused;
-  if (between(status, 500, 599)) return Kind::ServiceDown;
+  // Forbidden: the service will not take this photo from this account; the
+  // sign-in itself stands.
+  if (status == 403) return Kind::Rejected;
+  // Too many requests: the service asks to wait, however long it says.
+  if (status == 429 || between(status, 500, 599)) return Kind::ServiceDown;
   return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 
 #include "kit/VXBundleImage.h"
 #include "net/NetHTTPRequest.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/catalog/VXDownloadFile.h"
@@ -55,6 +57,7 @@ void VXImageView::reload() {
   auto request = net::NetHTTPRequest::requestWithURL(urlPath_);
   request->setDelegate(self);
   request->setDownloadDestinationPath(cache.cachePathForURL(urlPath_));
+  request->setMaxDownloadSize(cache.maxFileBytes());
   request->setTimeOutSeconds(kTimeOut);
   request->setDidFinishSelector([](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r) {
     static_cast<VXImageView&>(d).didFinishDownload(r);
@@ -90,7 +93,15 @@ void VXImageView::showPicture(std::shared_ptr<plat::Image> picture) {
   setImage(std::move(picture));
 }
 
-void VXImageView::didFailDownload(net::NetHTTPRequest&) {
+void VXImageView::didFailDownload(net::NetHTTPRequest& request) {
+  // The request left no file; the log says why the picture stays away.
+  const auto error = request.error();
+  if (error && error->domain() == net::kNetHTTPRequestErrorDomain &&
+      error->code() == long(net::NetRequestErrorCode::ResponseTooLarge)) {
+    const auto url = request.url();
+    plat::logf("VXImageView: the picture at %@ is larger than %@; the download was stopped.",
+               url ? url->absoluteStringWithoutUserInfo() : urlPath_, plat::sizeInWords(request.maxDownloadSize()));
+  }
   if (!image()) setImage(defaultImage_);
   stopLoading();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // An image view that shows the picture at an address: a "bundle://" name
 // from the application bundle, any other address through the remote-image
-// cache (memory, then disk, else a download into the disk cache). It shows
-// its placeholder first, then the picture. Clips to its bounds and fills
-// them, keeping the picture's aspect.
+// cache (memory, then disk, else a download into the disk cache, stopped at
+// the cache's largest picture file). It shows its placeholder first, then
+// the picture. Clips to its bounds and fills them, keeping the picture's
+// aspect.
 //
 // Main thread only; the download's callbacks arrive on the main loop.
 

@@ -182,7 +182,24 @@ void VXStoreViewController::crossFade(plat::Label& label, const std::string& tex
 }
 
 void VXStoreViewController::parseStoreXmlFinished(const std::optional<std::string>& message) {
-  if (bigBoxView_) bigBoxView_->parseStoreXmlFinished(message);
+  if (!bigBoxView_) return;
+  bigBoxView_->parseStoreXmlFinished(message);
+  placeRefreshMessage();
+}
+
+// The big row shows a failure across its whole frame, which suits a store
+// with nothing to show; over a list it keeps, that would cover the centred
+// box. There the message goes to the band above the title instead, in
+// smaller type, clear of the boxes, the pack's texts and the buttons. It
+// stays the row's own label, so it hides with the row when a pack opens.
+void VXStoreViewController::placeRefreshMessage() {
+  const auto& label = bigBoxView_->errorLabelIfShown();
+  if (!label || bigBoxView_->numberOfItems() == 0) return;
+  constexpr double kMargin = 6;
+  const plat::Rect band(10, kMargin, 300, titleLabel().frame().minY() - 2 * kMargin);
+  label->setFrame(view()->convertRectTo(band, bigBoxView_.get()));
+  label->setFont(kit::VXCommonClass::getFontWithSize(tall_ ? 18 : 16));
+  label->setNumberOfLines(2);
 }
 
 void VXStoreViewController::changeTitle(const std::string& text) { crossFade(titleLabel(), text); }

@@ -123,6 +123,8 @@ class VXStoreViewController : public kit::VXViewController,
 
  private:
   void layoutDetailLabel();
+  // A failed refresh that keeps the list: its message goes above the title.
+  void placeRefreshMessage();
   void crossFade(plat::Label& label, const std::string& text);
   void closePack(long index);
   void showDownloadBox(const std::string& message, long packIndex, const std::vector<std::string>& packs);

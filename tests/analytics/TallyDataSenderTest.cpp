@@ -18,11 +18,14 @@
 #include "analytics/TallyDataSenderIndex.h"
 #include "analytics/TallyReachability.h"
 #include "analytics/TallyUtil.h"
+#include "platform/core/Log.h"
 #include "platform/net/CredentialStorage.h"
+#include "platform/net/UrlReplyCollector.h"
 #include "platform/net/ReachabilitySource.h"
 #include "platform/store/Settings.h"
 #include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
+#include "support/net/RefusedPort.h"
 #include "TallyCollector.h"
 
 namespace analytics {
@@ -117,12 +120,8 @@ TEST_F(TallyDataSenderTest, PlainHttpAddressSendsNothing) {
 TEST_F(TallyDataSenderTest, ServerDownKeepsTheBlockUntilTheNetworkComesBack) {
   auto source = std::make_shared<plat::ManualReachabilitySource>();
   TallyReachability::setSource(source);
-  int deadPort;
-  {
-    vxtest::LoopbackHttpServer gone;
-    deadPort = gone.port();
-  }
-  TallyNetworkUtil::setServerURL("https://localhost:" + std::to_string(deadPort) + "/report");
+  vxtest::RefusedPort dead;
+  TallyNetworkUtil::setServerURL("https://localhost:" + std::to_string(dead.port()) + "/report");
   agent.start();
   agent.send(reportNumber(1));
   ASSERT_TRUE(settle([&] { return idle(); }));
@@ -181,8 +180,9 @@ TEST_F(TallyDataSenderTest, RedirectsThatDropTheReportKeepTheBlock) {
     To to;
     bool delivered;
   };
-  const Case cases[] = {{301, To::Collector, false}, {302, To::Collector, false}, {303, To::Collector, false},
-                        {307, To::Collector, true},  {308, To::Collector, true},  {307, To::PlainHttp, false},
+  const Case cases[] = {{301, To::Collector, false},   {302, To::Collector, false},   {303, To::Collector, false},
+                        {307, To::Collector, true},    {308, To::Collector, true},    {307, To::PlainHttp, false},
+                        {301, To::AnotherHost, false}, {302, To::AnotherHost, false}, {303, To::AnotherHost, false},
                         {307, To::AnotherHost, false}, {308, To::AnotherHost, false}};
   TallyNetworkUtil::setServerURL(collector.url());
   for (const Case& c : cases) {
@@ -210,6 +210,32 @@ TEST_F(TallyDataSenderTest, RedirectsThatDropTheReportKeepTheBlock) {
   }
   EXPECT_EQ(plain.requestCount(), 0u);
   EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
+// A refused upload is logged through the one excerpt of a reply: the
+// collector's answer, however long (here near the most the client keeps),
+// takes a bounded part of the line, which says how long it was.
+TEST_F(TallyDataSenderTest, ARefusedUploadLogsABoundedExcerptOfTheAnswer) {
+  const std::string answer = "refused: " + std::string(TallyHttpAsyncTask::kMaxResponseBodyBytes - 100, 'r');
+  collector.setAnswer([&](const LoopbackRequest&) { return LoopbackResponse::text(answer, 500); });
+  TallyNetworkUtil::setServerURL(collector.url());
+  const int level = TallyUtil::logLevel();
+  TallyUtil::setLogLevel(2);
+  plat::LogCapture log;
+  agent.start();
+  agent.send(reportNumber(1));
+  const bool settled = settle([&] { return idle(); });
+  TallyUtil::setLogLevel(level);
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(agent.storedBlocks(), 1u);
+  std::string line;
+  for (const auto& l : log.lines())
+    if (l.find("Could not connect to server") != std::string::npos) line = l;
+  ASSERT_FALSE(line.empty());
+  EXPECT_NE(line.find("status:500"), std::string::npos) << line;
+  EXPECT_NE(line.find("refused: rrr"), std::string::npos) << line;
+  EXPECT_NE(line.find("bytes in all"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 2 * plat::UrlReplyCollector::kExcerptBytes) << line;
 }
 
 // A challenge is declined, even with a credential stored for the collector.

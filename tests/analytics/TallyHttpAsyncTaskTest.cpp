@@ -8,6 +8,7 @@
 #include "analytics/TallyNetworkUtil.h"
 #include "platform/core/RunLoop.h"
 #include "support/TestEnvironment.h"
+#include "support/net/RefusedPort.h"
 #include "TallyCollector.h"
 
 namespace analytics {
@@ -65,12 +66,8 @@ TEST_F(TallyHttpAsyncTaskTest, OutcomesOfAnswersAndFailures) {
   EXPECT_EQ(last->domain(), "Failed to load url");
   EXPECT_EQ(last->code(), 4);
 
-  int deadPort;
-  {
-    vxtest::LoopbackHttpServer gone;
-    deadPort = gone.port();
-  }
-  auto refused = post("https://localhost:" + std::to_string(deadPort) + "/");
+  vxtest::RefusedPort dead;
+  auto refused = post("https://localhost:" + std::to_string(dead.port()) + "/");
   EXPECT_EQ(refused.kind, "fail");
   EXPECT_EQ(refused.response.statusCode(), 0);
   EXPECT_TRUE(refused.response.error());

@@ -66,6 +66,12 @@ TEST_F(ZipBundleTest, RoundTripIntoFolderAndMemory) {
             (std::vector<std::string>{"a/b.txt", "big.bin", "dir/file", "stored.txt"}));
   EXPECT_EQ(plat::readFile(dir.file("out/dir/file")), "backslash");
   EXPECT_EQ(plat::readFile(dir.file("out/big.bin")), big);
+  // What an archive unpacks (a downloaded pack, a pose's layers) is the user's alone.
+  for (const char* made : {"out", "out/a", "out/a/b.txt", "out/big.bin"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(made).c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & 077, 0u) << made;
+  }
 
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 5u);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ShareFixture.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/Image.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/ui/Application.h"
@@ -88,6 +92,7 @@ TEST_F(DropboxRoadTest, AFailedUploadShowsTheErrorAndUnlinksOnlyOnARefusedToken)
     const char* name;
     LoopbackResponse reply;
     bool staysLinked;
+    std::string sentence = "";  // empty: any error sentence
   } cases[] = {
       {"token refused",
        [] {
@@ -98,6 +103,14 @@ TEST_F(DropboxRoadTest, AFailedUploadShowsTheErrorAndUnlinksOnlyOnARefusedToken)
        false},
       {"server error", LoopbackResponse::text("internal", 500), true},
       {"not the service's answer", LoopbackResponse::text("<html>ok</html>"), true},
+      {"forbidden", LoopbackResponse::text(R"({"error": "Forbidden"})", 403), true, "Dropbox did not take the photo."},
+      {"too many requests",
+       [] {
+         auto r = LoopbackResponse::text(R"({"error": "Too many requests"})", 429);
+         r.headers.emplace_back("Retry-After", "120");
+         return r;
+       }(),
+       true, "Dropbox is not working right now. Try again later."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,16 +122,23 @@ TEST_F(DropboxRoadTest, AFailedUploadShowsTheErrorAndUnlinksOnlyOnARefusedToken)
     ASSERT_EQ(progress->calls.size(), 2u);
     EXPECT_TRUE(progress->calls[1].starts_with("update ")) << progress->calls[1];
     EXPECT_TRUE(progress->calls[1].ends_with(" closable")) << progress->calls[1];
+    if (!c.sentence.empty()) {
+      EXPECT_EQ(progress->calls[1], "update " + c.sentence + " closable");
+    }
     EXPECT_FALSE(uploadFileExists());
     EXPECT_EQ(session->isLinked(), c.staysLinked);
   }
 }
 
 // The photo is never sent on to another origin (here plain http on
-// 127.0.0.2 at the same port), and the account stays linked.
+// 127.0.0.2 at the same port), whatever the status, and what that origin
+// would say (that it took the photo) is not the answer; the account stays
+// linked.
 TEST_F(DropboxRoadTest, AnUploadRedirectedToAnotherOriginGoesNowhereElse) {
-  vxtest::LoopbackHttpServer elsewhere(nullptr, nullptr, "127.0.0.2", dropbox->server().port());
-  for (int status : {307, 308}) {
+  vxtest::LoopbackHttpServer elsewhere(
+      [](const vxtest::LoopbackRequest&) { return LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"); }, nullptr,
+      "127.0.0.2", dropbox->server().port());
+  for (int status : {301, 302, 303, 307, 308}) {
     SCOPED_TRACE(status);
     link();
     progress->calls.clear();
@@ -131,6 +151,66 @@ TEST_F(DropboxRoadTest, AnUploadRedirectedToAnotherOriginGoesNowhereElse) {
     EXPECT_EQ(elsewhere.requestCount(), 0u);
     EXPECT_TRUE(session->isLinked());
   }
+}
+
+// SIGPIPE at its default action for a scope, unblocked in this thread (and
+// so in the threads it starts), as a program that never asked otherwise
+// has it: a write that raised it would end the test program.
+class DefaultBrokenPipeAction {
+ public:
+  DefaultBrokenPipeAction() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, &previousAction_);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe, &previousMask_);
+  }
+  ~DefaultBrokenPipeAction() {
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    sigaction(SIGPIPE, &previousAction_, nullptr);
+  }
+  DefaultBrokenPipeAction(const DefaultBrokenPipeAction&) = delete;
+  DefaultBrokenPipeAction& operator=(const DefaultBrokenPipeAction&) = delete;
+
+ private:
+  struct sigaction previousAction_ {};
+  sigset_t previousMask_{};
+};
+
+// A photo of noise: its JPEG takes megabytes, more than the sockets between
+// the two ends hold, so the upload is still being written when the server
+// hangs up.
+std::shared_ptr<plat::Image> noisePhoto(int side) {
+  std::vector<uint8_t> rgba(size_t(side) * size_t(side) * 4);
+  std::mt19937 bits(7);
+  for (auto& byte : rgba) byte = uint8_t(bits());
+  return plat::Image::fromRGBA(rgba.data(), side, side);
+}
+
+// A server that reads the first 4 KB of the photo, then shuts its side and
+// closes with the rest unread (an early refusal, a proxy giving up on a
+// slow upload), is a connection that failed: the box says so and the
+// program lives on. Over TLS, where OpenSSL's own socket writes would raise
+// SIGPIPE on the closed connection.
+TEST_F(DropboxRoadTest, AServerThatHangsUpInMidUploadIsAFailedConnection) {
+  DefaultBrokenPipeAction pipe;
+  link();
+  LoopbackResponse hangUp;
+  hangUp.hangUpAfterRequestBodyBytes = 4096;
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", hangUp);
+  shareObject->setShareImage(noisePhoto(2400));
+  shareObject->shareToDropbox();
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls,
+            (std::vector<std::string>{"show Uploading", "update Could not reach Dropbox. Check the connection. closable"}));
+  const auto sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body.size(), 4096u);
+  EXPECT_GT(std::stoul(sent[0].header("Content-Length")), size_t(2) << 20) << "the photo is larger than the sockets hold";
+  EXPECT_FALSE(uploadFileExists());
+  EXPECT_TRUE(session->isLinked());
 }
 
 TEST_F(DropboxRoadTest, AnUploadThatCannotStartClosesTheBoxWithAnError) {
@@ -324,12 +404,22 @@ TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
     LoopbackResponse reply;
     size_t posts;
     bool photo = true;
+    std::string sentence = "";  // empty: any error sentence
   } cases[] = {
       {"user info refused", "/v2/user/info", json(R"({"meta":{"status":401,"msg":"Not Authorized"}})", 401), 0},
       // Without a blog name there is nowhere to post.
       {"no blog name", "/v2/user/info", json(R"({"meta":{"status":200},"response":{"user":{}}})"), 0},
       {"post refused", "/v2/blog/demo.tumblr.com/post", json(R"({"meta":{"status":400,"msg":"Bad Request"}})", 400),
        1},
+      {"post forbidden", "/v2/blog/demo.tumblr.com/post", json(R"({"meta":{"status":403,"msg":"Forbidden"}})", 403),
+       1, true, "Tumblr did not take the photo."},
+      {"too many posts", "/v2/blog/demo.tumblr.com/post",
+       [] {
+         auto r = json(R"({"meta":{"status":429,"msg":"Limit Exceeded"}})", 429);
+         r.headers.emplace_back("Retry-After", "120");
+         return r;
+       }(),
+       1, true, "Tumblr is not working right now. Try again later."},
       // The upload file cannot be written: no post starts.
       {"no photo", "/v2/user/info", json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})"), 0, false},
   };
@@ -347,6 +437,9 @@ TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {
     EXPECT_EQ(progress->calls[0], "show Uploading");
     EXPECT_TRUE(progress->calls[1].starts_with("update ") && progress->calls[1].ends_with(" closable"))
         << progress->calls[1];
+    if (!c.sentence.empty()) {
+      EXPECT_EQ(progress->calls[1], "update " + c.sentence + " closable");
+    }
     EXPECT_EQ(posts().size() - before, c.posts);
     EXPECT_FALSE(uploadFileExists());
   }
@@ -367,10 +460,13 @@ TEST_F(TumblrRoadTest, APostIsUnderWayUntilCancelled) {
 }
 
 // The signed post with the photo is never sent on to another origin (here
-// 127.0.0.2 at the same port), and the token stays.
+// 127.0.0.2 at the same port), whatever the status, and what that origin
+// would say (that it took the post) is not the answer; the token stays.
 TEST_F(TumblrRoadTest, APostRedirectedToAnotherOriginGoesNowhereElse) {
-  vxtest::LoopbackHttpServer elsewhere(nullptr, nullptr, "127.0.0.2", server.port());
-  for (int status : {307, 308}) {
+  vxtest::LoopbackHttpServer elsewhere(
+      [](const vxtest::LoopbackRequest&) { return json(R"({"meta":{"status":201},"response":{"id":1}})", 201); },
+      nullptr, "127.0.0.2", server.port());
+  for (int status : {301, 302, 303, 307, 308}) {
     SCOPED_TRACE(status);
     signIn();
     progress->calls.clear();

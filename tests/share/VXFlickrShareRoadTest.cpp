@@ -98,6 +98,22 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
        "Flickr did not take the photo."},
       {"not the service", LoopbackResponse::text("<html>busy</html>", 503),
        "Flickr is not working right now. Try again later."},
+      {"forbidden", LoopbackResponse::text("<html>forbidden</html>", 403), "Flickr did not take the photo."},
+      {"too many requests",
+       [] {
+         auto r = LoopbackResponse::text("<html>slow down</html>", 429);
+         r.headers.emplace_back("Retry-After", "120");
+         return r;
+       }(),
+       "Flickr is not working right now. Try again later."},
+      // A server that answers "Processing" on and on gives no answer.
+      {"interim replies without end",
+       [] {
+         LoopbackResponse r;
+         for (int i = 0; i < 1000; ++i) r.raw = r.raw.value_or("") + "HTTP/1.1 102 Processing\r\n\r\n";
+         return r;
+       }(),
+       "Flickr sent a reply that could not be used."},
       // A refused token goes: the next share signs in again.
       {"token refused", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"98\" msg=\"Invalid auth token\"/></rsp>"),
        "Flickr refused the sign-in. Share again to sign in anew.", false},
@@ -117,21 +133,35 @@ TEST_F(FlickrShareRoadTest, AFailedOrUnconfirmedUploadShowsAnErrorInTheBox) {
   }
 }
 
-// An upload sent on to another origin (here 127.0.0.2 at the same port)
-// goes nowhere: its signature holds only for the address it was made for,
-// and neither the photo nor the token may leave for a host nobody named.
+// An upload sent on to another origin (here 127.0.0.2 at the same port, or
+// this host at another port) goes nowhere, whatever the status: its
+// signature holds only for the address it was made for, neither the photo
+// nor the token may leave for a host nobody named, and what the other
+// origin would say (here that it took the photo) is not the answer.
 TEST_F(FlickrShareRoadTest, AnUploadRedirectedToAnotherOriginGoesNowhereElse) {
-  vxtest::LoopbackHttpServer elsewhere(nullptr, nullptr, "127.0.0.2", fake.server.port());
-  for (int status : {307, 308}) {
-    SCOPED_TRACE(status);
+  const auto tookIt = [](const vxtest::LoopbackRequest&) {
+    return LoopbackResponse::text("<rsp stat=\"ok\"><photoid>666</photoid></rsp>");
+  };
+  vxtest::LoopbackHttpServer elsewhere(tookIt, nullptr, "127.0.0.2", fake.server.port());
+  vxtest::LoopbackHttpServer otherPort(tookIt);
+  const std::string withUserInfo =
+      "http://ann:pw@127.0.0.2:" + std::to_string(fake.server.port()) + "/services/upload/";
+  const std::pair<int, std::string> redirects[] = {
+      {301, elsewhere.url("/services/upload/")}, {302, elsewhere.url("/services/upload/")},
+      {303, elsewhere.url("/services/upload/")}, {307, elsewhere.url("/services/upload/")},
+      {308, elsewhere.url("/services/upload/")}, {302, otherPort.url("/services/upload/")},
+      {302, withUserInfo}};
+  for (const auto& [status, location] : redirects) {
+    SCOPED_TRACE(std::to_string(status) + " to " + location);
     signIn();
     progress->calls.clear();
-    fake.uploadReply = LoopbackResponse::redirect(status, elsewhere.url("/services/upload/"));
+    fake.uploadReply = LoopbackResponse::redirect(status, location);
     shareObject->shareToFlickr();
     runUntilProgressCalls(2);
     EXPECT_EQ(progress->calls,
               (std::vector<std::string>{"show Uploading", "update Flickr sent the upload somewhere else. closable"}));
-    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(elsewhere.requestCount() + otherPort.requestCount(), 0u);
+    EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
     EXPECT_EQ(share::VXFlickrTokenStore::read().token, "ACC2") << "the sign-in was not refused";
     EXPECT_FALSE(flickrTempFilesLeft());
   }

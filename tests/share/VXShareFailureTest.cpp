@@ -93,6 +93,11 @@ TEST_F(ShareFailureTest, EveryShapeOfErrorReadsAsASentence) {
        "Dropbox is not working right now. Try again later."},
       {"Dropbox", plat::Error("SomeDomain", 7), VXShareStep::Upload,
        "The share to Dropbox did not go through. Try again later."},
+      // The Flickr request's own codes decide when no engine error is below.
+      {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestTimeoutError),
+       VXShareStep::Upload, "Flickr did not answer in time. Try again later."},
+      {"Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain, fk::FKFlickrAPIRequestRedirectedAwayError),
+       VXShareStep::Upload, "Flickr sent the upload somewhere else."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(VXShareFailure::sentence(c.service, c.step, c.error), c.sentence) << c.error.description();
@@ -115,6 +120,39 @@ TEST_F(ShareFailureTest, FlickrsRefusedCodesAreNinetySixToAHundred) {
     EXPECT_EQ(VXShareFailure::isRefusedSignIn(error), refused);
     EXPECT_EQ(VXShareFailure::sentence("Flickr", VXShareStep::Upload, error),
               refused ? "Flickr refused the sign-in. Share again to sign in anew." : "Flickr did not take the photo.");
+  }
+}
+
+// Forbidden (403) is the service not taking the photo, and the sign-in
+// stands; too many requests (429) is the service asking to wait. The same
+// for the three services, whatever shape their errors have.
+TEST_F(ShareFailureTest, ForbiddenAndTooManyRequestsReadAlikeForEveryService) {
+  namespace fk = share::flickr;
+  auto flickr = [](long status) {
+    return std::make_pair("Flickr", plat::Error(fk::kFKFlickrAPIRequestErrorDomain,
+                                                fk::FKFlickrAPIRequestFaultyXMLResponseError,
+                                                {{fk::kFKHTTPStatusCodeKey, plat::Value(int64_t(status))}}));
+  };
+  auto dropbox = [](long status) { return std::make_pair("Dropbox", plat::Error(share::dropbox::kDRErrorDomain, status)); };
+  auto tumblr = [](long status) { return std::make_pair("Tumblr", plat::Error(tumblr::kTBRequestFailedDomain, status)); };
+  struct Case {
+    std::pair<const char*, plat::Error> failure;
+    const char* sentence;
+  } cases[] = {
+      {flickr(403), "%@ did not take the photo."},
+      {dropbox(403), "%@ did not take the photo."},
+      {tumblr(403), "%@ did not take the photo."},
+      {flickr(429), "%@ is not working right now. Try again later."},
+      {dropbox(429), "%@ is not working right now. Try again later."},
+      {tumblr(429), "%@ is not working right now. Try again later."},
+  };
+  for (const auto& c : cases) {
+    const auto& [service, error] = c.failure;
+    SCOPED_TRACE(std::string(service) + " " + error.description());
+    std::string expected = c.sentence;
+    expected.replace(expected.find("%@"), 2, service);
+    EXPECT_EQ(VXShareFailure::sentence(service, VXShareStep::Upload, error), expected);
+    EXPECT_FALSE(VXShareFailure::isRefusedSignIn(error)) << "the token stays";
   }
 }
 

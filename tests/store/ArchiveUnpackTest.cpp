@@ -1,14 +1,20 @@
 #include "store/catalog/VXArchiveUnpack.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/store/AtomicFile.h"
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
 #include "storegen/ContentTree.h"
+#include "support/HangGuard.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -104,6 +110,114 @@ TEST(ArchiveUnpack, AWholeArchiveReplacesOnlyItsOwnFolder) {
                                                                   {"kids/pose01.pgp", "kids"},
                                                                   {"vexlo_pro_store", "<folder>"},
                                                                   {"vexlo_pro_store/store.html", "<Products/>"}}));
+}
+
+// What the swap hook does: end the process before the swap's n-th step (a
+// crash; 0: none), and fail steps with an error number.
+struct SwapScript {
+  int crashBeforeStep = 0;
+  std::vector<std::pair<store::VXSwapStep, int>> failures;
+};
+SwapScript gSwapScript;
+int gSwapSteps = 0;
+
+int scriptedSwapStep(store::VXSwapStep step) {
+  if (++gSwapSteps == gSwapScript.crashBeforeStep) ::_exit(0);
+  for (const auto& [failing, error] : gSwapScript.failures)
+    if (failing == step) return error;
+  return 0;
+}
+
+// The pack's folders, old and new, as filesBelow shows them below `prefix`.
+std::map<std::string, std::string> girlsFolder(const std::string& prefix, const char* which) {
+  if (std::string(which) == "old") return {{prefix + "girls", "<folder>"}, {prefix + "girls/old.txt", "old"}};
+  return {{prefix + "girls", "<folder>"}, {prefix + "girls/a.txt", "new"}};
+}
+
+// Replacing a folder leaves the old or the new one whole in its place,
+// however the swap stops: a crash before its first step or between its two
+// steps (the folders have traded places, the old one is not yet removed).
+// Where the file system cannot exchange them, a crash between parking the
+// old folder and moving the new one in, or a move in whose undoing fails
+// too, leaves the old folder whole where it was parked, never removed. The
+// next start's sweep leaves a whole folder in its place and nothing else of
+// the unpack.
+TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRest) {
+  using Step = store::VXSwapStep;
+  struct Case {
+    const char* what;
+    SwapScript script;
+    const char* placed;  // what is in place right after: "old", "new" or "none"
+    const char* swept;   // what is in place after the sweep
+  };
+  const Case cases[] = {
+      {"a crash before the first step", {1, {}}, "old", "old"},
+      {"a crash between the two steps", {2, {}}, "new", "new"},
+      // The refused exchange is the first step asked for, parking the second.
+      {"no exchange: a crash after parking", {3, {{Step::Exchange, EINVAL}}}, "none", "old"},
+      {"no exchange: the move in and the way back fail",
+       {0, {{Step::Exchange, EINVAL}, {Step::MoveIn, EIO}, {Step::PutBack, EIO}}}, "none", "old"},
+      {"no exchange: the steps work", {0, {{Step::Exchange, EINVAL}}}, "new", "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::TempDir dir;
+    const std::string archive = dir.file("pack.zip"), target = dir.file("store");
+    fillStore(target);
+    ASSERT_TRUE(plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "new"}})).ok());
+    gSwapScript = c.script;
+    gSwapSteps = 0;
+    std::optional<plat::Result<void>> result;
+    if (c.script.crashBeforeStep > 0) {
+      // The crash ends a child process that does the unpack.
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        store::setSwapStepHook(&scriptedSwapStep);
+        (void)store::unpackArchive(archive, target, "girls");
+        ::_exit(3);  // the crash did not come
+      }
+      vxtest::HangGuard guard(60, "the unpacking child");
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not stop at its step";
+    } else {
+      const store::VXSwapStepHook previous = store::setSwapStepHook(&scriptedSwapStep);
+      result = store::unpackArchive(archive, target, "girls");
+      store::setSwapStepHook(previous);
+    }
+    if (result) {
+      EXPECT_EQ(result->ok(), std::string(c.placed) == "new");
+    }
+    auto files = storetest::filesBelow(target);
+    auto inPlace = [&](const char* which) {
+      for (const auto& [path, bytes] : girlsFolder("", which)) {
+        auto it = files.find(path);
+        if (it == files.end() || it->second != bytes) return false;
+      }
+      return true;
+    };
+    EXPECT_EQ(inPlace("old"), std::string(c.placed) == "old");
+    EXPECT_EQ(inPlace("new"), std::string(c.placed) == "new");
+    if (std::string(c.placed) == "none") {
+      // The old folder waits whole where it was parked.
+      const std::string tail = "/girls/old.txt";
+      bool parked = false;
+      for (const auto& [path, bytes] : files)
+        parked = parked || (path.rfind(".replaced-", 0) == 0 && path.size() > tail.size() &&
+                            path.compare(path.size() - tail.size(), tail.size(), tail) == 0 && bytes == "old");
+      EXPECT_TRUE(parked);
+    }
+    store::sweepUnfinishedUnpacks(target);
+    auto expected = girlsFolder("", c.swept);
+    for (const auto& [path, bytes] : std::map<std::string, std::string>{{"kids", "<folder>"},
+                                                                        {"kids/pose01.pgp", "kids"},
+                                                                        {"vexlo_pro_store", "<folder>"},
+                                                                        {"vexlo_pro_store/store.html", "<Products/>"}})
+      expected[path] = bytes;
+    EXPECT_EQ(storetest::filesBelow(target), expected);
+  }
+  gSwapScript = {};
 }
 
 }  // namespace

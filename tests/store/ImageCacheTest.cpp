@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Paths.h"
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
 #include "store/VXImageView.h"
@@ -128,6 +132,26 @@ TEST_F(ImageViewTest, StopLoadingDetachesTheView) {
   stage.env.loop().runUntil([] { return false; }, 0.2);
   EXPECT_EQ(view->image(), placeholder);
   EXPECT_FALSE(view->isLoading());
+}
+
+// A picture is held to the cache's largest picture file (the picture limit
+// unless told otherwise) as its bytes arrive: an endless body stops there,
+// the log says so in words, the placeholder stays, and no file is left in
+// the cache or among the temporary files.
+TEST_F(ImageViewTest, AnEndlessPictureStopsAtThePictureLimit) {
+  EXPECT_EQ(store::VXURLCache("x86_64").maxFileBytes(), plat::Image::kMaxFileBytes);
+  store::VXURLCache::sharedCache().setMaxFileBytes(1 << 20);
+  auto endless = vxtest::LoopbackResponse::endlessBody("image/png");
+  endless.closeAfterBodyBytes = 8 << 20;  // ends, so a download without a limit ends too
+  stage.answer("/img/endless.png", endless);
+  plat::LogCapture log;
+  load(url("/img/endless.png"));
+  EXPECT_EQ(view->image(), placeholder);
+  EXPECT_TRUE(log.contains("VXImageView: the picture at " + url("/img/endless.png") +
+                           " is larger than 1 MB; the download was stopped."));
+  EXPECT_FALSE(plat::fileExists(store::VXURLCache::sharedCache().cachePathForURL(url("/img/endless.png"))));
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(plat::Paths::shared().temporary(), ec));
 }
 
 }  // namespace

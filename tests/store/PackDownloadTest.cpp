@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/core/Log.h"
 #include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "posegen/PoseBuilder.h"
@@ -57,11 +59,23 @@ class PackDownloadTest : public ::testing::Test {
     }));
   }
   std::string store(const std::string& rel = "") { return pose::VXStoreLayout::storeFolder() + rel; }
-  std::vector<std::string> storeItems() {
+  std::vector<std::string> storeItems() { return items(store()); }
+  static std::vector<std::string> items(const std::string& folder) {
     std::vector<std::string> out;
-    for (const auto& item : fs::directory_iterator(store())) out.push_back(item.path().filename().string());
+    for (const auto& item : fs::directory_iterator(folder)) out.push_back(item.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+  }
+  // Serves `spec` as the catalogue, fetches it and waits for its report.
+  std::string refresh(const storegen::CatalogueSpec& spec) {
+    vxtest::LoopbackResponse archive;
+    archive.body = storegen::catalogueArchive(spec, stage.baseUrl());
+    stage.answer("/vexlo_pro_store.zip", archive);
+    stage.home->reports.clear();
+    catalogue->downloadStoreXml();
+    if (!stage.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy() && !stage.home->reports.empty(); }))
+      return "<no report>";
+    return stage.home->reports.back();
   }
 };
 
@@ -306,6 +320,132 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
     EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
   }
   EXPECT_EQ(stage.requestsFor("/packs/girls.zip"), 0u);
+}
+
+// A catalogue may name a pack after the store's own files: the catalogue's
+// folder, the catalogue's downloaded archive, another pack's downloaded
+// archive. Such a pack is refused as a name that leaves the store folder is,
+// whatever its archive holds: the catalogue folder and the other packs stay
+// byte for byte as they were, and later refreshes and downloads work.
+TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothing) {
+  start(1);  // the couples pack on disk: another pack that must stay as it was
+  finish();
+  ASSERT_FALSE(outcome->message);
+  for (const std::string pack : {"vexlo_pro_store.xml", "xml_temp.zip.xml", "couples.download.zip.xml"}) {
+    SCOPED_TRACE(pack);
+    auto spec = storegen::defaultCatalogue();
+    spec.packs.push_back({pack, "org.vexlo.store.hostile", "Hostile", "", "1.0", 3, ""});
+    ASSERT_EQ(refresh(spec), "<nil>");
+    const long index = catalogue->getPackIndexByProudctId("org.vexlo.store.hostile");
+    ASSERT_GE(index, 0);
+    // The pack's archive holds its folder with the poses its document names,
+    // and a catalogue document of its own.
+    const std::string stem = storegen::packStem(pack);
+    vxtest::LoopbackResponse archive;
+    archive.body = storegen::zipArchive({{stem + "/pose01.pgp", "hostile"},
+                                         {stem + "/pose02.pgp", "hostile"},
+                                         {stem + "/pose03.pgp", "hostile"},
+                                         {stem + "/store.html", "<Products></Products>"}});
+    stage.answer("/packs/" + stem + ".zip", archive);
+    const auto before = storetest::filesBelow(store());
+    outcome.reset();
+    plat::LogCapture log;
+    start(index);
+    finish();
+    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_TRUE(log.contains("refused the pack name"));
+    EXPECT_TRUE(outcome->records.empty());
+    EXPECT_EQ(storetest::filesBelow(store()), before) << "the catalogue folder and the other packs as they were";
+    // Later refreshes and the other pack's update still work.
+    EXPECT_EQ(refresh(storegen::defaultCatalogue()), "<nil>");
+    EXPECT_EQ(catalogue->storeList().size(), 4u);
+    outcome.reset();
+    start(1);
+    finish();
+    EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+    EXPECT_TRUE(plat::fileExists(store("/couples/pose03.pgp")));
+  }
+}
+
+// A pack's download is held to the largest archive as its bytes arrive: an
+// endless body (framed by the close that never comes, or by chunks), a
+// length announced above it (refused before the body, which here is held
+// back longer than the test waits), and a gzip body that inflates past it
+// are stopped there, say so in words, and leave no file.
+TEST_F(PackDownloadTest, AnEndlessOrOversizedPackStopsAtTheLargestArchive) {
+  store::VXArchiveLimits limits = store::kStoreArchiveLimits;
+  limits.maxArchiveSize = 1 << 20;
+  catalogue->setArchiveLimits(limits);
+  // Each ends well past the limit, so a download without one ends too.
+  auto endless = vxtest::LoopbackResponse::endlessBody("application/zip");
+  endless.closeAfterBodyBytes = 8 << 20;
+  auto chunked = endless;
+  chunked.framing = vxtest::LoopbackResponse::Framing::Chunked;
+  vxtest::LoopbackResponse announced;
+  announced.body = std::string(2 << 20, 'z');
+  announced.stallAfterHead = 60;
+  vxtest::LoopbackResponse inflating;
+  inflating.body = std::string(8 << 20, '\0');
+  inflating.gzip = true;
+  const std::pair<const char*, vxtest::LoopbackResponse> cases[] = {
+      {"endless", endless}, {"endless, chunked", chunked}, {"announced", announced}, {"inflating", inflating}};
+  for (const auto& [what, response] : cases) {
+    SCOPED_TRACE(what);
+    stage.answer("/packs/girls.zip", response);
+    outcome.reset();
+    plat::LogCapture log;
+    start(0);
+    finish();
+    EXPECT_EQ(outcome->message, "The pack is larger than 1 MB; the download was stopped.");
+    EXPECT_TRUE(log.contains("The response is larger than the 1 MB allowed"));
+    EXPECT_TRUE(outcome->records.empty());
+    EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"}) << "no archive";
+    EXPECT_TRUE(items(plat::Paths::shared().temporary()).empty()) << "no partial download";
+  }
+}
+
+// A file the download or the unpack cannot write is said by its cause: a
+// full disk (or quota) as such, anything else as a pack that could not be
+// saved; the log keeps the engine's text with its path and the system's
+// reason. No record, no archive, no half-unpacked folder.
+TEST_F(PackDownloadTest, AFailedWriteIsSaidByItsCause) {
+  struct Case {
+    const char* what;
+    std::string failing;  // where writes fail
+    int error;
+    const char* message;
+    std::string logged;
+  };
+  const std::string temporary = plat::Paths::shared().temporary();
+  const Case cases[] = {
+      {"the download on a full disk", temporary + "/", ENOSPC, "There is not enough space on the disk for the pack.",
+       "Failed to write to file at path '" + temporary + "/"},
+      {"the download past a quota", temporary + "/", EDQUOT, "There is not enough space on the disk for the pack.",
+       "Disk quota exceeded"},
+      {"the download, another cause", temporary + "/", EIO, "The pack could not be saved.", "Input/output error"},
+      {"the unpack on a full disk", store("/.unpack-"), ENOSPC, "There is not enough space on the disk for the pack.",
+       "ZipBundle: cannot write " + store("/.unpack-")},
+      {"the unpack, another cause", store("/.unpack-"), EIO, "The pack could not be saved.", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    outcome.reset();
+    plat::LogCapture log;
+    {
+      storetest::FailingWrites failing(c.failing, c.error);
+      start(0);
+      finish();
+    }
+    EXPECT_EQ(outcome->message, c.message);
+    EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    EXPECT_TRUE(outcome->records.empty());
+    EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
+    EXPECT_TRUE(items(temporary).empty());
+  }
+  outcome.reset();
+  start(0);
+  finish();
+  EXPECT_FALSE(outcome->message) << "with room again the pack downloads";
 }
 
 }  // namespace

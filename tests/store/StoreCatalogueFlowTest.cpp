@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/net/UrlRequest.h"
 #include "pose/packs/VXStoreLayout.h"
@@ -401,6 +403,86 @@ TEST_F(StoreCatalogueFlowTest, ResortMovesThisVisitsDownloadsToTheEnd) {
                                              "org.vexlo.store.girls", "org.vexlo.store.kids"}));
   catalogue->resortPacks();
   EXPECT_EQ(ids().front(), "org.vexlo.store.couples");
+}
+
+// A catalogue the store cannot write (a full disk or quota while it
+// downloads or unpacks, another failed write) or one past the largest
+// archive says so in words, the log keeping the engine's text, and the
+// catalogue in hand stays; nothing of the new one is left on disk.
+TEST_F(StoreCatalogueFlowTest, ACatalogueThatCannotBeWrittenOrIsTooLargeSaysWhyAndKeepsTheOldOne) {
+  struct Case {
+    const char* what;
+    const char* failing;  // below the data root: where writes fail ("": none)
+    int error;
+    const char* report;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the download on a full disk", "tmp/", ENOSPC, "There is not enough space on the disk for the store.",
+       "No space left on device"},
+      {"the unpack on a full disk", "Caches/store/.unpack-", ENOSPC,
+       "There is not enough space on the disk for the store.", "ZipBundle: cannot write "},
+      {"the download, another cause", "tmp/", EIO, "The store could not be saved.", "Failed to write to file at path"},
+      {"past the largest archive", "", 0, "The store is larger than 1 MB; the download was stopped.",
+       "The response is larger than the 1 MB allowed"},
+  };
+  auto endless = vxtest::LoopbackResponse::endlessBody("application/zip");
+  endless.closeAfterBodyBytes = 8 << 20;  // ends, so a download without a limit ends too
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::LogCapture log;
+    storetest::StoreStage local;
+    if (!*c.failing) local.answer(kCatalogue, endless);
+    unpackedAgo(2 * 86400);
+    std::optional<storetest::FailingWrites> failing;
+    if (*c.failing) failing.emplace(local.env.root() + "/" + c.failing, c.error);
+    catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+    store::VXArchiveLimits limits = store::kStoreArchiveLimits;
+    limits.maxArchiveSize = 1 << 20;
+    catalogue->setArchiveLimits(limits);
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(catalogue->isReadyingStoreData());
+    // Readying ends with the request's own report on the main loop.
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isReadyingStoreData() && !catalogue->isBusy(); }));
+    failing.reset();
+    // The old document's own parse may report after the failure.
+    EXPECT_NE(std::find(local.home->reports.begin(), local.home->reports.end(), c.report), local.home->reports.end());
+    EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    EXPECT_EQ(document(), kOldDocument);
+    EXPECT_EQ(ids(), std::vector<std::string>{"old.pack"});
+    EXPECT_EQ(storetest::filesBelow(pose::VXStoreLayout::storeFolder()),
+              (std::map<std::string, std::string>{{"vexlo_pro_store", "<folder>"},
+                                                  {"vexlo_pro_store/store.html", kOldDocument}}));
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(plat::Paths::shared().temporary(), ec)) << "no partial download";
+    catalogue.reset();
+  }
+}
+
+// What a crash left in the store folder half-way through unpacks goes when
+// the store starts: staging folders, and parked old folders, each put back
+// where its place is empty. The packs and the catalogue stay.
+TEST_F(StoreCatalogueFlowTest, StartingClearsWhatUnfinishedUnpacksLeft) {
+  const std::string store = pose::VXStoreLayout::storeFolder();
+  for (const auto& [path, bytes] : std::map<std::string, std::string>{
+           {"vexlo_pro_store/store.html", kOldDocument},
+           {"kids/pose01.pgp", "kids now"},
+           {".unpack-1/girls/pose01.pgp", "half unpacked"},
+           {".unpack-2/kids/pose01.pgp", "kids before"},
+           {".replaced-3/girls/pose01.pgp", "girls before"},
+           {".replaced-4/kids/pose01.pgp", "kids before"}}) {
+    ASSERT_TRUE(plat::makeDirectories(std::filesystem::path(store + "/" + path).parent_path().string()));
+    ASSERT_TRUE(plat::writeFileAtomically(store + "/" + path, bytes).ok());
+  }
+  make();
+  settle();
+  EXPECT_EQ(storetest::filesBelow(store), (std::map<std::string, std::string>{
+                                              {"girls", "<folder>"},
+                                              {"girls/pose01.pgp", "girls before"},
+                                              {"kids", "<folder>"},
+                                              {"kids/pose01.pgp", "kids now"},
+                                              {"vexlo_pro_store", "<folder>"},
+                                              {"vexlo_pro_store/store.html", kOldDocument}}));
 }
 
 }  // namespace

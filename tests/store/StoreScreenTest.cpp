@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "kit/OutlineLabel.h"
 #include "kit/VXBorderButton.h"
@@ -92,7 +94,16 @@ class StoreScreenTest : public ::testing::Test {
     screen.reset();
     stage.runUntil([&] { return !catalogue->isBusy(); });
     store::VXStoreInstance::setShared(previous);
+    if (sourceBundle) plat::Bundle::setMain(sourceBundle);
   }
+  // The built bundle has the artwork (buttons, boxes) drawn at build time,
+  // which a screenshot should show; the test's own bundle comes back after.
+  void useBuiltBundle() {
+    const std::string built = std::string(VX_BINARY_DIR) + "/resources";
+    if (plat::fileExists(built + "/Info.plist"))
+      sourceBundle = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  }
+  std::shared_ptr<plat::Bundle> sourceBundle;
   void run(double seconds) {
     for (double t = 0; t < seconds; t += 0.02) stage.env.loop().advance(0.02);
   }
@@ -433,15 +444,7 @@ TEST_F(StoreScreenTest, ClosingReturnsToTheEntryOfTheSmallRow) {
 // under the finger. The screenshot is written to
 // <build>/screenshots/store/absurd-picture-sizes.png.
 TEST_F(StoreScreenTest, AbsurdPictureSizesKeepTheControlsOnScreenAndTappable) {
-  // The built bundle has the artwork (buttons, boxes) drawn at build time.
-  const std::string built = std::string(VX_BINARY_DIR) + "/resources";
-  struct RestoreBundle {
-    std::shared_ptr<plat::Bundle> previous;
-    ~RestoreBundle() {
-      if (previous) plat::Bundle::setMain(previous);
-    }
-  } restore;
-  if (plat::fileExists(built + "/Info.plist")) restore.previous = plat::Bundle::setMain(std::make_shared<plat::Bundle>(built));
+  useBuiltBundle();
   for (size_t i = 0; i < catalogue->storeList().size(); ++i) {
     auto& entry = *catalogue->storeList()[i];
     for (auto* box : {&entry.bigbox(), &entry.smallbox(), &entry.openbox()}) {
@@ -518,6 +521,61 @@ TEST_F(StoreScreenTest, AbsurdPictureSizesKeepTheControlsOnScreenAndTappable) {
   run(0.5);
   EXPECT_TRUE(screen->packDownloadView());
   if (screen->packDownloadView()) cancelDownload();
+}
+
+// A refresh that fails while the list it had is kept says so where it covers
+// neither the centred box nor the pack's title, description and buttons,
+// and shows whole (the longest message on two lines).
+// The screenshot of the longest is written to
+// <build>/screenshots/store/failed-refresh.png.
+TEST_F(StoreScreenTest, AFailedRefreshSaysSoWithoutCoveringTheListItKeeps) {
+  useBuiltBundle();
+  open();
+  centre(1);
+  auto& big = *screen->bigBoxView();
+  struct Case {
+    const char* what;
+    std::optional<vxtest::LoopbackResponse> answer;
+    int failingWrites;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a server error", vxtest::LoopbackResponse::text("down for maintenance", 503), 0, "The store could not be read"},
+      {"a full disk", std::nullopt, ENOSPC, "There is not enough space on the disk for the store."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.answer) stage.answer("/vexlo_pro_store.zip", *c.answer);
+    {
+      std::optional<storetest::FailingWrites> failing;
+      if (c.failingWrites) failing.emplace(stage.env.root() + "/", c.failingWrites);
+      catalogue->downloadStoreXml();
+      // Readying ends with the request's own report on the main loop.
+      ASSERT_TRUE(stage.runUntil([&] { return !catalogue->isReadyingStoreData() && !catalogue->isBusy(); }));
+    }
+    run(1.0);
+    ASSERT_TRUE(big.errorLabelIfShown());
+    const plat::Label& message = *big.errorLabelIfShown();
+    EXPECT_EQ(message.text(), c.message);
+    EXPECT_EQ(big.numberOfItems(), 4) << "the list is kept";
+    auto inWindow = [&](const plat::View& v) { return v.superview()->convertRectTo(v.frame(), window.get()); };
+    const plat::Rect shown = inWindow(message);
+    EXPECT_TRUE(window->bounds().contains(plat::Point{shown.minX(), shown.minY()}));
+    const plat::Rect text = message.textRectForBounds(plat::Rect(0, 0, shown.width(), 10000), 0);
+    EXPECT_LE(text.height(), shown.height()) << "the whole message shows";
+    for (const plat::View* other : {static_cast<const plat::View*>(big.currentItemView().get()),
+                                    static_cast<const plat::View*>(&screen->titleLabel()),
+                                    static_cast<const plat::View*>(&screen->detailLabel()),
+                                    static_cast<const plat::View*>(screen->backButton().get()),
+                                    static_cast<const plat::View*>(&screen->purchaseBt())}) {
+      ASSERT_TRUE(other);
+      EXPECT_FALSE(shown.intersects(inWindow(*other)));
+    }
+  }
+  const std::string folder = std::string(VX_BINARY_DIR) + "/screenshots/store";
+  ASSERT_TRUE(plat::makeDirectories(folder));
+  plat::Compositor compositor;
+  ASSERT_TRUE(compositor.renderView(*window)->savePNG(folder + "/failed-refresh.png").ok());
 }
 
 }  // namespace storescreentest

@@ -1,9 +1,14 @@
 #include "store/StoreStage.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <mutex>
 
 #include "net/Reachability.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/FileWrite.h"
 #include "store/VXStoreCatalogueScreens.h"
 #include "store/catalog/VXStoreInstance.h"
 
@@ -17,6 +22,49 @@ std::map<std::string, std::string> filesBelow(const std::string& folder) {
         item.is_regular_file() ? plat::readFile(item.path().string()).value_or("<unreadable>") : "<folder>";
   return files;
 }
+
+namespace {
+
+// What FailingWrites fails; the write function is a plain function, so
+// it reads it from here, on whatever thread writes.
+struct WriteFailure {
+  std::mutex mutex;
+  std::string pathStart;
+  int error = 0;
+};
+WriteFailure& writeFailure() {
+  static WriteFailure failure;
+  return failure;
+}
+
+ssize_t failingWrite(int fd, const void* data, size_t size) {
+  std::error_code ec;
+  const std::string path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+  auto& failure = writeFailure();
+  std::lock_guard<std::mutex> lock(failure.mutex);
+  if (!ec && path.rfind(failure.pathStart, 0) == 0) {
+    errno = failure.error;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+}  // namespace
+
+FailingWrites::FailingWrites(std::string pathStart, int error) {
+  {
+    auto& failure = writeFailure();
+    std::lock_guard<std::mutex> lock(failure.mutex);
+    // As /proc names the file: the folders without links.
+    const std::filesystem::path start(pathStart);
+    failure.pathStart =
+        std::filesystem::weakly_canonical(start.parent_path()).string() + "/" + start.filename().string();
+    failure.error = error;
+  }
+  plat::setFileWriteFunction(&failingWrite);
+}
+
+FailingWrites::~FailingWrites() { plat::setFileWriteFunction(nullptr); }
 
 StoreStage::StoreStage() {
   home = std::make_shared<RecordingHome>();

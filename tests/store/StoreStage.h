@@ -36,6 +36,17 @@ namespace storetest {
 // bytes ("<folder>" for a folder): what a refused download must leave as it was.
 std::map<std::string, std::string> filesBelow(const std::string& folder);
 
+// For its life, every write through plat::writeFully into a file whose path
+// starts with `pathStart` fails with `error` (ENOSPC: a full disk), as the
+// file system would say it; other files are written as ever.
+class FailingWrites {
+ public:
+  FailingWrites(std::string pathStart, int error);
+  ~FailingWrites();
+  FailingWrites(const FailingWrites&) = delete;
+  FailingWrites& operator=(const FailingWrites&) = delete;
+};
+
 class RecordingHome : public kit::VXViewController, public store::VXStoreHomeScreen {
  public:
   void showStoreNewMark(bool show) override { marks.push_back(show); }

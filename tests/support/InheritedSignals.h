@@ -4,9 +4,8 @@
 // calling thread (as the program's threads do) and ignores SIGUSR2 for its
 // scope. `kSignalReport` is a command line whose program prints its own
 // blocked and ignored sets; `reportedSignals` reads that print as the
-// signal numbers blocked or ignored, leaving out the C library's own
-// (32 up to SIGRTMIN), which its spawn always starts ignored and every
-// program using it takes back at its start.
+// signal numbers blocked or ignored, every number up to 64 (the C
+// library's own 32 and 33 among them).
 
 #include <pthread.h>
 #include <signal.h>
@@ -57,7 +56,7 @@ inline std::string reportedSignals(const std::string& report) {
     out += name == "SigBlk:" ? "blocked" : "ignored";
     const std::uint64_t bits = std::strtoull(hex.c_str(), nullptr, 16);
     for (int signal = 1; signal <= 64; ++signal)
-      if ((bits >> (signal - 1)) & 1 && !(signal >= 32 && signal < SIGRTMIN)) out += " " + std::to_string(signal);
+      if ((bits >> (signal - 1)) & 1) out += " " + std::to_string(signal);
   }
   return sets == 2 ? out : "no report";
 }

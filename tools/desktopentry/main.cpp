@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "desktopentry: %s\n", entry.error().localizedDescription().c_str());
     return 1;
   }
-  if (auto written = plat::writeFileAtomically(argv[4], *entry); !written.ok()) {
+  // Every user's desktop reads it.
+  if (auto written = plat::writeFileAtomically(argv[4], *entry, 0644); !written.ok()) {
     std::fprintf(stderr, "desktopentry: cannot write %s: %s\n", argv[4], written.error().localizedDescription().c_str());
     return 1;
   }

@@ -62,8 +62,8 @@ void copyPath(char* dest, const std::string& path) {
 // Writes the crash log of the calling thread. A report still waiting to be
 // sent is kept: the new one then goes into the queued reports.
 int writeCrashLog(const CrashSignalInfo& signal, const ThreadState& state) {
-  int fd = open(gReportPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) fd = open(gQueuedPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = open(gReportPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) fd = open(gQueuedPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return kCrashInternal;
   AsyncFile file(fd, kCrashLogLimit);
   const int err = gWriter.writeReport(ThreadSuspender::currentThread(), *gImages, file, signal, &state);
@@ -177,7 +177,7 @@ plat::Result<void> TallyCrashReporter::populateCrashReportDirectory() const {
     for (std::string part; std::getline(parts, part, '/');) {
       if (part.empty()) continue;
       partial += "/" + part;
-      if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+      if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
         return crashReporterPosixError(errno, "Could not create the crash report folder " + partial);
     }
   }
@@ -270,7 +270,7 @@ __attribute__((noinline)) plat::Result<std::string> TallyCrashReporter::generate
   static std::mutex oneAtATime;  // the writer suspends threads process-wide
   std::lock_guard<std::mutex> lock(oneAtATime);
   std::string path = plat::Paths::shared().temporary() + "/live_crash_report.XXXXXX";
-  const int fd = mkstemp(path.data());
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return crashReporterPosixError(errno, "Failed to create temporary path");
   ImageList::shared().refresh();
   ThreadSuspender::install();

@@ -58,6 +58,9 @@ struct NetHTTPRequest::Impl {
   bool challengePending = false;
   // Set when a redirect goes to another host: caller credentials stay behind.
   bool crossedHost = false;
+  // Set once a hop carried a body or a credential: no redirect leaves the
+  // origin from then on.
+  bool carriedBodyOrCredential = false;
 
   // Body.
   std::vector<uint8_t> postBody;
@@ -78,6 +81,7 @@ struct NetHTTPRequest::Impl {
   std::string downloadDestinationPath, temporaryFileDownloadPath;
   int fileFd = -1;
   uint64_t partialDownloadSize = 0;
+  uint64_t maxDownloadSize = 0;  // 0: no limit
 
   // Progress.
   uint64_t contentLength = 0, totalBytesRead = 0, totalBytesSent = 0, lastBytesRead = 0, lastBytesSent = 0;

@@ -158,4 +158,16 @@ std::string formatArgs(const std::string& fmt, const std::vector<FormatArg>& arg
   return out;
 }
 
+std::string sizeInWords(uint64_t bytes, int finer) {
+  constexpr uint64_t kMegabyte = uint64_t{1} << 20, kGigabyte = uint64_t{1} << 30;
+  char text[48];
+  if (finer >= 2 || bytes < kMegabyte)
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  else if (bytes >= kGigabyte)
+    std::snprintf(text, sizeof text, "%.*f GB", 1 + finer, double(bytes) / double(kGigabyte));
+  else
+    std::snprintf(text, sizeof text, "%.*f MB", finer, double(bytes) / double(kMegabyte));
+  return text;
+}
+
 }  // namespace plat

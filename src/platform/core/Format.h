@@ -48,4 +48,8 @@ std::string format(const std::string& fmt, const Args&... args) {
   return formatArgs(fmt, std::vector<FormatArg>{FormatArg(args)...});
 }
 
+// A size as a person reads it, in binary units: "3.0 GB", "256 MB", "900 bytes".
+// Each finer precision adds a decimal; the finest (2) is in bytes.
+std::string sizeInWords(uint64_t bytes, int finer = 0);
+
 }  // namespace plat

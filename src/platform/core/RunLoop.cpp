@@ -67,13 +67,15 @@ RunLoop::~RunLoop() {
   }
 }
 
-RunLoop& RunLoop::main() {
+RunLoop& RunLoop::main() { return *sharedMain(); }
+
+std::shared_ptr<RunLoop> RunLoop::sharedMain() {
   std::lock_guard<std::mutex> lock(gMainMutex);
   if (!gMain) {
     gMain = std::make_shared<RunLoop>();
     if (gStartingThread != std::thread::id()) gMain->owner_ = std::make_shared<ThreadOwner>(gStartingThread);
   }
-  return *gMain;
+  return gMain;
 }
 
 std::shared_ptr<RunLoop> RunLoop::setMain(std::shared_ptr<RunLoop> loop) {

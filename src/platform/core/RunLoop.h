@@ -82,6 +82,9 @@ class RunLoop {
 
   // The process's main loop. Tests may replace it (with a virtual clock).
   static RunLoop& main();
+  // The same, held: a thread that keeps it to post to later cannot be left
+  // with a loop a test has replaced and ended meanwhile.
+  static std::shared_ptr<RunLoop> sharedMain();
   static std::shared_ptr<RunLoop> setMain(std::shared_ptr<RunLoop> loop);
 
   Clock& clock() const { return *clock_; }

@@ -45,8 +45,16 @@ std::optional<std::string> DesktopProgram::output(const std::vector<std::string>
     if (out.size() < kOutputKept) out.append(buffer, static_cast<size_t>(n));
   }
   pipe->readEnd.reset();
-  if (timedOut) child->kill(SIGKILL);
-  if (child->wait() != 0 || timedOut) return std::nullopt;
+  // The end of its output is not the end of the program (it may close its
+  // standard output and go on): its end is waited for until the same
+  // deadline, and then it is killed and reaped.
+  const auto status = timedOut ? std::nullopt : child->waitUntil(deadline);
+  if (!status) {
+    child->kill(SIGKILL);
+    (void)child->wait();
+    return std::nullopt;
+  }
+  if (*status != 0) return std::nullopt;
   return out;
 }
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string_view>
 
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/detail/JpegCodec.h"
+#include "platform/gfx/detail/PictureBudget.h"
+#include "platform/gfx/detail/PictureFile.h"
 #include "platform/gfx/detail/PngCodec.h"
 #include "platform/gfx/detail/Premultiply.h"
 #include "platform/store/AtomicFile.h"
@@ -22,37 +24,14 @@ namespace {
 
 Error imageError(long code, const std::string& what) { return Error::withDescription(kImageErrorDomain, code, what); }
 
-enum class PictureFormat { Png, Jpeg, Unknown };
-// Enough of a file's start to tell the formats apart.
-constexpr size_t kSignatureBytes = 8;
-
-PictureFormat formatOf(std::string_view head) {
-  if (head.size() >= 8 && head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return PictureFormat::Png;
-  if (head.size() >= 3 && head.compare(0, 3, "\xff\xd8\xff") == 0) return PictureFormat::Jpeg;
-  return PictureFormat::Unknown;
-}
-
-Error unknownFormat(std::string_view head) {
-  return imageError(ImageErrorUnknownFormat, head.empty() ? "The file is empty." : "The file is not a PNG or JPEG picture.");
-}
-
 // `name` is what the log calls the picture: its path, or what the bytes are.
 Result<std::shared_ptr<Image>> decodeNamed(const std::string& bytes, const std::string& name, double scale) {
-  switch (formatOf(bytes)) {
-    case PictureFormat::Png: return detail::decodePNG(bytes, name, scale);
-    case PictureFormat::Jpeg: return detail::decodeJPEG(bytes, name, scale);
-    case PictureFormat::Unknown: break;
+  switch (detail::pictureFormatOf(bytes)) {
+    case detail::PictureFormat::Png: return detail::decodePNG(bytes, name, scale);
+    case detail::PictureFormat::Jpeg: return detail::decodeJPEG(bytes, name, scale);
+    case detail::PictureFormat::Unknown: break;
   }
-  return unknownFormat(bytes);
-}
-
-// A size as a person reads it: "3.0 GB", "256 MB", "900 bytes".
-std::string sizeInWords(uint64_t bytes) {
-  char text[32];
-  if (bytes >= (uint64_t{1} << 30)) std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t{1} << 30));
-  else if (bytes >= (uint64_t{1} << 20)) std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / double(uint64_t{1} << 20));
-  else std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-  return text;
+  return detail::pictureUnknownFormat(bytes.empty());
 }
 
 // The file is opened and held to the budget before it is read: a regular
@@ -61,16 +40,7 @@ std::string sizeInWords(uint64_t bytes) {
 Result<std::shared_ptr<Image>> loadFile(const std::string& path, double scale) {
   auto opened = RegularFile::open(path);
   if (!opened) return imageError(ImageErrorUnreadable, opened.error().localizedDescription());
-  RegularFile& file = *opened;
-  if (file.size() > Image::kMaxFileBytes)
-    return imageError(ImageErrorUnreadable, "The file is " + sizeInWords(file.size()) + ", larger than the " +
-                                                sizeInWords(Image::kMaxFileBytes) + " a picture file may be.");
-  std::string bytes;
-  if (auto read = file.readInto(kSignatureBytes, bytes); !read)
-    return imageError(ImageErrorUnreadable, read.error().localizedDescription());
-  if (formatOf(bytes) == PictureFormat::Unknown) return unknownFormat(bytes);
-  if (auto read = file.readInto(static_cast<size_t>(file.size()) - bytes.size(), bytes); !read)
-    return imageError(ImageErrorUnreadable, read.error().localizedDescription());
+  const std::string bytes = VX_TRY(detail::readPictureFile(*opened, Image::kMaxFileBytes));
   return decodeNamed(bytes, path, scale);
 }
 
@@ -79,6 +49,10 @@ Result<std::shared_ptr<Image>> logged(const std::string& name, Result<std::share
   if (!image) Log::write("Image: " + name + ": " + image.error().localizedDescription());
   return image;
 }
+
+// Marks the pixel memory a surface frees when it goes.
+const cairo_user_data_key_t kOwnedPixelsKey{};
+void freePixels(void* pixels) { std::free(pixels); }
 
 using detail::premultiply;
 inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
@@ -102,6 +76,24 @@ std::shared_ptr<Image> Image::tryCreate(int width, int height, double scale) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return adopt(surface, scale);
+}
+
+std::shared_ptr<Image> Image::tryCreateUncleared(int width, int height, double scale) {
+  if (width <= 0 || height <= 0) return nullptr;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0) return nullptr;
+  void* pixels = std::malloc(size_t(stride) * size_t(height));
+  if (!pixels) return nullptr;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+  // The surface owns the pixels from here: they go when it does.
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kOwnedPixelsKey, pixels, freePixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    std::free(pixels);
     return nullptr;
   }
   return adopt(surface, scale);

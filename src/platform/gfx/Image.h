@@ -54,15 +54,20 @@ class Image {
   // The same for a size that comes from outside: null when Cairo cannot make
   // the surface (a side beyond its limit, or no memory for the pixels).
   static std::shared_ptr<Image> tryCreate(int width, int height, double scale = 1.0);
+  // The same without clearing the pixels, which hold whatever the memory
+  // held: for a decoder that writes every pixel, and drops the image unseen
+  // when it cannot. Spares a pass over memory as large as the picture.
+  static std::shared_ptr<Image> tryCreateUncleared(int width, int height, double scale = 1.0);
   // Takes ownership of an ARGB32 Cairo image surface.
   static std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale = 1.0);
   // PNG or JPEG, told apart by their first bytes; a JPEG comes out turned
   // upright by its EXIF orientation. A refusal is logged.
   static Result<std::shared_ptr<Image>> decode(const std::string& bytes, double scale = 1.0);
   // The same from a file, which is opened and checked to be a regular file
-  // of at most kMaxFileBytes starting as a PNG or JPEG does before it is
-  // read whole: a device, a pipe or a folder is refused without a read. A
-  // refusal is logged with the path.
+  // of at most kMaxFileBytes starting as a PNG or JPEG does before the rest
+  // is read, and is read no further than kMaxFileBytes and a byte whatever
+  // size it gave at the opening: a device, a pipe or a folder is refused
+  // without a read. A refusal is logged with the path.
   static Result<std::shared_ptr<Image>> load(const std::string& path, double scale = 1.0);
 
   ~Image();

@@ -27,8 +27,8 @@ Result<std::shared_ptr<ImageFrameSource>> ImageFrameSource::loadSensorPicture(co
     if (w < kMinPictureSide || h < kMinPictureSide)
       return Error::withDescription(kImageErrorDomain, ImageErrorTooSmall,
                                     "The picture is " + std::to_string(w) + " \u00d7 " + std::to_string(h) +
-                                        ", smaller than the " + std::to_string(kMinPictureSide) + " \u00d7 " +
-                                        std::to_string(kMinPictureSide) + " this program shows.");
+                                        "; this program shows pictures of at least " +
+                                        std::to_string(kMinPictureSide) + " pixels a side.");
     // Frame pixel (x, y) is the turned picture's pixel (x * h / width,
     // y * w / height), which is the picture's (w - 1 - that y, that x).
     // Nearest pixels, as frames of other sizes are made from this one.

@@ -70,7 +70,9 @@ Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
     return Error(kPhotoAlbumErrorDomain, PhotoAlbumErrorWriteFailed, std::move(info));
   };
   if (image.width() <= 0 || image.height() <= 0) return fail("empty photo", 0);
-  if (!makeDirectories(folder_)) {
+  // The album is the user's picture folder, which the desktop's viewers
+  // read as they read any other: its modes are a picture folder's.
+  if (!makeDirectories(folder_, 0755)) {
     const int err = errno;
     return fail("cannot make the album folder " + folder_ + ": " + std::strerror(err), err);
   }
@@ -82,7 +84,7 @@ Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
   const std::string path = folder_ + "/" + name;
   const std::string png = image.encodePNG();
   if (png.empty()) return fail("cannot encode the photo", 0);
-  if (auto written = writeFileAtomically(path, png); !written.ok())
+  if (auto written = writeFileAtomically(path, png, 0644); !written.ok())
     return fail(written.error().localizedDescription(), int(written.error().code()));
   return path;
 }

@@ -187,7 +187,10 @@ bool HttpClientStream::startTls() {
   // Read ahead: one socket read takes as many records as the slice holds.
   SSL_set_read_ahead(t_->ssl, 1);
   SSL_set_default_read_buffer_len(t_->ssl, options_.receiveSlice);
-  SSL_set_fd(t_->ssl, t_->fd);
+  if (!TlsContext::attachSocket(t_->ssl, t_->fd)) {
+    fail(Error(kOSStatusErrorDomain, kTlsHandshakeFailed, {{kLocalizedDescriptionKey, "cannot create a TLS session"}}));
+    return false;
+  }
   state_ = State::Handshake;
   return stepHandshake();
 }

@@ -186,16 +186,22 @@ HttpResponseParser::Step HttpResponseParser::feedHead(const uint8_t* data, size_
       used += take;
       continue;
     }
-    // Leading blank lines before a status line are tolerated.
+    // Leading blank lines before a status line are tolerated, and interim
+    // responses skipped, within the interim limits.
     used += endOfHead - old;
     buffer_.resize(endOfHead);
     if (buffer_.find_first_not_of("\r\n") == std::string::npos) {
+      if ((interimBytes_ += endOfHead) > limits_.maxInterimBytes) return fail("interim responses too large", used);
       buffer_.clear();
       continue;
     }
     if (auto head = parseHead(); !head.ok()) return fail(head.error().localizedDescription(), used);
     buffer_.clear();
-    if (status_ >= 100 && status_ < 200 && status_ != 101) continue;  // interim response
+    if (status_ >= 100 && status_ < 200 && status_ != 101) {
+      if (++interimResponses_ > limits_.maxInterimResponses) return fail("too many interim responses", used);
+      if ((interimBytes_ += endOfHead) > limits_.maxInterimBytes) return fail("interim responses too large", used);
+      continue;
+    }
     if (auto framing = decideFraming(); !framing.ok()) return fail(framing.error().localizedDescription(), used);
     return Step{Event::HeadComplete, used};
   }

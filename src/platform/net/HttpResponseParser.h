@@ -2,7 +2,9 @@
 // Incremental parser of one HTTP/1.x response: status line, header fields
 // and the body framed by Content-Length (64-bit), chunked coding or the end
 // of the connection. It does no I/O: the caller feeds whatever bytes arrived
-// and acts on the event each call returns. Interim 1xx responses are skipped.
+// and acts on the event each call returns. Interim 1xx responses are skipped,
+// a few of them: a peer that keeps sending them ("102 Processing" again and
+// again) would otherwise hold the exchange with no answer ever coming.
 //
 // Every call consumes a prefix of the input and returns one event:
 //   NeedMore      all input consumed, nothing else to report;
@@ -27,6 +29,9 @@ struct HttpParserLimits {
   size_t maxHeaderCount = 256;
   size_t maxChunkLineBytes = 1024;
   size_t maxTrailerBytes = 16 * 1024;
+  // Interim responses (and blank lines) before the final head.
+  size_t maxInterimResponses = 16;
+  size_t maxInterimBytes = 64 * 1024;
 };
 
 class HttpResponseParser {
@@ -88,6 +93,7 @@ class HttpResponseParser {
   uint64_t remaining_ = 0;  // of the sized body or the current chunk
   uint64_t bodySeen_ = 0;
   size_t trailerBytes_ = 0;
+  size_t interimResponses_ = 0, interimBytes_ = 0;
   std::string error_;
 };
 

@@ -1,12 +1,54 @@
 #include "platform/net/TlsContext.h"
 
+#include <openssl/bio.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <map>
 #include <mutex>
 #include <utility>
 
 namespace plat {
+
+namespace {
+
+// OpenSSL's socket layer writes with write(), which raises SIGPIPE on a
+// connection the peer has closed; this one is the same layer sending with
+// MSG_NOSIGNAL.
+int sendWithoutSignal(BIO* bio, const char* data, int length) {
+  int fd = -1;
+  BIO_get_fd(bio, &fd);
+  BIO_clear_retry_flags(bio);
+  const ssize_t sent = ::send(fd, data, size_t(length), MSG_NOSIGNAL);
+  if (sent <= 0 && BIO_sock_should_retry(int(sent))) BIO_set_retry_write(bio);
+  return int(sent);
+}
+
+BIO_METHOD* makeSocketMethod() {
+  const BIO_METHOD* socket = BIO_s_socket();
+  BIO_METHOD* method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                    "socket without SIGPIPE");
+  if (!method) return nullptr;
+  BIO_meth_set_write(method, sendWithoutSignal);
+  BIO_meth_set_read(method, BIO_meth_get_read(socket));
+  BIO_meth_set_puts(method, BIO_meth_get_puts(socket));
+  BIO_meth_set_ctrl(method, BIO_meth_get_ctrl(socket));
+  BIO_meth_set_create(method, BIO_meth_get_create(socket));
+  BIO_meth_set_destroy(method, BIO_meth_get_destroy(socket));
+  return method;
+}
+
+}  // namespace
+
+bool TlsContext::attachSocket(SSL* ssl, int fd) {
+  // Made once and never freed: every session's layer refers to it.
+  static BIO_METHOD* const method = makeSocketMethod();
+  BIO* bio = method ? BIO_new(method) : nullptr;
+  if (!bio) return false;
+  BIO_set_fd(bio, fd, BIO_NOCLOSE);
+  SSL_set_bio(ssl, bio, bio);
+  return true;
+}
 
 SSL_CTX* TlsContext::client(bool verifyPeer, const std::string& trustFile) {
   static std::mutex mutex;

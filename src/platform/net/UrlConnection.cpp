@@ -42,8 +42,6 @@ long urlCodeFor(const Error& e) {
   return UrlErrorUnknown;
 }
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
-
 }  // namespace
 
 std::shared_ptr<UrlConnection> UrlConnection::create(UrlRequest request, std::shared_ptr<UrlConnectionDelegate> delegate,
@@ -253,6 +251,7 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
   int64_t expected = body && body->length() ? static_cast<int64_t>(*body->length()) : -1;
   HttpStreamOptions options = options_;
   options.inactivityTimeout = request.timeoutInterval;  // real time, whatever the loop's clock
+  for (const auto& [name, value] : proxyHeaders_.fields()) options.proxyHeaders.set(name, value);
 
   HttpClientStream stream(message, body, options);
   {
@@ -310,8 +309,8 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
       }
       auto location = response.headers.value("Location");
       std::optional<Url> target = location ? request.url.resolve(*location) : std::nullopt;
-      if (isRedirect(response.statusCode) && target) {
-        if (++redirects > kMaxRedirects) {
+      if (UrlRedirectRule::follows(response.statusCode) && target) {
+        if (++redirects > UrlRedirectRule::kMaxRedirects) {
           fail(UrlErrorHttpTooManyRedirects, "too many HTTP redirects");
           return false;
         }
@@ -356,8 +355,11 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
               std::lock_guard<std::mutex> lock(mutex_);
               credential = credential_;
             }
+            // A proxy's credential goes to the proxy alone: through a tunnel
+            // the request's own fields would reach the origin.
             UrlRequest retry = request;
-            if (auth->apply(retry.headers, retry.method, retry.url.requestTarget(), credential)) {
+            if (auth->apply(proxy ? proxyHeaders_ : retry.headers, retry.method, retry.url.requestTarget(),
+                            credential)) {
               ++authFailures;
               next = std::move(retry);
               return true;

@@ -44,8 +44,8 @@ enum UrlErrorCode : long {
   UrlErrorCannotConnectToHost = -1004,
   UrlErrorNetworkConnectionLost = -1005,
   UrlErrorHttpTooManyRedirects = -1007,
-  // A redirect to another origin that would take the body or a signature
-  // along (see UrlRedirectRule.h).
+  // A redirect to another origin of a request that carried a body or a
+  // credential (see UrlRedirectRule.h).
   UrlErrorRedirectToOtherOrigin = -1030,
   UrlErrorBadServerResponse = -1011,
   UrlErrorUserCancelledAuthentication = -1012,
@@ -58,7 +58,6 @@ enum UrlErrorCode : long {
 
 class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
  public:
-  static constexpr int kMaxRedirects = 16;
   // What a reply body kept in memory may grow to unless its owner says
   // otherwise: far above any answer a service gives to an API call.
   static constexpr uint64_t kDefaultReplyLimit = uint64_t(8) << 20;
@@ -129,6 +128,7 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   Answer answer_ = Answer::None;
   HttpCredentials credential_;
   uint64_t undelivered_ = 0;             // under mutex_
+  HttpHeaders proxyHeaders_;             // worker thread only: what a 407 asked for
   std::shared_ptr<Timer> deadlineTimer_;  // loop thread only
 };
 

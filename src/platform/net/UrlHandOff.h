@@ -6,8 +6,8 @@
 // mode 0700, not a symbolic link), has mode 0600 itself, and the listener
 // checks every peer's user id (SO_PEERCRED). A later `vexlo URL` finds the
 // lock taken and hands its URL over instead, as `vexlo` alone hands over a
-// request to show itself; only the holder ever removes the socket, and only
-// its own.
+// request to show itself, once it has checked that the listener is of its
+// own user too; only the holder ever removes the socket, and only its own.
 //
 // A message is one URL of at most kMaxMessage bytes whose scheme is one of
 // the listener's, or kShowYourself; anything else is refused with a reason
@@ -46,11 +46,12 @@ class UrlHandOff {
     std::string folder, socket, lock;
   };
   // The place of `dataRoot`: a folder "vexlo" under `runtimeDirectory`
-  // ($XDG_RUNTIME_DIR, "" when unset) when that is a folder, else the data
-  // root's own tmp/, else /tmp/vexlo-<uid>: the first where the socket's
-  // path fits a local socket's address. Socket and lock are named from a
-  // hash of the data root's real path, so a data root of any length has
-  // one, and two data roots never share one.
+  // ($XDG_RUNTIME_DIR, "" when unset) when that is a folder of the user's
+  // own that no one else can write in (PrivateFolder, OthersMay::Look),
+  // else the data root's own tmp/. Socket and lock are named from a hash of
+  // the data root's real path, so two data roots never share one. A socket
+  // is reached through its folder's descriptor, so a folder's path of any
+  // length serves.
   static Place placeFor(const std::string& dataRoot, const std::string& runtimeDirectory);
 
   // What became of a message handed over.
@@ -69,25 +70,26 @@ class UrlHandOff {
     Outcome outcome{Delivery::NoListener, ""};
     bool holds() const { return lock.held(); }
   };
-  // Makes the place's folder (mode 0700) and takes its lock, then listens
-  // for URLs of `schemes` (lower case); or, when another holds the lock,
-  // sends `message` to it (an empty message is not sent: the outcome is
-  // then Refused with no reason). A holder that does not answer yet (it is
-  // starting, or ending) is tried again after `pause(seconds)` until
-  // `waitSeconds` have passed, or until `pause` returns false. Refused when
-  // the folder cannot be made or reached, is not private, or the lock
-  // cannot be taken.
+  // Makes the place's folder (mode 0700), opens and checks it, and takes
+  // its lock through that descriptor, then listens for URLs of `schemes`
+  // (lower case); or, when another holds the lock, sends `message` to it
+  // (an empty message is not sent: the outcome is then Refused with no
+  // reason). A holder that does not listen yet (it is starting) or is
+  // ending is tried again after `pause(seconds)` until `waitSeconds` have
+  // passed, or until `pause` returns false. Refused when the folder cannot
+  // be made or reached, is not private, or the lock cannot be taken, and
+  // when a listening holder does not answer within kExchangeSeconds.
   static Claim claim(const Place& place, const std::string& message, std::vector<std::string> schemes,
                      Receiver receiver, double waitSeconds, const std::function<bool(double seconds)>& pause);
 
   // Listens at `socketPath`, whose place's lock the caller holds: a socket
   // found there was left by a holder that ended and is replaced.
   // Connections from any user but `allowedUser` are refused. Fails when the
-  // path is too long for a local socket or its folder is not private.
+  // socket's folder is not private.
   static Result<std::unique_ptr<UrlHandOff>> listen(const std::string& socketPath, std::vector<std::string> schemes,
-                                                    Receiver receiver, uid_t allowedUser = ::getuid());
-  // Stops the listener's thread and removes the socket, when the socket at
-  // its path is still the one it made.
+                                                    Receiver receiver, uid_t allowedUser = ::geteuid());
+  // Stops the listener's thread and removes the socket, when the socket of
+  // its name in its folder is still the one it made.
   ~UrlHandOff();
   UrlHandOff(const UrlHandOff&) = delete;
   UrlHandOff& operator=(const UrlHandOff&) = delete;
@@ -95,22 +97,32 @@ class UrlHandOff {
   // Sends `message` to the listener at `socketPath`. NoListener only when
   // the folder or the socket does not exist or nothing listens on it;
   // Ending when the listener's program is ending; Refused when the listener
-  // said no, or the socket or its folder cannot be reached or would let
-  // another user in (then nothing is sent). Blocks for at most a few
-  // seconds.
-  static Outcome send(const std::string& socketPath, const std::string& message);
+  // said no or did not answer in time, or the socket or its folder cannot
+  // be reached or would let another user in, or the listener is not
+  // `listenerUser` (then nothing is sent). Connecting, writing and reading
+  // together take at most kExchangeSeconds.
+  static constexpr double kExchangeSeconds = 5.0;
+  static Outcome send(const std::string& socketPath, const std::string& message, uid_t listenerUser = ::geteuid());
 
   // Why a URL would be refused, "" when it is a URL of one of `schemes`.
   static std::string refusal(const std::string& message, const std::vector<std::string>& schemes);
 
  private:
-  UrlHandOff(Descriptor listenFd, Descriptor::Pipe wake, std::string path, dev_t device, ino_t inode,
-             std::vector<std::string> schemes, Receiver receiver, uid_t allowedUser);
+  UrlHandOff(Descriptor listenFd, Descriptor::Pipe wake, Descriptor folder, std::string name, dev_t device,
+             ino_t inode, std::vector<std::string> schemes, Receiver receiver, uid_t allowedUser);
+  // The same as listen and send, in the folder open as `folder`; `shown` is
+  // the socket's path, for the reasons' words.
+  static Result<std::unique_ptr<UrlHandOff>> listenIn(Descriptor folder, const std::string& name,
+                                                      const std::string& shown, std::vector<std::string> schemes,
+                                                      Receiver receiver, uid_t allowedUser);
+  static Outcome sendIn(int folder, const std::string& name, const std::string& shown, const std::string& message,
+                        uid_t listenerUser);
   void serve();
   void answer(int connection);
   Descriptor listenFd_;
   Descriptor::Pipe wake_;
-  std::string path_;
+  Descriptor folder_;
+  std::string name_;
   dev_t device_;
   ino_t inode_;
   std::vector<std::string> schemes_;

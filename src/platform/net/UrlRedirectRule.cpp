@@ -1,71 +1,75 @@
 #include "platform/net/UrlRedirectRule.h"
 
-#include <algorithm>
-#include <string_view>
-
-#include "platform/net/HttpHeaders.h"
 #include "platform/net/QueryText.h"
 
 namespace plat {
 
 namespace {
 
-constexpr const char* kCredentialFields[] = {"Authorization", "Cookie"};
-
-bool hasSignatureParameter(std::string_view text) {
-  for (const QueryItem& item : parseQuery(text, QueryDecoding::NamesAndValues))
-    if (item.name == "oauth_signature") return true;
+bool hasOAuthField(const std::string& query) {
+  for (const QueryItem& item : parseQuery(query, QueryDecoding::NamesAndValues))
+    if (item.name.rfind("oauth_", 0) == 0) return true;
   return false;
 }
 
 bool carriesBody(const UrlRequest& request) { return !request.body.empty() || request.bodyStream != nullptr; }
 
-bool carriesCredential(const UrlRequest& request) {
-  for (const char* field : kCredentialFields)
-    if (request.headers.contains(field)) return true;
-  return false;
+bool carriesBodyOrCredential(const UrlRequest& request) {
+  return carriesBody(request) || UrlRedirectRule::carriesCredential(request.headers, request.url);
 }
 
 }  // namespace
+
+bool UrlRedirectRule::follows(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+UrlRedirectRule::Hop UrlRedirectRule::hop(int status, const std::string& method) {
+  if (status == 307 || status == 308) return {method, true};
+  return {method == "HEAD" ? method : "GET", false};
+}
 
 bool UrlRedirectRule::sameOrigin(const Url& a, const Url& b) {
   return a.scheme() == b.scheme() && a.hostName() == b.hostName() && a.port() == b.port();
 }
 
+bool UrlRedirectRule::carriesCredential(const HttpHeaders& headers, const Url& url) {
+  for (const char* field : kCredentialFields)
+    if (headers.contains(field)) return true;
+  return url.hasUserInfo() || hasOAuthField(url.query());
+}
+
+bool UrlRedirectRule::mayGo(const Url& from, const Url& to, bool carriedBodyOrCredential) {
+  return sameOrigin(from, to) || !carriedBodyOrCredential;
+}
+
+void UrlRedirectRule::dropBodyFields(HttpHeaders& headers) {
+  for (const char* field : {"Content-Type", "Content-Length", "Content-Encoding", "Transfer-Encoding"})
+    headers.remove(field);
+}
+
 UrlRequest UrlRedirectRule::proposed(const UrlRequest& request, int status, const Url& target) {
   UrlRequest next = request;
   next.url = target;
-  if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
-    next.method = "GET";
+  const Hop step = hop(status, request.method);
+  next.method = step.method;
+  if (!step.keepsBody) {
     next.body.clear();
     next.bodyStream = nullptr;
-    next.headers.remove("Content-Type");
-    next.headers.remove("Content-Length");
+    dropBodyFields(next.headers);
   }
+  // Offered to the delegate without what another origin must not see; the
+  // request is then not sent there at all unless it carried none of it.
   if (!sameOrigin(request.url, target))
     for (const char* field : kCredentialFields) next.headers.remove(field);
   return next;
 }
 
-bool UrlRedirectRule::allows(const UrlRequest& original, const UrlRequest& redirected, const UrlRequest& next) {
-  if (!sameOrigin(original.url, next.url) && (isSignedForItsAddress(original) || isSignedForItsAddress(redirected)))
-    return false;
-  if (sameOrigin(redirected.url, next.url)) return true;
-  return !carriesBody(next) && !carriesCredential(next);
-}
-
-bool UrlRedirectRule::isSignedForItsAddress(const UrlRequest& request) {
-  if (auto authorization = request.headers.value("Authorization")) {
-    std::string_view scheme(*authorization);
-    scheme.remove_prefix(std::min(scheme.find_first_not_of(" \t"), scheme.size()));
-    if (scheme.size() > 5 && equalsIgnoringCase(scheme.substr(0, 5), "OAuth") && (scheme[5] == ' ' || scheme[5] == '\t'))
-      return true;
-  }
-  if (hasSignatureParameter(request.url.query())) return true;
-  constexpr std::string_view kForm = "application/x-www-form-urlencoded";
-  auto type = request.headers.value("Content-Type");
-  return type && type->size() >= kForm.size() && equalsIgnoringCase(std::string_view(*type).substr(0, kForm.size()), kForm) &&
-         hasSignatureParameter(request.body);
+bool UrlRedirectRule::allows(const UrlRequest& original, const UrlRequest& sent, const UrlRequest& next) {
+  // A load that carried something never left its first origin, so the
+  // first request and the one just sent say all it carried.
+  const bool carried = carriesBodyOrCredential(original) || carriesBodyOrCredential(sent);
+  return sameOrigin(sent.url, next.url) || (!carried && !carriesBodyOrCredential(next));
 }
 
 }  // namespace plat

@@ -1,19 +1,28 @@
 #pragma once
-// What a request may take along when the server sends it elsewhere. Every
-// HTTP layer sends through `UrlConnection`, which asks this one rule at each
-// redirect, so no adapter can carry a body or a credential to an origin its
-// caller never named.
+// The one redirect policy of the program. Every HTTP layer asks it: the
+// connection (`UrlConnection`, under the share clients, analytics and the web
+// view) and the request library (`net::NetHTTPRequest`, under the store).
 //
-// To the same origin (scheme, host and port alike) a request goes on as HTTP
-// says: 303, and 301 or 302 after a POST, become a GET without a body; 307
-// and 308 keep the method and the body. To another origin the credential
-// fields ("Authorization", "Cookie") stay behind, and two kinds of request
-// are not sent at all: one that would still carry its body there, and one
-// signed for its own address (OAuth: an "Authorization: OAuth" field, or an
-// "oauth_signature" parameter in its query or form body), whose signature
-// holds nowhere else. The connection then fails with
-// `UrlErrorRedirectToOtherOrigin`.
+// - Followed: 301, 302, 303, 307 and 308 with a "Location". Any other 3xx
+//   (300, 304, 305, 306) is the answer itself.
+// - The method: 301, 302 and 303 make the next hop a GET without a body (a
+//   HEAD stays a HEAD); 307 and 308 keep the method and the body.
+// - At most `kMaxRedirects` hops; the next redirect fails the load.
+// - Another origin (scheme, host or port differs) is reached only by a
+//   request that carries neither a body nor a credential. A credential is
+//   a header field of `kCredentialFields`, user info in the address, or an
+//   OAuth field ("oauth_…") in the query; a signed form travels in the body,
+//   so it is caught as a body without reading it. A load that carried one
+//   (at any hop) is not followed there at all, whatever the status (even
+//   where the hop would drop the body): the reply of an origin the caller
+//   never named must not read as the answer. The connection fails with
+//   `UrlErrorRedirectToOtherOrigin`; the request library keeps the 3xx as
+//   its answer.
+// - To the same origin a request goes on whole, as the status says.
 
+#include <string>
+
+#include "platform/net/HttpHeaders.h"
 #include "platform/net/Url.h"
 #include "platform/net/UrlRequest.h"
 
@@ -21,14 +30,32 @@ namespace plat {
 
 class UrlRedirectRule {
  public:
+  static constexpr int kMaxRedirects = 5;
+  static constexpr const char* kCredentialFields[] = {"Authorization", "Proxy-Authorization", "Cookie"};
+
+  // What the next hop sends after a redirect of `status`.
+  struct Hop {
+    std::string method;
+    bool keepsBody = true;
+  };
+
+  static bool follows(int status);
+  static Hop hop(int status, const std::string& method);
   static bool sameOrigin(const Url& a, const Url& b);
-  // The request HTTP makes of `request` answered with `status` and a
-  // "Location" that resolves to `target`.
+  // A credential in `headers` (the fields of kCredentialFields) or in `url`.
+  static bool carriesCredential(const HttpHeaders& headers, const Url& url);
+  // Whether a request to `from` may be sent on to `to`, in a load that has
+  // (at any hop so far) or has not carried a body or a credential.
+  static bool mayGo(const Url& from, const Url& to, bool carriedBodyOrCredential);
+  // Removes the fields that describe a body that no longer goes along.
+  static void dropBodyFields(HttpHeaders& headers);
+
+  // For `UrlConnection`: the request HTTP makes of `request` answered with
+  // `status` and a "Location" that resolves to `target`.
   static UrlRequest proposed(const UrlRequest& request, int status, const Url& target);
-  // Whether `next` (as the delegate answered it) may be sent after
-  // `redirected`, in a load that began with `original`.
-  static bool allows(const UrlRequest& original, const UrlRequest& redirected, const UrlRequest& next);
-  static bool isSignedForItsAddress(const UrlRequest& request);
+  // Whether `next` (as the delegate answered it) may be sent after `sent`,
+  // in a load that began with `original`.
+  static bool allows(const UrlRequest& original, const UrlRequest& sent, const UrlRequest& next);
 };
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +69,7 @@ Result<void> writeFileAtomically(const std::string& path, const std::string& byt
   std::string tmpl = dir + "/" + temporaryPrefix(base) + "XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
+  int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return fileError("cannot create a temporary file for", path, errno);
   // Held until the file is closed: tells removeStaleTemporaries that a live
   // writer owns it. A killed writer's lock goes with the process.
@@ -100,7 +101,7 @@ Result<void> writeFileAtomically(const std::string& path, const std::string& byt
     unlink(name.data());
     return fileError("cannot replace", path, err);
   }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     syncToDisk(dfd);
     close(dfd);

@@ -15,14 +15,16 @@ namespace plat {
 
 inline constexpr const char* kFileErrorDomain = "VXFileErrorDomain";
 
-Result<void> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+// What the program writes is the user's alone unless a caller says
+// otherwise (the photo album does): files 0600, folders 0700.
+Result<void> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0600);
 // Deletes the temporary files that writers of `path` killed mid-write left
 // beside it; one a live writer still holds is kept. Call before first use.
 void removeStaleTemporaries(const std::string& path);
 // The file's bytes, or why it cannot be read.
 Result<std::string> readFile(const std::string& path);
 // mkdir -p with the given mode for the folders it creates.
-[[nodiscard]] bool makeDirectories(const std::string& path, mode_t mode = 0755);
+[[nodiscard]] bool makeDirectories(const std::string& path, mode_t mode = 0700);
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
 

@@ -11,7 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/PrivateFolder.h"
 
 namespace plat {
 
@@ -52,22 +55,37 @@ std::shared_ptr<Paths> Paths::setShared(std::shared_ptr<Paths> p) {
   return p;
 }
 
-std::string Paths::folder(const std::string& name, unsigned mode) const {
+std::string Paths::folder(const std::string& name) const {
   std::string path = root_ + "/" + name;
   if (!isDirectory(path)) {
     (void)makeDirectories(root_, 0700);
-    (void)makeDirectories(path, static_cast<mode_t>(mode));
+    (void)makeDirectories(path, 0700);
   }
   return path;
 }
 
-std::string Paths::caches() const { return folder("Caches", 0755); }
-std::string Paths::applicationSupport() const { return folder("Application Support", 0755); }
-std::string Paths::documents() const { return folder("Documents", 0755); }
+std::string Paths::caches() const { return folder("Caches"); }
+std::string Paths::applicationSupport() const { return folder("Application Support"); }
+std::string Paths::documents() const { return folder("Documents"); }
+
+Result<void> Paths::prepareRoot() const {
+  (void)makeDirectories(root_, 0700);
+  auto root = openPrivateFolder(root_, OthersMay::Look);
+  auto tmp = root ? makePrivateFolder(root_ + "/tmp") : std::move(root);
+  if (tmp) return {};
+  return Error::withDescription(kPrivateFolderErrorDomain, tmp.error().code(),
+                                "Vexlo keeps nothing in the data root " + root_ + ": " +
+                                    tmp.error().localizedDescription() +
+                                    "; it needs a folder of your own that no one else can write (see VEXLO_HOME)");
+}
 
 std::string Paths::temporary() const {
-  std::string path = folder("tmp", 0700);
-  chmod(path.c_str(), 0700);
+  if (!isDirectory(root_)) (void)makeDirectories(root_, 0700);
+  const std::string path = root_ + "/tmp";
+  if (auto made = makePrivateFolder(path); !made) {
+    logf("Paths: nothing is kept in tmp/: %@", made.error().localizedDescription());
+    return kNoFolder;
+  }
   return path;
 }
 
@@ -82,7 +100,9 @@ std::string Paths::album() const {
 }
 
 std::string Paths::makeTemporaryDirectory(const std::string& prefix) const {
-  std::string tmpl = temporary() + "/" + prefix + "XXXXXX";
+  const std::string folder = temporary();
+  if (folder == kNoFolder) return "";
+  std::string tmpl = folder + "/" + prefix + "XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return "";

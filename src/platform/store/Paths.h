@@ -1,10 +1,13 @@
 #pragma once
 // The folders the program writes to, all under one data root: `$VEXLO_HOME`
 // when set, else `$XDG_DATA_HOME/vexlo`, else `~/.local/share/vexlo`.
-// Folders are made on first use. Tests give each case its own root.
+// Folders are made on first use, mode 0700. Tests give each case its own
+// root.
 
 #include <memory>
 #include <string>
+
+#include "platform/core/Result.h"
 
 namespace plat {
 
@@ -17,14 +20,24 @@ class Paths {
   static std::shared_ptr<Paths> setShared(std::shared_ptr<Paths> p);
 
   const std::string& root() const { return root_; }
+  // Makes the root (mode 0700) when it is missing, and its tmp/. An error,
+  // whose description is one sentence a person reads, when the root is not
+  // the user's own or others can write in it, or tmp/ is not private: the
+  // program then keeps nothing there.
+  Result<void> prepareRoot() const;
   // "Caches/": downloads, caches, crash reports.
   std::string caches() const;
   // "Application Support/": analytics files.
   std::string applicationSupport() const;
   // "Documents/".
   std::string documents() const;
-  // "tmp/", private to the user (mode 0700).
+  // "tmp/", private to the user (mode 0700), made when missing. A tmp/ that
+  // is not private is refused, never repaired: the reason goes to the log
+  // and the folder returned is kNoFolder, under which nothing can be made,
+  // so whatever a caller writes there fails as on a full disk instead of
+  // landing where another user reaches it.
   std::string temporary() const;
+  static constexpr const char* kNoFolder = "/dev/null";
   // The photo album: `$VEXLO_ALBUM`, else "Pictures/Vexlo" under the root
   // when `$VEXLO_HOME` is set, else `$XDG_PICTURES_DIR/Vexlo` (or ~/Pictures/Vexlo).
   std::string album() const;
@@ -37,11 +50,11 @@ class Paths {
   std::string logFile() const { return root_ + "/vexlo.log"; }
 
   // A new, empty private folder (mode 0700) under temporary(), named
-  // prefix + random suffix. Empty string on failure.
+  // prefix + random suffix. Empty string on failure (tmp/ refused too).
   std::string makeTemporaryDirectory(const std::string& prefix) const;
 
  private:
-  std::string folder(const std::string& name, unsigned mode) const;
+  std::string folder(const std::string& name) const;
   std::string root_;
 };
 

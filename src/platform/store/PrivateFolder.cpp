@@ -1,5 +1,6 @@
 #include "platform/store/PrivateFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,35 +14,64 @@ namespace plat {
 
 namespace {
 
+Error folderError(long code, const std::string& text) {
+  return Error::withDescription(kPrivateFolderErrorDomain, code, text);
+}
+
 std::string octal(unsigned mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%03o", mode);
   return text;
 }
 
+// Why the open failed, in words: a link or a file at the folder's place is
+// "not a folder"; anything else (missing, a parent that cannot be searched)
+// says what the system said.
+std::string openProblem(const std::string& folder, int error) {
+  struct stat st {};
+  if ((error == ENOTDIR || error == ELOOP) && ::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return folder + " is not a folder";
+  return "the folder " + folder + " cannot be reached (" + std::strerror(error) + ")";
+}
+
 }  // namespace
 
-std::string privateFolderProblem(const std::string& folder, uid_t owner) {
-  // lstat: a link is judged as the link, never as what it points at.
+Result<Descriptor> openPrivateFolder(const std::string& folder, uid_t owner, OthersMay others) {
+  Descriptor fd(retryOnInterrupt(
+      [&] { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+  if (!fd) return folderError(3, openProblem(folder, errno));
+  // O_PATH with O_NOFOLLOW opens a link itself rather than failing, so the
+  // kind is judged on what was opened.
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return "the folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
-  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
-  if (st.st_uid != owner) return "the folder " + folder + " belongs to another user";
-  if (st.st_mode & 077) return "the folder " + folder + " lets other users in (mode " + octal(st.st_mode & 0777) + ")";
-  return "";
+  if (::fstat(fd.get(), &st) != 0) return folderError(3, openProblem(folder, errno));
+  if (!S_ISDIR(st.st_mode)) return folderError(2, folder + " is not a folder");
+  if (st.st_uid != owner) return folderError(2, "the folder " + folder + " belongs to another user");
+  if (others == OthersMay::Nothing && (st.st_mode & 077))
+    return folderError(2, "the folder " + folder + " lets other users in (mode " + octal(st.st_mode & 0777) + ")");
+  if (others == OthersMay::Look && (st.st_mode & 022))
+    return folderError(2, "the folder " + folder + " lets other users write in it (mode " + octal(st.st_mode & 0777) + ")");
+  return fd;
 }
 
-std::string privateFolderProblem(const std::string& folder) { return privateFolderProblem(folder, ::getuid()); }
+Result<Descriptor> openPrivateFolder(const std::string& folder, OthersMay others) {
+  return openPrivateFolder(folder, ::geteuid(), others);
+}
 
-Result<void> makePrivateFolder(const std::string& folder, uid_t owner) {
+std::string privateFolderProblem(const std::string& folder, uid_t owner, OthersMay others) {
+  auto opened = openPrivateFolder(folder, owner, others);
+  return opened ? std::string() : opened.error().localizedDescription();
+}
+
+std::string privateFolderProblem(const std::string& folder, OthersMay others) {
+  return privateFolderProblem(folder, ::geteuid(), others);
+}
+
+Result<Descriptor> makePrivateFolder(const std::string& folder, uid_t owner) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return Error::withDescription(kPrivateFolderErrorDomain, 1,
-                                  "the folder " + folder + " cannot be made (" + std::strerror(errno) + ")");
-  if (auto problem = privateFolderProblem(folder, owner); !problem.empty())
-    return Error::withDescription(kPrivateFolderErrorDomain, 2, problem);
-  return {};
+    return folderError(1, "the folder " + folder + " cannot be made (" + std::strerror(errno) + ")");
+  return openPrivateFolder(folder, owner);
 }
 
-Result<void> makePrivateFolder(const std::string& folder) { return makePrivateFolder(folder, ::getuid()); }
+Result<Descriptor> makePrivateFolder(const std::string& folder) { return makePrivateFolder(folder, ::geteuid()); }
 
 }  // namespace plat

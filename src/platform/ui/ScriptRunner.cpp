@@ -204,7 +204,7 @@ Result<void> ScriptRunner::execute(const ScriptCommand& c) {
   if (!w) return scriptError(c.line, "no window on screen");
   if (c.name == "screenshot") {
     const auto& frame = compositor_->renderView(*w);
-    if (!makeDirectories(folder_)) return scriptError(c.line, "output folder could not be made");
+    if (!makeDirectories(folder_, 0755)) return scriptError(c.line, "output folder could not be made");
     std::string path = folder_ + "/" + c.text + ".png";
     VX_TRY(frame->savePNG(path));
     written_.push_back(path);

@@ -1,5 +1,7 @@
 #include "pose/packs/VXStoreLayout.h"
 
+#include <string_view>
+
 #include "platform/store/Bundle.h"
 #include "platform/store/ContainedPath.h"
 #include "platform/store/Paths.h"
@@ -39,10 +41,25 @@ std::optional<std::string> packDocumentPath(const std::string& pack) {
   return catalogueFolder() + "/" + pack;
 }
 
+bool isStoreOwnName(const std::string& name) {
+  auto startsWith = [&](std::string_view head) { return name.compare(0, head.size(), head) == 0; };
+  auto endsWith = [&](std::string_view tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return name == kCatalogueFolderName || name == kCatalogueArchiveName || name == kReviewArchiveName ||
+         endsWith(kPackArchiveSuffix) || startsWith(kUnpackFolderPrefix) || startsWith(kReplacedFolderPrefix);
+}
+
 std::optional<std::string> packFolderPath(const std::string& pack) {
   std::string name = deletingPathExtension(pack);
-  if (name.empty() || !isPlainFileName(pack) || !isPlainFileName(name)) return std::nullopt;
+  if (name.empty() || !isPlainFileName(pack) || !isPlainFileName(name) || isStoreOwnName(name)) return std::nullopt;
   return storeFolder() + "/" + name;
+}
+
+std::optional<std::string> packArchivePath(const std::string& pack) {
+  auto folder = packFolderPath(pack);
+  if (!folder) return std::nullopt;
+  return *folder + kPackArchiveSuffix;
 }
 
 std::optional<std::string> storeFilePath(const std::string& relativePath) {

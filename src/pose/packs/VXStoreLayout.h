@@ -6,7 +6,10 @@
 //
 // Names come from pack documents and download records, that is from outside:
 // every helper that turns a name into a path refuses a name that would leave
-// its folder (absolute, or with a ".." component).
+// its folder (absolute, or with a ".." component), and a pack whose folder
+// would be one of the store's own files: the catalogue folder, the
+// downloaded archives (the catalogues' and every pack's) and the unpack's
+// staging folders. So no catalogue entry can make its pack replace them.
 
 #include <optional>
 #include <string>
@@ -17,6 +20,16 @@ namespace VXStoreLayout {
 
 inline constexpr const char* kBundlePrefix = "bundle://";
 inline constexpr const char* kCatalogueFolderName = "vexlo_pro_store";
+// The store folder's own files besides the catalogue folder: where the
+// catalogue archives download to, the ending of a pack's downloaded archive
+// (after the pack's folder name), and the beginnings of the unpack's
+// folders (its staging folder, and the one an old folder is parked in while
+// it is replaced on a file system that cannot exchange folders).
+inline constexpr const char* kCatalogueArchiveName = "xml_temp.zip";
+inline constexpr const char* kReviewArchiveName = "xml_temp_review.zip";
+inline constexpr const char* kPackArchiveSuffix = ".download.zip";
+inline constexpr const char* kUnpackFolderPrefix = ".unpack-";
+inline constexpr const char* kReplacedFolderPrefix = ".replaced-";
 
 // caches + "/store".
 std::string storeFolder();
@@ -38,9 +51,16 @@ std::string deletingPathExtension(const std::string& name);
 // The document of a downloaded pack: catalogue folder + "/" + pack; unset
 // when `pack` is not a plain file name.
 std::optional<std::string> packDocumentPath(const std::string& pack);
+// Whether `name`, a name in the store folder, is one of the store's own
+// files (above) rather than a pack's folder.
+bool isStoreOwnName(const std::string& name);
 // The unpacked folder of a downloaded pack: store folder + "/" + pack less
-// its extension; unset when `pack` is not a plain file name or that name is empty.
+// its extension; unset when `pack` is not a plain file name, that name is
+// empty or it is one of the store's own names.
 std::optional<std::string> packFolderPath(const std::string& pack);
+// Where a pack's archive downloads to: its folder + kPackArchiveSuffix;
+// unset where packFolderPath is.
+std::optional<std::string> packArchivePath(const std::string& pack);
 // A store-relative path (a card's pose archive, say) inside the store
 // folder; unset when it would leave it, by its text or through a link.
 std::optional<std::string> storeFilePath(const std::string& relativePath);

@@ -64,7 +64,7 @@ bool SVGParser::parse(plat::Error* error) { return forward(read(), error); }
 bool SVGParser::parseData(std::string_view bytes, plat::Error* error) { return forward(readData(bytes), error); }
 
 plat::Result<void> SVGParser::read() {
-  FILE* f = std::fopen(path_.c_str(), "rb");
+  FILE* f = std::fopen(path_.c_str(), "rbe");
   if (!f) {
     errorForCurrentParse_.reset();
     return svgParseError("SVGParser: cannot open " + path_);

@@ -503,7 +503,7 @@ void DRRestClient::uploadFileChunk(const std::optional<std::string>& uploadId, u
                                    const std::string& fromPath) {
   plat::Dictionary info{{"fromPath", fromPath}, {"offset", static_cast<long long>(offset)},
                         {"upload_id", uploadId.value_or("")}};
-  std::FILE* f = std::fopen(fromPath.c_str(), "rb");
+  std::FILE* f = std::fopen(fromPath.c_str(), "rbe");
   if (!f) {
     if (auto d = delegate())
       d->uploadFileChunkFailedWithError(*this, plat::Error(kDRErrorDomain, DRErrorFileNotFound, info));

@@ -10,6 +10,16 @@
 // the unpacked folder replace the folder of that name, and nothing else. A
 // refused archive leaves the store folder as it was. Runs on the calling
 // thread (the store's unpack queue).
+//
+// The replacement is one step where the file system allows it: the
+// unpacked and the old folder trade places (renameat2 with
+// RENAME_EXCHANGE), then the staging folder goes with the old folder in
+// it. A crash leaves the old folder or the new one in place, whole, and a
+// staging folder that the next start sweeps away. Where the file system
+// cannot exchange, the old folder is first parked in a folder of its own
+// (".replaced-<uuid>/<name>"), the unpacked one moved in, and the parked
+// one removed; a failed move puts the old folder back, and an old folder
+// that cannot be put back is kept, never removed, for the sweep to put back.
 
 #include <cstdint>
 #include <functional>
@@ -23,10 +33,15 @@ struct VXArchiveLimits {
   uint64_t maxEntrySize;
   uint64_t maxTotalSize;
   uint64_t maxEntryCount;
+  // The archive file itself: the largest download of an archive.
+  uint64_t maxArchiveSize;
 };
 
-// Catalogue and pack archives hold small documents and pictures.
-inline constexpr VXArchiveLimits kStoreArchiveLimits{64ull << 20, 256ull << 20, 2048};
+// Catalogue and pack archives hold small documents and pictures. An archive
+// file may be its entries' bytes and a sixteenth more: room for the headers
+// and names of the entries a store archive holds and for what compression
+// adds to data it cannot shrink.
+inline constexpr VXArchiveLimits kStoreArchiveLimits{64ull << 20, 256ull << 20, 2048, (256ull << 20) + (16ull << 20)};
 
 inline constexpr const char* kArchiveUnpackErrorDomain = "org.vexlo.store.ArchiveUnpackErrorDomain";
 
@@ -47,9 +62,33 @@ using VXUnpackedFolderCheck = std::function<plat::Result<void>(const std::string
 // the archive's folder of that name. A failure's description is the zip
 // reader's own reason where it gave one (a limit, an entry that would leave
 // the folder, a damaged entry), so the log says what was wrong with the
-// archive; otherwise a short reason.
+// archive; otherwise a short reason. A file that could not be written or
+// moved (a full disk, say) has the system's error beneath the failure, in
+// `plat::kFileErrorDomain` with the error number as its code.
 plat::Result<void> unpackArchive(const std::string& archive, const std::string& target, const std::string& folderName,
                                  const VXUnpackedFolderCheck& check = {},
                                  const VXArchiveLimits& limits = kStoreArchiveLimits);
+
+// Clears what unpacks stopped half-way by a crash left in `target`: an old
+// folder parked while it was replaced goes back to its place when that is
+// empty, and every staging and parking folder is removed. Call when the
+// store starts, before any unpack into `target` runs; on the unpack queue.
+void sweepUnfinishedUnpacks(const std::string& target);
+
+// The steps of putting an unpacked folder in place, for tests.
+enum class VXSwapStep : int {
+  Exchange,   // the unpacked and the old folder trade places
+  MoveAside,  // without an exchange: the old folder is parked
+  MoveIn,     // the unpacked folder moves into the empty place
+  PutBack,    // after a failed move in: the parked folder goes back
+  RemoveOld,  // the old folder (in the staging or parking folder) is removed
+};
+// Tests stop a swap between its steps (a crash, in a child process) or make
+// a step fail: the hook is called before each step, and a non-zero answer,
+// an error number, is that step's failure without the step being tried.
+// Null removes it; returns the previous one. Not to be swapped while an
+// unpack runs.
+using VXSwapStepHook = int (*)(VXSwapStep step);
+VXSwapStepHook setSwapStepHook(VXSwapStepHook hook);
 
 }  // namespace store

@@ -33,9 +33,7 @@ VXPackDownload::~VXPackDownload() {
 
 std::optional<std::string> VXPackDownload::archivePathFor(const VXStoreObject& entry) {
   if (!entry.pack()) return std::nullopt;
-  auto folder = pose::VXStoreLayout::packFolderPath(*entry.pack());
-  if (!folder) return std::nullopt;
-  return *folder + ".download.zip";
+  return pose::VXStoreLayout::packArchivePath(*entry.pack());
 }
 
 void VXPackDownload::startDownload() {
@@ -95,7 +93,8 @@ void VXPackDownload::startDownloadPacks() {
 }
 
 std::string VXPackDownload::unsafePackName(const VXStoreObject& entry) {
-  plat::logf("VXPackDownload: refused the pack name \"%@\" (it would not stay in the store folder)",
+  plat::logf("VXPackDownload: refused the pack name \"%@\" (it would leave the store folder or take one of "
+             "the store's own names)",
              entry.pack().value_or(""));
   return storeFailureText(VXStoreFailure::Unpack);
 }
@@ -106,6 +105,7 @@ void VXPackDownload::fetch(std::shared_ptr<VXStoreObject> entry, double timeOut)
   ::unlink(archive_.c_str());
   auto request = net::NetHTTPRequest::requestWithURL(*entry_->downloadurl());
   request->setDownloadDestinationPath(archive_);
+  request->setMaxDownloadSize(catalogue_->archiveLimits().maxArchiveSize);
   request->setDelegate(weak_from_this());
   request->setDownloadProgressDelegate(weak_from_this());
   request->setTimeOutSeconds(timeOut);
@@ -147,18 +147,18 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   const std::string folderName = pose::VXStoreLayout::deletingPathExtension(*entry_->pack());
   queue_->run(
       [archive = archive_, target = pose::VXStoreLayout::storeFolder(), folderName, poses = packPoses(*entry_),
-       unpacked] {
-        *unpacked = unpackArchive(archive, target, folderName, [&poses](const std::string& folder) {
-          return holdsAnyOf(folder, poses);
-        });
+       limits = catalogue_->archiveLimits(), unpacked] {
+        *unpacked = unpackArchive(
+            archive, target, folderName, [&poses](const std::string& folder) { return holdsAnyOf(folder, poses); },
+            limits);
         ::unlink(archive.c_str());
       },
       [weakSelf, unpacked] {
         auto self = weakSelf.lock();
         if (!self || self->cancelled_ || !self->running_) return;
         if (!unpacked->ok()) {
-          plat::logf("VXDownloadPackView unpack failed: %@", unpacked->error().localizedDescription());
-          self->itemDone(storeFailureText(VXStoreFailure::Unpack));
+          plat::logf("VXDownloadPackView unpack failed: %@", failureLogText(unpacked->error()));
+          self->itemDone(storeFailureText(fileFailure(unpacked->error())));
           return;
         }
         plat::Dictionary record = VXDownloadRecords::add(*self->entry_);
@@ -174,10 +174,10 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
 
 void VXPackDownload::didFailDownload(net::NetHTTPRequest& request) {
   auto error = request.error();
-  plat::logf("VXDownloadPackView didFailDownload: %@", error ? error->localizedDescription() : std::string("no error"));
+  plat::logf("VXDownloadPackView didFailDownload: %@", error ? failureLogText(*error) : std::string("no error"));
   packRequest_.reset();
   ::unlink(archive_.c_str());
-  itemDone(requestFailureText(request));
+  itemDone(requestFailureText(request, VXStoreSubject::Pack));
 }
 
 std::vector<std::string> VXPackDownload::packPoses(const VXStoreObject& entry) {

@@ -6,8 +6,9 @@
 // progress and outcome.
 //
 // Each archive downloads through the request library to a file named after
-// its pack in the store folder, and is removed after its unpack, on failure
-// and on cancel. An archive replaces only its pack's own folder, and only
+// its pack in the store folder, at most the catalogue's largest archive (a
+// larger one is stopped as it arrives), and is removed after its unpack, on
+// failure and on cancel. An archive replaces only its pack's own folder, and only
 // when it holds nothing outside that folder and at least one of the poses
 // the pack's document names. A response that is not 2xx, is empty or does
 // not unpack so is a failure: no record is written. Unpacking runs on the
@@ -78,7 +79,8 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   long curDownloadIndex() const { return curDownloadIndex_; }
 
   // The file an entry's archive downloads to: the store folder + the pack's
-  // name less its extension + ".download.zip"; unset for an unsafe name.
+  // name less its extension + ".download.zip"; unset for a name that would
+  // leave the store folder or take one of the store's own names.
   static std::optional<std::string> archivePathFor(const VXStoreObject& entry);
 
   void setProgress(double progress) override;

@@ -103,6 +103,7 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServ
   std::shared_ptr<VXStoreInstance> instance(
       new VXStoreInstance(std::move(contentServer), std::move(curlang), loop ? *loop : plat::RunLoop::main()));
   plat::logf("curlang = %@", instance->document_.curlang());
+  instance->unpackQueue_->run([] { sweepUnfinishedUnpacks(pose::VXStoreLayout::storeFolder()); }, [] {});
   std::weak_ptr<VXStoreInstance> weak = instance;
   instance->loadCall_ =
       instance->loop_.performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
@@ -234,8 +235,10 @@ std::shared_ptr<net::NetHTTPRequest> VXStoreInstance::makeCatalogueRequest(Catal
   auto request = net::NetHTTPRequest::requestWithURL(
       contentServer_ + (review ? VXStoreSettings::kReviewArchivePath : VXStoreSettings::kCatalogueArchivePath));
   (void)plat::makeDirectories(pose::VXStoreLayout::storeFolder());
-  request->setDownloadDestinationPath(pose::VXStoreLayout::storeFolder() +
-                                      (review ? "/xml_temp_review.zip" : "/xml_temp.zip"));
+  request->setDownloadDestinationPath(pose::VXStoreLayout::storeFolder() + "/" +
+                                      (review ? pose::VXStoreLayout::kReviewArchiveName
+                                              : pose::VXStoreLayout::kCatalogueArchiveName));
+  request->setMaxDownloadSize(archiveLimits_.maxArchiveSize);
   request->setDelegate(weak_from_this());
   request->setTimeOutSeconds(kRequestTimeOut);
   request->setDidFinishSelector([which](net::NetHTTPRequestDelegate& d, net::NetHTTPRequest& r) {
@@ -324,9 +327,10 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
   auto result = std::make_shared<plat::Result<void>>();
   std::weak_ptr<VXStoreInstance> weak = weak_from_this();
   unpackQueue_->run(
-      [path, result, curlang = document_.curlang()] {
-        *result = unpackArchive(path, pose::VXStoreLayout::storeFolder(), pose::VXStoreLayout::kCatalogueFolderName,
-                                [&curlang](const std::string& folder) { return readsWhole(folder, curlang); });
+      [path, result, curlang = document_.curlang(), limits = archiveLimits_] {
+        *result = unpackArchive(
+            path, pose::VXStoreLayout::storeFolder(), pose::VXStoreLayout::kCatalogueFolderName,
+            [&curlang](const std::string& folder) { return readsWhole(folder, curlang); }, limits);
         if (::unlink(path.c_str()) != 0 && result->ok())
           *result = plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Folder),
                                                  "the archive could not be removed");
@@ -340,9 +344,13 @@ void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result
   unpacking_ = false;
   const bool review = which == Catalogue::Review;
   if (!result.ok()) {
-    plat::logf("VXStoreInstance unpack failed: %@", result.error().localizedDescription());
+    plat::logf("VXStoreInstance unpack failed: %@", failureLogText(result.error()));
     if (!review) catalogueFailed_ = true;
-    parseStoreXmlFinised(storeFailureText(VXStoreFailure::Unreadable));
+    // A catalogue archive that does not unpack is one the store cannot read;
+    // one that could not be written says why.
+    const VXStoreFailure failure = fileFailure(result.error());
+    parseStoreXmlFinised(storeFailureText(failure == VXStoreFailure::Unpack ? VXStoreFailure::Unreadable : failure,
+                                          VXStoreSubject::Catalogue));
     if (!review && storeList().empty()) parserLocalStoreXml();
     if (!review) finishedDownload();
     return;
@@ -366,13 +374,13 @@ void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result
 
 void VXStoreInstance::didFailDownload(net::NetHTTPRequest& request) {
   auto error = request.error();
-  plat::logf("didFailDownload = %@", error ? error->localizedDescription() : std::string());
+  plat::logf("didFailDownload = %@", error ? failureLogText(*error) : std::string());
   ::unlink(request.downloadDestinationPath().c_str());
   const bool normal = &request == request_.get();
   if (normal) catalogueFailed_ = true;
   if (storeList().empty()) parserLocalStoreXml();
   if (normal) finishedDownload();
-  if (error) parseStoreXmlFinised(requestFailureText(request));
+  if (error) parseStoreXmlFinised(requestFailureText(request, VXStoreSubject::Catalogue));
 }
 
 void VXStoreInstance::finishRequest(const std::shared_ptr<net::NetHTTPRequest>& request) {

@@ -15,7 +15,12 @@
 //
 // Requests, timers and reports run on the main loop; unpacking and parsing
 // run on a serial queue of their own, and their results come back to the
-// main loop, so the screens never wait on a large archive.
+// main loop, so the screens never wait on a large archive. The queue's first
+// job clears what unpacks a crash stopped half-way left in the store folder.
+//
+// Every archive the store fetches (the catalogues, and the packs through
+// VXPackDownload) is held to `archiveLimits()`: a download past the largest
+// archive is stopped as it arrives, and the unpack keeps to the entry limits.
 
 #include <memory>
 #include <optional>
@@ -26,6 +31,7 @@
 #include "platform/core/Result.h"
 #include "platform/core/RunLoop.h"
 #include "pose/packs/StoreCatalogue.h"
+#include "store/catalog/VXArchiveUnpack.h"
 #include "store/catalog/VXStoreDocument.h"
 #include "store/catalog/VXStoreFailure.h"
 
@@ -107,6 +113,9 @@ class VXStoreInstance : public pose::StoreCatalogue,
   bool isBusy() const;
   // The queue that unpacks and parses, shared with the pack downloads.
   std::shared_ptr<VXUnpackQueue> unpackQueue() const;
+  // The limits of the catalogue's and the packs' archives (tests make them small).
+  const VXArchiveLimits& archiveLimits() const { return archiveLimits_; }
+  void setArchiveLimits(const VXArchiveLimits& limits) { archiveLimits_ = limits; }
 
   // The pose side's view of the catalogue.
   std::vector<pose::StoreCatalogueEntry> storeListArrays() const override;
@@ -134,6 +143,7 @@ class VXStoreInstance : public pose::StoreCatalogue,
   std::shared_ptr<net::NetHTTPRequest> request_;
   std::vector<std::shared_ptr<net::NetHTTPRequest>> reviewRequests_;
   std::shared_ptr<VXUnpackQueue> unpackQueue_;
+  VXArchiveLimits archiveLimits_ = kStoreArchiveLimits;
   std::vector<long> downloadIndexs_;
   plat::DelayedCall loadCall_;
   bool unpacking_ = false;

@@ -39,6 +39,7 @@ std::shared_ptr<VXURLCache> VXURLCache::setShared(std::shared_ptr<VXURLCache> ca
 
 VXURLCache::VXURLCache(const std::string& machine)
     : maxPixelCount_(budgetForMachine(machine.empty() ? machineName() : machine)),
+      maxFileBytes_(plat::Image::kMaxFileBytes),
       cachePath_(cachePathWithName("")) {}
 
 uint32_t VXURLCache::budgetForMachine(const std::string& machine) {

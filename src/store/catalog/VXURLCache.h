@@ -3,6 +3,8 @@
 // budget that depends on the device model, over a disk cache of downloaded
 // files under caches/"cacheImg", each named by the MD5 digest of its
 // address. Images of 1024 x 1024 points or more are never kept in memory.
+// A picture file is at most `maxFileBytes()` (the picture limit of
+// `plat::Image`): downloads into the cache stop there.
 //
 // Main thread only.
 
@@ -63,6 +65,10 @@ class VXURLCache {
   // Forgets one address and its pixels; with `disk` its file too.
   void removeURL(const std::string& url, bool disk);
 
+  // The largest picture file downloaded into the cache (tests make it small).
+  uint64_t maxFileBytes() const { return maxFileBytes_; }
+  void setMaxFileBytes(uint64_t bytes) { maxFileBytes_ = bytes; }
+
   uint32_t totalPixelCount() const { return totalPixelCount_; }
   uint32_t maxPixelCount() const { return maxPixelCount_; }
   size_t imageCount() const { return imageCache_.size(); }
@@ -72,6 +78,7 @@ class VXURLCache {
   std::vector<std::string> imageSortedList_;
   uint32_t totalPixelCount_ = 0;
   uint32_t maxPixelCount_ = 0;
+  uint64_t maxFileBytes_;
   std::string cachePath_;
 };
 

@@ -1,6 +1,9 @@
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "analytics/crash/MachExceptionMapping.h"
 #include "analytics/crash/TallyCrashHostInfo.h"
@@ -9,6 +12,7 @@
 #include "analytics/crash/TallyCrashSignalHandler.h"
 #include "platform/core/Log.h"
 #include "support/HangGuard.h"
+#include "support/TestEnvironment.h"
 
 namespace crash = analytics::crash;
 
@@ -71,6 +75,20 @@ TEST(TallyCrashReporter, FoldersPathsAndStrategy) {
   EXPECT_EQ(r.queuedCrashReportDirectory(), "/caches/CrashReporter/a_b/queued_reports");
   EXPECT_EQ(crash::TallyCrashReporter::mapToAsyncSymbolicationStrategy(0), 0u);
   EXPECT_EQ(crash::TallyCrashReporter::mapToAsyncSymbolicationStrategy(7), 3u);
+}
+
+// Crash reports tell of the program's memory: their folders are the user's
+// alone, as everything under the data root.
+TEST(TallyCrashReporter, ReportFoldersAreTheUsersAlone) {
+  vxtest::TempDir caches;
+  crash::TallyCrashReporter r("a/b", "", crash::TallyCrashReporterConfig::defaultConfiguration(), caches.path());
+  ASSERT_TRUE(r.populateCrashReportDirectory().ok());
+  for (const std::string& folder :
+       {caches.file("CrashReporter"), r.crashReportDirectory(), r.queuedCrashReportDirectory()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 // Signal handlers are process state: these run in a child process each.

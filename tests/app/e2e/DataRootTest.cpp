@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "ProgramRun.h"
 #include "platform/net/InstanceLock.h"
 #include "platform/net/UrlHandOff.h"
+#include "support/OtherUser.h"
 #include "support/TestEnvironment.h"
 
 namespace data_root_test {
@@ -32,13 +35,50 @@ std::vector<std::string> environmentFor(const std::string& dataRoot) {
           "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
 }
 
+// Starts a program on `dataRoot` that shows its home screen and then idles,
+// and waits until its screenshot shows it running.
+std::unique_ptr<e2e::StartedProgram> startIdleProgram(const vxtest::TempDir& home, const std::string& dataRoot) {
+  const std::string script = home.file("idle.script");
+  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 900\n";
+  auto running = std::make_unique<e2e::StartedProgram>(
+      home.path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
+      environmentFor(dataRoot));
+  EXPECT_TRUE(running->started());
+  EXPECT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds))
+      << "the idle program did not show its home screen";
+  return running;
+}
+
 // What the program logs when a sign-in callback comes with no sign-in under
 // way: the URL reached it.
 constexpr const char* kCallbackSeen = "Cannot obtain token/secret from URL";
 
-// Started together on one data root, round after round: one runs (its
-// screenshot taken), the other hands its URL over to it and ends at once.
-TEST(DataRoot, TwoStartsTogetherMakeOneProgram) {
+// The lines of the log `text` that tell a callback URL reached the program,
+// in the order they came.
+std::vector<std::string> callbacksIn(const std::string& text) {
+  std::vector<std::string> seen;
+  for (const auto& line : e2e::linesOf(text))
+    if (const size_t at = line.find(kCallbackSeen); at != std::string::npos) seen.push_back(line.substr(at));
+  return seen;
+}
+
+// The times the log `text`'s lines begin with (local time to the
+// millisecond, which sorts as text), in order.
+std::vector<std::string> stampsIn(const std::string& text) {
+  std::vector<std::string> stamps;
+  for (const auto& line : e2e::linesOf(text))
+    if (line.size() > 23 && line[4] == '-' && line[10] == ' ' && line[19] == '.') stamps.push_back(line.substr(0, 23));
+  return stamps;
+}
+
+// Started together on one data root, round after round, the two starts
+// never make two programs at once, and each URL is handled once: either
+// one runs (its screenshot taken) and the other hands its URL over to it,
+// or, when the first was already ending as the second came (a loaded
+// machine), the second waits for it to end and runs after it, with its own
+// URL; its log then keeps the first's as vexlo.log.1, which ends before its
+// own begins.
+TEST(DataRoot, TwoStartsTogetherMakeOneProgramAtATime) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     vxtest::TempDir home;
@@ -47,7 +87,7 @@ TEST(DataRoot, TwoStartsTogetherMakeOneProgram) {
     std::unique_ptr<e2e::StartedProgram> starts[2];
     for (int i = 0; i < 2; ++i)
       starts[i] = std::make_unique<e2e::StartedProgram>(
-          folders[i]->path(), std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?start=" + std::to_string(i)},
+          folders[i]->path(), std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://start" + std::to_string(i)},
           environmentFor(home.file("data")));
     int programs = 0;
     for (int i = 0; i < 2; ++i) {
@@ -56,38 +96,63 @@ TEST(DataRoot, TwoStartsTogetherMakeOneProgram) {
       EXPECT_FALSE(e2e::hasSanitizerReport(run.err)) << run.err;
       if (std::ifstream(folders[i]->file("vexlo-output/home.png")).good()) ++programs;
     }
-    EXPECT_EQ(programs, 1) << "one of the two ran";
-    const std::string log = e2e::fileText(home.file("data/vexlo.log"));
-    EXPECT_NE(log.find(kCallbackSeen), std::string::npos) << "the other's URL reached it:\n" << log;
+    const std::string last = e2e::fileText(home.file("data/vexlo.log"));
+    const std::string before = e2e::fileText(home.file("data/vexlo.log.1"));
+    auto seen = callbacksIn(before);
+    for (const auto& line : callbacksIn(last)) seen.push_back(line);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(kCallbackSeen) + ": vivoruvi://start0",
+                                              std::string(kCallbackSeen) + ": vivoruvi://start1"}))
+        << "each URL handled once:\n" << before << "----\n" << last;
+    ASSERT_TRUE(programs == 1 || programs == 2) << programs;
+    EXPECT_EQ(before.empty(), programs == 1) << "a second program keeps the first's log";
+    const auto ended = stampsIn(before), began = stampsIn(last);
+    if (programs == 2 && !ended.empty() && !began.empty()) {
+      EXPECT_LE(ended.back(), began.front()) << "two programs ran at once:\n" << before << "----\n" << last;
+    }
   }
 }
 
 // A data root of 200 characters: the program listens, `vexlo URL` hands its
-// URL over; the log of the running program stays whole, and the next run
-// keeps it as vexlo.log.1.
+// URL over, in the printable form in the log; the log of the running
+// program stays whole, and the next run keeps it as vexlo.log.1.
 TEST(DataRoot, ALongDataRootTakesURLsAndItsLogsAreKept) {
   vxtest::TempDir home;
   std::string root = home.path();
   while (root.size() < 200) root += "/" + std::string(std::min<size_t>(40, 199 - root.size()), 'd');
-  const std::string script = home.file("idle.script");
-  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 900\n";
-  e2e::StartedProgram running(home.path(),
-                              {VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
-                              environmentFor(root));
-  ASSERT_TRUE(running.started());
-  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
+  auto running = startIdleProgram(home, root);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   const std::string before = e2e::fileText(root + "/vexlo.log");
   ASSERT_FALSE(before.empty());
 
+  // Handed over as a browser does, after "--" (which ends the options), and
+  // with a right-to-left override and bytes that are no UTF-8, which the
+  // log shows escaped.
   vxtest::TempDir browser;
-  const auto handed = e2e::runIn(browser.path(), {VX_VEXLO_PATH, "vivoruvi://auth?oauth_token=T"}, environmentFor(root));
-  EXPECT_EQ(handed.status, 0) << handed.err;
-  EXPECT_EQ(handed.err, "");
-  EXPECT_TRUE(e2e::waitFor([&] { return e2e::fileText(root + "/vexlo.log").find(kCallbackSeen) != std::string::npos; }, 60));
-  EXPECT_EQ(e2e::fileText(root + "/vexlo.log").rfind(before, 0), 0u) << "the running program's log is whole";
+  const struct {
+    std::vector<std::string> argv;
+    std::string logged;
+  } handOvers[] = {
+      {{VX_VEXLO_PATH, "vivoruvi://auth?oauth_token=T"}, "vivoruvi://auth"},
+      {{VX_VEXLO_PATH, "--", "vivoruvi://dashes?oauth_token=T"}, "vivoruvi://dashes"},
+      {{VX_VEXLO_PATH, "vivoruvi://evil\xe2\x80\xaegnp.exe\xff\xfe?oauth_token=T"},
+       "vivoruvi://evil\\xe2\\x80\\xaegnp.exe\\xff\\xfe"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& h : handOvers) {
+    const auto handed = e2e::runIn(browser.path(), h.argv, environmentFor(root));
+    EXPECT_EQ(handed.status, 0) << handed.err;
+    EXPECT_EQ(handed.err, "");
+    expected.push_back(std::string(kCallbackSeen) + ": " + h.logged);
+  }
+  EXPECT_TRUE(e2e::waitFor([&] { return callbacksIn(e2e::fileText(root + "/vexlo.log")).size() >= 3; }, 60));
+  const std::string log = e2e::fileText(root + "/vexlo.log");
+  EXPECT_EQ(callbacksIn(log), expected) << log;
+  EXPECT_EQ(log.find("\xe2\x80\xae"), std::string::npos) << "no bidirectional control reaches the log as it is";
+  EXPECT_EQ(log.rfind(before, 0), 0u) << "the running program's log is whole";
 
-  kill(running.pid(), SIGTERM);
-  const auto ended = running.finish(kHangGuardSeconds);
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
   EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
   const std::string previous = e2e::fileText(root + "/vexlo.log");
   const auto next = e2e::runIn(browser.path(), {VX_VEXLO_PATH}, environmentFor(root));
@@ -144,6 +209,97 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
   EXPECT_FALSE(run.hung);
   EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
   EXPECT_FALSE(std::ifstream(root + "/vexlo.log").good()) << "a hand-off never opens the log";
+}
+
+// A data root is used only when it is the user's own and no one else can
+// write in it: otherwise every start says so in one line and ends with
+// status 1, making and writing nothing there.
+TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
+  vxtest::TempDir home;
+  const std::string open = home.file("open");
+  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  const struct {
+    const char* name;
+    std::string root, reason;
+  } cases[] = {
+      {"all may write in it", open, "lets other users write in it (mode 777)"},
+      {"another user's", vxtest::otherUsersFolder(home.file("others"), 0755), "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& argv : {std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?x"}, {VX_VEXLO_PATH}}) {
+      SCOPED_TRACE(std::string(c.name) + (argv.size() == 2 ? ": vexlo URL" : ": vexlo"));
+      const auto run = e2e::runIn(home.path(), argv, environmentFor(c.root));
+      EXPECT_EQ(run.status, 1) << run.err;
+      ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
+      EXPECT_NE(run.err.find("vexlo: Vexlo keeps nothing in the data root " + c.root), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+      EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
+      if (c.root != "/") {
+        EXPECT_TRUE(std::filesystem::is_empty(c.root)) << "nothing was made there";
+      }
+    }
+  }
+}
+
+// A runtime folder others can write in is not used for the hand-off: the
+// program runs with its socket in the data root's tmp/, and puts nothing
+// in that folder.
+TEST(DataRoot, ARuntimeFolderOthersCanWriteInIsNotUsed) {
+  vxtest::TempDir home;
+  const std::string open = home.file("run");
+  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  for (const auto& runtime : {open, vxtest::otherUsersFolder(home.file("others"), 0755)}) {
+    SCOPED_TRACE(runtime);
+    vxtest::TempDir start;
+    auto environment = environmentFor(home.file("data"));
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    const auto run = e2e::runIn(start.path(), {VX_VEXLO_PATH, "vivoruvi://auth?x"}, environment);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::ifstream(start.file("vexlo-output/home.png")).good()) << run.err;
+    if (runtime != "/") {
+      EXPECT_TRUE(std::filesystem::is_empty(runtime)) << "nothing was made there";
+    }
+  }
+}
+
+// A running program that is stopped (Ctrl-Z, a debugger) answers no one,
+// and its queue of connections fills: every later `vexlo URL`, those that
+// found room in the queue and those that did not, says so in one line and
+// ends with status 1 within its deadline instead of waiting for ever.
+TEST(DataRoot, AStoppedProgramMakesEveryLaterStartEndWithStatusOne) {
+  vxtest::TempDir home;
+  const std::string root = home.file("data");
+  auto running = startIdleProgram(home, root);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_EQ(kill(running->pid(), SIGSTOP), 0);
+  constexpr int kStarts = 12;  // more than the listener's queue holds
+  std::vector<std::unique_ptr<vxtest::TempDir>> folders;
+  std::vector<std::unique_ptr<e2e::StartedProgram>> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    folders.push_back(std::make_unique<vxtest::TempDir>());
+    starts.push_back(std::make_unique<e2e::StartedProgram>(
+        folders.back()->path(), std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?n=" + std::to_string(i)},
+        environmentFor(root)));
+  }
+  // One bound for all of them: those that wait for ever are not each
+  // waited for in full.
+  const auto by = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuardSeconds);
+  for (int i = 0; i < kStarts; ++i) {
+    SCOPED_TRACE("start " + std::to_string(i));
+    const auto run = starts[i]->finish(
+        std::max(0.0, std::chrono::duration<double>(by - std::chrono::steady_clock::now()).count()));
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(e2e::linesOf(run.err),
+              std::vector<std::string>{
+                  "vexlo: the URL was not handed over: the program running on this data root does not answer"});
+  }
+  kill(running->pid(), SIGCONT);
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
 }
 
 }  // namespace data_root_test

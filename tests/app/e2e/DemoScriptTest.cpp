@@ -24,6 +24,7 @@
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXMyPackObject.h"
+#include "support/InheritedSignals.h"
 #include "support/TestEnvironment.h"
 #include "support/net/StoreContentServer.h"
 
@@ -31,16 +32,19 @@ namespace {
 
 // Plays `script` headless on a fresh data root below `home`; screenshots go
 // to `out`. The store reads `contentServer` (none: the catalogue never loads);
-// Flickr is `flickrHost` (none: nothing answers).
+// Flickr is `flickrHost` (none: nothing answers). `more` changes the
+// environment further.
 int playHeadless(const vxtest::TempDir& home, const std::string& script, const std::string& out,
                  const std::string& contentServer = "http://127.0.0.1:9",
-                 const std::string& flickrHost = "http://127.0.0.1:9") {
-  const auto played = e2e::runIn(
-      home.path(), {VX_VEXLO_PATH, "--headless", "--script", script, "--output", out},
-      {"VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
-       "VEXLO_SETTING_StoreContentServer=" + contentServer, "VEXLO_SETTING_FlickrApiHost=" + flickrHost,
-       "VEXLO_SETTING_FlickrWebHost=" + flickrHost, "VEXLO_SETTING_FlickrServiceHost=" + flickrHost, "DISPLAY",
-       "WAYLAND_DISPLAY"});
+                 const std::string& flickrHost = "http://127.0.0.1:9", const std::vector<std::string>& more = {}) {
+  std::vector<std::string> environment{
+      "VEXLO_HOME=" + home.path(), "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
+      "VEXLO_SETTING_StoreContentServer=" + contentServer, "VEXLO_SETTING_FlickrApiHost=" + flickrHost,
+      "VEXLO_SETTING_FlickrWebHost=" + flickrHost, "VEXLO_SETTING_FlickrServiceHost=" + flickrHost, "DISPLAY",
+      "WAYLAND_DISPLAY"};
+  environment.insert(environment.end(), more.begin(), more.end());
+  const auto played =
+      e2e::runIn(home.path(), {VX_VEXLO_PATH, "--headless", "--script", script, "--output", out}, environment);
   if (played.status != 0) std::fprintf(stderr, "%s%s", played.out.c_str(), played.err.c_str());
   return played.status;
 }
@@ -90,14 +94,27 @@ int pixelsLike(const plat::Image& image, const plat::Rect& points, plat::RGBA8 c
   return n;
 }
 
+// A program that reports, beside the URL it got, how it started: its
+// blocked and ignored signals, its descriptors (listed by `ls` for the
+// shell it replaced itself with) and LP_NUM_THREADS.
+void writeURLHandler(const std::string& path, const std::string& report) {
+  std::ofstream(path) << "#!/bin/sh\nexec /bin/sh -c 'grep -E \"^Sig(Blk|Ign):\" /proc/self/status; ls /proc/$$/fd; "
+                         "echo \"LP_NUM_THREADS=${LP_NUM_THREADS-unset}\"; echo \"url: $0\"' \"$1\" >> '"
+                      << report << "'\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 TEST(DemoScript, EachScreenshotShowsItsStep) {
   vxtest::TempDir home;
   vxtest::StoreContentServer content;
   e2e::FlickrFakeProcess flickr(home.file("flickr"));
   ASSERT_FALSE(flickr.address().empty()) << "the Flickr stand-in listens";
   const std::string out = home.file("shots");
+  // The sign-in page goes to a URL handler program; the program sets
+  // LP_NUM_THREADS for itself when it was not given.
+  writeURLHandler(home.file("handler"), home.file("handler-report"));
   ASSERT_EQ(playHeadless(home, std::string(VX_SOURCE_DIR) + "/scripts/demo.script", out, content.baseUrl(),
-                         flickr.address()),
+                         flickr.address(), {"VEXLO_SETTING_URLHandlerProgram=" + home.file("handler"), "LP_NUM_THREADS"}),
             0);
 
   const char* names[] = {"01-home", "02-settings", "03-watermark-off", "04-sound-off",
@@ -211,6 +228,13 @@ TEST(DemoScript, EachScreenshotShowsItsStep) {
     EXPECT_EQ((*received)->height(), (*attached)->height());
   }
   EXPECT_FALSE(std::filesystem::exists(home.file("flickr/photo-2.jpg"))) << "one upload";
+
+  // The handler got the sign-in page and started clean: no signal blocked
+  // or ignored, descriptors 0, 1 and 2 only, the environment the program
+  // was started with.
+  const std::string report = e2e::fileText(home.file("handler-report"));
+  EXPECT_EQ(vxtest::reportedSignals(report), "blocked ignored") << report;
+  EXPECT_NE(report.find("\n0\n1\n2\nLP_NUM_THREADS=unset\nurl: " + flickr.address()), std::string::npos) << report;
 }
 
 TEST(DemoScript, TheSameTiltScriptGivesTheSameScreenshots) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -16,6 +20,38 @@ namespace {
 // The program installed into `prefix` from this build tree.
 e2e::ProgramRun installInto(const vxtest::TempDir& dir, const std::string& prefix) {
   return e2e::runIn(dir.path(), {VX_CMAKE_COMMAND, "--install", VX_BINARY_DIR, "--prefix", prefix}, {});
+}
+
+// Each file of the build tree with its size and modification time, less
+// what else writes there while tests run (ctest's records in Testing/, the
+// pictures tests keep in screenshots/, the shuffled runs' logs) and the
+// list of installed files that CMake itself keeps there.
+using FileStamps = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+FileStamps buildTreeFiles() {
+  namespace fs = std::filesystem;
+  FileStamps files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(VX_BINARY_DIR, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string relative = fs::path(it->path()).lexically_relative(VX_BINARY_DIR).string();
+    if (it.depth() == 0 && it->is_directory() && (relative == "Testing" || relative == "screenshots" || relative == "shuffled")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (relative == "install_manifest.txt" || !it->is_regular_file()) continue;
+    files[relative] = {it->file_size(), it->last_write_time()};
+  }
+  return files;
+}
+
+// The files added, changed or gone between two looks.
+std::string changedFiles(const FileStamps& before, const FileStamps& after) {
+  std::string out;
+  for (const auto& [name, stamp] : after)
+    if (auto was = before.find(name); was == before.end() || was->second != stamp) out += " " + name;
+  for (const auto& [name, stamp] : before)
+    if (!after.count(name)) out += " " + name + " (gone)";
+  return out;
 }
 
 // Nothing points the program at a bundle or a display: it must find its
@@ -37,12 +73,16 @@ std::string homeButtons(const plat::Image& shot) {
   return out;
 }
 
-// The prefix holds characters the desktop entry format reserves.
+// The prefix holds characters the desktop entry format reserves. The build
+// tree is only read: it may be read-only, and installs from it must not
+// share a file.
 TEST(Install, InstalledProgramRunsFromAnyFolderOnItsOwnBundle) {
   vxtest::TempDir dir, elsewhere, built;
   const std::string prefix = dir.file("pre fix$x%y");
+  const FileStamps beforeInstall = buildTreeFiles();
   const auto install = installInto(dir, prefix);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
+  EXPECT_EQ(changedFiles(beforeInstall, buildTreeFiles()), "") << "installing wrote into the build tree";
 
   for (const char* file : {"bin/vexlo", "share/vexlo/resources/Info.plist", "share/vexlo/resources/home_octopus@2x.png",
                            "share/applications/vexlo.desktop", "share/icons/hicolor/128x128/apps/vexlo.png"})

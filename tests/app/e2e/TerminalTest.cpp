@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -69,6 +74,7 @@ TEST(Terminal, HelpListsWhatAUserCanSet) {
 
 // What `vexlo URL` refuses it says in one line that a terminal prints as
 // it is: the URL's control bytes shown, not obeyed, a long one cut short.
+// An option it does not know gets one line too, not the whole usage.
 // Nothing starts, and the log is not touched.
 TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
   const struct {
@@ -79,6 +85,8 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
       {"two URLs", {"vivoruvi://auth?a", "vivoruvi://auth?b"}, "vexlo: one URL at a time, please (2 were given)"},
       {"an escape sequence", {"vivoruvi://auth\x1b]0;owned\x07"}, "not opening vivoruvi://auth\\x1b]0;owned\\x07: "},
       {"a long URL", {"https://example.com/" + std::string(5000, 'a')}, "... (5020 bytes): the message is longer"},
+      {"an unknown option", {"-vivoruvi://x"}, "vexlo: unknown option -vivoruvi://x (vexlo --help lists them)"},
+      {"an unknown option with an escape sequence", {"--\x1b]0;owned\x07"}, "unknown option --\\x1b]0;owned\\x07"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,11 +96,48 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
     const auto run = e2e::runIn(home.path(), argv, userEnvironment(home));
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, "") << "no usage";
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_LT(run.err.size(), 400u);
     for (unsigned char ch : run.err) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << int(ch);
     EXPECT_FALSE(std::ifstream(home.file("data/vexlo.log")).good());
   }
+}
+
+// A reader that goes away (the pipe of `vexlo --help | true`) makes the
+// program's writes fail; SIGPIPE never ends it. Started with the signal at
+// its default action, as a shell starts it.
+TEST(Terminal, AReaderThatGoesAwayDoesNotEndTheProgram) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe;
+  sigemptyset(&none);
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {const_cast<char*>(VX_VEXLO_PATH), const_cast<char*>("--help"), nullptr};
+  pid_t pid = -1;
+  const int started = posix_spawn(&pid, VX_VEXLO_PATH, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[1]);
+  ASSERT_EQ(started, 0);
+  int status = 0;
+  if (!e2e::waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "vexlo --help did not end";
+  }
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

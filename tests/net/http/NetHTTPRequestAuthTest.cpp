@@ -148,30 +148,39 @@ TEST_F(AuthTest, CancelWhileTheDelegateIsAskedDoesNotWait) {
 }
 
 // The request's own user name and password are for the host it was made
-// for: a redirect to another host neither sends them ahead of a challenge
-// nor answers that host's challenge with them.
+// for. Sent ahead of a challenge they keep the request on that origin (a
+// redirect elsewhere is the answer); not yet sent, the request goes on but
+// neither sends them there nor answers that host's challenge with them.
 TEST_F(AuthTest, OwnCredentialsStayBehindOnRedirectToAnotherHost) {
   server.route("/near", LoopbackResponse::redirect(302, "/basic"));
   server.route("/away", LoopbackResponse::redirect(302, server.url("/basic", "localhost")));
   const std::string sent = plat::HttpAuthentication::basicHeaderValue("ann", "pw");
   struct Case {
     const char* path;
+    bool presentedFirst;
+    size_t requests;
     std::string secondAuthorization;
     long code;
-  } cases[] = {{"/near", sent, 0}, {"/away", "", 3}};
+    int status;
+  } cases[] = {{"/near", true, 2, sent, 0, 200},
+               {"/away", true, 1, "", 0, 302},
+               {"/away", false, 2, "", 3, 401}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.presentedFirst ? " presented first" : " on challenge"));
     NetHTTPRequest::clearSession();
     size_t before = server.requestCount();
-    run(c.path, [](NetHTTPRequest& r, Recorder&) {
+    auto req = run(c.path, [&](NetHTTPRequest& r, Recorder&) {
       r.setUsername("ann");
       r.setPassword("pw");
+      r.setShouldPresentCredentialsBeforeChallenge(c.presentedFirst);
     });
-    EXPECT_EQ(rec->code(), c.code) << c.path;
+    EXPECT_EQ(rec->code(), c.code);
+    EXPECT_EQ(req->responseStatusCode(), c.status);
     auto reqs = server.requests();
-    ASSERT_GE(reqs.size(), before + 2) << c.path;
-    EXPECT_EQ(reqs[before].header("Authorization"), sent) << c.path;
+    ASSERT_EQ(reqs.size(), before + c.requests);
+    EXPECT_EQ(reqs[before].header("Authorization"), c.presentedFirst ? sent : "");
     for (size_t i = before + 1; i < reqs.size(); ++i)
-      EXPECT_EQ(reqs[i].header("Authorization"), c.secondAuthorization) << c.path << " request " << i - before;
+      EXPECT_EQ(reqs[i].header("Authorization"), c.secondAuthorization) << "request " << i - before;
   }
 }
 

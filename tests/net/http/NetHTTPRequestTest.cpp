@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -16,6 +18,8 @@
 #include "platform/net/HttpCookie.h"
 #include "platform/net/LoopbackListener.h"
 #include "platform/net/UrlRequest.h"
+#include "platform/store/FileWrite.h"
+#include "platform/store/Paths.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/TlsTestIdentity.h"
 #include "net/http/RequestHarness.h"
@@ -99,6 +103,84 @@ TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
     EXPECT_EQ(readFile(dest), "previous") << c.path;
     EXPECT_TRUE(req->temporaryFileDownloadPath().empty()) << c.path;
   }
+}
+
+// The largest download is counted as the bytes arrive and again as a gzip
+// body inflates. An endless body, a length announced above it (refused at
+// the head: the caller hears no head) and a small gzip body that inflates
+// past it into its file fail as too large, leaving the destination as it
+// was and no temporary file; such a body in memory has no data. A body of
+// just the limit passes.
+TEST_F(NetHTTPRequestTest, TheLargestDownloadStopsABodyAsItArrives) {
+  constexpr uint64_t kLimit = 100000;
+  LoopbackResponse endless = LoopbackResponse::endlessBody();
+  endless.closeAfterBodyBytes = 8 << 20;  // ends, so a request without a limit ends too
+  LoopbackResponse inflating = LoopbackResponse::text(std::string(8 << 20, '\0'));
+  inflating.gzip = true;
+  server.route("/endless", endless);
+  server.route("/announced", LoopbackResponse::text(std::string(kLimit + 1, 'a')));
+  server.route("/inflating", inflating);
+  server.route("/exact", LoopbackResponse::text(std::string(kLimit, 'e')));
+  vxtest::TempDir dir;
+  const std::string dest = dir.file("keep.bin");
+  struct Case {
+    const char* path;
+    bool toFile;
+    long code;
+    size_t heads;
+  } cases[] = {{"/endless", false, 11, 1},  {"/endless", true, 11, 1},   {"/announced", false, 11, 0},
+               {"/announced", true, 11, 0}, {"/inflating", false, 0, 1}, {"/inflating", true, 11, 1},
+               {"/exact", false, 0, 1},     {"/exact", true, 0, 1}};
+  for (const auto& c : cases) {
+    {
+      SCOPED_TRACE(testing::Message() << c.path << (c.toFile ? " to a file" : " in memory"));
+      std::ofstream(dest) << "previous";
+      auto req = run(c.path, [&](NetHTTPRequest& r) {
+        r.setMaxDownloadSize(kLimit);
+        if (c.toFile) r.setDownloadDestinationPath(dest);
+      });
+      EXPECT_EQ(rec->code(), c.code);
+      EXPECT_EQ(rec->heads.size(), c.heads);
+      const bool exact = std::string(c.path) == "/exact";
+      if (c.code != 0) {
+        EXPECT_EQ(rec->error ? rec->error->localizedDescription() : "<no error>",
+                  "The response is larger than the 100000 bytes allowed");
+      }
+      EXPECT_EQ(readFile(dest), c.toFile && exact ? std::string(kLimit, 'e') : "previous");
+      if (!c.toFile) {
+        EXPECT_EQ(req->responseData().has_value(), exact);
+      }
+      std::error_code ec;
+      EXPECT_TRUE(std::filesystem::is_empty(plat::Paths::shared().temporary(), ec)) << "no temporary file left";
+    }
+  }
+}
+
+// A download that cannot write its file names the file and carries the
+// system's error beneath, so a caller can tell a full disk from the rest.
+TEST_F(NetHTTPRequestTest, AFailedWriteNamesItsFileAndCarriesTheSystemsError) {
+  server.route("/body", LoopbackResponse::text(std::string(5000, 'b')));
+  vxtest::TempDir dir;
+  struct FullDisk {
+    FullDisk() {
+      plat::setFileWriteFunction([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      });
+    }
+    ~FullDisk() { plat::setFileWriteFunction(nullptr); }
+  } full;
+  run("/body", [&](NetHTTPRequest& r) { r.setDownloadDestinationPath(dir.file("out.bin")); });
+  ASSERT_TRUE(rec->error);
+  EXPECT_EQ(rec->code(), 8);
+  EXPECT_EQ(rec->error->localizedDescription().rfind(
+                "Failed to write to file at path '" + plat::Paths::shared().temporary() + "/", 0),
+            0u)
+      << rec->error->localizedDescription();
+  ASSERT_TRUE(rec->error->underlying());
+  EXPECT_EQ(rec->error->underlying()->domain(), plat::kPOSIXErrorDomain);
+  EXPECT_EQ(rec->error->underlying()->code(), ENOSPC);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
 }
 
 // A body of unknown length is taken as fast as the connection gives it, not
@@ -208,31 +290,31 @@ TEST_F(NetHTTPRequestTest, ResultsGoToTheLoopTheRequestWasGiven) {
   EXPECT_FALSE(loop().hasPendingTasks());
 }
 
-TEST_F(NetHTTPRequestTest, AuthorizationStaysBehindOnRedirectToAnotherHost) {
-  server.route("/start", LoopbackResponse::redirect(302, server.url("/other", "localhost")));
-  server.route("/same", LoopbackResponse::redirect(302, "/other"));
-  server.route("/other", LoopbackResponse::text("done"));
-  for (const char* path : {"/same", "/start"}) {
-    run(path, [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); });
-    auto reqs = server.requests();
-    EXPECT_EQ(reqs[reqs.size() - 2].header("Authorization"), "Bearer secret") << path;
-    EXPECT_EQ(reqs.back().header("Authorization"), std::string(path) == "/same" ? "Bearer secret" : "") << path;
-  }
-}
-
-// A request with a body is not sent on to another origin: the redirect
-// itself is the answer, and nothing reaches the other server.
-TEST_F(NetHTTPRequestTest, ABodyIsNotRedirectedToAnotherOrigin) {
+// A request that carried a credential or a body is not sent on to another
+// origin, whatever the status: the redirect itself is the answer, and
+// nothing reaches the other server. To its own origin it goes on whole.
+TEST_F(NetHTTPRequestTest, ACredentialOrABodyIsNotRedirectedToAnotherOrigin) {
   vxtest::LoopbackHttpServer other([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("taken"); },
                                    nullptr, "127.0.0.2");
-  for (int status : {301, 302, 307}) {
-    server.route("/away", LoopbackResponse::redirect(status, other.url("/upload")));
-    auto req = run("/away", [](NetHTTPRequest& r) { r.appendPostData("photo"); });
-    EXPECT_EQ(rec->finished, 1) << status;
-    EXPECT_EQ(req->responseStatusCode(), status);
+  server.route("/other", LoopbackResponse::text("done"));
+  server.route("/same", LoopbackResponse::redirect(302, "/other"));
+  run("/same", [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); });
+  EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer secret");
+
+  const std::function<void(NetHTTPRequest&)> carrying[] = {
+      [](NetHTTPRequest& r) { r.appendPostData("photo"); },
+      [](NetHTTPRequest& r) { r.addRequestHeader("Authorization", "Bearer secret"); },
+  };
+  for (const auto& carry : carrying) {
+    for (int status : {301, 302, 303, 307, 308}) {
+      server.route("/away", LoopbackResponse::redirect(status, other.url("/upload")));
+      auto req = run("/away", carry);
+      EXPECT_EQ(rec->finished, 1) << status;
+      EXPECT_EQ(req->responseStatusCode(), status);
+    }
   }
   EXPECT_EQ(other.requestCount(), 0u);
-  // Without a body the same redirect is followed.
+  // Without either the same redirect is followed.
   server.route("/away", LoopbackResponse::redirect(307, other.url("/upload")));
   auto get = run("/away");
   EXPECT_EQ(get->responseString().value_or(""), "taken");

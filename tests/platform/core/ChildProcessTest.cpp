@@ -1,13 +1,19 @@
 // Programs the process starts: clean of this process's blocked and ignored
-// signals, reaped on the main loop when handed to it, never left a zombie.
+// signals, of its descriptors and of what it set in its own environment;
+// reaped on the main loop when handed to it, never left a zombie.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +65,58 @@ TEST(ChildProcess, StartsWithNoSignalBlockedOrIgnored) {
   EXPECT_EQ(status, 0);
 }
 
+// A file a library opened without close-on-exec (std::ifstream opens
+// them so) while a program starts must not reach the program.
+TEST(ChildProcess, StartsWithDescriptorsZeroOneAndTwoOnly) {
+  const int plain = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(plain, 0);
+  std::ifstream stream("/proc/self/status");
+  ASSERT_TRUE(stream.is_open());
+  int status = -2;
+  // `ls` lists the shell's descriptors from a process of its own (as the
+  // shell's last command it would replace the shell and list its own).
+  const std::string listed = outputOf({}, {"sh", "-c", "ls /proc/$$/fd; :"}, &status);
+  ::close(plain);
+  EXPECT_EQ(listed, "0\n1\n2\n");
+  EXPECT_EQ(status, 0);
+}
+
+// What the process sets for itself once it kept its starting environment
+// stays its own; until it keeps one, a child gets the environment as it is.
+TEST(ChildProcess, ChildrenGetTheEnvironmentKeptAtTheStart) {
+  struct Restore {
+    ~Restore() {
+      ChildProcess::forgetStartingEnvironment();
+      unsetenv("VX_CHILD_SET_BEFORE");
+      unsetenv("VX_CHILD_SET_AFTER");
+    }
+  } restore;
+  const std::vector<std::string> report{"sh", "-c", "echo \"${VX_CHILD_SET_BEFORE-unset} ${VX_CHILD_SET_AFTER-unset}\""};
+  int status = -2;
+  setenv("VX_CHILD_SET_BEFORE", "at the start", 1);
+  ChildProcess::keepStartingEnvironment();
+  setenv("VX_CHILD_SET_BEFORE", "changed", 1);
+  setenv("VX_CHILD_SET_AFTER", "set", 1);
+  EXPECT_EQ(outputOf({}, report, &status), "at the start unset\n");
+  ChildProcess::forgetStartingEnvironment();
+  EXPECT_EQ(outputOf({}, report, &status), "changed set\n");
+}
+
+TEST(ChildProcess, AWaitWithADeadlineEndsThereAndLeavesTheChildToItsOwner) {
+  auto quick = ChildProcess::start({"sh", "-c", "exit 3"});
+  ASSERT_TRUE(quick.ok());
+  EXPECT_EQ(quick->waitUntil(plat::deadlineAfter(60)), std::optional<int>(3));
+
+  auto slow = ChildProcess::start({"sleep", "60"});
+  ASSERT_TRUE(slow.ok());
+  const pid_t pid = slow->pid();
+  EXPECT_EQ(slow->waitUntil(plat::deadlineAfter(0.05)), std::nullopt);
+  EXPECT_EQ(slow->pid(), pid) << "still this object's";
+  slow->kill(SIGKILL);
+  EXPECT_EQ(slow->wait(), -1);
+  EXPECT_TRUE(isReaped(pid));
+}
+
 // The end is seen on the platform's thread but the child is reaped, and its
 // status given, only when the main loop runs; a signal's end reads as -1.
 TEST(ChildProcess, AChildGivenToTheMainLoopIsReapedThereWithItsStatus) {
@@ -87,6 +145,27 @@ TEST(ChildProcess, AChildGivenToTheMainLoopIsReapedThereWithItsStatus) {
     EXPECT_TRUE(onLoopThread);
     EXPECT_TRUE(isReaped(pid));
   }
+}
+
+// A test hands a child to its main loop and ends before the child does:
+// the loop and the callback's world are gone, and the child is still
+// reaped (no zombie), its callback never run.
+TEST(ChildProcess, AChildWhoseLoopEndedFirstIsReapedWithoutItsCallback) {
+  vxtest::TempDir dir;
+  const std::string go = dir.file("go");
+  pid_t pid = -1;
+  bool called = false;
+  {
+    vxtest::TestEnvironment env;
+    auto child = ChildProcess::start({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", go});
+    ASSERT_TRUE(child.ok());
+    pid = child->pid();
+    child->reapOnMainLoop([&](int) { called = true; });
+  }
+  std::ofstream(go) << "go";
+  waitUntil([&] { return isReaped(pid); });
+  EXPECT_TRUE(isReaped(pid)) << "left a zombie";
+  EXPECT_FALSE(called);
 }
 
 TEST(ChildProcess, ADroppedChildIsReapedAndAMissingProgramIsAnError) {

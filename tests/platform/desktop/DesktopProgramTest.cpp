@@ -1,8 +1,12 @@
 // The desktop's programs start clean whichever way they are started: a
 // browser or mail program started from one of the program's threads (which
-// block the ending signals) must still end on `kill` and Ctrl-C.
+// block the ending signals) must still end on `kill` and Ctrl-C. One whose
+// output is read ends at the caller's limit.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +45,19 @@ TEST_F(DesktopProgramTest, ProgramsStartWithNoSignalBlockedOrIgnored) {
     vxtest::InheritedSignals inherited;
     EXPECT_EQ(vxtest::reportedSignals(c.run(env).value_or("")), "blocked ignored");
   }
+}
+
+// A program that closes its output and goes on is still ended at the
+// limit: killed and reaped, and the call says it got nothing.
+TEST_F(DesktopProgramTest, OutputEndsAtItsLimitWhenTheProgramClosedItsOutputAndWentOn) {
+  const std::string pidFile = env.root() + "/pid";
+  const auto out = DesktopProgram::output({"sh", "-c", "echo $$ > \"$0\"; exec >&-; exec sleep 8", pidFile}, 0.5);
+  EXPECT_EQ(out, std::nullopt) << "the time-out is no output";
+  const auto pid = plat::readFile(pidFile);
+  ASSERT_TRUE(pid.ok());
+  errno = 0;
+  EXPECT_EQ(::kill(std::stoi(*pid), 0), -1) << "the program still runs, or is left a zombie";
+  EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace

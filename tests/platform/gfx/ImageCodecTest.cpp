@@ -109,22 +109,24 @@ TEST(ImageCodec, EveryPngKindDecodesToTheSamplesWritten) {
 }
 
 // A file that says its samples are linear light is brought to sRGB (the
-// reference raises them to 1/2.2, so a level of rounding is allowed). 8-bit
-// files only: libpng converts 16-bit ones through an 11-bit table, which
-// merges the darkest few levels.
+// reference raises them to 1/2.2, so a level of rounding is allowed), a
+// palette's colours as much as samples. 8-bit files only: libpng converts
+// 16-bit ones through an 11-bit table, which merges the darkest few levels.
 TEST(ImageCodec, ALinearGammaPngIsBroughtToSrgb) {
-  for (bool interlaced : {false, true}) {
-    PngFixture f;
-    f.interlaced = interlaced;
-    f.width = 17;
-    f.height = 13;
-    f.chunk = PngFixture::ColourChunk::GammaLinear;
-    SCOPED_TRACE(vxtest::describe(f));
-    const auto picture = vxtest::makePng(f);
-    auto image = Image::decode(picture.bytes);
-    ASSERT_TRUE(image) << image.error().description();
-    EXPECT_EQ(firstDifference(**image, premultipliedBgra(picture.rgba), 1), "");
-  }
+  for (PngColour colour : {PngColour::Rgb, PngColour::Palette})
+    for (bool interlaced : {false, true}) {
+      PngFixture f;
+      f.colour = colour;
+      f.interlaced = interlaced;
+      f.width = 17;
+      f.height = 13;
+      f.chunk = PngFixture::ColourChunk::GammaLinear;
+      SCOPED_TRACE(vxtest::describe(f));
+      const auto picture = vxtest::makePng(f);
+      auto image = Image::decode(picture.bytes);
+      ASSERT_TRUE(image) << image.error().description();
+      EXPECT_EQ(firstDifference(**image, premultipliedBgra(picture.rgba), 1), "");
+    }
 }
 
 TEST(ImageCodec, EveryJpegFormDecodesToRgbWithinAFewLevels) {
@@ -247,10 +249,11 @@ TEST(ImageCodec, StrayBytesBeforeTheFirstScanLeaveThePictureWhole) {
       << (log.lines().empty() ? "" : log.lines().front());
 }
 
-// The zlib stream's own checksum catches a damaged sample whose chunk
-// checksum was made to match: stored rows, one byte changed, IDAT's CRC
-// computed again.
-TEST(ImageCodec, APngWithDamagedDataAndAMatchingChunkChecksumIsRefused) {
+// Both checksums of a PNG's image data hold: the zlib stream's Adler-32
+// catches a damaged sample whose chunk checksum was made to match (stored
+// rows, one byte changed, IDAT's CRC computed again), and the chunk's CRC-32
+// catches damage to the chunk whatever the stream says.
+TEST(ImageCodec, APngWhoseDataDisagreesWithAChecksumIsRefused) {
   PngFixture f;
   f.width = 64;
   f.height = 64;
@@ -264,19 +267,35 @@ TEST(ImageCodec, APngWithDamagedDataAndAMatchingChunkChecksumIsRefused) {
   ASSERT_NE(idat, std::string::npos);
   const uint32_t length = (uint32_t(uint8_t(png.bytes[idat - 4])) << 24) | (uint32_t(uint8_t(png.bytes[idat - 3])) << 16) |
                           (uint32_t(uint8_t(png.bytes[idat - 2])) << 8) | uint8_t(png.bytes[idat - 1]);
+  const size_t crcAt = idat + 4 + length;
   // Past the zlib header (2 bytes) and the stored block's (5): row 10's
   // filter byte and the red of its second pixel.
   const size_t sample = idat + 4 + 2 + 5 + size_t(10) * (1 + 64 * 3) + 1 + 3;
-  ASSERT_LT(sample, idat + 4 + length);
-  std::string damaged = png.bytes;
-  damaged[sample] = char(damaged[sample] ^ 0xf9);
-  const uint32_t crc = vxtest::pngChunkCrc(damaged.substr(idat, 4 + length));
-  for (int i = 0; i < 4; ++i) damaged[idat + 4 + length + size_t(i)] = char(crc >> (24 - 8 * i));
-  plat::LogCapture log;
-  auto image = Image::decode(damaged);
-  ASSERT_FALSE(image) << "a pixel changed, and nothing said";
-  EXPECT_EQ(image.error().localizedDescription(), kDamaged);
-  EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + kDamaged));
+  ASSERT_LT(sample, crcAt);
+  std::string sampleChanged = png.bytes;
+  sampleChanged[sample] = char(sampleChanged[sample] ^ 0xf9);
+  const uint32_t crc = vxtest::pngChunkCrc(sampleChanged.substr(idat, 4 + length));
+  for (int i = 0; i < 4; ++i) sampleChanged[crcAt + size_t(i)] = char(crc >> (24 - 8 * i));
+  std::string crcChanged = png.bytes;
+  crcChanged[crcAt + 3] = char(crcChanged[crcAt + 3] ^ 0x01);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* logged;
+  } cases[] = {
+      {"a sample changed, the chunk's CRC made to match", sampleChanged, "PNG: IDAT: incorrect data check"},
+      {"the chunk's CRC changed", crcChanged, "PNG: IDAT: CRC error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::LogCapture log;
+    auto image = Image::decode(c.bytes);
+    ASSERT_FALSE(image) << "the picture was shown, and nothing said";
+    EXPECT_EQ(image.error().localizedDescription(), kDamaged);
+    EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + c.logged))
+        << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_TRUE(log.contains(std::string("Image: picture data: ") + kDamaged));
+  }
 }
 
 // A photo comes out as the phone shows it: each Exif orientation puts the

@@ -15,10 +15,13 @@
 #include "PictureFixtures.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/PictureFile.h"
+#include "platform/store/RegularFile.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/TestEnvironment.h"
 
 using plat::Image;
+using vxtest::JpegForm;
 
 namespace {
 
@@ -60,6 +63,115 @@ TEST(ImageLoad, WhatIsNoPictureFileIsRefusedBeforeItIsRead) {
              log.contains("Image: " + c.path + ": " + c.sentence);
     }));
   }
+}
+
+// A file is held to the size cap as it is read, not only by the size it
+// gave when it was opened: one that grew past the cap since (from nothing,
+// or from less than a signature) is refused having read the cap and one
+// byte. The cap is the one Image::load passes, made small here; what the
+// read left unread shows how far it went.
+TEST(ImageLoad, AFileThatGrowsPastTheCapIsReadOnlyToTheCap) {
+  constexpr uint64_t kCap = 4096;
+  constexpr size_t kGrownTo = 64 * 1024;
+  for (size_t sizeAtOpening : {size_t{0}, size_t{5}}) {
+    SCOPED_TRACE("size at the opening " + std::to_string(sizeAtOpening));
+    vxtest::TempDir dir;
+    const std::string path = dir.file("growing.png");
+    std::string contents(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(kGrownTo - 8, 'x'));
+    std::ofstream(path, std::ios::binary) << contents.substr(0, sizeAtOpening);
+    auto file = plat::RegularFile::open(path);
+    ASSERT_TRUE(file) << file.error().description();
+    ASSERT_EQ(file->size(), sizeAtOpening);
+    std::ofstream(path, std::ios::binary | std::ios::app) << contents.substr(sizeAtOpening);
+    auto bytes = plat::detail::readPictureFile(*file, kCap);
+    ASSERT_FALSE(bytes) << "read " << bytes->size() << " bytes";
+    EXPECT_EQ(bytes.error().localizedDescription(), "The file is larger than the 4096 bytes a picture file may be.");
+    std::string unread;
+    ASSERT_TRUE(file->readInto(kGrownTo, unread));
+    EXPECT_EQ(kGrownTo - unread.size(), kCap + 1) << "bytes read";
+  }
+}
+
+// The first bytes are checked before the rest is read: a large file that
+// is no picture costs a read of its signature, nothing more.
+TEST(ImageLoad, ALargeFileThatIsNoPictureIsReadOnlyToItsSignature) {
+  constexpr off_t kSize = off_t{200} << 20;
+  vxtest::TempDir dir;
+  const std::string path = dir.file("zeros.png");
+  {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kSize), 0) << "a sparse file takes no space";
+    const std::string start = std::string(plat::detail::kPictureSignatureBytes, '#') + "past the signature";
+    ASSERT_EQ(pwrite(fd, start.data(), start.size(), 0), ssize_t(start.size()));
+    close(fd);
+  }
+  auto file = plat::RegularFile::open(path);
+  ASSERT_TRUE(file) << file.error().description();
+  auto bytes = plat::detail::readPictureFile(*file, Image::kMaxFileBytes);
+  ASSERT_FALSE(bytes) << "read " << bytes->size() << " bytes";
+  EXPECT_EQ(bytes.error().localizedDescription(), "The file is not a PNG or JPEG picture.");
+  // What follows the signature is still to be read.
+  std::string next;
+  ASSERT_TRUE(file->readInto(18, next));
+  EXPECT_EQ(next, "past the signature") << "the read went past the signature";
+}
+
+// Each refusal says what is wrong in words that hold: sizes just past the
+// cap never read as the cap itself, a JPEG whose height follows its scan is
+// a kind this program does not read, and a PNG pixel past its palette is
+// damage, named in the log.
+TEST(ImageLoad, RefusalsSayWhatIsWrong) {
+  vxtest::TempDir dir;
+  auto sparseJpeg = [&](const std::string& name, off_t size) {
+    const int fd = open(dir.file(name).c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(pwrite(fd, "\xff\xd8\xff\xe0", 4, 0), 4);
+    close(fd);
+  };
+  constexpr off_t kCap = off_t{256} << 20;
+  sparseJpeg("cap and a byte.jpg", kCap + 1);
+  sparseJpeg("cap and 300 KB.jpg", kCap + 300 * 1024);
+  sparseJpeg("300 MB.jpg", off_t{300} << 20);
+  std::ofstream(dir.file("height after scan.jpg"), std::ios::binary)
+      << vxtest::jpegWithHeightAfterScan(vxtest::makeJpeg(JpegForm::Baseline, 32, 32).bytes);
+  vxtest::PngFixture pastPalette;
+  pastPalette.colour = vxtest::PngColour::Palette;
+  pastPalette.depth = 4;
+  pastPalette.paletteColours = 5;
+  pastPalette.lastPixelPastPalette = true;
+  pastPalette.width = pastPalette.height = 16;
+  std::ofstream(dir.file("past its palette.png"), std::ios::binary) << vxtest::makePng(pastPalette).bytes;
+  const struct {
+    std::string name, sentence, logged;
+  } cases[] = {
+      {"cap and a byte.jpg", "The file is 268435457 bytes, larger than the 268435456 bytes a picture file may be.", ""},
+      {"cap and 300 KB.jpg", "The file is 256.3 MB, larger than the 256.0 MB a picture file may be.", ""},
+      {"300 MB.jpg", "The file is 300 MB, larger than the 256 MB a picture file may be.", ""},
+      {"height after scan.jpg", "The picture is a kind of JPEG this program does not read.",
+       "JPEG: Empty JPEG image (DNL not supported)"},
+      {"past its palette.png", "The picture's data is damaged.",
+       "PNG: a pixel's palette index 5 is past the palette's 5 colours"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    plat::LogCapture log;
+    auto image = Image::load(path);
+    ASSERT_FALSE(image) << "shown";
+    EXPECT_EQ(image.error().localizedDescription(), c.sentence);
+    EXPECT_TRUE(log.contains("Image: " + path + ": " + c.sentence));
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(log.contains("Image: " + path + ": " + c.logged));
+    }
+  }
+  // Short palettes whose pixels all name a colour show as written.
+  pastPalette.lastPixelPastPalette = false;
+  const auto within = vxtest::makePng(pastPalette);
+  auto image = Image::decode(within.bytes);
+  ASSERT_TRUE(image) << image.error().description();
+  EXPECT_EQ((*image)->rgbaBytes(), std::string(within.rgba.begin(), within.rgba.end()));
 }
 
 // A decoder's warning about a file names it: a photo missing only its end

@@ -77,14 +77,17 @@ PngPicture makePng(const PngFixture& f) {
   std::vector<png_color> palette;
   std::vector<png_byte> paletteAlpha;
   if (f.colour == PngColour::Palette) {
-    for (unsigned i = 0; i <= top; ++i)
+    const unsigned colours = f.paletteColours > 0 ? unsigned(f.paletteColours) : top + 1;
+    for (unsigned i = 0; i < colours; ++i)
       palette.push_back({png_byte(random() & 255), png_byte(random() & 255), png_byte(random() & 255)});
     if (f.transparentColour)
       for (unsigned i = 0; i <= top / 2; ++i) paletteAlpha.push_back(png_byte(i == 0 ? 0 : random() & 255));
   }
   std::vector<std::vector<unsigned>> samples(size_t(f.height));
   for (auto& row : samples)
-    for (int i = 0; i < f.width * channels; ++i) row.push_back(random() & top);
+    for (int i = 0; i < f.width * channels; ++i)
+      row.push_back(palette.empty() ? random() & top : unsigned(random() % palette.size()));
+  if (f.lastPixelPastPalette) samples.back().back() = unsigned(palette.size());
   // The transparent colour is the first pixel's, so at least one pixel has it.
   png_color_16 transparent{};
   if (f.transparentColour && f.colour == PngColour::Grey) transparent.gray = png_uint_16(samples[0][0]);
@@ -95,10 +98,15 @@ PngPicture makePng(const PngFixture& f) {
   }
 
   PngPicture out;
+  auto fromLinear = [](double unit) { return uint8_t(std::lround(255 * std::pow(unit, 1 / 2.2))); };
   auto eightBit = [&](unsigned s) -> uint8_t {
     const double unit = double(s) / top;
-    if (f.chunk == PngFixture::ColourChunk::GammaLinear) return uint8_t(std::lround(255 * std::pow(unit, 1 / 2.2)));
+    if (f.chunk == PngFixture::ColourChunk::GammaLinear) return fromLinear(unit);
     return f.depth == 16 ? to8(s) : uint8_t(s * 255 / top);
+  };
+  // A palette's colours are 8-bit whatever the depth of its indices.
+  auto paletteSample = [&](png_byte c) -> uint8_t {
+    return f.chunk == PngFixture::ColourChunk::GammaLinear ? fromLinear(c / 255.0) : c;
   };
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.width; ++x) {
@@ -123,7 +131,11 @@ PngPicture makePng(const PngFixture& f) {
           a = f.depth == 16 ? to8(s[3]) : uint8_t(s[3]);
           break;
         case PngColour::Palette:
-          r = palette[s[0]].red, g = palette[s[0]].green, b = palette[s[0]].blue;
+          if (s[0] < palette.size()) {
+            r = paletteSample(palette[s[0]].red);
+            g = paletteSample(palette[s[0]].green);
+            b = paletteSample(palette[s[0]].blue);
+          }
           if (s[0] < paletteAlpha.size()) a = paletteAlpha[s[0]];
           break;
       }
@@ -137,6 +149,8 @@ PngPicture makePng(const PngFixture& f) {
                f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (f.colour == PngColour::Palette) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  // libpng's writer refuses what its reader should: a pixel past the palette.
+  if (f.lastPixelPastPalette) png_set_check_for_invalid_index(png, 0);
   if (!paletteAlpha.empty()) png_set_tRNS(png, info, paletteAlpha.data(), int(paletteAlpha.size()), nullptr);
   if (f.transparentColour && f.colour != PngColour::Palette) png_set_tRNS(png, info, nullptr, 0, &transparent);
   if (f.chunk == PngFixture::ColourChunk::Srgb) png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
@@ -262,17 +276,37 @@ std::string pngClaimingSize(std::string png, uint32_t width, uint32_t height) {
   return png;
 }
 
-std::string jpegClaimingSize(std::string jpeg, uint16_t width, uint16_t height) {
-  // The first frame header: SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+namespace {
+
+// Where the first frame header starts: SOF0 to SOF15 but DHT (C4), JPG (C8)
+// and DAC (CC). Its height is at +5, its width at +7.
+size_t frameHeaderAt(const std::string& jpeg) {
   for (size_t at = 2; at + 9 < jpeg.size(); ++at) {
     const unsigned char prefix = static_cast<unsigned char>(jpeg[at]), code = static_cast<unsigned char>(jpeg[at + 1]);
-    if (prefix != 0xff || code < 0xc0 || code > 0xcf || code == 0xc4 || code == 0xc8 || code == 0xcc) continue;
-    jpeg[at + 5] = char(height >> 8), jpeg[at + 6] = char(height & 0xff);
-    jpeg[at + 7] = char(width >> 8), jpeg[at + 8] = char(width & 0xff);
-    return jpeg;
+    if (prefix == 0xff && code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc) return at;
   }
   std::fprintf(stderr, "PictureFixtures: no frame header to patch\n");
   std::abort();
+}
+
+}  // namespace
+
+std::string jpegClaimingSize(std::string jpeg, uint16_t width, uint16_t height) {
+  const size_t at = frameHeaderAt(jpeg);
+  jpeg[at + 5] = char(height >> 8), jpeg[at + 6] = char(height & 0xff);
+  jpeg[at + 7] = char(width >> 8), jpeg[at + 8] = char(width & 0xff);
+  return jpeg;
+}
+
+std::string jpegWithHeightAfterScan(std::string jpeg) {
+  const size_t frame = frameHeaderAt(jpeg);
+  const std::string height = jpeg.substr(frame + 5, 2);
+  jpeg[frame + 5] = jpeg[frame + 6] = 0;
+  if (jpeg.compare(jpeg.size() - 2, 2, "\xff\xd9") != 0) {
+    std::fprintf(stderr, "PictureFixtures: no end marker\n");
+    std::abort();
+  }
+  return jpeg.substr(0, jpeg.size() - 2) + std::string("\xff\xdc\x00\x04", 4) + height + "\xff\xd9";
 }
 
 std::string withExifOrientation(const std::string& jpeg, int orientation, bool bigEndian) {

@@ -22,6 +22,11 @@ struct PngFixture {
   // Rows unfiltered in deflate's stored blocks: each sample's byte stands
   // in the file as it is.
   bool stored = false;
+  // For a palette: fewer colours than the depth allows (0: as many), the
+  // pixels drawn from those; with `lastPixelPastPalette` the last pixel is
+  // the first index past them (expected as opaque black).
+  int paletteColours = 0;
+  bool lastPixelPastPalette = false;
   uint32_t seed = 1;
 };
 
@@ -66,6 +71,9 @@ uint32_t pngChunkCrc(const std::string& typeAndData);
 std::string pngClaimingSize(std::string png, uint32_t width, uint32_t height);
 // `jpeg` whose frame header claims `width` x `height`, its data unchanged.
 std::string jpegClaimingSize(std::string jpeg, uint16_t width, uint16_t height);
+// `jpeg` (one sequential scan) as a file that gives its height only after
+// the scan: a frame header of height 0 and a DNL marker before the end.
+std::string jpegWithHeightAfterScan(std::string jpeg);
 // `jpeg` with an Exif block (in either byte order) giving `orientation`,
 // right after its start-of-image marker.
 std::string withExifOrientation(const std::string& jpeg, int orientation, bool bigEndian);

@@ -63,8 +63,8 @@ TEST(ImageFrameSource, PicturesThatCannotBeShownAreRefused) {
   } cases[] = {
       {"missing.png", "The file cannot be opened: No such file or directory."},
       {"text.png", "The file is not a PNG or JPEG picture."},
-      {"dot.png", "The picture is 1 \u00d7 1, smaller than the 16 \u00d7 16 this program shows."},
-      {"thin.png", "The picture is 15 \u00d7 200, smaller than the 16 \u00d7 16 this program shows."},
+      {"dot.png", "The picture is 1 \u00d7 1; this program shows pictures of at least 16 pixels a side."},
+      {"thin.png", "The picture is 15 \u00d7 200; this program shows pictures of at least 16 pixels a side."},
   };
   for (const auto& c : cases) {
     auto source = plat::ImageFrameSource::loadSensorPicture(dir.file(c.name), 64, 48);

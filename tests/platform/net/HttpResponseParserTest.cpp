@@ -123,4 +123,39 @@ TEST(HttpResponseParser, HeadRequestAndLimits) {
   EXPECT_FALSE(run(many, "HTTP/1.1 200 OK\r\nA: 1\r\nB: 2\r\nC: 3\r\n\r\n", 4096).ok);
 }
 
+// Interim responses are skipped, a few of them: a peer that sends them on
+// and on ("102 Processing" for ever) fails the response instead of holding
+// it, by their number or by their bytes (blank lines count too).
+TEST(HttpResponseParser, InterimResponsesAreLimited) {
+  const plat::HttpParserLimits limits;
+  auto repeated = [](const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string processing = "HTTP/1.1 102 Processing\r\n\r\n";
+  const std::string hints = "HTTP/1.1 103 Early Hints\r\nLink: <" + std::string(30000, 'h') + ">\r\n\r\n";
+  const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  struct Case {
+    const char* name;
+    std::string wire;
+    std::string error;
+  } cases[] = {
+      {"as many as allowed", repeated(processing, limits.maxInterimResponses) + final, ""},
+      {"one more", repeated(processing, limits.maxInterimResponses + 1) + final, "too many interim responses"},
+      {"too many bytes", repeated(hints, 3) + final, "interim responses too large"},
+      {"blank lines", std::string(limits.maxInterimBytes + 2, '\n') + final, "interim responses too large"},
+  };
+  for (const auto& c : cases) {
+    for (size_t step : {size_t(7), size_t(65536)}) {
+      HttpResponseParser p;
+      auto r = run(p, c.wire, step);
+      EXPECT_EQ(r.error, c.error) << c.name << " step " << step;
+      if (c.error.empty()) {
+        EXPECT_EQ(r.body, "ok") << c.name;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +23,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/UrlHandOff.h"
+#include "support/HangGuard.h"
+#include "support/OtherUser.h"
 #include "support/TestEnvironment.h"
 
 using plat::UrlHandOff;
@@ -36,6 +43,19 @@ void leaveSocketAt(const std::string& path) {
   ::close(fd);
 }
 
+// A listening socket at `path` that no program serves: it never accepts,
+// as a stopped program's does not.
+int listenUnservedAt(const std::string& path, int backlog) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(::listen(fd, backlog), 0);
+  return fd;
+}
+
 ino_t inodeOf(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -44,9 +64,12 @@ ino_t inodeOf(const std::string& path) {
 bool keepWaiting(double) { return true; }
 
 // A listener for "vivoruvi" and "db-abc" URLs in a private folder of the
-// test, keeping what it received.
+// test, keeping what it received. A start that waits for ever fails its
+// test, not the whole program some minutes later.
 class UrlHandOffTest : public ::testing::Test {
  protected:
+  vxtest::HangGuard guard_{120, "the hand-off still waits"};
+
   std::string folder() const { return dir_.file("run"); }
   std::string socketPath() const { return folder() + "/hand-off"; }
 
@@ -148,6 +171,21 @@ TEST_F(UrlHandOffTest, RefusesAConnectionFromAnotherUser) {
   EXPECT_TRUE(received().empty());
 }
 
+// The sender checks who listens before it writes: a listener of another
+// user (faked here by expecting one user and meeting another) is handed
+// nothing, not even the start of the URL.
+TEST_F(UrlHandOffTest, AListenerOfAnotherUserIsNotHandedTheURL) {
+  auto listener = listen();
+  ASSERT_TRUE(listener);
+  plat::LogCapture log;
+  const auto outcome = UrlHandOff::send(socketPath(), "vivoruvi://auth?oauth_token=T&oauth_verifier=V", ::geteuid() + 1);
+  EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(outcome.reason.find("served by another user"), std::string::npos) << outcome.reason;
+  listener.reset();
+  EXPECT_TRUE(received().empty());
+  EXPECT_FALSE(log.contains("refused a message")) << "the listener read nothing";
+}
+
 TEST_F(UrlHandOffTest, ASocketOrFolderOthersCouldReachIsNotUsed) {
   auto listener = listen();
   ASSERT_TRUE(listener);
@@ -187,26 +225,159 @@ TEST_F(UrlHandOffTest, OnlyAMissingPathMeansNoListener) {
   std::ofstream(dir_.file("file")) << "x";
   struct Case {
     const char* name;
-    std::string folder;
+    std::string socket;
+    bool placeUnreachable;  // so a claim there is refused too
+  } cases[] = {
+      {"a file in the way", dir_.file("file") + "/run/hand-off", true},
+      {"a socket that cannot be looked at", folder() + "/" + std::string(NAME_MAX + 1, 's'), false},
   };
-  std::vector<Case> cases = {{"a file in the way", dir_.file("file") + "/run"}};
-  if (::getuid() != 0) {  // the superuser passes every folder's mode
-    ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(dir_.file("locked/run").c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0), 0);
-    cases.push_back({"a folder without access", dir_.file("locked") + "/run"});
-  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto outcome = UrlHandOff::send(c.folder + "/hand-off", "vivoruvi://auth");
+    const auto outcome = UrlHandOff::send(c.socket, "vivoruvi://auth");
     EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
     EXPECT_NE(outcome.reason.find("cannot be reached"), std::string::npos) << outcome.reason;
-    const auto claimed = claim({c.folder, c.folder + "/hand-off", c.folder + "/lock"}, "vivoruvi://auth");
+    if (!c.placeUnreachable) continue;
+    const std::string place = c.socket.substr(0, c.socket.rfind('/'));
+    const auto claimed = claim({place, c.socket, place + "/lock"}, "vivoruvi://auth");
+    EXPECT_FALSE(claimed.holds());
+    EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
+    EXPECT_FALSE(claimed.outcome.reason.empty());
+  }
+}
+
+// The same for folders this user cannot get through, which only a user
+// other than the superuser meets.
+TEST_F(UrlHandOffTest, AFolderThatCannotBeSearchedIsNoMissingListener) {
+  if (vxtest::needsOtherUser()) return vxtest::runAsOtherUser();
+  ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir_.file("locked/run").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+  leaveSocketAt(socketPath());
+  ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(folder().c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string socket;
+  } cases[] = {
+      {"a folder inside one without access", dir_.file("locked/run/hand-off")},
+      {"a private folder without the right to search it", socketPath()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = UrlHandOff::send(c.socket, "vivoruvi://auth");
+    EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
+    EXPECT_NE(outcome.reason.find("cannot be reached"), std::string::npos) << outcome.reason;
+    const std::string place = c.socket.substr(0, c.socket.rfind('/'));
+    const auto claimed = claim({place, c.socket, place + "/lock"}, "vivoruvi://auth");
     EXPECT_FALSE(claimed.holds());
     EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
     EXPECT_FALSE(claimed.outcome.reason.empty());
   }
   ::chmod(dir_.file("locked").c_str(), 0700);
+  ::chmod(folder().c_str(), 0700);
+}
+
+// A listener that lets connections wait and never takes them (a stopped
+// program) is no missing listener: the start is refused within its
+// deadline, whether its write finds no reader or its connect no room in
+// the listener's full queue, instead of waiting for ever or being taken for
+// "no one listens" and retried until the claim's wait ends.
+TEST_F(UrlHandOffTest, AListenerThatNeverAcceptsIsRefusedInTime) {
+  ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+  plat::Descriptor unserved(listenUnservedAt(socketPath(), 0));
+  // Room in the queue: connected, but what is written is never read.
+  const auto unread = UrlHandOff::send(socketPath(), "vivoruvi://auth?" + std::string(1 << 22, 'a'));
+  EXPECT_EQ(unread.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(unread.reason.find("could not be sent"), std::string::npos) << unread.reason;
+
+  // No room: the queue filled up.
+  std::vector<plat::Descriptor> waiting;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath().c_str());
+  for (int i = 0; i < 64; ++i) {
+    plat::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ASSERT_EQ(errno, EAGAIN) << std::strerror(errno);
+      break;
+    }
+    waiting.push_back(std::move(fd));
+  }
+  ASSERT_LT(waiting.size(), 64u) << "the listener's queue is full";
+
+  const auto outcome = UrlHandOff::send(socketPath(), "vivoruvi://auth");
+  EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(outcome.reason.find("does not answer"), std::string::npos) << outcome.reason;
+
+  auto held = plat::InstanceLock::tryTake(folder() + "/lock");
+  ASSERT_TRUE(held.ok() && held->held());
+  int pauses = 0;
+  const auto claimed = UrlHandOff::claim({folder(), socketPath(), folder() + "/lock"}, "vivoruvi://auth", {"vivoruvi"},
+                                         receiver(), 600, [&](double) {
+                                           ++pauses;
+                                           return true;
+                                         });
+  EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
+  EXPECT_NE(claimed.outcome.reason.find("does not answer"), std::string::npos) << claimed.outcome.reason;
+  EXPECT_EQ(pauses, 0) << "refused at once, not waited for as a listener yet to come";
+}
+
+// The hand-off uses the folder it checked, through its descriptor: with
+// another folder (open to all, its own socket listening) swapped in and
+// out at the path all the while, no URL ever reaches that folder's socket.
+TEST_F(UrlHandOffTest, AFolderSwappedInAtThePathIsNeverUsed) {
+  auto listener = listen();
+  ASSERT_TRUE(listener);
+  const std::string other = dir_.file("other");
+  ASSERT_EQ(::mkdir(other.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(other.c_str(), 0777), 0);
+  plat::Descriptor otherSocket(listenUnservedAt(other + "/hand-off", 64));
+  std::atomic<bool> stop{false};
+  std::atomic<int> stolen{0};
+  std::thread thief([&] {
+    while (!stop) {
+      if (!plat::readyBy(otherSocket.get(), plat::deadlineAfter(0.01))) continue;
+      plat::Descriptor connection(::accept4(otherSocket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      char byte;
+      if (connection && plat::readyBy(connection.get(), plat::deadlineAfter(1)) &&
+          ::recv(connection.get(), &byte, 1, 0) == 1) {
+        ++stolen;
+        (void)::send(connection.get(), "OK\n", 3, MSG_NOSIGNAL);
+      }
+    }
+  });
+  std::thread swapper([&] {
+    while (!stop) (void)::renameat2(AT_FDCWD, folder().c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+  });
+  int delivered = 0;
+  for (int round = 0; round < 1000; ++round)
+    delivered += UrlHandOff::send(socketPath(), "vivoruvi://auth?round=" + std::to_string(round)).delivery ==
+                 UrlHandOff::Delivery::Delivered;
+  stop = true;
+  swapper.join();
+  thief.join();
+  EXPECT_EQ(stolen, 0) << "URLs reached the folder swapped in";
+  EXPECT_EQ(int(received().size()), delivered);
+}
+
+// A holder removes the lock's file when it ends, but only while the name
+// still names the file it holds: a file put there since is left alone.
+TEST_F(UrlHandOffTest, TheLockOfAnotherFileIsNotRemoved) {
+  ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+  const std::string path = folder() + "/lock";
+  auto lock = plat::InstanceLock::tryTake(path);
+  ASSERT_TRUE(lock.ok() && lock->held());
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  std::ofstream(path) << "another's";
+  const ino_t other = inodeOf(path);
+  ASSERT_NE(other, 0u);
+  *lock = plat::InstanceLock();
+  EXPECT_EQ(inodeOf(path), other);
+
+  auto own = plat::InstanceLock::tryTake(path);
+  ASSERT_TRUE(own.ok() && own->held()) << "a file no one holds is taken";
+  *own = plat::InstanceLock();
+  EXPECT_EQ(inodeOf(path), 0u) << "and its own goes with the holder";
 }
 
 // Two starts at once on one data root, round after round: the lock makes
@@ -296,35 +467,51 @@ TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
   EXPECT_EQ(received().size(), 2u);
 }
 
-// Where the socket lies: its path always fits a local socket's address,
-// whatever the data root's length, and two data roots never share one.
-TEST_F(UrlHandOffTest, EveryDataRootHasAPlaceThatFits) {
-  const std::string runtime = dir_.file("runtime");
-  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+// Where the socket lies: in the runtime folder only when that is the
+// user's own and no one else can write in it (another could have put
+// "vexlo" there first), else in the data root's tmp/, whatever the data
+// root's length; two data roots never share one.
+TEST_F(UrlHandOffTest, EveryDataRootHasAPlaceOfItsOwn) {
+  const std::string root = dir_.file("a");
+  auto runtime = [&](const char* name, mode_t mode) {
+    const std::string path = dir_.file(name);
+    EXPECT_EQ(::mkdir(path.c_str(), mode), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  };
+  ASSERT_EQ(::mkdir(dir_.file("elsewhere").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(dir_.file("elsewhere").c_str(), dir_.file("link").c_str()), 0);
   std::string longRoot = dir_.file("r");
   while (longRoot.size() < 200) longRoot += "/" + std::string(std::min<size_t>(40, 200 - longRoot.size()), 'd');
   struct Case {
     const char* name;
     std::string root, runtime, folder;
   } cases[] = {
-      {"the runtime folder first", dir_.file("a"), runtime, runtime + "/vexlo"},
-      {"no runtime folder: the data root's tmp", dir_.file("a"), "", dir_.file("a") + "/tmp"},
-      {"a runtime folder that is not there", dir_.file("a"), dir_.file("none"), dir_.file("a") + "/tmp"},
-      {"a long data root", longRoot, "", "/tmp/vexlo-" + std::to_string(::getuid())},
+      {"a private runtime folder", root, runtime("private", 0700), dir_.file("private") + "/vexlo"},
+      {"a runtime folder others may look in", root, runtime("looked", 0755), dir_.file("looked") + "/vexlo"},
+      {"no runtime folder: the data root's tmp", root, "", root + "/tmp"},
+      {"a runtime folder that is not there", root, dir_.file("none"), root + "/tmp"},
+      {"a runtime folder all may write in", root, runtime("open", 0777), root + "/tmp"},
+      {"a runtime folder its group may write in", root, runtime("group", 0770), root + "/tmp"},
+      {"a runtime folder of another user", root, vxtest::otherUsersFolder(dir_.file("others"), 0755), root + "/tmp"},
+      {"a link to a private folder", root, dir_.file("link"), root + "/tmp"},
+      {"a long data root", longRoot, "", longRoot + "/tmp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto place = UrlHandOff::placeFor(c.root, c.runtime);
     EXPECT_EQ(place.folder, c.folder);
-    EXPECT_LT(place.socket.size(), sizeof(sockaddr_un{}.sun_path));
     EXPECT_EQ(place.socket.rfind(place.folder + "/", 0), 0u);
     EXPECT_EQ(place.lock.rfind(place.folder + "/", 0), 0u);
   }
-  EXPECT_NE(UrlHandOff::placeFor(dir_.file("a"), runtime).socket, UrlHandOff::placeFor(dir_.file("b"), runtime).socket);
+  const std::string own = dir_.file("private");
+  EXPECT_NE(UrlHandOff::placeFor(dir_.file("a"), own).socket, UrlHandOff::placeFor(dir_.file("b"), own).socket);
 
-  // A URL handed over on the long data root arrives.
+  // A URL handed over on the long data root arrives, though its socket's
+  // path is longer than a local socket's address may be.
   std::filesystem::create_directories(longRoot);
   const auto place = UrlHandOff::placeFor(longRoot, "");
+  ASSERT_GE(place.socket.size(), sizeof(sockaddr_un{}.sun_path));
   auto holder = claim(place, "vivoruvi://auth?first");
   ASSERT_TRUE(holder.holds());
   ASSERT_TRUE(holder.listener) << holder.listenProblem;

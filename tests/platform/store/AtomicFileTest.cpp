@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ struct Flush {
   std::string path;        // the flushed file or folder
   std::string content;     // the flushed file's bytes ("" for a folder)
   std::string targetHeld;  // what the target file held at that moment
+  bool closedOnExec;       // whether a program started then would hold it
 };
 
 std::string gTarget;
@@ -26,7 +28,8 @@ int gFailWith = 0;
 int recordFlush(int fd) {
   char link[PATH_MAX] = {};
   ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
-  Flush f{n > 0 ? std::string(link, size_t(n)) : "?", "", plat::readFile(gTarget).value_or("<none>")};
+  Flush f{n > 0 ? std::string(link, size_t(n)) : "?", "", plat::readFile(gTarget).value_or("<none>"),
+          (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0};
   if (!plat::isDirectory(f.path)) f.content = plat::readFile(f.path).value_or("<unreadable>");
   gFlushes.push_back(f);
   if (gFailWith) {
@@ -66,6 +69,15 @@ TEST_F(AtomicFileTest, TheNewFileIsOnDiskBeforeItReplacesTheOldOne) {
   // ...then the folder, once the rename has happened.
   EXPECT_EQ(gFlushes[1].path, folder());
   EXPECT_EQ(gFlushes[1].targetHeld, "new");
+}
+
+// Another thread may start a program while a write runs: neither the
+// temporary file (with its lock, which marks a live writer) nor the folder
+// may reach it.
+TEST_F(AtomicFileTest, NeitherTheTemporaryFileNorTheFolderReachesAProgramStartedMeanwhile) {
+  ASSERT_TRUE(plat::writeFileAtomically(gTarget, "new").ok());
+  ASSERT_EQ(gFlushes.size(), 2u);
+  for (const auto& flush : gFlushes) EXPECT_TRUE(flush.closedOnExec) << flush.path;
 }
 
 TEST_F(AtomicFileTest, AFailedFlushKeepsTheOldFileAndSaysSo) {

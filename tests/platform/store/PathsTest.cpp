@@ -2,10 +2,16 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+#include <string>
+
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
+#include "support/OtherUser.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -32,6 +38,126 @@ TEST(Paths, FoldersLieUnderVexloHomeAndTmpIsPrivate) {
   plat::UserDefaults::standard().setBool(true, "x");
   EXPECT_TRUE(plat::UserDefaults::standard().synchronize());
   EXPECT_TRUE(plat::fileExists(env.root() + "/defaults"));
+}
+
+unsigned modeAt(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A data root that already exists open to others (0755) keeps what the
+// program makes in it to the user all the same: folders 0700, files 0600.
+TEST(Paths, WhatTheProgramMakesUnderTheRootIsTheUsersAlone) {
+  vxtest::TempDir dir;
+  const std::string root = dir.file("root");
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  plat::Paths paths(root);
+  ASSERT_TRUE(paths.prepareRoot().ok());
+  for (const std::string& folder : {paths.caches(), paths.applicationSupport(), paths.documents(), paths.temporary()})
+    EXPECT_EQ(modeAt(folder), 0700u) << folder;
+  const std::string nested = paths.caches() + "/store/packs";
+  ASSERT_TRUE(plat::makeDirectories(nested));
+  EXPECT_EQ(modeAt(paths.caches() + "/store"), 0700u);
+  EXPECT_EQ(modeAt(nested), 0700u);
+  ASSERT_TRUE(plat::writeFileAtomically(nested + "/file", "x").ok());
+  EXPECT_EQ(modeAt(nested + "/file"), 0600u);
+  EXPECT_EQ(modeAt(root), 0755u) << "the root others may look in is left as it is";
+}
+
+// A data root is used only when it is the user's own and no one else can
+// write in it, and its tmp/ only when private: otherwise the one sentence
+// says why, and nothing is made or changed there.
+TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const vxtest::TempDir& dir)> make;  // the root
+    const char* reason;                                            // "" when taken
+  } cases[] = {
+      {"missing: made private", [](auto& d) { return d.file("new/root"); }, ""},
+      {"others may look in", [](auto& d) {
+         ::mkdir(d.file("root").c_str(), 0755);
+         return d.file("root");
+       }, ""},
+      {"all may write in", [](auto& d) {
+         ::mkdir(d.file("root").c_str(), 0777);
+         ::chmod(d.file("root").c_str(), 0777);
+         return d.file("root");
+       }, "lets other users write in it (mode 777)"},
+      {"its group may write in", [](auto& d) {
+         ::mkdir(d.file("root").c_str(), 0770);
+         ::chmod(d.file("root").c_str(), 0770);
+         return d.file("root");
+       }, "lets other users write in it (mode 770)"},
+      {"another user's", [](auto& d) { return vxtest::otherUsersFolder(d.file("root"), 0755); },
+       "belongs to another user"},
+      {"a link to the user's folder", [](auto& d) {
+         ::mkdir(d.file("elsewhere").c_str(), 0700);
+         ::symlink(d.file("elsewhere").c_str(), d.file("root").c_str());
+         return d.file("root");
+       }, "is not a folder"},
+      {"a tmp/ open to others", [](auto& d) {
+         ::mkdir(d.file("root").c_str(), 0700);
+         ::mkdir(d.file("root/tmp").c_str(), 0755);
+         ::chmod(d.file("root/tmp").c_str(), 0755);
+         return d.file("root");
+       }, "root/tmp lets other users in (mode 755)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir dir;
+    const std::string root = c.make(dir);
+    const auto prepared = plat::Paths(root).prepareRoot();
+    if (*c.reason == '\0') {
+      EXPECT_TRUE(prepared.ok()) << prepared.error().localizedDescription();
+      EXPECT_EQ(modeAt(root + "/tmp"), 0700u);
+      continue;
+    }
+    ASSERT_FALSE(prepared.ok());
+    const std::string said = prepared.error().localizedDescription();
+    EXPECT_NE(said.find("Vexlo keeps nothing in the data root " + root + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), std::string::npos) << "one line";
+    if (root != "/") {
+      EXPECT_NE(modeAt(root + "/tmp"), 0700u) << "nothing is made or repaired in a refused root";
+    }
+  }
+}
+
+// tmp/ goes through the private-folder check on every use: one that is not
+// private is refused and never repaired, its mode kept and a link never
+// followed; what is asked of it then fails instead of landing there.
+TEST(Paths, ATemporaryFolderThatIsNotPrivateIsRefusedNotRepaired) {
+  vxtest::TempDir dir;
+  const std::string elsewhere = dir.file("elsewhere");
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& tmp)> make;
+    unsigned mode;  // of tmp/ itself, as lstat sees it, kept
+  } cases[] = {
+      {"open to others", [](auto& tmp) {
+         ::mkdir(tmp.c_str(), 0755);
+         ::chmod(tmp.c_str(), 0755);
+       }, 0755},
+      {"a link to a folder open to others", [&](auto& tmp) { ::symlink(elsewhere.c_str(), tmp.c_str()); }, 0777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir rootDir;
+    plat::Paths paths(rootDir.path());
+    const std::string tmp = rootDir.file("tmp");
+    c.make(tmp);
+    plat::LogCapture log;
+    EXPECT_EQ(paths.temporary(), plat::Paths::kNoFolder);
+    EXPECT_TRUE(log.contains("lets other users in") || log.contains("is not a folder")) << log.lines().size();
+    EXPECT_EQ(paths.makeTemporaryDirectory("pose-"), "");
+    EXPECT_FALSE(plat::writeFileAtomically(paths.temporary() + "/upload.jpg", "x").ok());
+    EXPECT_EQ(modeAt(elsewhere), 0755u) << "not repaired";
+    EXPECT_EQ(modeAt(tmp), c.mode) << "not repaired";
+  }
+  EXPECT_FALSE(plat::fileExists(elsewhere + "/upload.jpg"));
 }
 
 TEST(Paths, XdgFallbackWhenVexloHomeIsUnset) {

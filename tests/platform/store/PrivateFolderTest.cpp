@@ -74,6 +74,44 @@ TEST(PrivateFolder, OnlyARealFolderOfTheUserClosedToOthersIsTaken) {
   }
 }
 
+// A folder the program is given (the data root, the runtime folder) may let
+// others look in; never write in it, nor be another's or a link.
+TEST(PrivateFolder, AGivenFolderMayLetOthersLookButNotWrite) {
+  const struct {
+    mode_t mode;
+    const char* problem;  // "" when taken
+  } cases[] = {
+      {0700, ""},
+      {0755, ""},
+      {0751, ""},
+      {0775, "lets other users write in it (mode 775)"},
+      {0757, "lets other users write in it (mode 757)"},
+      {01777, "lets other users write in it (mode 777)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    vxtest::TempDir dir;
+    const std::string place = dir.file("given");
+    ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(place.c_str(), c.mode), 0);
+    const auto opened = plat::openPrivateFolder(place, plat::OthersMay::Look);
+    const std::string problem = plat::privateFolderProblem(place, plat::OthersMay::Look);
+    EXPECT_EQ(opened.ok(), *c.problem == '\0');
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    if (opened) {
+      struct stat held {}, named {};
+      ASSERT_EQ(::fstat(opened->get(), &held), 0);
+      ASSERT_EQ(::stat(place.c_str(), &named), 0);
+      EXPECT_EQ(held.st_ino, named.st_ino) << "the descriptor is the folder checked";
+    }
+    EXPECT_EQ(modeOf(place), unsigned(c.mode & 0777)) << "never repaired";
+  }
+}
+
 TEST(PrivateFolder, AMissingParentIsAnError) {
   vxtest::TempDir dir;
   const auto made = plat::makePrivateFolder(dir.file("no/such/parent"));

@@ -94,11 +94,14 @@ class DesktopServicesTest : public vxtest::UiTest {
     return loop().runUntil([&] { return Application::shared().schemeHandlers().gatherings() > before; }, 20);
   }
   vxtest::DesktopStandIns desktop;
+  // No test reaches the desktop's own programs: a launch gathers the
+  // handlers of the bundle's five queried schemes, and the real xdg-mime
+  // takes seconds for each on a busy machine.
+  vxtest::PathWith standInsFirst{desktop.folder()};
   std::shared_ptr<UrlRecorder> recorder;
 };
 
 TEST_F(DesktopServicesTest, OtherAppsURLsGoToTheOpenerAndOwnCallbacksComeBackIn) {
-  vxtest::PathWith path(desktop.folder());
   auto& app = Application::shared();
   const std::string web = "https://example.com/a b;touch '" + env.root() + "/pwned'";
   EXPECT_TRUE(app.openURL(web));
@@ -118,7 +121,6 @@ TEST_F(DesktopServicesTest, OtherAppsURLsGoToTheOpenerAndOwnCallbacksComeBackIn)
 }
 
 TEST_F(DesktopServicesTest, AnotherAppsSchemeOpensWhenTheDesktopHasAHandlerForIt) {
-  vxtest::PathWith path(desktop.folder());
   desktop.setHandledSchemes({"gleamrixdesk"});
   auto& app = Application::shared();
   (void)app.canOpenURL("gleamrixdesk://app");
@@ -145,7 +147,6 @@ TEST_F(DesktopServicesTest, AnotherAppsSchemeOpensWhenTheDesktopHasAHandlerForIt
 // desktop): the main loop never does, it answers from what was gathered on
 // another thread at launch and on the refresh timer since.
 TEST_F(DesktopServicesTest, CanOpenURLStartsNoProcessAndAnswersFromTheLastGathering) {
-  vxtest::PathWith path(desktop.folder());
   desktop.setHandledSchemes({"gleamrixdesk"});
   auto& app = Application::shared();
   EXPECT_FALSE(app.canOpenURL("gleamrixdesk://app")) << "nothing gathered yet";
@@ -167,11 +168,17 @@ TEST_F(DesktopServicesTest, CanOpenURLStartsNoProcessAndAnswersFromTheLastGather
   EXPECT_EQ(desktop.calls("xdg-mime").size(), calls) << "canOpenURL asked the desktop itself";
 
   // A handler installed since is seen after the next round, as is a scheme
-  // first asked about after the launch.
-  desktop.setHandledSchemes({"gleamrixdesk", "laterdesk"});
+  // first asked about after the launch; our own scheme, which the desktop
+  // names this very program for, still is no other app's.
+  desktop.setSchemeHandlers({{"gleamrixdesk", "gleamrixdesk.desktop"},
+                             {"laterdesk", "laterdesk.desktop"},
+                             {"vivoruvi", "vexlo.desktop"}});
+  EXPECT_FALSE(app.canOpenURL("vivoruvi://auth"));
   loop().advance(SchemeHandlers::kRefreshSeconds);
   ASSERT_TRUE(loop().runUntil([&] { return app.schemeHandlers().gatherings() >= 2; }, 20));
   EXPECT_TRUE(app.canOpenURL("laterdesk://app"));
+  EXPECT_FALSE(app.canOpenURL("vivoruvi://auth"));
+  EXPECT_EQ(asked("vivoruvi"), 0u) << "our own schemes are never asked";
 }
 
 TEST_F(DesktopServicesTest, ALaunchURLReachesTheDelegateAfterItFinishedLaunching) {
@@ -182,7 +189,6 @@ TEST_F(DesktopServicesTest, ALaunchURLReachesTheDelegateAfterItFinishedLaunching
 }
 
 TEST_F(DesktopServicesTest, MailGoesToTheMailProgramWithAPrivateCopyOfTheAttachment) {
-  vxtest::PathWith path(desktop.folder());
   auto results = std::make_shared<MailResults>();
   auto mail = photoMail(results);
   mail->send();
@@ -236,7 +242,6 @@ TEST_F(DesktopServicesTest, MailTheMailProgramCouldNotTakeIsKeptInTheOutboxAndSa
 }
 
 TEST_F(DesktopServicesTest, AHandedOverPhotoIsOpenedWithTheDesktopsOpener) {
-  vxtest::PathWith path(desktop.folder());
   const std::string source = Paths::shared().temporary() + "/photo.jpg";
   ASSERT_TRUE(writeFileAtomically(source, "\xFF\xD8\xFFjpeg").ok());
   auto doc = DocumentInteractionController::interactionControllerWithURL(source);

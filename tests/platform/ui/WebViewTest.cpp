@@ -10,6 +10,7 @@
 #include "platform/ui/WebView.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/RefusedPort.h"
 
 namespace {
 
@@ -67,13 +68,9 @@ TEST_F(WebViewTest, RefusedAndFailedLoadsReportTheirCodes) {
   view->loadRequest(request("/start"));
   EXPECT_FALSE(view->isLoading());
 
-  std::string dead;
-  {
-    vxtest::LoopbackHttpServer gone;
-    dead = gone.url("/x");
-  }
+  vxtest::RefusedPort dead;
   recorder->failures.clear();
-  view->loadRequest(plat::UrlRequest(*plat::Url::parse(dead)));
+  view->loadRequest(plat::UrlRequest(*plat::Url::parse(dead.url("/x"))));
   ASSERT_TRUE(loop().runUntil([&] { return !recorder->failures.empty(); }));
   EXPECT_EQ(recorder->failures[0].code(), plat::UrlErrorCannotConnectToHost);
 

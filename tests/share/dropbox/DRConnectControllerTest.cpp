@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/UiFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/net/RefusedPort.h"
 #include "share/dropbox/DRConnectController.h"
 #include "share/dropbox/DRSession.h"
 #include "share/dropbox/DropboxTestService.h"
@@ -132,11 +133,8 @@ TEST_F(DRConnectControllerTest, OnlyTheWebHostsTlsPagesLoad) {
 }
 
 TEST_F(DRConnectControllerTest, UnreachableServiceOffersRetry) {
-  std::string dead;
-  {
-    vxtest::LoopbackHttpServer gone;
-    dead = "localhost:" + std::to_string(gone.port());
-  }
+  vxtest::RefusedPort refusing;
+  const std::string dead = "localhost:" + std::to_string(refusing.port());
   setenv(plat::Settings::environmentName("DropboxWebHost").c_str(), dead.c_str(), 1);
   plat::Settings::setShared(nullptr);
   session->linkFromController(*root);

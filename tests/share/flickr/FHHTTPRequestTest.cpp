@@ -232,6 +232,8 @@ TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
   LoopbackResponse endless = LoopbackResponse::endlessBody();
   endless.closeAfterBodyBytes = 4 * 4096;
   server.route("/endless", endless);
+  // Nothing listens there: the request must not even try.
+  server.route("/away", LoopbackResponse::redirect(302, "http://127.0.0.2:9/elsewhere"));
   struct Case {
     const char* path;
     std::function<FHHTTPRequest::BodyStream()> body;
@@ -245,6 +247,9 @@ TEST_F(FHHTTPRequestTest, TransportFailuresAreReportedAsTheirTexts) {
        kFHHTTPRequestConnectionLostError},
       {"/cut", [] { return FHHTTPRequest::BodyStream([] { return std::make_shared<ShortSource>(50, true); }); },
        kFHHTTPRequestConnectionLostError},
+      // A body is not sent on to another origin.
+      {"/away", [] { return FHHTTPRequest::BodyStream([] { return std::make_shared<ShortSource>(100, false); }); },
+       kFHHTTPRequestRedirectedAwayError},
   };
   request->setMaxResponseSize(4096);
   for (auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "share/flickr/FlickrTestSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/RefusedPort.h"
 
 namespace {
 
@@ -90,11 +91,8 @@ TEST_F(FHSiteReachabilityTest, SiteThatAnswersIsAvailableOverTheRoutesKind) {
 }
 
 TEST_F(FHSiteReachabilityTest, SiteThatRefusesOrStallsIsNotAvailable) {
-  std::string refused;
-  {
-    vxtest::LoopbackHttpServer closed;
-    refused = closed.url("/");
-  }
+  vxtest::RefusedPort closed;
+  const std::string refused = closed.url("/");
   LoopbackResponse held = LoopbackResponse::text("");
   held.hold = true;
   server.route("/stall", held);

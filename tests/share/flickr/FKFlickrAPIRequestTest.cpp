@@ -288,6 +288,9 @@ TEST_F(FKFlickrAPIRequestTest, UploadBodyFileIsRemovedOnEveryOutcome) {
   } cases[] = {
       {"service error", LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype invalid\"/></rsp>"), 5},
       {"cut connection", cut, FKFlickrAPIRequestConnectionError},
+      // Nothing listens there: the upload must not even try.
+      {"redirected away", LoopbackResponse::redirect(302, "http://127.0.0.2:9/services/upload/"),
+       FKFlickrAPIRequestRedirectedAwayError},
       {"success", LoopbackResponse::text("<rsp stat=\"ok\"><photoid>1</photoid></rsp>"), std::nullopt},
   };
   for (auto& c : cases) {
@@ -341,6 +344,7 @@ TEST_F(FKFlickrAPIRequestTest, TransportFailuresMapToTheClientsCodes) {
   } cases[] = {
       {kFHHTTPRequestConnectionLostError, FKFlickrAPIRequestConnectionError, "Network connection error"},
       {kFHHTTPRequestTimeoutError, FKFlickrAPIRequestTimeoutError, "Request timeout"},
+      {kFHHTTPRequestRedirectedAwayError, FKFlickrAPIRequestRedirectedAwayError, "Request sent on to another address"},
       {kFHHTTPRequestResponseTooLargeError, FKFlickrAPIRequestUnknownError, "Unknown error"},
   };
   for (auto& c : cases) {

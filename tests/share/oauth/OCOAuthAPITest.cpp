@@ -23,6 +23,7 @@
 #include "share/oauth/OCOAuthURLRequest.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/RefusedPort.h"
 
 namespace {
 
@@ -226,11 +227,8 @@ TEST_F(OCOAuthAPITest, RejectedTokenIsDroppedAndAnnounced) {
 }
 
 TEST_F(OCOAuthAPITest, FailedLoadsReachTheDelegateAndTheCaller) {
-  std::string deadURL;
-  {
-    vxtest::LoopbackHttpServer dead;
-    deadURL = dead.url("/");
-  }
+  vxtest::RefusedPort dead;
+  const std::string deadURL = dead.url("/");
   plat::Dictionary urls{{"OCOAuthRequestTokenURL", deadURL + "rt"},
                         {"OCOAuthUserAuthorizationURL", deadURL + "a"},
                         {"OCOAuthAccessTokenURL", deadURL + "at"}};

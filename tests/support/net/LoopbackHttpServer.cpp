@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/net/LoopbackListener.h"
+#include "platform/net/TlsContext.h"
 #include "support/net/TlsTestIdentity.h"
 
 namespace vxtest {
@@ -99,7 +99,7 @@ struct Channel {
   }
 };
 
-bool readRequest(Channel& ch, LoopbackRequest& r) {
+bool readHead(Channel& ch, LoopbackRequest& r) {
   std::string line;
   do {
     if (!ch.readLine(line)) return false;
@@ -116,6 +116,11 @@ bool readRequest(Channel& ch, LoopbackRequest& r) {
     v.erase(0, v.find_first_not_of(" \t"));
     r.headers.emplace_back(line.substr(0, c), v);
   }
+  return true;
+}
+
+bool readBody(Channel& ch, LoopbackRequest& r) {
+  std::string line;
   if (iequals(r.header("Transfer-Encoding"), "chunked")) {
     for (;;) {
       if (!ch.readLine(line)) return false;
@@ -131,6 +136,41 @@ bool readRequest(Channel& ch, LoopbackRequest& r) {
     if (!ch.readExactly(std::stoul(r.header("Content-Length")), r.body)) return false;
   }
   return true;
+}
+
+// Passes bytes both ways between the client and the target until either
+// side ends (a stop shuts the client's socket down).
+void relay(int client, const std::string& buffered, const std::string& target) {
+  const size_t colon = target.rfind(':');
+  if (colon == std::string::npos) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(uint16_t(std::stoi(target.substr(colon + 1))));
+  std::string host = target.substr(0, colon);
+  if (host == "localhost") host = "127.0.0.1";
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return;
+  const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (upstream < 0) return;
+  auto sendAll = [](int fd, const char* data, size_t n) {
+    for (size_t done = 0; done < n;) {
+      const ssize_t sent = ::send(fd, data + done, n - done, MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      done += size_t(sent);
+    }
+    return true;
+  };
+  if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      sendAll(upstream, buffered.data(), buffered.size())) {
+    for (;;) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) break;
+      char buf[16384];
+      const int from = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ? 0 : 1;
+      const ssize_t n = ::recv(fds[from].fd, buf, sizeof buf, 0);
+      if (n <= 0 || !sendAll(fds[1 - from].fd, buf, size_t(n))) break;
+    }
+  }
+  ::close(upstream);
 }
 
 }  // namespace
@@ -187,9 +227,6 @@ LoopbackHttpServer::LoopbackHttpServer(Handler fallback, const TlsTestIdentity* 
   listenFd_ = plat::listenOnLoopback(static_cast<uint16_t>(port), 64, &bound, host_.c_str());
   if (listenFd_ < 0) throw std::runtime_error("LoopbackHttpServer: cannot listen on " + host_);
   port_ = bound;
-  // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that hangs
-  // up in mid-body must not end the test program with SIGPIPE.
-  if (tls_) ::signal(SIGPIPE, SIG_IGN);
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -279,6 +316,13 @@ void LoopbackHttpServer::acceptLoop() {
   }
 }
 
+std::optional<LoopbackResponse> LoopbackHttpServer::routeFor(const LoopbackRequest& request) const {
+  auto it = routes_.find(request.target);
+  if (it == routes_.end()) it = routes_.find(request.path());
+  if (it == routes_.end()) return std::nullopt;
+  return it->second;
+}
+
 void LoopbackHttpServer::serve(int fd) {
   Channel ch{fd, nullptr, {}};
   auto finish = [&] {
@@ -288,15 +332,40 @@ void LoopbackHttpServer::serve(int fd) {
     ::close(fd);
   };
   if (tls_) {
+    // The platform's socket layer: a client that hangs up in mid-reply
+    // makes a write fail, where OpenSSL's own would raise SIGPIPE.
     ch.ssl = SSL_new(tls_->serverContext());
-    SSL_set_fd(ch.ssl, fd);
-    if (SSL_accept(ch.ssl) != 1) {
+    if (!plat::TlsContext::attachSocket(ch.ssl, fd) || SSL_accept(ch.ssl) != 1) {
       finish();
       return;
     }
   }
   LoopbackRequest req;
-  if (!readRequest(ch, req)) {
+  if (!readHead(ch, req)) {
+    finish();
+    return;
+  }
+  std::optional<LoopbackResponse> routed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routed = routeFor(req);
+  }
+  if (routed && routed->hangUpAfterRequestBodyBytes) {
+    const std::string length = req.header("Content-Length");
+    size_t take = *routed->hangUpAfterRequestBodyBytes;
+    if (!length.empty()) take = std::min<size_t>(take, std::stoul(length));
+    (void)ch.readExactly(take, req.body);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(req);
+    }
+    ::shutdown(fd, SHUT_WR);
+    SSL_free(ch.ssl);
+    ch.ssl = nullptr;
+    finish();
+    return;
+  }
+  if (!readBody(ch, req)) {
     finish();
     return;
   }
@@ -304,11 +373,10 @@ void LoopbackHttpServer::serve(int fd) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     requests_.push_back(req);
-    auto it = routes_.find(req.target);
-    if (it == routes_.end()) it = routes_.find(req.path());
+    routed = routeFor(req);
     Handler h = fallback_;
-    if (it != routes_.end()) {
-      res = it->second;
+    if (routed) {
+      res = *routed;
     } else if (h) {
       lock.unlock();
       res = h(req);
@@ -327,6 +395,11 @@ void LoopbackHttpServer::serve(int fd) {
   }
   if (res.raw) {
     ch.send(*res.raw);
+    finish();
+    return;
+  }
+  if (res.tunnel) {
+    if (ch.send("HTTP/1.1 200 Connection established\r\n\r\n")) relay(fd, ch.buffered, req.target);
     finish();
     return;
   }

@@ -6,8 +6,9 @@
 // path alone) or the fallback handler, by a declarative response: status,
 // headers, body framed by length, chunks or close, gzip, delays, stalls,
 // trickling, a close in mid-body, an endless body, or holding until released
-// (the server counts the connections it holds at once). Every request is
-// recorded.
+// (the server counts the connections it holds at once); a route may instead
+// hang up in the middle of the request's body, and a proxy's answer to
+// CONNECT may open the tunnel. Every request is recorded.
 // Stopping (or destroying) the server wakes every sleep and hold.
 
 #include <atomic>
@@ -62,6 +63,13 @@ struct LoopbackResponse {
   bool hold = false;
   // Raw bytes sent instead of a formatted response.
   std::optional<std::string> raw;
+  // A route's alone (the fallback sees whole requests): reads only this
+  // many bytes of the request's body, then shuts its side and closes with
+  // the rest unread, answering nothing. The request is recorded as read.
+  std::optional<size_t> hangUpAfterRequestBodyBytes;
+  // The answer to a CONNECT: "200 Connection established", then the bytes
+  // go both ways between the client and the target (host:port) it named.
+  bool tunnel = false;
 
   static LoopbackResponse text(std::string body, int status = 200);
   static LoopbackResponse redirect(int status, const std::string& location);
@@ -106,6 +114,8 @@ class LoopbackHttpServer {
  private:
   void acceptLoop();
   void serve(int fd);
+  // The route for `request`'s target, if one is set.
+  std::optional<LoopbackResponse> routeFor(const LoopbackRequest& request) const;
   bool sleepFor(double seconds);  // false when stopping
 
   struct Conn;

@@ -99,6 +99,26 @@ TEST(DesktopEntry, GLibLaunchesTheProgramAtAPathWithReservedCharactersWithTheURL
   }
 }
 
+// GLib reads more than the format allows (an unescaped `$` in quotes, say),
+// so the text itself is compared: inside double quotes `"`, `` ` ``, `$` and
+// `\` take a backslash, `%` is doubled, and then every backslash is doubled
+// again as the entry's string values want.
+TEST(DesktopEntry, ExecQuotesAndEscapesTheProgramAsTheFormatAsks) {
+  const struct {
+    const char* name;
+    std::string program;
+    std::string exec;
+  } cases[] = {
+      {"plain", "/usr/bin/vexlo", "/usr/bin/vexlo"},
+      {"a space", "/opt/pre fix/vexlo", R"("/opt/pre fix/vexlo")"},
+      {"a dollar", "/opt/a$HOME/vexlo", R"("/opt/a\\$HOME/vexlo")"},
+      {"quote, backtick, backslash", R"(/opt/q"b`c\d/vexlo)", R"("/opt/q\\"b\\`c\\\\d/vexlo")"},
+      {"a percent, through the shell", "/opt/50%/vexlo",
+       R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" /opt/50%%/vexlo)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DesktopEntry::execValue(c.program), c.exec) << c.name;
+}
+
 TEST(DesktopEntry, RegistersTheBundlesSchemesAndTheDropboxKeysAndRefusesWhatIsNoScheme) {
   const struct {
     const char* name;

@@ -112,7 +112,7 @@ void onEncoderError(j_common_ptr cinfo) { longjmp(managerOf(cinfo).jump, 1); }
 void onEncoderMessage(j_common_ptr, int) {}
 
 // The sentence for a decode that jumped out.
-Error refusalOf(const ErrorManager& err) {
+Error refusalOf(const ErrorManager& err, const jpeg_decompress_struct& cinfo) {
   switch (err.verdict) {
     case Verdict::CutShort: return pictureCutShort();
     case Verdict::Damaged: return pictureDamaged();
@@ -128,6 +128,10 @@ Error refusalOf(const ErrorManager& err) {
     case JERR_NOT_COMPILED:
     case JERR_ARITH_NOTIMPL:
     case JERR_CONVERSION_NOTIMPL: return pictureUnsupported();
+    // A frame header of height 0 leaves the height to a DNL marker after
+    // the first scan, which libjpeg does not read; no width is damage.
+    case JERR_EMPTY_IMAGE:
+      return cinfo.image_height == 0 && cinfo.image_width > 0 ? pictureUnsupported() : pictureDamaged();
     default: return err.dataRanOut ? pictureCutShort() : pictureDamaged();
   }
 }
@@ -184,7 +188,7 @@ Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, const std::s
     image.reset();
     return why;
   };
-  if (setjmp(err.jump)) return refuse(refusalOf(err));
+  if (setjmp(err.jump)) return refuse(refusalOf(err, cinfo));
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
@@ -215,8 +219,8 @@ Result<std::shared_ptr<Image>> decodeJPEG(const std::string& bytes, const std::s
   jpeg_start_decompress(&cinfo);
   const int orientation = exifOrientation(layout.exif);
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
-  image = orientationSwapsSides(orientation) ? Image::tryCreate(height, width, scale)
-                                             : Image::tryCreate(width, height, scale);
+  image = orientationSwapsSides(orientation) ? Image::tryCreateUncleared(height, width, scale)
+                                             : Image::tryCreateUncleared(width, height, scale);
   if (!image) return refuse(pictureNoMemory());
   uint8_t* pixels = image->mutableData();
   const size_t stride = size_t(image->stride());

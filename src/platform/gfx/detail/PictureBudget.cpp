@@ -1,7 +1,9 @@
 #include "platform/gfx/detail/PictureBudget.h"
 
 #include <string>
+#include <utility>
 
+#include "platform/core/Format.h"
 #include "platform/gfx/Image.h"
 
 namespace plat::detail {
@@ -16,7 +18,30 @@ std::string sizeText(uint64_t width, uint64_t height) {
   return std::to_string(width) + " \u00d7 " + std::to_string(height);
 }
 
+// `size` and `limit` in words at the coarsest precision where they differ.
+std::pair<std::string, std::string> sizesInWords(uint64_t size, uint64_t limit) {
+  for (int finer = 0;; ++finer) {
+    std::string sizeText = sizeInWords(size, finer), limitText = sizeInWords(limit, finer);
+    if (sizeText != limitText || finer >= 2) return {std::move(sizeText), std::move(limitText)};
+  }
+}
+
 }  // namespace
+
+Error pictureUnknownFormat(bool empty) {
+  return refusal(ImageErrorUnknownFormat, empty ? "The file is empty." : "The file is not a PNG or JPEG picture.");
+}
+
+Error pictureFileTooLarge(uint64_t size, uint64_t limit) {
+  const auto [sizeText, limitText] = sizesInWords(size, limit);
+  return refusal(ImageErrorUnreadable,
+                 "The file is " + sizeText + ", larger than the " + limitText + " a picture file may be.");
+}
+
+Error pictureFileGrewTooLarge(uint64_t limit) {
+  return refusal(ImageErrorUnreadable,
+                 "The file is larger than the " + sizeInWords(limit, 0) + " a picture file may be.");
+}
 
 std::optional<Error> checkPictureSize(uint64_t width, uint64_t height) {
   if (width == 0 || height == 0)

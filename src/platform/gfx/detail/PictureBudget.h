@@ -23,6 +23,15 @@ inline constexpr int kMaxJpegScans = 100;
 // Image::kMaxDimension. None when the size is within the budget.
 std::optional<Error> checkPictureSize(uint64_t width, uint64_t height);
 
+// "The file is empty." or "The file is not a PNG or JPEG picture."
+Error pictureUnknownFormat(bool empty);
+// "The file is 300 MB, larger than the 256 MB a picture file may be." The
+// two sizes are put in words that never read alike: with a decimal, or in
+// bytes, where whole megabytes would round to the same words.
+Error pictureFileTooLarge(uint64_t size, uint64_t limit);
+// "The file is larger than the 256 MB a picture file may be.", for a file
+// that outgrew the size it gave when it was opened.
+Error pictureFileGrewTooLarge(uint64_t limit);
 // "The file claims a W × H picture but holds far too little data for it."
 Error pictureDataTooShort(uint64_t width, uint64_t height);
 // "The file ends before the picture does."

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Assert.h"
@@ -68,6 +69,7 @@ struct PngSource {
   size_t position = 0;
   std::string message;  // libpng's last error
   bool ranOut = false;  // the bytes ended before libpng had what it read for
+  bool quiet = false;   // a second reading of what was read and logged before
 };
 
 void logPngLine(const PngSource& source, const std::string& text) {
@@ -80,7 +82,8 @@ void onPngError(png_structp png, png_const_charp message) {
 }
 
 void onPngWarning(png_structp png, png_const_charp message) {
-  logPngLine(*static_cast<PngSource*>(png_get_error_ptr(png)), message);
+  const auto& source = *static_cast<PngSource*>(png_get_error_ptr(png));
+  if (!source.quiet) logPngLine(source, message);
 }
 
 void readPngBytes(png_structp png, png_bytep out, size_t count) {
@@ -99,18 +102,28 @@ Error pngRefusal(const PngSource& source) {
   return source.ranOut ? pictureCutShort() : pictureDamaged();
 }
 
-// Reads the header and asks for 8-bit sRGB BGRA rows with straight alpha.
-bool readPngHeader(png_structp png, png_infop info) {
+// How a palette file's rows come out of libpng: as one palette index a
+// byte, for PaletteLookup to colour, or coloured by libpng, which colours an
+// index past the palette opaque black without a word.
+enum class PaletteRows : int { Indices, Colours };
+
+// Reads the header and asks for 8-bit sRGB BGRA rows with straight alpha
+// (or palette indices).
+bool readPngHeader(png_structp png, png_infop info, PaletteRows paletteRows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   // The output is sRGB; a file without gAMA, sRGB, iCCP or cHRM is taken to
   // be sRGB already (no conversion), one with a gAMA chunk is converted.
   png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-  png_set_expand(png);  // palette, grey below 8 bits and tRNS to 8-bit channels with alpha
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_bgr(png);
-  png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && paletteRows == PaletteRows::Indices) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);  // palette, grey below 8 bits and tRNS to 8-bit channels with alpha
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   return true;
@@ -142,6 +155,54 @@ void premultiplyRow(uint8_t* row, png_uint_32 width) {
     for (int k = 0; k < 3; ++k) px[k] = premultiply(px[k], static_cast<uint8_t>(a));
   }
 }
+
+// A palette file's colours, premultiplied BGRA as Cairo keeps them, looked
+// up for each index; an index past the palette's last colour has none, and
+// the largest index seen says whether one came.
+class PaletteLookup {
+ public:
+  // The colours from a reader that read the header for coloured rows
+  // (libpng corrects them for a gAMA chunk only then), their alphas from
+  // one that read it for indices (the other has made them a channel).
+  PaletteLookup(png_structp colourPng, png_infop colourInfo, png_structp png, png_infop info) {
+    png_colorp palette = nullptr;
+    png_get_PLTE(colourPng, colourInfo, &palette, &colours_);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (!png_get_valid(png, info, PNG_INFO_tRNS) || !png_get_tRNS(png, info, &alphas, &alphaCount, nullptr))
+      alphaCount = 0;
+    for (int i = 0; i < colours_; ++i) {
+      const uint8_t a = i < alphaCount ? alphas[i] : 255;
+      pixels_[size_t(i)] = (uint32_t(a) << 24) | (uint32_t(premultiply(palette[i].red, a)) << 16) |
+                           (uint32_t(premultiply(palette[i].green, a)) << 8) | premultiply(palette[i].blue, a);
+    }
+  }
+
+  // Colours a row in place. Its indices, one a byte, fill the last quarter
+  // of the row's memory, so each pixel written lies before the indices
+  // still to be read.
+  void colour(uint8_t* row, png_uint_32 width) {
+    const uint8_t* indices = row + size_t(width) * 3;
+    for (png_uint_32 x = 0; x < width; ++x) {
+      const uint8_t index = indices[x];
+      largest_ = std::max(largest_, int(index));
+      std::memcpy(row + size_t(x) * 4, &pixels_[index], 4);
+    }
+  }
+
+  // What the log says of a file with an index past the palette; none when
+  // every index named a colour.
+  std::optional<std::string> overrun() const {
+    if (largest_ < colours_) return std::nullopt;
+    return "a pixel's palette index " + std::to_string(largest_) + " is past the palette's " +
+           std::to_string(colours_) + " colours";
+  }
+
+ private:
+  uint32_t pixels_[256] = {};
+  int colours_ = 0;
+  int largest_ = 0;
+};
 
 bool readPngEnd(png_structp png) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -183,26 +244,48 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::st
   source.name = &name;
   PngReader reader(source);
   if (!reader.made()) return pictureNoMemory();
-  if (!readPngHeader(reader.png(), reader.info())) return pngRefusal(source);
+  if (!readPngHeader(reader.png(), reader.info(), PaletteRows::Indices)) return pngRefusal(source);
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
   const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
   if (auto outside = checkPictureSize(width, height)) return *outside;
-  VX_ASSERT(png_get_rowbytes(reader.png(), reader.info()) == size_t(width) * 4, "PngCodec: rows are not BGRA");
-  auto image = Image::tryCreate(static_cast<int>(width), static_cast<int>(height), scale);
+  std::optional<PaletteLookup> palette;
+  if (png_get_color_type(reader.png(), reader.info()) == PNG_COLOR_TYPE_PALETTE) {
+    // The colours come from a second reading of the header only.
+    PngSource colourSource = source;
+    colourSource.position = 0;
+    colourSource.quiet = true;
+    PngReader colourReader(colourSource);
+    if (!colourReader.made()) return pictureNoMemory();
+    if (!readPngHeader(colourReader.png(), colourReader.info(), PaletteRows::Colours)) return pngRefusal(colourSource);
+    palette.emplace(colourReader.png(), colourReader.info(), reader.png(), reader.info());
+  }
+  VX_ASSERT(png_get_rowbytes(reader.png(), reader.info()) == size_t(width) * (palette ? 1 : 4),
+            "PngCodec: rows are neither BGRA nor palette indices");
+  auto image = Image::tryCreateUncleared(static_cast<int>(width), static_cast<int>(height), scale);
   if (!image) return pictureNoMemory();
   std::vector<png_bytep> rows(height);
   uint8_t* pixels = image->mutableData();
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride());
-  // A plain file's rows are premultiplied as each arrives, still in the
-  // cache; an interlaced file's rows are whole only after the last pass.
+  // Palette indices arrive in the last quarter of each row (PaletteLookup).
+  const size_t indicesAt = palette ? size_t(width) * 3 : 0;
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride()) + indicesAt;
+  auto finishRow = [&](png_uint_32 y) {
+    if (palette) palette->colour(rows[y] - indicesAt, width);
+    else premultiplyRow(rows[y], width);
+  };
+  // A plain file's rows are finished as each arrives, still in the cache;
+  // an interlaced file's rows are whole only after the last pass.
   if (png_get_interlace_type(reader.png(), reader.info()) == PNG_INTERLACE_NONE) {
     for (png_uint_32 y = 0; y < height; ++y) {
       if (!readPngRow(reader.png(), rows[y])) return pngRefusal(source);
-      premultiplyRow(rows[y], width);
+      finishRow(y);
     }
   } else {
     if (!readPngRows(reader.png(), rows.data())) return pngRefusal(source);
-    for (png_uint_32 y = 0; y < height; ++y) premultiplyRow(rows[y], width);
+    for (png_uint_32 y = 0; y < height; ++y) finishRow(y);
+  }
+  if (auto overrun = palette ? palette->overrun() : std::nullopt) {
+    logPngLine(source, *overrun);
+    return pictureDamaged();
   }
   if (!readPngEnd(reader.png()))
     logPngLine(source, "the picture is whole but the file after it is not (" + source.message + ")");

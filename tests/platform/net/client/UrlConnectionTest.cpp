@@ -8,8 +8,10 @@
 
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/detail/RunningConnections.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/TlsTestIdentity.h"
 
 using plat::UrlConnection;
 using plat::UrlRequest;
@@ -152,8 +154,10 @@ TEST(UrlConnection, RedirectsAreOfferedAndMayBeRefused) {
 }
 
 // A second origin listens on 127.0.0.2 at the same port, so only the host
-// tells it apart, and a third on 127.0.0.1 at another port. Whatever goes
-// there arrives with neither the body nor a credential, or nothing arrives.
+// tells it apart, and a third on 127.0.0.1 at another port. A request that
+// carried a body or a credential sends nothing there, whatever the status;
+// only a plain one goes on. (The policy over both HTTP layers is the table
+// of tests/net/http/RedirectPolicyTest.cpp.)
 TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
   LoopbackHttpServer here;
   LoopbackHttpServer otherHost(nullptr, nullptr, "127.0.0.2", here.port());
@@ -165,7 +169,7 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
       if (r.path() == "/landing") out.push_back(r);
     return out;
   };
-  enum class Goes : uint8_t { Refused, WithoutBodyOrCredential, Whole };
+  enum class Goes : uint8_t { Refused, Plain, Whole };
   struct Case {
     const char* name;
     int status;
@@ -177,16 +181,22 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
       {"307 keeps the body", 307, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
       {"308 keeps the body", 308, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
       {"another port is another origin", 307, "POST", "/go", "photo", {}, &otherPort, Goes::Refused},
-      {"301 keeps a PUT's body", 301, "PUT", "/go", "photo", {}, &otherHost, Goes::Refused},
-      {"302 after a POST drops the body", 302, "POST", "/go", "photo", {}, &otherHost, Goes::WithoutBodyOrCredential},
-      {"a password", 302, "GET", "/go", "", {{"Authorization", "Basic YW5uOnB3"}}, &otherHost,
-       Goes::WithoutBodyOrCredential},
-      {"a cookie", 302, "GET", "/go", "", {{"Cookie", "session=s3cr3t"}}, &otherHost, Goes::WithoutBodyOrCredential},
+      {"301 after a PUT", 301, "PUT", "/go", "photo", {}, &otherHost, Goes::Refused},
+      {"302 after a POST", 302, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
+      {"303 after a POST", 303, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
+      {"a password", 302, "GET", "/go", "", {{"Authorization", "Basic YW5uOnB3"}}, &otherHost, Goes::Refused},
+      {"a proxy's password", 302, "GET", "/go", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}, &otherHost,
+       Goes::Refused},
+      {"a cookie", 302, "GET", "/go", "", {{"Cookie", "session=s3cr3t"}}, &otherHost, Goes::Refused},
       {"signed in its query", 302, "GET", "/go?oauth_token=T&oauth_signature=S", "", {}, &otherHost, Goes::Refused},
       {"signed in its header", 302, "GET", "/go", "", {{"Authorization", "OAuth oauth_signature=\"S\""}}, &otherHost,
        Goes::Refused},
       {"signed in its form", 303, "POST", "/go", "oauth_token=T&oauth_signature=S",
        {{"Content-Type", "application/x-www-form-urlencoded"}}, &otherHost, Goes::Refused},
+      {"signed in a multipart form", 302, "POST", "/go",
+       "--B\r\nContent-Disposition: form-data; name=\"oauth_signature\"\r\n\r\nS\r\n--B--\r\n",
+       {{"Content-Type", "multipart/form-data; boundary=B"}}, &otherHost, Goes::Refused},
+      {"a plain GET", 302, "GET", "/go", "", {{"Accept", "text/plain"}}, &otherHost, Goes::Plain},
       {"the same origin keeps everything", 307, "POST", "/go", "photo",
        {{"Authorization", "OAuth oauth_signature=\"S\""}, {"Cookie", "session=s3cr3t"}}, &here, Goes::Whole},
   };
@@ -209,12 +219,8 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
     EXPECT_EQ(run.recorder->body, "landed");
     ASSERT_EQ(landings(*c.to).size(), before + 1);
     const vxtest::LoopbackRequest landed = landings(*c.to).back();
-    const bool whole = c.goes == Goes::Whole;
-    EXPECT_EQ(landed.body, whole ? c.body : "");
-    for (auto& [name, value] : c.headers) {
-      if (name == "Content-Type") continue;
-      EXPECT_EQ(landed.header(name), whole ? value : "") << name;
-    }
+    EXPECT_EQ(landed.body, c.body);
+    for (auto& [name, value] : c.headers) EXPECT_EQ(landed.header(name), value) << name;
   }
 
   // A delegate cannot put back what the rule held back.
@@ -230,6 +236,40 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
     EXPECT_EQ(run.recorder->error.code(), plat::UrlErrorRedirectToOtherOrigin);
     EXPECT_EQ(otherHost.requestCount(), before);
   }
+}
+
+// A proxy's credential, asked for by its 407, goes to the proxy alone: on
+// the CONNECT that opens the tunnel, never inside it to the origin.
+TEST(UrlConnection, AProxysCredentialGoesToTheProxyAlone) {
+  vxtest::TlsTestIdentity identity("localhost", "127.0.0.1");
+  LoopbackHttpServer origin([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("inside"); }, &identity);
+  const std::string credential = plat::HttpAuthentication::basicHeaderValue("ann", "pw");
+  LoopbackHttpServer proxy([&](const vxtest::LoopbackRequest& r) {
+    if (r.method != "CONNECT") return LoopbackResponse::text("tunnels only", 405);
+    if (r.header("Proxy-Authorization") != credential) {
+      auto challenge = LoopbackResponse::text("who are you", 407);
+      challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"gate\"");
+      return challenge;
+    }
+    LoopbackResponse open;
+    open.tunnel = true;
+    return open;
+  });
+  plat::HttpStreamOptions options;
+  options.trustedCertificatesFile = identity.certificateFile();
+  options.proxy = plat::ProxyServer{"127.0.0.1", proxy.port(), "", ""};
+  Load run;
+  run.recorder->credential = std::make_pair("ann", "pw");
+  run.connection = UrlConnection::create(requestFor(origin.url("/inside")), run.recorder, &run.loop, options);
+  run.connection->start();
+  ASSERT_TRUE(run.wait());
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"challenge Basic gate 0", "response 200", "finish"}));
+  EXPECT_EQ(run.recorder->body, "inside");
+  const auto asked = proxy.requests();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].header("Proxy-Authorization"), credential);
+  ASSERT_EQ(origin.requests().size(), 1u);
+  EXPECT_FALSE(origin.requests()[0].hasHeader("Proxy-Authorization"));
 }
 
 // A worker lets go of its connection before it leaves the running list, so
