@@ -63,6 +63,7 @@ endfunction()
 
 # vx_test(NAME LABEL label [BUNDLE] SOURCES ... DEPS ...)
 # One GoogleTest program per folder of tests/; every case is a CTest test.
+# Its main is tests/support/TestMain.cpp, from vx_test_support.
 # BUNDLE: the program reads resources drawn at build time (the built bundle's
 # artwork and lookup images, the filter images), so building the program
 # alone draws them too.
@@ -72,7 +73,7 @@ function(vx_test name)
     set(A_TIMEOUT 120)
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} vx_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} vx_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -3,14 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 
 #include "analytics/AnalyticsEvents.h"
 #include "analytics/TallyDataSender.h"
@@ -29,6 +26,7 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 #include "TallyCollector.h"
 
@@ -199,7 +197,7 @@ TEST_F(TallyAgentTest, NavigationPageViews) {
 
 // --- The previous run's crash ----------------------------------------------
 
-// Where a forked child is killed: while it writes the saved sessions that
+// Where a child run is killed: while it writes the saved sessions that
 // take the crash in, or after its report is stored and the saved list
 // emptied, before the crash is purged.
 enum class KillPoint { None, WhileSavingTheCrash, BeforeThePurge };
@@ -227,69 +225,50 @@ int killingSync(int fd) {
   return fsync(fd);
 }
 
-// Runs `body` in a forked child and waits for it to end. A child still
-// running after a minute is killed, so a hang fails the test's own
-// assertion (killed by SIGKILL where no kill was asked) instead of
-// holding the suite.
-template <typename Fn>
-int inChild(Fn body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
+class TallyCrashPickupTest : public TallyAgentTest, public ::testing::WithParamInterface<KillPoint> {
+ protected:
+  // A run of the program as the test's child, in the test's data root: it
+  // starts a session with crash reporting on and ends as `ending` says once
+  // the agent's queue is idle. A crash reporter once armed stays for the
+  // life of its process, so each run is a process of its own.
+  enum class Ending { Crash, Exit };
+  static void runTheProgram(Ending ending) {
+    Tally::setCrashReportingEnabled(true);
+    Tally::startSession(kKey);
+    TallyImpl::instance()->queue().drain();
+    if (ending == Ending::Crash) std::abort();
+    _exit(0);  // as the process ends, with no shutdown of the agent
   }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the child process still ran after a minute";
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status;
-}
-
-class TallyCrashPickupTest : public TallyAgentTest, public ::testing::WithParamInterface<KillPoint> {};
+};
 
 // A crash in one run travels once, whole, in a report of the next: stored
 // first, purged afterwards. A kill at either point between the steps
 // neither loses it nor sends it twice.
 TEST_P(TallyCrashPickupTest, CrashTravelsOnceInTheNextRunsReport) {
-  int crashed = inChild([] {
-    Tally::setCrashReportingEnabled(true);
-    Tally::startSession(kKey);
-    TallyImpl::instance()->queue().drain();
-    std::abort();
-  });
-  ASSERT_TRUE(WIFSIGNALED(crashed));
+  if (vxtest::TestChild::is("crashing run")) runTheProgram(Ending::Crash);
+  if (vxtest::TestChild::is("killed run")) {
+    gKillPoint = GetParam();
+    plat::setFileSyncFunction(&killingSync);
+    runTheProgram(Ending::Exit);
+  }
+  if (vxtest::TestChild::is("next run")) runTheProgram(Ending::Exit);
+
+  const auto crashed = vxtest::TestChild::start("crashing run").wait("the crashing run");
+  ASSERT_EQ(crashed.signal, SIGABRT) << "the crashing run " << crashed;
   auto reporter = crash::TallyCrashReporter::withBundle(crash::TallyCrashReporterConfig(0, 3));
   ASSERT_TRUE(reporter->hasPendingCrashReport());
   auto crashLog = reporter->loadPendingCrashReportData();
   ASSERT_TRUE(crashLog);
 
-  if (KillPoint point = GetParam(); point != KillPoint::None) {
-    int killed = inChild([point] {
-      gKillPoint = point;
-      plat::setFileSyncFunction(&killingSync);
-      Tally::setCrashReportingEnabled(true);
-      Tally::startSession(kKey);
-      TallyImpl::instance()->queue().drain();
-    });
-    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << std::hex << killed;
+  if (GetParam() != KillPoint::None) {
+    const auto killed = vxtest::TestChild::start("killed run").wait("the run killed between the steps");
+    ASSERT_EQ(killed.signal, SIGKILL) << "the run meant to be killed between the steps " << killed;
   }
 
-  // The next start, in a child too: an armed reporter stays for the life of
-  // its process, and this one runs further tests. It stores its report (no
-  // address is set) and the reports are read back here.
-  int restarted = inChild([] {
-    Tally::setCrashReportingEnabled(true);
-    Tally::startSession(kKey);
-    TallyImpl::instance()->queue().drain();
-  });
-  ASSERT_TRUE(WIFEXITED(restarted) && WEXITSTATUS(restarted) == 0) << std::hex << restarted;
+  // The next start stores its report (no address is set); the reports are
+  // read back here.
+  const auto restarted = vxtest::TestChild::start("next run").wait("the next run");
+  ASSERT_TRUE(restarted.passed()) << "the next run " << restarted;
   EXPECT_FALSE(reporter->hasPendingCrashReport());
   TallyGlobalVariableStorage::sharedInstance().setApiKey(kKey);
   auto index = TallyDataSenderIndex::instantiatedIndex(*TallyDataSender::dataKey());

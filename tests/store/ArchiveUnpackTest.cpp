@@ -1,20 +1,22 @@
 #include "store/catalog/VXArchiveUnpack.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/store/AtomicFile.h"
 #include "posegen/PoseBuilder.h"
 #include "store/StoreStage.h"
 #include "storegen/ContentTree.h"
-#include "support/HangGuard.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -159,7 +161,22 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
        {0, {{Step::Exchange, EINVAL}, {Step::MoveIn, EIO}, {Step::PutBack, EIO}}}, "none", "old"},
       {"no exchange: the steps work", {0, {{Step::Exchange, EINVAL}}}, "new", "new"},
   };
-  for (const auto& c : cases) {
+  // The crash ends the test's child, which does the unpack of the case the
+  // argument names ("index folder") and nothing else.
+  if (vxtest::TestChild::is("crashing unpack")) {
+    std::istringstream argument(vxtest::TestChild::argument());
+    size_t index = 0;
+    std::string folder;
+    ASSERT_TRUE(argument >> index && index < std::size(cases)) << vxtest::TestChild::argument();
+    std::getline(argument >> std::ws, folder);
+    gSwapScript = cases[index].script;
+    gSwapSteps = 0;
+    store::setSwapStepHook(&scriptedSwapStep);
+    (void)store::unpackArchive(folder + "/pack.zip", folder + "/store", "girls");
+    FAIL() << "the unpack did not stop at step " << gSwapScript.crashBeforeStep;
+  }
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    const Case& c = cases[index];
     SCOPED_TRACE(c.what);
     vxtest::TempDir dir;
     const std::string archive = dir.file("pack.zip"), target = dir.file("store");
@@ -169,18 +186,9 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
     gSwapSteps = 0;
     std::optional<plat::Result<void>> result;
     if (c.script.crashBeforeStep > 0) {
-      // The crash ends a child process that does the unpack.
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        store::setSwapStepHook(&scriptedSwapStep);
-        (void)store::unpackArchive(archive, target, "girls");
-        ::_exit(3);  // the crash did not come
-      }
-      vxtest::HangGuard guard(60, "the unpacking child");
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not stop at its step";
+      const auto end = vxtest::TestChild::start("crashing unpack", std::to_string(index) + " " + dir.path())
+                           .wait("the unpack that crashes");
+      ASSERT_TRUE(end.passed()) << "the unpacking child " << end;
     } else {
       const store::VXSwapStepHook previous = store::setSwapStepHook(&scriptedSwapStep);
       result = store::unpackArchive(archive, target, "girls");

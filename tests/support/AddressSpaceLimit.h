@@ -1,55 +1,27 @@
 #pragma once
-// Memory tests: runs `work` in a forked child whose address space may grow
-// by at most `extraBytes` over what it holds at the fork (RLIMIT_AS). True
-// when the child's `work` returned true and it exited normally; an
-// allocation over the budget fails in the child (the sanitizer's allocator
-// ends it) and shows here as false, never as a crash of the test program.
-// Call from a test with no other thread allocating.
+// Memory tests: runs `work` in a child (the test program started again for
+// the running test, see TestChild) whose address space may grow by at most
+// `extraBytes` over what it holds when the work begins (RLIMIT_AS). Passes
+// when the child's `work` returned true and its test passed; an allocation
+// over the budget fails in the child (the sanitizer's allocator ends it)
+// and shows here as a failure with the child's report, never as a crash of
+// the test program.
+//
+// The child runs the test from its start again, and the calls of one test
+// are numbered in the order they come: it does the work of its own call
+// and passes over the others, which must therefore come in the same order
+// in every run (a fixed table of cases, say).
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cstddef>
 #include <functional>
-#include <string>
 
 namespace vxtest {
 
 // The process's address space now, in bytes (VmSize of /proc/self/status).
-inline size_t addressSpaceInUse() {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word)
-    if (word == "VmSize:") {
-      size_t kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024;
-    }
-  return 0;
-}
+size_t addressSpaceInUse();
 
-inline bool runWithinAddressSpace(size_t extraBytes, const std::function<bool()>& work) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const size_t limit = addressSpaceInUse() + extraBytes;
-    const rlimit bound{limit, limit};
-    if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(2);
-    bool ok = false;
-    try {
-      ok = work();
-    } catch (...) {
-      ok = false;
-    }
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+::testing::AssertionResult runWithinAddressSpace(size_t extraBytes, const std::function<bool()>& work);
 
 }  // namespace vxtest

@@ -1,6 +1,5 @@
 #include "support/OtherUser.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/ChildProcess.h"
-#include "platform/core/Descriptor.h"
-#include "platform/store/AtomicFile.h"
-#include "support/TestEnvironment.h"
+#include "support/TestChild.h"
 
 namespace vxtest {
 
@@ -31,23 +27,15 @@ void runAsOtherUser() {
   ASSERT_NE(test, nullptr);
   char self[PATH_MAX] = {};
   ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  // The other user writes its output into a file this process opened; the
-  // folder must let it through to make its own temporary folders.
-  TempDir dir;
-  const std::string outputPath = dir.file("output");
-  plat::Descriptor output(::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  ASSERT_TRUE(output);
-  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  auto child = plat::ChildProcess::start({"setpriv", "--reuid=" + std::to_string(kOtherUser),
-                                          "--regid=" + std::to_string(kOtherUser), "--clear-groups", self, filter},
-                                         {output.get(), false});
-  ASSERT_TRUE(child.ok()) << child.error().localizedDescription();
-  const int status = child->wait();
-  const auto printed = plat::readFile(outputPath);
-  const std::string text = printed.ok() ? *printed : "";
-  std::printf("---- %s as user %d ----\n%s---- end ----\n", filter.c_str() + 15, int(kOtherUser), text.c_str());
-  EXPECT_EQ(status, 0) << "the test failed as another user";
-  EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << "the test did not run as another user";
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  const auto end = TestChild::startProgram({"setpriv", "--reuid=" + std::to_string(kOtherUser),
+                                            "--regid=" + std::to_string(kOtherUser), "--clear-groups", self,
+                                            "--gtest_filter=" + name})
+                       .wait("the test as another user");
+  std::printf("---- %s as user %d ----\n%s---- end ----\n", name.c_str(), int(kOtherUser), end.output.c_str());
+  EXPECT_TRUE(end.passed()) << "the test failed as another user (its output is above): exit status "
+                            << end.exitCode << ", signal " << end.signal;
+  EXPECT_NE(end.output.find("[  PASSED  ] 1 test."), std::string::npos) << "the test did not run as another user";
 }
 
 }  // namespace vxtest

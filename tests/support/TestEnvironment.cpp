@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/NetworkActivity.h"
@@ -16,6 +17,7 @@
 #include "platform/store/SecretStore.h"
 #include "platform/store/Settings.h"
 #include "platform/store/UserDefaults.h"
+#include "support/TestChild.h"
 
 namespace vxtest {
 
@@ -30,13 +32,27 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { plat::removeTree(path_); }
 
+namespace {
+
+std::string& newestRoot() {
+  static std::string root;
+  return root;
+}
+
+}  // namespace
+
+const std::string& TestEnvironment::currentRoot() { return newestRoot(); }
+
 TestEnvironment::TestEnvironment() {
+  if (TestChild::parentRoot().empty()) ownRoot_.emplace();
+  root_ = ownRoot_ ? ownRoot_->path() : TestChild::parentRoot();
+  previousRoot_ = std::exchange(newestRoot(), root_);
   if (const char* h = getenv("VEXLO_HOME")) {
     hadHome_ = true;
     previousHome_ = h;
   }
-  setenv("VEXLO_HOME", root_.path().c_str(), 1);
-  auto paths = std::make_shared<plat::Paths>(root_.path());
+  setenv("VEXLO_HOME", root_.c_str(), 1);
+  auto paths = std::make_shared<plat::Paths>(root_);
   plat::Paths::setShared(paths);
   plat::UserDefaults::setStandard(std::make_shared<plat::UserDefaults>(paths->defaultsFile()));
   plat::SecretStore::setShared(std::make_shared<plat::SecretStore>(paths->secretsFile()));
@@ -54,6 +70,7 @@ TestEnvironment::~TestEnvironment() {
   plat::Paths::setShared(nullptr);
   if (hadHome_) setenv("VEXLO_HOME", previousHome_.c_str(), 1);
   else unsetenv("VEXLO_HOME");
+  newestRoot() = previousRoot_;
 }
 
 std::string testDataPath(const std::string& name) {

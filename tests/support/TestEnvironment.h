@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Clock.h"
@@ -26,17 +27,24 @@ class TempDir {
 };
 
 // Installs a private data root (paths, defaults, secrets, settings) and a
-// virtual-clock main loop; restores the previous ones when destroyed.
+// virtual-clock main loop; restores the previous ones when destroyed. In a
+// test's child (TestChild) the root is the parent's, left in place.
 class TestEnvironment {
  public:
   TestEnvironment();
   ~TestEnvironment();
-  const std::string& root() const { return root_.path(); }
+  TestEnvironment(const TestEnvironment&) = delete;
+  TestEnvironment& operator=(const TestEnvironment&) = delete;
+  const std::string& root() const { return root_; }
   plat::RunLoop& loop() { return *loop_; }
   plat::VirtualClock& clock() { return *clock_; }
+  // The root of the newest TestEnvironment alive; "" when there is none.
+  static const std::string& currentRoot();
 
  private:
-  TempDir root_;
+  std::optional<TempDir> ownRoot_;
+  std::string root_;
+  std::string previousRoot_;
   std::shared_ptr<plat::VirtualClock> clock_;
   std::shared_ptr<plat::RunLoop> loop_;
   std::shared_ptr<plat::RunLoop> previousLoop_;

@@ -1,11 +1,10 @@
-// Crashes of a real process: the helper program enables the reporter and
-// dies; the test checks how it died and what the log it left says. Also the
+// Crashes of a real process: the helper program (started clean, never a
+// fork of this one) enables the reporter and dies; the test checks how it
+// died and what the log it left says. Also the
 // live reports of the test process itself.
 
 #include <dirent.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include "analytics/crash/TallyCrashReporter.h"
 #include "analytics/crash/ThreadState.h"
 #include "analytics/crash/ThreadSuspender.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
 namespace crash = analytics::crash;
@@ -30,16 +30,9 @@ namespace {
 
 const std::string kReportDir = "/Caches/CrashReporter/com.vexlo_helper";
 
-// Runs the helper; returns its wait status.
-int runHelper(const std::string& mode, const std::string& root) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(VX_CRASH_HELPER, VX_CRASH_HELPER, mode.c_str(), root.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+// Runs the helper; returns how it ended.
+vxtest::TestChild::End runHelper(const std::string& mode, const std::string& root) {
+  return vxtest::TestChild::startProgram({VX_CRASH_HELPER, mode, root}).wait("the crash helper's " + mode);
 }
 
 std::string readAll(const std::string& path) {
@@ -71,9 +64,9 @@ class CrashProcessTest : public ::testing::TestWithParam<CrashCase> {
 
 TEST_P(CrashProcessTest, DiesOfTheSameSignalAndLeavesADecodableLog) {
   const CrashCase c = GetParam();
-  const int status = runHelper(c.mode, root.path());
-  ASSERT_TRUE(WIFSIGNALED(status)) << c.mode << " status " << status;
-  EXPECT_EQ(WTERMSIG(status), c.signo) << c.mode;
+  const auto end = runHelper(c.mode, root.path());
+  ASSERT_NE(end.signal, 0) << c.mode << ": the helper " << end;
+  EXPECT_EQ(end.signal, c.signo) << c.mode;
 
   const std::string data = readAll(root.path() + kReportDir + "/live_report.vxcrash");
   ASSERT_GT(data.size(), 8u) << c.mode;
@@ -138,37 +131,34 @@ INSTANTIATE_TEST_SUITE_P(EachWay, CrashProcessTest,
 TEST(CrashReporterRestart, TheNextStartFindsTheReportAndASecondCrashKeepsTheFirst) {
   vxtest::TempDir root;
   const std::string dir = root.path() + kReportDir;
-  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 3);  // nothing yet
-  ASSERT_TRUE(WIFSIGNALED(runHelper("abort", root.path())));
+  EXPECT_EQ(runHelper("pending", root.path()).exitCode, 3);  // nothing yet
+  ASSERT_NE(runHelper("abort", root.path()).signal, 0);
   const std::string first = readAll(dir + "/live_report.vxcrash");
   // A second crash before the first was sent goes beside it.
-  ASSERT_TRUE(WIFSIGNALED(runHelper("null-write", root.path())));
+  ASSERT_NE(runHelper("null-write", root.path()).signal, 0);
   EXPECT_EQ(readAll(dir + "/live_report.vxcrash"), first);
   EXPECT_EQ(countFiles(dir + "/queued_reports"), 1u);
   // Each start takes one report; purging brings the queued one forward.
-  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 0);
+  EXPECT_EQ(runHelper("pending", root.path()).exitCode, 0);
   auto second = crash::TallyCrashReport::withData(readAll(dir + "/live_report.vxcrash"));
   ASSERT_TRUE(second);
   EXPECT_EQ((*second)->signalInfo().name, "SIGSEGV");
   EXPECT_EQ(countFiles(dir + "/queued_reports"), 0u);
-  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 0);
-  EXPECT_EQ(WEXITSTATUS(runHelper("pending", root.path())), 3);
+  EXPECT_EQ(runHelper("pending", root.path()).exitCode, 0);
+  EXPECT_EQ(runHelper("pending", root.path()).exitCode, 3);
 }
 
 TEST(CrashReporterRestart, TheProgramsSessionStartArmsTheReporterAndFindsTheLastCrash) {
   vxtest::TempDir root;
-  EXPECT_EQ(WEXITSTATUS(runHelper("session-start", root.path())), 3);  // no crash yet
-  const int status = runHelper("session-abort", root.path());
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_EQ(WEXITSTATUS(runHelper("session-start", root.path())), 0);
+  EXPECT_EQ(runHelper("session-start", root.path()).exitCode, 3);  // no crash yet
+  EXPECT_EQ(runHelper("session-abort", root.path()).signal, SIGABRT);
+  EXPECT_EQ(runHelper("session-start", root.path()).exitCode, 0);
 }
 
 TEST(CrashReporterRestart, ASecondReporterInTheProcessIsRefused) {
   vxtest::TempDir root;
-  const int status = runHelper("enable-twice", root.path());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto end = runHelper("enable-twice", root.path());
+  EXPECT_TRUE(end.passed()) << "the helper " << end;
 }
 
 // Live reports of the test process itself.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/Image.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/AtomicFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -56,12 +59,8 @@ TEST(PhotoAlbumTest, SavesWholePhotosUnderNewNamesAndListsNewestFirst) {
 // A photo the disk cannot take whole (a file-size cap, as a full disk or a
 // quota would be) fails the save and leaves no torn photo for the album to
 // list beside the ones it had. The cap binds the whole process, so the save
-// runs in a child.
-TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
-  vxtest::TempDir dir;
-  plat::PhotoAlbum album(dir.file("Vexlo"));
-  auto kept = album.saveImage(*albumTestImage(4, 4, 7));
-  ASSERT_TRUE(kept.ok());
+// runs in the test's child, in the parent's album.
+void saveNoiseUnderACap(const std::string& folder) {
   // Noise does not compress: its PNG is many times the cap.
   auto noise = plat::Image::create(200, 200);
   uint32_t seed = 12345;
@@ -70,17 +69,21 @@ TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
       seed = seed * 1664525u + 1013904223u;
       noise->setPixel(x, y, {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255});
     }
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    vxtest::FileSizeLimit cap(8192);
-    auto saved = album.saveImage(*noise);
-    _exit(saved.ok() ? 10 : saved.error().domain() == plat::kPhotoAlbumErrorDomain ? 0 : 11);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the cut-short save was reported as saved; 11: not as an album error";
+  plat::PhotoAlbum album(folder);
+  vxtest::FileSizeLimit cap(8192);
+  auto saved = album.saveImage(*noise);
+  ASSERT_FALSE(saved.ok()) << "the cut-short save was reported as saved";
+  EXPECT_EQ(saved.error().domain(), plat::kPhotoAlbumErrorDomain);
+}
+
+TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
+  if (vxtest::TestChild::is("capped saver")) return saveNoiseUnderACap(vxtest::TestChild::argument());
+  vxtest::TempDir dir;
+  plat::PhotoAlbum album(dir.file("Vexlo"));
+  auto kept = album.saveImage(*albumTestImage(4, 4, 7));
+  ASSERT_TRUE(kept.ok());
+  const auto end = vxtest::TestChild::start("capped saver", album.folder()).wait("the save under a file-size cap");
+  EXPECT_TRUE(end.passed()) << "the save under a cap failed as an album error: the child " << end;
   EXPECT_EQ(albumFolderNames(album.folder(), true), std::vector<std::string>{kept->substr(kept->rfind('/') + 1)})
       << "no torn photo and no temporary file is left";
   EXPECT_EQ(*album.photoURLs(), std::vector<std::string>{*kept});

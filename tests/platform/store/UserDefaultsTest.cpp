@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/UserDefaults.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
 using plat::Value;
@@ -88,57 +87,53 @@ std::vector<std::string> filesIn(const std::string& dir) {
 }
 
 // A writer killed at any moment leaves the old or the new file, never a torn
-// one, and the next open clears away the temporary file it was writing.
+// one, and the next open clears away the temporary file it was writing. The
+// writer is the test's child: it writes the next generations until killed
+// and says when it has written the file once.
+const std::string kKilledWriterPayload(20000, 'x');
+
+[[noreturn]] void writeGenerationsUntilKilled(const std::string& path) {
+  plat::UserDefaults d(path);
+  bool told = false;
+  for (long long g = d.integerForKey("generation") + 1;; ++g) {
+    d.setInteger(g, "generation");
+    d.setObject(Value(kKilledWriterPayload + std::to_string(g)), "payload");
+    if (d.synchronize() && !told) {
+      vxtest::TestChild::tell("wrote");
+      told = true;
+    }
+  }
+}
+
 TEST(UserDefaults, KilledWriterLeavesAReadableFile) {
+  if (vxtest::TestChild::is("writer")) writeGenerationsUntilKilled(vxtest::TestChild::argument());
   vxtest::TempDir dir;
   std::string path = dir.file("defaults");
-  std::string big(20000, 'x');
   {
     plat::UserDefaults d(path);
     d.setInteger(0, "generation");
-    d.setObject(Value(big), "payload");
+    d.setObject(Value(kKilledWriterPayload), "payload");
     ASSERT_TRUE(d.synchronize());
   }
   long long lastSeen = 0;
   for (int round = 0; round < 5; ++round) {
-    int progress[2];
-    ASSERT_EQ(pipe2(progress, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(progress[0]);
-      fcntl(progress[1], F_SETFL, O_NONBLOCK);
-      plat::UserDefaults d(path);
-      for (long long g = lastSeen + 1;; ++g) {
-        d.setInteger(g, "generation");
-        d.setObject(Value(big + std::to_string(g)), "payload");
-        if (d.synchronize()) {
-          char one = 1;
-          ssize_t ignored = write(progress[1], &one, 1);  // a full pipe just drops the news
-          (void)ignored;
-        }
-      }
-    }
-    close(progress[1]);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    auto writer = vxtest::TestChild::start("writer", path);
     // Kill only after the child has written the file at least once more.
-    char one;
-    pollfd p{progress[0], POLLIN, 0};
-    bool wrote = poll(&p, 1, 10000) == 1 && read(progress[0], &one, 1) == 1;
-    usleep(round * 3000);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(progress[0]);
-    ASSERT_TRUE(wrote) << "round " << round;
+    ASSERT_TRUE(writer.nextMessage("the writer wrote the file once more") == "wrote");
+    usleep(useconds_t(round) * 3000);
+    writer.kill(SIGKILL);
+    const auto end = writer.wait("the killed writer ended");
+    ASSERT_EQ(end.signal, SIGKILL) << "the writer " << end;
     plat::LogCapture log;
     plat::UserDefaults d(path);
-    EXPECT_FALSE(log.contains("cannot read")) << "round " << round;
+    EXPECT_FALSE(log.contains("cannot read"));
     long long g = d.integerForKey("generation");
-    EXPECT_GT(g, lastSeen) << "round " << round;
+    EXPECT_GT(g, lastSeen);
     lastSeen = g;
     std::string payload = d.stringForKey("payload").value_or("");
-    EXPECT_EQ(payload, big + std::to_string(g));
-    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"defaults"}) << "round " << round;
+    EXPECT_EQ(payload, kKilledWriterPayload + std::to_string(g));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"defaults"});
   }
 }
 

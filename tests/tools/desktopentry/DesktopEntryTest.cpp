@@ -4,11 +4,10 @@
 // a URL as its one argument.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,25 +18,20 @@
 #include "platform/core/Value.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/PropertyList.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
-
-extern char** environ;
 
 using desktopentry::DesktopEntry;
 
 namespace {
 
-// Runs `argv` (found on PATH) and waits for it; its exit status, -1 when it
-// could not start or did not exit.
+// Runs `argv` (found on PATH) and waits for it, failing the test when it
+// does not end in time; its exit status, -1 when it could not start or did
+// not exit. What it wrote is shown when it did not succeed.
 int run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  const auto end = vxtest::TestChild::startProgram(argv).wait(argv[0] + " to end");
+  if (!end.passed()) std::printf("%s", end.output.c_str());
+  return end.signal == 0 ? end.exitCode : -1;
 }
 
 std::string slurp(const std::string& path) {
