@@ -68,6 +68,39 @@ TEST(PictureBudget, AJpegOfMoreScansThanTheCapIsRefused) {
   EXPECT_TRUE(log.contains("Image: picture data: The picture is stored in more than 100 scans"));
 }
 
+// A text chunk claiming 1.5 GB in a file of a few hundred bytes costs
+// nothing: before the image data the file is cut short there, after it the
+// picture is whole and the file after it is not, as libpng reads such files.
+TEST(PictureBudget, AChunkClaimingMoreThanTheFileHoldsCostsNothing) {
+  vxtest::PngFixture f;
+  f.width = 16;
+  f.height = 16;
+  const std::string png = vxtest::makePng(f).bytes;
+  const std::string claim = std::string("\x60\x00\x00\x00zTXtk", 9);
+  const size_t imageData = png.find("IDAT") - 4, end = png.find("IEND") - 4;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool shown;
+    const char* logged;
+  } cases[] = {
+      {"before the image data", png.substr(0, imageData) + claim + png.substr(imageData), false,
+       "PNG: the file ends before the picture does"},
+      {"after the image data", png.substr(0, end) + claim + png.substr(end), true,
+       "the picture is whole but the file after it is not"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(vxtest::runWithinAddressSpace(kBudgetBytes, [&] {
+      plat::LogCapture log;
+      auto image = Image::decode(c.bytes);
+      const bool outcome =
+          c.shown ? bool(image) : !image && image.error().localizedDescription() == "The file ends before the picture does.";
+      return outcome && log.contains(c.logged);
+    }));
+  }
+}
+
 TEST(PictureBudget, APictureLargerThanTheCapIsRefusedInWords) {
   const std::string png = vxtest::pngClaimingSize(vxtest::makePng(vxtest::PngFixture{}).bytes, 30000, 30000);
   const std::string jpeg = vxtest::jpegClaimingSize(vxtest::makeJpeg(JpegForm::Baseline, 16, 16).bytes, 30000, 30000);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -275,14 +276,34 @@ class PngReader {
   png_infop info_ = nullptr;
 };
 
+// How much of the file libpng is handed. libpng allocates an ancillary
+// chunk's whole claimed length (text, Exif, suggested palettes) before it
+// reads a byte of it, so a file of a few bytes could cost gigabytes. No
+// chunk holds more than the file has left: the file is handed over only up
+// to the first ancillary chunk that claims more, and libpng finds it cut
+// short there, as it would have after the allocation. Critical chunks are
+// read into buffers of their own size, image data piece by piece.
+size_t pngReadableLength(const std::string& bytes) {
+  for (size_t pos = 8; pos + 8 <= bytes.size();) {
+    const uint64_t length = readBigEndian32(bytes, pos);
+    const uint64_t left = bytes.size() - pos - 8;
+    const bool ancillary = (static_cast<unsigned char>(bytes[pos + 4]) & 0x20) != 0;
+    if (ancillary && length > left) return pos;
+    if (bytes.compare(pos + 4, 4, "IEND") == 0 || length + 4 > left) break;
+    pos += 12 + length;
+  }
+  return bytes.size();
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale) {
   static_assert(std::endian::native == std::endian::little, "PngCodec: rows are decoded in little-endian pixel order");
   if (auto refused = checkPngBudget(bytes)) return *refused;
-  const auto preinflated = PreinflatedPng::from(bytes);
+  const std::string_view file = std::string_view(bytes).substr(0, pngReadableLength(bytes));
+  const auto preinflated = PreinflatedPng::from(file);
   const ImageData imageData = preinflated ? ImageData::Preinflated : ImageData::AsFiled;
-  auto fileBytes = [&] { return preinflated ? preinflated->reader() : PieceReader({std::string_view(bytes)}); };
+  auto fileBytes = [&] { return preinflated ? preinflated->reader() : PieceReader({file}); };
   PngSource source;
   source.bytes = fileBytes();
   source.name = &name;

@@ -116,8 +116,7 @@ size_t PieceReader::read(uint8_t* out, size_t count) {
   return done;
 }
 
-std::unique_ptr<PreinflatedPng> PreinflatedPng::from(const std::string& file) {
-  const std::string_view png(file);
+std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
   if (png.size() < 33 || bigEndian32(png, 8) != 13 || png.substr(12, 4) != "IHDR") return nullptr;
   const uint64_t width = bigEndian32(png, 16), height = bigEndian32(png, 20);
   const auto byteAt = [&](size_t at) { return unsigned(static_cast<unsigned char>(png[at])); };

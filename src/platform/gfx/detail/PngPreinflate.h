@@ -25,7 +25,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +52,7 @@ class PreinflatedPng {
  public:
   // Null when `png` does not take this road (see above) or the memory for
   // its rows cannot be had. `png` must outlive the result.
-  static std::unique_ptr<PreinflatedPng> from(const std::string& png);
+  static std::unique_ptr<PreinflatedPng> from(std::string_view png);
 
   // The file as libpng is to read it: its own bytes up to the first IDAT,
   // the rows as stored blocks in IDAT chunks, its own bytes from the end of
