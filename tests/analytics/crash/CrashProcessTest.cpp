@@ -5,15 +5,19 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "analytics/crash/CrashReport.pb-c.h"
 #include "analytics/crash/TallyCrashReport.h"
@@ -42,13 +46,25 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
-std::size_t countFiles(const std::string& dir) {
-  std::size_t n = 0;
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> files;
   if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
     closedir(d);
   }
-  return n;
+  return files;
+}
+
+std::size_t countFiles(const std::string& dir) { return filesIn(dir).size(); }
+
+// "0600", say; "missing" when there is no such file.
+std::string permissionsOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "missing";
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return text;
 }
 
 struct CrashCase {
@@ -138,6 +154,9 @@ TEST(CrashReporterRestart, TheNextStartFindsTheReportAndASecondCrashKeepsTheFirs
   ASSERT_NE(runHelper("null-write", root.path()).signal, 0);
   EXPECT_EQ(readAll(dir + "/live_report.vxcrash"), first);
   EXPECT_EQ(countFiles(dir + "/queued_reports"), 1u);
+  // A report tells of the program's memory: it is the user's alone.
+  EXPECT_EQ(permissionsOf(dir + "/live_report.vxcrash"), "0600");
+  for (const std::string& queued : filesIn(dir + "/queued_reports")) EXPECT_EQ(permissionsOf(queued), "0600") << queued;
   // Each start takes one report; purging brings the queued one forward.
   EXPECT_EQ(runHelper("pending", root.path()).exitCode, 0);
   auto second = crash::TallyCrashReport::withData(readAll(dir + "/live_report.vxcrash"));
