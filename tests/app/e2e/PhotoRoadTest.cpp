@@ -1,52 +1,40 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "platform/gfx/Image.h"
 #include "support/TestEnvironment.h"
-
-extern char** environ;
 
 namespace photo_road_test {
 
 // The program headless on a fresh data root, the simulated camera showing
-// the astronaut; returns the exit status.
+// the astronaut; returns the exit status (-1 when it did not exit: a run
+// still going after its bound is killed, and the test fails saying so).
 int playPhotoRoad(const vxtest::TempDir& home, const std::string& script,
                   const std::string& cameraPicture = vxtest::testDataPath("astronaut.png"),
                   const std::vector<std::string>& extraEnv = {}) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "VEXLO_HOME" && name != "VEXLO_ALBUM" &&
-        name != "VEXLO_RESOURCES")
-      env.push_back(entry);
-  }
-  env.push_back("VEXLO_HOME=" + home.path());
-  env.push_back("VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources");
-  env.push_back("VEXLO_AUDIO=off");
-  env.push_back("VEXLO_SETTING_CameraImage=" + cameraPicture);
+  std::vector<std::string> env{"DISPLAY",
+                               "WAYLAND_DISPLAY",
+                               "VEXLO_ALBUM",
+                               "VEXLO_HOME=" + home.path(),
+                               "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources",
+                               "VEXLO_AUDIO=off",
+                               "VEXLO_SETTING_CameraImage=" + cameraPicture};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   const std::string scriptPath = home.file("road.script");
   std::ofstream(scriptPath) << script;
-  std::vector<std::string> argv{VX_VEXLO_PATH, "--headless", "--script", scriptPath, "--output", home.file("shots")};
-  std::vector<char*> args, envp;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH, "--headless", "--script", scriptPath, "--output",
+                                            home.file("shots")},
+                              env);
+  EXPECT_FALSE(run.hung) << "the photo road was still running after " << e2e::kRunPatienceSeconds
+                         << " s and was killed; it wrote:\n"
+                         << run.err;
+  return run.status;
 }
 
 std::vector<std::string> albumPhotos(const vxtest::TempDir& home) {

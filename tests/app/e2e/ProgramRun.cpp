@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <limits>
 #include <thread>
 #include <sstream>
 
@@ -88,8 +87,8 @@ ProgramRun StartedProgram::finish(double seconds) {
 }
 
 ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& envChanges) {
-  return StartedProgram(cwd, argv, envChanges).finish(std::numeric_limits<double>::infinity());
+                 const std::vector<std::string>& envChanges, double seconds) {
+  return StartedProgram(cwd, argv, envChanges).finish(seconds);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -38,11 +38,17 @@ class StartedProgram {
   int pid_ = -1;
 };
 
+// How long a run waits by default before it kills the program: far above
+// what a loaded machine needs for a sanitized program to play a script, and
+// below CTest's time-out, so a program that hangs fails its test (`hung`)
+// and the rest of the test program still runs.
+inline constexpr double kRunPatienceSeconds = 240;
+
 // Runs `argv` in the folder `cwd` with the test's environment changed as
-// given ("NAME=value" sets, "NAME" alone removes). stdout and stderr are
-// kept in files under `cwd` while it runs.
+// given ("NAME=value" sets, "NAME" alone removes), for at most `seconds`.
+// stdout and stderr are kept in files under `cwd` while it runs.
 ProgramRun runIn(const std::string& cwd, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& envChanges);
+                 const std::vector<std::string>& envChanges, double seconds = kRunPatienceSeconds);
 
 // The lines of `text`, without their newlines.
 std::vector<std::string> linesOf(const std::string& text);
