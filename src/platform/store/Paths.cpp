@@ -14,6 +14,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/GuardedPath.h"
 #include "platform/store/PrivateFolder.h"
 
 namespace plat {
@@ -69,9 +70,8 @@ std::string Paths::applicationSupport() const { return folder("Application Suppo
 std::string Paths::documents() const { return folder("Documents"); }
 
 Result<void> Paths::prepareRoot() const {
-  (void)makeDirectories(root_, 0700);
-  auto root = openPrivateFolder(root_, OthersMay::Look);
-  auto tmp = root ? makePrivateFolder(root_ + "/tmp") : std::move(root);
+  auto root = openGuardedFolder(root_, ::geteuid());
+  auto tmp = root ? makePrivateFolderAt(root->get(), "tmp", root_ + "/tmp", ::geteuid()) : std::move(root);
   if (tmp) return {};
   return Error::withDescription(kPrivateFolderErrorDomain, tmp.error().code(),
                                 "Vexlo keeps nothing in the data root " + root_ + ": " +

@@ -22,8 +22,9 @@ class Paths {
   const std::string& root() const { return root_; }
   // Makes the root (mode 0700) when it is missing, and its tmp/. An error,
   // whose description is one sentence a person reads, when the root is not
-  // the user's own or others can write in it, or tmp/ is not private: the
-  // program then keeps nothing there.
+  // the user's own or others can write in it or in a folder above it (see
+  // GuardedPath), or tmp/ is not private: the program then keeps nothing
+  // there.
   Result<void> prepareRoot() const;
   // "Caches/": downloads, caches, crash reports.
   std::string caches() const;
