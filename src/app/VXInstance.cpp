@@ -67,8 +67,7 @@ std::variant<std::unique_ptr<VXInstance>, int> VXInstance::claim(const VXProgram
     std::fprintf(stderr, "vexlo: %s\n", plat::printableExcerpt(prepared.error().localizedDescription(), 600).c_str());
     return 1;
   }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const auto place = plat::UrlHandOff::placeFor(paths.root(), runtime ? runtime : "");
+  const auto place = plat::UrlHandOff::placeFor(paths.root());
   const bool hasURL = !options.launchURL.empty();
   // A headless run asked for (a script, screenshots) cannot be handed over:
   // it asks the holder for nothing.
