@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -236,14 +237,27 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
   ASSERT_TRUE(held.ok() && held->held());
   e2e::StartedProgram waiting(home.path(), {VX_VEXLO_PATH, "vivoruvi://auth?x"}, environmentFor(root));
   ASSERT_TRUE(waiting.started());
-  const std::string status = "/proc/" + std::to_string(waiting.pid()) + "/status";
-  auto blocked = [&] {
-    std::istringstream lines(e2e::fileText(status));
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("SigBlk:", 0) == 0) return (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
-    return 0ull;
+  // A SIGTERM sent now waits for the program to take it when the program
+  // still runs and its main thread blocks the signal, or sleeps in
+  // sigtimedwait: that call lets the signals it waits for through while it
+  // sleeps, so the blocked set alone shows SIGTERM only in the instants
+  // between two waits, which a test on a loaded machine can miss until the
+  // program has ended (a process that has ended keeps its last mask).
+  const std::string proc = "/proc/" + std::to_string(waiting.pid());
+  auto waitsForTheSignal = [&] {
+    bool running = false, blocked = false;
+    std::istringstream lines(e2e::fileText(proc + "/status"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("State:", 0) == 0) running = line.find_first_of("ZX", 6) == std::string::npos;
+      if (line.rfind("SigBlk:", 0) == 0) blocked = (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    if (!running) return false;
+    if (blocked) return true;
+    long call = -1;
+    std::istringstream(e2e::fileText(proc + "/syscall")) >> call;
+    return call == SYS_rt_sigtimedwait;
   };
-  ASSERT_TRUE(e2e::waitFor([&] { return blocked() != 0; }, 60)) << "SIGTERM is blocked from the first line";
+  ASSERT_TRUE(e2e::waitFor(waitsForTheSignal, 60)) << "SIGTERM is blocked from the first line";
   kill(waiting.pid(), SIGTERM);
   const auto run = waiting.finish(60);
   EXPECT_FALSE(run.hung);
