@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/RunLoop.h"
@@ -57,7 +58,7 @@ struct VXInstance::Inbox : std::enable_shared_from_this<Inbox> {
 
 namespace {
 
-std::string dataRootText() { return plat::Paths::shared().root(); }
+std::string dataRootText() { return plat::shownPath(plat::Paths::shared().root()); }
 
 }  // namespace
 

@@ -303,6 +303,36 @@ TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
   }
 }
 
+// The data root is opened once, when it is judged, and what the program
+// writes after that reaches the folder judged wherever it is moved: a root
+// renamed away while the program runs, a link put in its place, leads
+// nothing into the link's folder.
+TEST(DataRoot, ARootSwappedForALinkWhileTheProgramRunsLeadsNothingThere) {
+  vxtest::TempDir home;
+  const std::string root = home.file("data"), moved = home.file("moved"), planted = home.file("planted");
+  // Home, then (after time enough for the swap) the settings' watermark
+  // switch, which writes the defaults.
+  const std::string script = home.file("toggle.script");
+  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 8\ntap 36 532\nwait 1.2\ntap 157 80\nwait 0.6\n"
+                           "screenshot toggled\nidle 900\n";
+  auto running = std::make_unique<e2e::StartedProgram>(
+      home.path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
+      environmentFor(root));
+  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
+  ASSERT_EQ(rename(root.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(planted.c_str(), root.c_str()), 0);
+  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/toggled.png")).good(); }, kHangGuardSeconds));
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+  std::string landed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(planted)) landed += entry.path().string() + "\n";
+  EXPECT_EQ(landed, "") << "these reached the folder put in the root's place";
+  EXPECT_TRUE(std::ifstream(moved + "/defaults").good()) << "the defaults reach the root that was judged";
+  e2e::expectDataRootWhole(moved);
+}
+
 // A runtime folder others can write in is not used for the hand-off: the
 // program runs with its socket in the data root's tmp/, and puts nothing
 // in that folder.
