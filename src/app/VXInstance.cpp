@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/RunLoop.h"
@@ -57,7 +58,7 @@ struct VXInstance::Inbox : std::enable_shared_from_this<Inbox> {
 
 namespace {
 
-std::string dataRootText() { return plat::Paths::shared().root(); }
+std::string dataRootText() { return plat::shownPath(plat::Paths::shared().root()); }
 
 }  // namespace
 
@@ -67,8 +68,7 @@ std::variant<std::unique_ptr<VXInstance>, int> VXInstance::claim(const VXProgram
     std::fprintf(stderr, "vexlo: %s\n", plat::printableExcerpt(prepared.error().localizedDescription(), 600).c_str());
     return 1;
   }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const auto place = plat::UrlHandOff::placeFor(paths.root(), runtime ? runtime : "");
+  const auto place = plat::UrlHandOff::placeFor(paths.root());
   const bool hasURL = !options.launchURL.empty();
   // A headless run asked for (a script, screenshots) cannot be handed over:
   // it asks the holder for nothing.

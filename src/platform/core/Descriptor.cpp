@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Error.h"
 
@@ -60,6 +61,19 @@ int pollUntil(std::span<pollfd> fds, Deadline deadline) {
 bool readyBy(int fd, Deadline deadline, short events) {
   pollfd p{fd, events, 0};
   return pollUntil(std::span<pollfd>(&p, 1), deadline) > 0;
+}
+
+std::string shownPath(const std::string& path) {
+  static constexpr std::string_view kThrough = "/proc/self/fd/";
+  if (!path.starts_with(kThrough)) return path;
+  const size_t end = path.find('/', kThrough.size());
+  const std::string link = path.substr(0, end);
+  if (link.size() == kThrough.size() || link.find_first_not_of("0123456789", kThrough.size()) != std::string::npos)
+    return path;
+  char real[4096];
+  const ssize_t n = ::readlink(link.c_str(), real, sizeof real);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof real || real[0] != '/') return path;
+  return std::string(real, static_cast<size_t>(n)) + (end == std::string::npos ? "" : path.substr(end));
 }
 
 }  // namespace plat

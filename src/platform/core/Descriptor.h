@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <span>
+#include <string>
 
 #include "platform/core/Result.h"
 
@@ -67,5 +68,11 @@ Deadline deadlineAfter(double seconds);
 int pollUntil(std::span<pollfd> fds, Deadline deadline);
 // The same for one descriptor and `events` (POLLIN by default).
 bool readyBy(int fd, Deadline deadline, short events = POLLIN);
+
+// `path` as another process or a person knows it: a path through one of
+// this process's descriptors ("/proc/self/fd/N/...", which means nothing
+// elsewhere) with the real path of what N holds now in its place; any
+// other path as it is. Any thread.
+std::string shownPath(const std::string& path);
 
 }  // namespace plat

@@ -2,10 +2,12 @@
 
 #include <sys/time.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace plat {
 
@@ -20,15 +22,40 @@ Log::Sink& currentSink() {
   static auto* sink = new Log::Sink;
   return *sink;
 }
+// Under the log's mutex.
+std::pair<std::string, std::string>& shownPath() {
+  static auto* shown = new std::pair<std::string, std::string>;
+  return *shown;
+}
+
+// `line` with each path that begins with `through` (and goes on with "/"
+// or ends there) written from `known`.
+std::string withShownPaths(const std::string& line, const std::string& through, const std::string& known) {
+  if (through.empty() || line.find(through) == std::string::npos) return line;
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = line.find(through, at)) != std::string::npos; at = found + through.size()) {
+    const size_t after = found + through.size();
+    const bool whole = after == line.size() || !std::isdigit(static_cast<unsigned char>(line[after]));
+    out.append(line, at, found - at).append(whole ? known : through);
+  }
+  return out.append(line, at, std::string::npos);
+}
 }  // namespace
 
-void Log::write(const std::string& line) {
+void Log::write(const std::string& rawLine) {
   std::lock_guard<std::mutex> lock(logMutex());
+  const std::string line = withShownPaths(rawLine, shownPath().first, shownPath().second);
   if (currentSink()) {
     currentSink()(line);
     return;
   }
   std::fprintf(stderr, "%s\n", stamped(line).c_str());
+}
+
+void Log::setShownPath(const std::string& through, const std::string& known) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  shownPath() = {through, known};
 }
 
 std::string Log::stamped(const std::string& line) {

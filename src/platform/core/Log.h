@@ -16,6 +16,10 @@ class Log {
   static void write(const std::string& line);
   // Installs a sink; returns the previous one. An empty sink means stderr.
   static Sink setSink(Sink sink);
+  // From now on a path in a line that begins with `through` (a folder
+  // reached through a descriptor, "/proc/self/fd/N") is written with
+  // `known` in its place, the folder's path as a person knows it.
+  static void setShownPath(const std::string& through, const std::string& known);
   // The line as stderr shows it: local time to the millisecond, then
   // "vexlo: " and the text.
   static std::string stamped(const std::string& line);

@@ -13,10 +13,18 @@ namespace {
 
 constexpr size_t kOutputKept = 65536;
 
+// A child starts with descriptors 0-2 only: a path under the data root
+// (which the program reaches through its own descriptor) goes to it as the
+// folder's real path.
+std::vector<std::string> shownArguments(std::vector<std::string> argv) {
+  for (auto& argument : argv) argument = shownPath(argument);
+  return argv;
+}
+
 }  // namespace
 
 bool DesktopProgram::start(const std::vector<std::string>& argv, std::function<void(int status)> exited) {
-  auto child = ChildProcess::start(argv);
+  auto child = ChildProcess::start(shownArguments(argv));
   if (!child) {
     logf("DesktopProgram: %s", child.error().localizedDescription().c_str());
     return false;
@@ -28,7 +36,7 @@ bool DesktopProgram::start(const std::vector<std::string>& argv, std::function<v
 std::optional<std::string> DesktopProgram::output(const std::vector<std::string>& argv, double timeoutSeconds) {
   auto pipe = Descriptor::pipe();
   if (!pipe) return std::nullopt;
-  auto child = ChildProcess::start(argv, {.output = pipe->writeEnd.get(), .errorsDropped = true});
+  auto child = ChildProcess::start(shownArguments(argv), {.output = pipe->writeEnd.get(), .errorsDropped = true});
   pipe->writeEnd.reset();
   if (!child) return std::nullopt;
   std::string out;

@@ -165,13 +165,9 @@ int connectBy(int fd, const sockaddr_un& address, Deadline deadline) {
 
 }  // namespace
 
-UrlHandOff::Place UrlHandOff::placeFor(const std::string& dataRoot, const std::string& runtimeDirectory) {
+UrlHandOff::Place UrlHandOff::placeFor(const std::string& dataRoot) {
   const std::string name = "hand-off-" + sha1Hex(realPath(dataRoot)).substr(0, kHashDigits);
-  // A runtime folder others can write in could have had "vexlo" put in it
-  // by them; the data root's tmp/ is the user's alone.
-  const bool runtimeIsOwn = !runtimeDirectory.empty() && runtimeDirectory[0] == '/' &&
-                            openPrivateFolder(runtimeDirectory, OthersMay::Look).ok();
-  const std::string folder = runtimeIsOwn ? runtimeDirectory + "/vexlo" : dataRoot + "/tmp";
+  const std::string folder = dataRoot + "/tmp";
   return {folder, folder + "/" + name + ".socket", folder + "/" + name + ".lock"};
 }
 

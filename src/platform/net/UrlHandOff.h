@@ -1,7 +1,7 @@
 #pragma once
 // One program per data root, and the way a later start reaches it. The
 // first program on a data root takes a lock (InstanceLock, a file beside
-// the socket) and listens on a local (AF_UNIX) socket that only the same
+// the socket, both in the data root's tmp/) and listens on a local (AF_UNIX) socket that only the same
 // user can reach: the socket lies in a private folder (owned by the user,
 // mode 0700, not a symbolic link), has mode 0600 itself, and the listener
 // checks every peer's user id (SO_PEERCRED). A later `vexlo URL` finds the
@@ -45,14 +45,13 @@ class UrlHandOff {
   struct Place {
     std::string folder, socket, lock;
   };
-  // The place of `dataRoot`: a folder "vexlo" under `runtimeDirectory`
-  // ($XDG_RUNTIME_DIR, "" when unset) when that is a folder of the user's
-  // own that no one else can write in (PrivateFolder, OthersMay::Look),
-  // else the data root's own tmp/. Socket and lock are named from a hash of
-  // the data root's real path, so two data roots never share one. A socket
-  // is reached through its folder's descriptor, so a folder's path of any
-  // length serves.
-  static Place placeFor(const std::string& dataRoot, const std::string& runtimeDirectory);
+  // The place of `dataRoot`: always its own tmp/, whatever runtime folder
+  // a start sees ($XDG_RUNTIME_DIR is set in a desktop session and unset in
+  // a terminal without one, under sudo or cron), so every start on one data
+  // root meets the one lock. Socket and lock are named from a hash of the
+  // data root's real path. A socket is reached through its folder's
+  // descriptor, so a folder's path of any length serves.
+  static Place placeFor(const std::string& dataRoot);
 
   // What became of a message handed over.
   enum class Delivery : int { Delivered = 0, NoListener = 1, Refused = 2, Ending = 3 };

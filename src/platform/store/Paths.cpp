@@ -11,9 +11,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/GuardedPath.h"
 #include "platform/store/PrivateFolder.h"
 
 namespace plat {
@@ -68,11 +70,19 @@ std::string Paths::caches() const { return folder("Caches"); }
 std::string Paths::applicationSupport() const { return folder("Application Support"); }
 std::string Paths::documents() const { return folder("Documents"); }
 
-Result<void> Paths::prepareRoot() const {
-  (void)makeDirectories(root_, 0700);
-  auto root = openPrivateFolder(root_, OthersMay::Look);
-  auto tmp = root ? makePrivateFolder(root_ + "/tmp") : std::move(root);
-  if (tmp) return {};
+Result<void> Paths::prepareRoot() {
+  if (held_) return {};
+  auto root = openGuardedFolder(root_, ::geteuid());
+  auto tmp = root ? makePrivateFolderAt(root->get(), "tmp", root_ + "/tmp", ::geteuid()) : std::move(root);
+  if (tmp) {
+    auto held = std::make_shared<Descriptor>(std::move(*root));
+    const std::string through = "/proc/self/fd/" + std::to_string(held->get());
+    // Paths the program writes into its log read as the person knows them.
+    Log::setShownPath(through, root_);
+    held_ = std::move(held);
+    root_ = through;
+    return {};
+  }
   return Error::withDescription(kPrivateFolderErrorDomain, tmp.error().code(),
                                 "Vexlo keeps nothing in the data root " + root_ + ": " +
                                     tmp.error().localizedDescription() +

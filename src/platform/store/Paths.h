@@ -3,6 +3,15 @@
 // when set, else `$XDG_DATA_HOME/vexlo`, else `~/.local/share/vexlo`.
 // Folders are made on first use, mode 0700. Tests give each case its own
 // root.
+//
+// Once the root has been judged (prepareRoot), the program holds it open
+// and every path handed out goes through that descriptor
+// ("/proc/self/fd/N/..."): a rename of the root, or of a folder above it,
+// after the check changes nothing of what the program reads and writes.
+// Such a path means nothing to another process, nor to a person:
+// `shownPath` (Descriptor.h) turns it into the folder's real path at that
+// moment, for what a person reads and what another program is handed; the
+// log writes the root as it was given.
 
 #include <memory>
 #include <string>
@@ -10,6 +19,8 @@
 #include "platform/core/Result.h"
 
 namespace plat {
+
+class Descriptor;
 
 class Paths {
  public:
@@ -20,11 +31,13 @@ class Paths {
   static std::shared_ptr<Paths> setShared(std::shared_ptr<Paths> p);
 
   const std::string& root() const { return root_; }
-  // Makes the root (mode 0700) when it is missing, and its tmp/. An error,
-  // whose description is one sentence a person reads, when the root is not
-  // the user's own or others can write in it, or tmp/ is not private: the
-  // program then keeps nothing there.
-  Result<void> prepareRoot() const;
+  // Makes the root (mode 0700) when it is missing, and its tmp/, and holds
+  // the root open from then on (root() then reaches it through the
+  // descriptor). An error, whose description is one sentence a person reads,
+  // when the root is not the user's own or others can write in it or in a
+  // folder above it (see GuardedPath), or tmp/ is not private: the program
+  // then keeps nothing there.
+  Result<void> prepareRoot();
   // "Caches/": downloads, caches, crash reports.
   std::string caches() const;
   // "Application Support/": analytics files.
@@ -56,6 +69,9 @@ class Paths {
  private:
   std::string folder(const std::string& name) const;
   std::string root_;
+  // The root judged by prepareRoot, open for the whole run (shared by
+  // copies); null before.
+  std::shared_ptr<const Descriptor> held_;
 };
 
 // Removes a folder and everything in it (never follows symbolic links).

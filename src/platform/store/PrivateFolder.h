@@ -39,6 +39,11 @@ Result<Descriptor> openPrivateFolder(const std::string& folder, uid_t owner, Oth
 // The same for the user the program runs as.
 Result<Descriptor> openPrivateFolder(const std::string& folder, OthersMay others = OthersMay::Nothing);
 
+// The same for the entry `name` of the folder open as `parent` (AT_FDCWD:
+// the working folder); `shown` is its path for the reason's words.
+Result<Descriptor> openPrivateFolderAt(int parent, const std::string& name, const std::string& shown, uid_t owner,
+                                       OthersMay others = OthersMay::Nothing);
+
 // "" when `folder` passes the check above; otherwise the reason.
 std::string privateFolderProblem(const std::string& folder, uid_t owner, OthersMay others = OthersMay::Nothing);
 std::string privateFolderProblem(const std::string& folder, OthersMay others = OthersMay::Nothing);
@@ -47,5 +52,7 @@ std::string privateFolderProblem(const std::string& folder, OthersMay others = O
 // parent must exist), then opens and checks it as above (OthersMay::Nothing).
 Result<Descriptor> makePrivateFolder(const std::string& folder, uid_t owner);
 Result<Descriptor> makePrivateFolder(const std::string& folder);
+// The same for the entry `name` of the folder open as `parent`.
+Result<Descriptor> makePrivateFolderAt(int parent, const std::string& name, const std::string& shown, uid_t owner);
 
 }  // namespace plat

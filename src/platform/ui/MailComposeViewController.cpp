@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/HttpDate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/MailProgram.h"
@@ -143,7 +144,8 @@ Result<std::string> MailComposeViewController::keepInOutbox(const std::string& m
 
 void MailComposeViewController::showKeptInOutbox(const std::string& path) {
   auto alert = std::make_shared<AlertView>("Mail Not Sent",
-                                           "The mail program could not be opened. The message is kept in " + path + ".",
+                                           "The mail program could not be opened. The message is kept in " +
+                                               shownPath(path) + ".",
                                            std::weak_ptr<AlertViewDelegate>(), "OK");
   alert->show();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -35,18 +36,23 @@ std::vector<std::string> environmentFor(const std::string& dataRoot) {
           "VEXLO_SETTING_StoreContentServer=http://127.0.0.1:9", "LSAN_OPTIONS=print_suppressions=0"};
 }
 
-// Starts a program on `dataRoot` that shows its home screen and then idles,
-// and waits until its screenshot shows it running.
-std::unique_ptr<e2e::StartedProgram> startIdleProgram(const vxtest::TempDir& home, const std::string& dataRoot) {
+// Starts a program on the data root of `environment` that shows its home
+// screen and then idles, and waits until its screenshot shows it running.
+std::unique_ptr<e2e::StartedProgram> startIdleProgram(const vxtest::TempDir& home,
+                                                      const std::vector<std::string>& environment) {
   const std::string script = home.file("idle.script");
   std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 900\n";
   auto running = std::make_unique<e2e::StartedProgram>(
       home.path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
-      environmentFor(dataRoot));
+      environment);
   EXPECT_TRUE(running->started());
   EXPECT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds))
       << "the idle program did not show its home screen";
   return running;
+}
+
+std::unique_ptr<e2e::StartedProgram> startIdleProgram(const vxtest::TempDir& home, const std::string& dataRoot) {
+  return startIdleProgram(home, environmentFor(dataRoot));
 }
 
 // What the program logs when a sign-in callback comes with no sign-in under
@@ -161,24 +167,59 @@ TEST(DataRoot, ALongDataRootTakesURLsAndItsLogsAreKept) {
   EXPECT_EQ(e2e::fileText(root + "/vexlo.log").find(kCallbackSeen), std::string::npos);
 }
 
-// A start that cannot reach the folder of the data root's socket cannot
-// tell whether a program runs there: it says why and ends, and starts no
-// second program.
+// A start that cannot reach the folder of the data root's lock and socket
+// (its tmp/) cannot tell whether a program runs there: it says why and
+// ends, and starts no second program.
 TEST(DataRoot, AStartThatCannotReachTheSocketsFolderIsRefused) {
   vxtest::TempDir home;
-  const std::string runtime = home.file("run");
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  std::ofstream(runtime + "/vexlo") << "in the way";
-  auto environment = environmentFor(home.file("data"));
-  environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+  const std::string root = home.file("data");
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  std::ofstream(root + "/tmp") << "in the way";
   for (const auto& argv : {std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?x"}, {VX_VEXLO_PATH}}) {
     SCOPED_TRACE(argv.size() == 2 ? "vexlo URL" : "vexlo");
-    const auto run = e2e::runIn(home.path(), argv, environment);
+    const auto run = e2e::runIn(home.path(), argv, environmentFor(root));
     EXPECT_EQ(run.status, 1) << run.err;
     ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
-    EXPECT_NE(run.err.find(runtime + "/vexlo is not a folder"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(root + "/tmp is not a folder"), std::string::npos) << run.err;
     EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
-    EXPECT_FALSE(std::ifstream(home.file("data/vexlo.log")).good());
+    EXPECT_FALSE(std::ifstream(root + "/vexlo.log").good());
+  }
+}
+
+// The lock lies in the data root whatever runtime folder a start sees: a
+// start from a desktop session ($XDG_RUNTIME_DIR set) and one from a
+// terminal without it (sudo, cron) meet, in either order. The second
+// headless run is refused; a second start with a URL hands it over.
+TEST(DataRoot, StartsThatSeeAnotherRuntimeFolderFindTheRunningProgram) {
+  for (const bool firstSeesRuntime : {true, false}) {
+    SCOPED_TRACE(firstSeesRuntime ? "the running program sees XDG_RUNTIME_DIR" : "the later starts see XDG_RUNTIME_DIR");
+    vxtest::TempDir home;
+    const std::string root = home.file("data");
+    const std::string runtime = home.file("run");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    auto seeing = environmentFor(root);
+    seeing.push_back("XDG_RUNTIME_DIR=" + runtime);
+    const auto blind = environmentFor(root);
+    auto running = startIdleProgram(home, firstSeesRuntime ? seeing : blind);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const auto& later = firstSeesRuntime ? blind : seeing;
+
+    vxtest::TempDir second;
+    const auto headless = e2e::runIn(second.path(), {VX_VEXLO_PATH, "--headless"}, later);
+    EXPECT_EQ(headless.status, 1) << headless.err;
+    EXPECT_NE(headless.err.find("Vexlo already runs on the data root " + root), std::string::npos) << headless.err;
+    EXPECT_FALSE(std::ifstream(second.file("vexlo-output/home.png")).good()) << "no second program ran";
+
+    const auto handed = e2e::runIn(second.path(), {VX_VEXLO_PATH, "vivoruvi://auth?later"}, later);
+    EXPECT_EQ(handed.status, 0) << handed.err;
+    EXPECT_FALSE(std::ifstream(second.file("vexlo-output/home.png")).good()) << "no second program ran";
+    EXPECT_TRUE(e2e::waitFor([&] { return !callbacksIn(e2e::fileText(root + "/vexlo.log")).empty(); }, 60));
+    EXPECT_EQ(callbacksIn(e2e::fileText(root + "/vexlo.log")),
+              std::vector<std::string>{std::string(kCallbackSeen) + ": vivoruvi://auth"});
+
+    kill(running->pid(), SIGTERM);
+    const auto ended = running->finish(kHangGuardSeconds);
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
   }
 }
 
@@ -190,20 +231,33 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
   vxtest::TempDir home;
   const std::string root = home.file("data");
   ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-  const auto place = plat::UrlHandOff::placeFor(root, "");
+  const auto place = plat::UrlHandOff::placeFor(root);
   ASSERT_EQ(mkdir(place.folder.c_str(), 0700), 0);
   auto held = plat::InstanceLock::tryTake(place.lock);
   ASSERT_TRUE(held.ok() && held->held());
   e2e::StartedProgram waiting(home.path(), {VX_VEXLO_PATH, "vivoruvi://auth?x"}, environmentFor(root));
   ASSERT_TRUE(waiting.started());
-  const std::string status = "/proc/" + std::to_string(waiting.pid()) + "/status";
-  auto blocked = [&] {
-    std::istringstream lines(e2e::fileText(status));
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("SigBlk:", 0) == 0) return (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
-    return 0ull;
+  // A SIGTERM sent now waits for the program to take it when the program
+  // still runs and its main thread blocks the signal, or sleeps in
+  // sigtimedwait: that call lets the signals it waits for through while it
+  // sleeps, so the blocked set alone shows SIGTERM only in the instants
+  // between two waits, which a test on a loaded machine can miss until the
+  // program has ended (a process that has ended keeps its last mask).
+  const std::string proc = "/proc/" + std::to_string(waiting.pid());
+  auto waitsForTheSignal = [&] {
+    bool running = false, blocked = false;
+    std::istringstream lines(e2e::fileText(proc + "/status"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("State:", 0) == 0) running = line.find_first_of("ZX", 6) == std::string::npos;
+      if (line.rfind("SigBlk:", 0) == 0) blocked = (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    if (!running) return false;
+    if (blocked) return true;
+    long call = -1;
+    std::istringstream(e2e::fileText(proc + "/syscall")) >> call;
+    return call == SYS_rt_sigtimedwait;
   };
-  ASSERT_TRUE(e2e::waitFor([&] { return blocked() != 0; }, 60)) << "SIGTERM is blocked from the first line";
+  ASSERT_TRUE(e2e::waitFor(waitsForTheSignal, 60)) << "SIGTERM is blocked from the first line";
   kill(waiting.pid(), SIGTERM);
   const auto run = waiting.finish(60);
   EXPECT_FALSE(run.hung);
@@ -212,19 +266,26 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
 }
 
 // A data root is used only when it is the user's own and no one else can
-// write in it: otherwise every start says so in one line and ends with
-// status 1, making and writing nothing there.
+// write in it or in a folder above it: otherwise every start says so in one
+// line, naming the folder at fault, and ends with status 1, making and
+// writing nothing there.
 TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
   vxtest::TempDir home;
   const std::string open = home.file("open");
   ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
   ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  const std::string shared = home.file("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  const std::string others = vxtest::otherUsersFolder(home.file("others"), 0755);
   const struct {
     const char* name;
-    std::string root, reason;
+    std::string root, reason, untouched;
   } cases[] = {
-      {"all may write in it", open, "lets other users write in it (mode 777)"},
-      {"another user's", vxtest::otherUsersFolder(home.file("others"), 0755), "belongs to another user"},
+      {"all may write in it", open, "lets other users write in it (mode 777)", open},
+      {"another user's", others, "belongs to another user", others == "/" ? "" : others},
+      {"all may write in a folder above it", shared + "/vroot",
+       "the folder " + shared + " above it lets other users write in it (mode 777)", shared},
   };
   for (const auto& c : cases) {
     for (const auto& argv : {std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?x"}, {VX_VEXLO_PATH}}) {
@@ -235,11 +296,41 @@ TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
       EXPECT_NE(run.err.find("vexlo: Vexlo keeps nothing in the data root " + c.root), std::string::npos) << run.err;
       EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
       EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
-      if (c.root != "/") {
-        EXPECT_TRUE(std::filesystem::is_empty(c.root)) << "nothing was made there";
+      if (!c.untouched.empty()) {
+        EXPECT_TRUE(std::filesystem::is_empty(c.untouched)) << "nothing was made there";
       }
     }
   }
+}
+
+// The data root is opened once, when it is judged, and what the program
+// writes after that reaches the folder judged wherever it is moved: a root
+// renamed away while the program runs, a link put in its place, leads
+// nothing into the link's folder.
+TEST(DataRoot, ARootSwappedForALinkWhileTheProgramRunsLeadsNothingThere) {
+  vxtest::TempDir home;
+  const std::string root = home.file("data"), moved = home.file("moved"), planted = home.file("planted");
+  // Home, then (after time enough for the swap) the settings' watermark
+  // switch, which writes the defaults.
+  const std::string script = home.file("toggle.script");
+  std::ofstream(script) << "wait 1.0\nscreenshot home\nidle 8\ntap 36 532\nwait 1.2\ntap 157 80\nwait 0.6\n"
+                           "screenshot toggled\nidle 900\n";
+  auto running = std::make_unique<e2e::StartedProgram>(
+      home.path(), std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
+      environmentFor(root));
+  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/home.png")).good(); }, kHangGuardSeconds));
+  ASSERT_EQ(rename(root.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(planted.c_str(), root.c_str()), 0);
+  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/toggled.png")).good(); }, kHangGuardSeconds));
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+  std::string landed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(planted)) landed += entry.path().string() + "\n";
+  EXPECT_EQ(landed, "") << "these reached the folder put in the root's place";
+  EXPECT_TRUE(std::ifstream(moved + "/defaults").good()) << "the defaults reach the root that was judged";
+  e2e::expectDataRootWhole(moved);
 }
 
 // A runtime folder others can write in is not used for the hand-off: the

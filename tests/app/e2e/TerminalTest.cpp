@@ -87,6 +87,11 @@ TEST(Terminal, RefusedURLsAreSaidInOneSafeLine) {
       {"a long URL", {"https://example.com/" + std::string(5000, 'a')}, "... (5020 bytes): the message is longer"},
       {"an unknown option", {"-vivoruvi://x"}, "vexlo: unknown option -vivoruvi://x (vexlo --help lists them)"},
       {"an unknown option with an escape sequence", {"--\x1b]0;owned\x07"}, "unknown option --\\x1b]0;owned\\x07"},
+      // "--" ends the options: what follows is a URL even when it looks
+      // like an option, so a page cannot make a browser's `vexlo -- %u`
+      // run anything but a hand-over.
+      {"an option after --", {"--", "--version"}, "vexlo: not opening --version: not a URL"},
+      {"a dash after --", {"--", "-vivoruvi://x"}, "vexlo: not opening -vivoruvi://x: not a URL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/core/Descriptor.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -44,6 +49,32 @@ TEST(Descriptor, AWaitOutlastsSignalsAndEndsAtItsDeadline) {
   ASSERT_TRUE(quiet.ok());
   EXPECT_FALSE(plat::readyBy(quiet->readEnd.get(), plat::deadlineAfter(0.05)));
   sigaction(SIGUSR1, &previous, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder the program holds open is reached through "/proc/self/fd/N",
+// which means nothing to another process: what it is handed, or a person
+// reads, is the folder's real path at that moment, wherever it was moved.
+TEST(Descriptor, APathThroughADescriptorIsShownAsTheFoldersRealPathNow) {
+  vxtest::TempDir dir;
+  const std::string folder = dir.file("held"), moved = dir.file("moved");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  Descriptor held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(held);
+  const std::string through = "/proc/self/fd/" + std::to_string(held.get());
+  char real[4096];
+  ASSERT_NE(::realpath(folder.c_str(), real), nullptr);
+  EXPECT_EQ(plat::shownPath(through + "/Outbox/a.eml"), std::string(real) + "/Outbox/a.eml");
+  EXPECT_EQ(plat::shownPath(through), real);
+  ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
+  ASSERT_NE(::realpath(moved.c_str(), real), nullptr);
+  EXPECT_EQ(plat::shownPath(through + "/x"), std::string(real) + "/x");
+  for (const std::string& other : {folder + "/x", std::string("relative/x"), std::string("/proc/self/fd/"),
+                                   std::string("/proc/self/fdx/1"), std::string("/proc/self/fd/1x/y")})
+    EXPECT_EQ(plat::shownPath(other), other);
 }
 
 }  // namespace

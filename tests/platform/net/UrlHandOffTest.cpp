@@ -25,6 +25,7 @@
 #include "platform/net/UrlHandOff.h"
 #include "support/HangGuard.h"
 #include "support/OtherUser.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
 using plat::UrlHandOff;
@@ -277,18 +278,56 @@ TEST_F(UrlHandOffTest, AFolderThatCannotBeSearchedIsNoMissingListener) {
   ::chmod(folder().c_str(), 0700);
 }
 
+// What a send (or a claim) of a sender child came to, as one line:
+// "<delivery> <reason>".
+std::string outcomeLine(const UrlHandOff::Outcome& outcome) {
+  return std::to_string(static_cast<int>(outcome.delivery)) + " " + outcome.reason;
+}
+
+// The sender child's part: the hand-off's exchanges with the unserved
+// listener in the folder `folder`, each outcome told to the parent. A
+// deadline that does not hold leaves the child hanging, which the parent's
+// bounded wait turns into a failure that says which exchange hung.
+void sendToTheUnservedListener(const std::string& role, const std::string& folder) {
+  const std::string socket = folder + "/hand-off";
+  vxtest::TestChild::tell("ready");
+  if (role == "unread sender") {
+    vxtest::TestChild::tell(outcomeLine(UrlHandOff::send(socket, "vivoruvi://auth?" + std::string(1 << 22, 'a'))));
+    return;
+  }
+  vxtest::TestChild::tell(outcomeLine(UrlHandOff::send(socket, "vivoruvi://auth")));
+  int pauses = 0;
+  const auto claimed = UrlHandOff::claim({folder, socket, folder + "/lock"}, "vivoruvi://auth", {"vivoruvi"}, nullptr,
+                                         600, [&](double) {
+                                           ++pauses;
+                                           return true;
+                                         });
+  vxtest::TestChild::tell(outcomeLine(claimed.outcome) + " after " + std::to_string(pauses) + " pauses");
+}
+
 // A listener that lets connections wait and never takes them (a stopped
 // program) is no missing listener: the start is refused within its
 // deadline, whether its write finds no reader or its connect no room in
 // the listener's full queue, instead of waiting for ever or being taken for
-// "no one listens" and retried until the claim's wait ends.
+// "no one listens" and retried until the claim's wait ends. The starts are
+// children, each waited for a little longer than the exchange's deadline.
 TEST_F(UrlHandOffTest, AListenerThatNeverAcceptsIsRefusedInTime) {
+  for (const char* role : {"unread sender", "sender"})
+    if (vxtest::TestChild::is(role)) return sendToTheUnservedListener(role, vxtest::TestChild::argument());
+  constexpr double kBound = 3 * UrlHandOff::kExchangeSeconds;
+  const std::string refused = std::to_string(static_cast<int>(UrlHandOff::Delivery::Refused)) + " ";
   ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
   plat::Descriptor unserved(listenUnservedAt(socketPath(), 0));
   // Room in the queue: connected, but what is written is never read.
-  const auto unread = UrlHandOff::send(socketPath(), "vivoruvi://auth?" + std::string(1 << 22, 'a'));
-  EXPECT_EQ(unread.delivery, UrlHandOff::Delivery::Refused);
-  EXPECT_NE(unread.reason.find("could not be sent"), std::string::npos) << unread.reason;
+  {
+    auto sender = vxtest::TestChild::start("unread sender", folder());
+    ASSERT_EQ(sender.nextMessage("the sender started"), "ready");
+    const auto unread = sender.nextMessage("a send whose message is never read, past its deadline", kBound);
+    ASSERT_TRUE(unread);
+    EXPECT_EQ(unread->rfind(refused, 0), 0u) << *unread;
+    EXPECT_NE(unread->find("could not be sent"), std::string::npos) << *unread;
+    EXPECT_TRUE(sender.wait("the sender").passed());
+  }
 
   // No room: the queue filled up.
   std::vector<plat::Descriptor> waiting;
@@ -305,21 +344,19 @@ TEST_F(UrlHandOffTest, AListenerThatNeverAcceptsIsRefusedInTime) {
   }
   ASSERT_LT(waiting.size(), 64u) << "the listener's queue is full";
 
-  const auto outcome = UrlHandOff::send(socketPath(), "vivoruvi://auth");
-  EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
-  EXPECT_NE(outcome.reason.find("does not answer"), std::string::npos) << outcome.reason;
-
   auto held = plat::InstanceLock::tryTake(folder() + "/lock");
   ASSERT_TRUE(held.ok() && held->held());
-  int pauses = 0;
-  const auto claimed = UrlHandOff::claim({folder(), socketPath(), folder() + "/lock"}, "vivoruvi://auth", {"vivoruvi"},
-                                         receiver(), 600, [&](double) {
-                                           ++pauses;
-                                           return true;
-                                         });
-  EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
-  EXPECT_NE(claimed.outcome.reason.find("does not answer"), std::string::npos) << claimed.outcome.reason;
-  EXPECT_EQ(pauses, 0) << "refused at once, not waited for as a listener yet to come";
+  auto sender = vxtest::TestChild::start("sender", folder());
+  ASSERT_EQ(sender.nextMessage("the sender started"), "ready");
+  const auto outcome = sender.nextMessage("a send to a listener with a full queue, past its deadline", kBound);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->rfind(refused, 0), 0u) << *outcome;
+  EXPECT_NE(outcome->find("does not answer"), std::string::npos) << *outcome;
+  const auto claimed = sender.nextMessage("a claim on a listener with a full queue, past its deadline", kBound);
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(*claimed, refused + "the program running on this data root does not answer after 0 pauses")
+      << "refused at once, not waited for as a listener yet to come";
+  EXPECT_TRUE(sender.wait("the sender").passed());
 }
 
 // The hand-off uses the folder it checked, through its descriptor: with
@@ -384,7 +421,8 @@ TEST_F(UrlHandOffTest, TheLockOfAnotherFileIsNotRemoved) {
 // exactly one of them the program; the other hands its URL to that one and
 // is done. The socket at the path is always the holder's, and goes with it.
 TEST_F(UrlHandOffTest, TwoStartsTogetherMakeOneProgramAndOneHandOver) {
-  const auto place = UrlHandOff::placeFor(dir_.file("root"), dir_.path());
+  ASSERT_EQ(::mkdir(dir_.file("root").c_str(), 0700), 0);
+  const auto place = UrlHandOff::placeFor(dir_.file("root"));
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::atomic<int> ready{0};
@@ -427,7 +465,8 @@ TEST_F(UrlHandOffTest, AHolderLeavesASocketThatIsNotItsOwn) {
 // A holder that does not answer yet (starting, or ending) is waited for,
 // up to the wait given or until the pause says stop.
 TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
-  const auto place = UrlHandOff::placeFor(dir_.file("root"), dir_.path());
+  ASSERT_EQ(::mkdir(dir_.file("root").c_str(), 0700), 0);
+  const auto place = UrlHandOff::placeFor(dir_.file("root"));
   ASSERT_EQ(::mkdir(place.folder.c_str(), 0700), 0);
   auto held = plat::InstanceLock::tryTake(place.lock);
   ASSERT_TRUE(held.ok() && held->held());
@@ -467,50 +506,25 @@ TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
   EXPECT_EQ(received().size(), 2u);
 }
 
-// Where the socket lies: in the runtime folder only when that is the
-// user's own and no one else can write in it (another could have put
-// "vexlo" there first), else in the data root's tmp/, whatever the data
-// root's length; two data roots never share one.
+// Where the socket and the lock lie: in the data root's own tmp/, whatever
+// the data root's length; two data roots never share one.
 TEST_F(UrlHandOffTest, EveryDataRootHasAPlaceOfItsOwn) {
   const std::string root = dir_.file("a");
-  auto runtime = [&](const char* name, mode_t mode) {
-    const std::string path = dir_.file(name);
-    EXPECT_EQ(::mkdir(path.c_str(), mode), 0);
-    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
-    return path;
-  };
-  ASSERT_EQ(::mkdir(dir_.file("elsewhere").c_str(), 0700), 0);
-  ASSERT_EQ(::symlink(dir_.file("elsewhere").c_str(), dir_.file("link").c_str()), 0);
   std::string longRoot = dir_.file("r");
   while (longRoot.size() < 200) longRoot += "/" + std::string(std::min<size_t>(40, 200 - longRoot.size()), 'd');
-  struct Case {
-    const char* name;
-    std::string root, runtime, folder;
-  } cases[] = {
-      {"a private runtime folder", root, runtime("private", 0700), dir_.file("private") + "/vexlo"},
-      {"a runtime folder others may look in", root, runtime("looked", 0755), dir_.file("looked") + "/vexlo"},
-      {"no runtime folder: the data root's tmp", root, "", root + "/tmp"},
-      {"a runtime folder that is not there", root, dir_.file("none"), root + "/tmp"},
-      {"a runtime folder all may write in", root, runtime("open", 0777), root + "/tmp"},
-      {"a runtime folder its group may write in", root, runtime("group", 0770), root + "/tmp"},
-      {"a runtime folder of another user", root, vxtest::otherUsersFolder(dir_.file("others"), 0755), root + "/tmp"},
-      {"a link to a private folder", root, dir_.file("link"), root + "/tmp"},
-      {"a long data root", longRoot, "", longRoot + "/tmp"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto place = UrlHandOff::placeFor(c.root, c.runtime);
-    EXPECT_EQ(place.folder, c.folder);
+  for (const auto& r : {root, longRoot}) {
+    SCOPED_TRACE(r);
+    const auto place = UrlHandOff::placeFor(r);
+    EXPECT_EQ(place.folder, r + "/tmp");
     EXPECT_EQ(place.socket.rfind(place.folder + "/", 0), 0u);
     EXPECT_EQ(place.lock.rfind(place.folder + "/", 0), 0u);
   }
-  const std::string own = dir_.file("private");
-  EXPECT_NE(UrlHandOff::placeFor(dir_.file("a"), own).socket, UrlHandOff::placeFor(dir_.file("b"), own).socket);
+  EXPECT_NE(UrlHandOff::placeFor(dir_.file("a")).lock, UrlHandOff::placeFor(dir_.file("b")).lock);
 
   // A URL handed over on the long data root arrives, though its socket's
   // path is longer than a local socket's address may be.
   std::filesystem::create_directories(longRoot);
-  const auto place = UrlHandOff::placeFor(longRoot, "");
+  const auto place = UrlHandOff::placeFor(longRoot);
   ASSERT_GE(place.socket.size(), sizeof(sockaddr_un{}.sun_path));
   auto holder = claim(place, "vivoruvi://auth?first");
   ASSERT_TRUE(holder.holds());

@@ -66,14 +66,47 @@ TEST(Paths, WhatTheProgramMakesUnderTheRootIsTheUsersAlone) {
 }
 
 // A data root is used only when it is the user's own and no one else can
-// write in it, and its tmp/ only when private: otherwise the one sentence
-// says why, and nothing is made or changed there.
+// write in it or in a folder above it (a sticky folder may be above it when
+// the folder below that is the user's), and its tmp/ only when private:
+// otherwise the one sentence names the folder and says why, and nothing is
+// made or changed there. Links above the root are judged where they lead.
 TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
+  auto folder = [](const std::string& path, mode_t mode) {
+    EXPECT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    return path;
+  };
   struct Case {
     const char* name;
     std::function<std::string(const vxtest::TempDir& dir)> make;  // the root
     const char* reason;                                            // "" when taken
+    bool needsOtherUser = false;  // a case only the superuser can set up
   } cases[] = {
+      {"under a folder all may write in", [&](auto& d) { return folder(d.file("open"), 0777) + "/root"; },
+       "/open above it lets other users write in it (mode 777)"},
+      {"under a folder its group may write in, made below it", [&](auto& d) {
+         return folder(d.file("group"), 0770) + "/made/root";
+       }, "/group above it lets other users write in it (mode 770)"},
+      {"under a sticky folder, in a folder of the user's", [&](auto& d) {
+         return folder(folder(d.file("sticky"), 01777) + "/mine", 0700) + "/root";
+       }, ""},
+      {"under a sticky folder, made there", [&](auto& d) { return folder(d.file("sticky"), 01777) + "/root"; }, ""},
+      {"under a sticky folder, in another user's", [&](auto& d) {
+         folder(d.file("sticky"), 01777);
+         return vxtest::otherUsersFolder(d.file("sticky/theirs"), 0755) + "/root";
+       }, "/sticky/theirs is not yours, in ", true},
+      {"through a link above it to the user's folder", [&](auto& d) {
+         folder(d.file("real"), 0700);
+         ::symlink(d.file("real").c_str(), d.file("link").c_str());
+         return d.file("link/root");
+       }, ""},
+      {"through another user's link into their folder", [&](auto& d) {
+         const std::string theirs = vxtest::otherUsersFolder(d.file("theirs"), 0777);
+         folder(d.file("mine"), 0755);
+         ::symlink(theirs.c_str(), d.file("mine/link").c_str());
+         EXPECT_EQ(::lchown(d.file("mine/link").c_str(), vxtest::kOtherUser, vxtest::kOtherUser), 0);
+         return d.file("mine/link/root");
+       }, "/theirs above it belongs to another user", true},
       {"missing: made private", [](auto& d) { return d.file("new/root"); }, ""},
       {"others may look in", [](auto& d) {
          ::mkdir(d.file("root").c_str(), 0755);
@@ -105,8 +138,10 @@ TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needsOtherUser && ::geteuid() != 0) continue;
     vxtest::TempDir dir;
     const std::string root = c.make(dir);
+    const bool existed = plat::fileExists(root);
     const auto prepared = plat::Paths(root).prepareRoot();
     if (*c.reason == '\0') {
       EXPECT_TRUE(prepared.ok()) << prepared.error().localizedDescription();
@@ -120,6 +155,7 @@ TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
     EXPECT_EQ(said.find('\n'), std::string::npos) << "one line";
     if (root != "/") {
       EXPECT_NE(modeAt(root + "/tmp"), 0700u) << "nothing is made or repaired in a refused root";
+      EXPECT_EQ(plat::fileExists(root), existed) << "a refused root is not made";
     }
   }
 }
