@@ -399,13 +399,13 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
     const char* logged;
   };
   const Case cases[] = {
-      {{{"girls.json", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
-      {{{"girls", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
-      {{{"Girls.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
       // Two products the catalogue gives one folder that holds no pack yet.
       {{{"twins.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""},
         {"Twins.json", "org.vexlo.store.another", "Another", "", "1.0", 3, ""}},
        "the catalogue gives its folder to"},
+      {{{"girls.json", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+      {{{"girls", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+      {{{"Girls.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.added.front().pack);
@@ -433,7 +433,8 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
     }
     EXPECT_EQ(storetest::filesBelow(store("/girls")), installed) << "the installed pack byte for byte";
   }
-  // The installed pack's own product, and the other packs, still download.
+  // The installed pack's own product (beside "Girls.xml" of another), and
+  // the other packs, still download.
   vxtest::LoopbackResponse own;
   own.body = plat::readFile(stage.content.content.file("packs/girls.zip")).value_or("");
   stage.answer("/packs/girls.zip", own);
