@@ -16,6 +16,7 @@
 #include <random>
 
 #include "net/NetBandwidthThrottle.h"
+#include "net/NetDownloadFiles.h"
 #include "net/NetHTTPRequest.h"
 #include "net/detail/NetHTTPRequestImpl.h"
 #include "platform/core/Format.h"
@@ -45,7 +46,7 @@ std::string uniqueTemporaryPath() {
   static std::mutex m;
   static std::mt19937_64 rng{std::random_device{}()};
   std::lock_guard<std::mutex> lock(m);
-  return plat::Paths::shared().temporary() + "/" + plat::format("%016llx%016llx", (unsigned long long)rng(), (unsigned long long)rng());
+  return plat::Paths::shared().temporary() + "/" + kPartialDownloadPrefix + plat::format("%016llx%016llx", (unsigned long long)rng(), (unsigned long long)rng());
 }
 
 struct Charset {

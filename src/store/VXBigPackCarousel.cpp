@@ -5,7 +5,6 @@
 #include "kit/VXScreenRouter.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
-#include "platform/store/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "store/VXBoxAnimations.h"
@@ -79,13 +78,7 @@ void VXBigPackCarousel::removeActivity() {
 }
 
 void VXBigPackCarousel::notifyHideNewMark() {
-  auto& defaults = plat::UserDefaults::standard();
-  auto latest = defaults.stringForKey("NewStore-Last-Modified");
-  if (latest && !latest->empty()) {
-    defaults.setObject(plat::Value(*latest), "Store-Last-Modified");
-    defaults.removeObjectForKey("NewStore-Last-Modified");
-    (void)defaults.synchronize();
-  }
+  VXStoreInstance::markCatalogueSeen();
   if (auto* home = kit::VXScreenRouter::firstScreenInStack<VXStoreHomeScreen>()) home->showStoreNewMark(false);
 }
 

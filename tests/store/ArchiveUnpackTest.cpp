@@ -130,10 +130,14 @@ int scriptedSwapStep(store::VXSwapStep step) {
   return 0;
 }
 
-// The pack's folders, old and new, as filesBelow shows them below `prefix`.
-std::map<std::string, std::string> girlsFolder(const std::string& prefix, const char* which) {
-  if (std::string(which) == "old") return {{prefix + "girls", "<folder>"}, {prefix + "girls/old.txt", "old"}};
-  return {{prefix + "girls", "<folder>"}, {prefix + "girls/a.txt", "new"}};
+// What fillStore leaves in a folder the unpack replaces ("old"), and what
+// the archive brings ("new"), as filesBelow shows them below `prefix`.
+std::map<std::string, std::string> replacedFolder(const std::string& prefix, const std::string& folder,
+                                                  const std::string& which) {
+  if (which == "new") return {{prefix + folder, "<folder>"}, {prefix + folder + "/a.txt", "new"}};
+  if (folder == "vexlo_pro_store")
+    return {{prefix + folder, "<folder>"}, {prefix + folder + "/store.html", "<Products/>"}};
+  return {{prefix + folder, "<folder>"}, {prefix + folder + "/old.txt", "old"}};
 }
 
 // Replacing a folder leaves the old or the new one whole in its place,
@@ -142,24 +146,34 @@ std::map<std::string, std::string> girlsFolder(const std::string& prefix, const 
 // Where the file system cannot exchange them, a crash between parking the
 // old folder and moving the new one in, or a move in whose undoing fails
 // too, leaves the old folder whole where it was parked, never removed. The
-// next start's sweep leaves a whole folder in its place and nothing else of
-// the unpack.
+// next start's sweep puts a parked folder back, the catalogue's as a
+// pack's, and leaves a whole folder in its place and nothing else of the
+// unpack; a parked folder it cannot put back (the place is free, the move
+// fails) stays parked, whole.
 TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRest) {
   using Step = store::VXSwapStep;
   struct Case {
     const char* what;
+    std::string folder;
     SwapScript script;
     const char* placed;  // what is in place right after: "old", "new" or "none"
-    const char* swept;   // what is in place after the sweep
+    const char* swept;   // after the sweep: "old", "new", or "parked" (none in place, the old one parked)
+    int sweepPutBackError = 0;
   };
   const Case cases[] = {
-      {"a crash before the first step", {1, {}}, "old", "old"},
-      {"a crash between the two steps", {2, {}}, "new", "new"},
+      {"a crash before the first step", "girls", {1, {}}, "old", "old"},
+      {"a crash between the two steps", "girls", {2, {}}, "new", "new"},
       // The refused exchange is the first step asked for, parking the second.
-      {"no exchange: a crash after parking", {3, {{Step::Exchange, EINVAL}}}, "none", "old"},
-      {"no exchange: the move in and the way back fail",
+      {"no exchange: a crash after parking", "girls", {3, {{Step::Exchange, EINVAL}}}, "none", "old"},
+      {"no exchange: a crash after parking the catalogue", "vexlo_pro_store", {3, {{Step::Exchange, EINVAL}}},
+       "none", "old"},
+      {"no exchange: the move in and the way back fail", "girls",
        {0, {{Step::Exchange, EINVAL}, {Step::MoveIn, EIO}, {Step::PutBack, EIO}}}, "none", "old"},
-      {"no exchange: the steps work", {0, {{Step::Exchange, EINVAL}}}, "new", "new"},
+      {"no exchange: the catalogue's move in and way back fail", "vexlo_pro_store",
+       {0, {{Step::Exchange, EINVAL}, {Step::MoveIn, EIO}, {Step::PutBack, EIO}}}, "none", "old"},
+      {"no exchange: the sweep cannot put the folder back", "girls", {3, {{Step::Exchange, EINVAL}}}, "none",
+       "parked", EIO},
+      {"no exchange: the steps work", "girls", {0, {{Step::Exchange, EINVAL}}}, "new", "new"},
   };
   // The crash ends the test's child, which does the unpack of the case the
   // argument names ("index folder") and nothing else.
@@ -172,7 +186,7 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
     gSwapScript = cases[index].script;
     gSwapSteps = 0;
     store::setSwapStepHook(&scriptedSwapStep);
-    (void)store::unpackArchive(folder + "/pack.zip", folder + "/store", "girls");
+    (void)store::unpackArchive(folder + "/pack.zip", folder + "/store", cases[index].folder);
     FAIL() << "the unpack did not stop at step " << gSwapScript.crashBeforeStep;
   }
   for (size_t index = 0; index < std::size(cases); ++index) {
@@ -181,7 +195,7 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
     vxtest::TempDir dir;
     const std::string archive = dir.file("pack.zip"), target = dir.file("store");
     fillStore(target);
-    ASSERT_TRUE(plat::writeFileAtomically(archive, storegen::zipArchive({{"girls/a.txt", "new"}})).ok());
+    ASSERT_TRUE(plat::writeFileAtomically(archive, storegen::zipArchive({{c.folder + "/a.txt", "new"}})).ok());
     gSwapScript = c.script;
     gSwapSteps = 0;
     std::optional<plat::Result<void>> result;
@@ -191,39 +205,59 @@ TEST(ArchiveUnpack, ASwapStoppedHalfWayLeavesAWholeFolderAndTheSweepClearsTheRes
       ASSERT_TRUE(end.passed()) << "the unpacking child " << end;
     } else {
       const store::VXSwapStepHook previous = store::setSwapStepHook(&scriptedSwapStep);
-      result = store::unpackArchive(archive, target, "girls");
+      result = store::unpackArchive(archive, target, c.folder);
       store::setSwapStepHook(previous);
     }
     if (result) {
       EXPECT_EQ(result->ok(), std::string(c.placed) == "new");
     }
-    auto files = storetest::filesBelow(target);
-    auto inPlace = [&](const char* which) {
-      for (const auto& [path, bytes] : girlsFolder("", which)) {
+    auto inPlace = [&](const std::map<std::string, std::string>& files, const char* which) {
+      for (const auto& [path, bytes] : replacedFolder("", c.folder, which)) {
         auto it = files.find(path);
         if (it == files.end() || it->second != bytes) return false;
       }
       return true;
     };
-    EXPECT_EQ(inPlace("old"), std::string(c.placed) == "old");
-    EXPECT_EQ(inPlace("new"), std::string(c.placed) == "new");
-    if (std::string(c.placed) == "none") {
-      // The old folder waits whole where it was parked.
-      const std::string tail = "/girls/old.txt";
-      bool parked = false;
-      for (const auto& [path, bytes] : files)
-        parked = parked || (path.rfind(".replaced-", 0) == 0 && path.size() > tail.size() &&
-                            path.compare(path.size() - tail.size(), tail.size(), tail) == 0 && bytes == "old");
-      EXPECT_TRUE(parked);
-    }
+    // The old folder waits whole where it was parked.
+    auto parked = [&](const std::map<std::string, std::string>& files) {
+      for (const auto& [path, bytes] : files) {
+        if (path.rfind(".replaced-", 0) != 0 || path.find('/') == std::string::npos) continue;
+        const std::string parking = path.substr(0, path.find('/') + 1);
+        std::map<std::string, std::string> held;
+        for (const auto& [p, b] : files)
+          if (p.rfind(parking, 0) == 0) held[p] = b;
+        return held == replacedFolder(parking, c.folder, "old");
+      }
+      return false;
+    };
+    auto files = storetest::filesBelow(target);
+    EXPECT_EQ(inPlace(files, "old"), std::string(c.placed) == "old");
+    EXPECT_EQ(inPlace(files, "new"), std::string(c.placed) == "new");
+    EXPECT_EQ(parked(files), std::string(c.placed) == "none");
+    gSwapScript = {};
+    if (c.sweepPutBackError != 0) gSwapScript.failures = {{Step::PutBack, c.sweepPutBackError}};
+    const store::VXSwapStepHook previous = store::setSwapStepHook(&scriptedSwapStep);
     store::sweepUnfinishedUnpacks(target);
-    auto expected = girlsFolder("", c.swept);
-    for (const auto& [path, bytes] : std::map<std::string, std::string>{{"kids", "<folder>"},
+    store::setSwapStepHook(previous);
+    gSwapScript = {};
+    files = storetest::filesBelow(target);
+    const bool keptParked = std::string(c.swept) == "parked";
+    EXPECT_EQ(parked(files), keptParked);
+    // Everything else is the store as it was, with the swept folder in place.
+    std::map<std::string, std::string> expected;
+    for (const auto& [path, bytes] : std::map<std::string, std::string>{{"girls", "<folder>"},
+                                                                        {"girls/old.txt", "old"},
+                                                                        {"kids", "<folder>"},
                                                                         {"kids/pose01.pgp", "kids"},
                                                                         {"vexlo_pro_store", "<folder>"},
                                                                         {"vexlo_pro_store/store.html", "<Products/>"}})
-      expected[path] = bytes;
-    EXPECT_EQ(storetest::filesBelow(target), expected);
+      if (path != c.folder && path.rfind(c.folder + "/", 0) != 0) expected[path] = bytes;
+    if (!keptParked) {
+      for (const auto& [path, bytes] : replacedFolder("", c.folder, c.swept)) expected[path] = bytes;
+    }
+    for (auto it = files.begin(); it != files.end();)
+      it = keptParked && it->first.rfind(".replaced-", 0) == 0 ? files.erase(it) : std::next(it);
+    EXPECT_EQ(files, expected);
   }
   gSwapScript = {};
 }

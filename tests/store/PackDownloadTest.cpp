@@ -241,8 +241,8 @@ TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothi
   auto queue = catalogue->unpackQueue();
   queue->run([semaphore = gate.semaphore] { semaphore->wait(); }, [] {});
   start(0);
-  const std::string archive = *store::VXPackDownload::archivePathFor(*catalogue->getStoreObjectIndex(0));
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
+  const std::string archive = download->archivePath();
   ASSERT_TRUE(plat::fileExists(archive));
   download->cancelDownload();
   EXPECT_FALSE(plat::fileExists(archive)) << "the cancel removes the archive at once";
@@ -324,14 +324,22 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
 
 // A catalogue may name a pack after the store's own files: the catalogue's
 // folder, the catalogue's downloaded archive, another pack's downloaded
-// archive. Such a pack is refused as a name that leaves the store folder is,
-// whatever its archive holds: the catalogue folder and the other packs stay
-// byte for byte as they were, and later refreshes and downloads work.
+// archive, also as a file system that ignores case, trailing dots and
+// spaces would take them (vfat, exFAT, casefolded folders). Such a pack is
+// refused as a name that leaves the store folder is, whatever its archive
+// holds, and so is a name whose archive would be longer than a file name may
+// be, before anything is downloaded: the catalogue folder and the other
+// packs stay byte for byte as they were, and later refreshes and downloads
+// work.
 TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothing) {
   start(1);  // the couples pack on disk: another pack that must stay as it was
   finish();
   ASSERT_FALSE(outcome->message);
-  for (const std::string pack : {"vexlo_pro_store.xml", "xml_temp.zip.xml", "couples.download.zip.xml"}) {
+  for (const std::string& pack :
+       {std::string("vexlo_pro_store.xml"), std::string("xml_temp.zip.xml"), std::string("couples.download.zip.xml"),
+        std::string("VEXLO_PRO_STORE.xml"), std::string("XML_TEMP.zip.xml"), std::string("couples.DOWNLOAD.ZIP.xml"),
+        std::string("vexlo_pro_store..xml"), std::string("vexlo_pro_store .xml"), std::string(". .xml"),
+        std::string(250, 'l') + ".xml"}) {
     SCOPED_TRACE(pack);
     auto spec = storegen::defaultCatalogue();
     spec.packs.push_back({pack, "org.vexlo.store.hostile", "Hostile", "", "1.0", 3, ""});
@@ -348,6 +356,7 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
                                          {stem + "/store.html", "<Products></Products>"}});
     stage.answer("/packs/" + stem + ".zip", archive);
     const auto before = storetest::filesBelow(store());
+    const size_t requested = stage.requestsFor("/packs/" + stem + ".zip");
     outcome.reset();
     plat::LogCapture log;
     start(index);
@@ -355,6 +364,7 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
     EXPECT_EQ(outcome->message, "The pack could not be unpacked");
     EXPECT_TRUE(log.contains("refused the pack name"));
     EXPECT_TRUE(outcome->records.empty());
+    EXPECT_EQ(stage.requestsFor("/packs/" + stem + ".zip"), requested) << "nothing downloaded";
     EXPECT_EQ(storetest::filesBelow(store()), before) << "the catalogue folder and the other packs as they were";
     // Later refreshes and the other pack's update still work.
     EXPECT_EQ(refresh(storegen::defaultCatalogue()), "<nil>");
@@ -365,6 +375,130 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
     EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
     EXPECT_TRUE(plat::fileExists(store("/couples/pose03.pgp")));
   }
+}
+
+// One folder, one product: a pack unpacks into the folder named after its
+// pack less the extension, so "girls.json", "girls" and "Girls.xml" (on a
+// file system that ignores case) name the folder of the installed
+// "girls.xml". An entry of another product whose folder is an installed
+// pack's, or another entry's of another product, is refused before it is
+// downloaded, the log naming it; the installed pack stays byte for byte,
+// its own product still updates it, and the other packs download.
+TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
+  start(0);
+  finish();
+  ASSERT_FALSE(outcome->message);
+  const auto installed = storetest::filesBelow(store("/girls"));
+  // What another product's archive would put in the folder.
+  vxtest::LoopbackResponse other;
+  other.body = storegen::zipArchive({{"girls/pose01.pgp", "another product"},
+                                     {"girls/pose02.pgp", "another product"},
+                                     {"girls/pose03.pgp", "another product"}});
+  struct Case {
+    std::vector<storegen::PackSpec> added;
+    const char* logged;
+  };
+  const Case cases[] = {
+      // Two products the catalogue gives one folder that holds no pack yet.
+      {{{"twins.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""},
+        {"Twins.json", "org.vexlo.store.another", "Another", "", "1.0", 3, ""}},
+       "the catalogue gives its folder to"},
+      {{{"girls.json", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+      {{{"girls", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+      {{{"Girls.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.added.front().pack);
+    auto spec = storegen::defaultCatalogue();
+    spec.packs.insert(spec.packs.end(), c.added.begin(), c.added.end());
+    ASSERT_EQ(refresh(spec), "<nil>");
+    for (const auto& added : c.added) {
+      SCOPED_TRACE(added.productId);
+      stage.answer("/packs/" + storegen::packStem(added.pack) + ".zip", other);
+      const long index = catalogue->getPackIndexByProudctId(added.productId);
+      ASSERT_GE(index, 0);
+      const auto before = storetest::filesBelow(store());
+      const std::string address = "/packs/" + storegen::packStem(added.pack) + ".zip";
+      const size_t requested = stage.requestsFor(address);
+      outcome.reset();
+      plat::LogCapture log;
+      start(index);
+      finish();
+      EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+      EXPECT_TRUE(log.contains("refused the pack name \"" + added.pack + "\" of " + added.productId)) << added.pack;
+      EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+      EXPECT_TRUE(outcome->records.empty());
+      EXPECT_EQ(stage.requestsFor(address), requested) << "nothing downloaded";
+      EXPECT_EQ(storetest::filesBelow(store()), before);
+    }
+    EXPECT_EQ(storetest::filesBelow(store("/girls")), installed) << "the installed pack byte for byte";
+  }
+  // The installed pack's own product (beside "Girls.xml" of another), and
+  // the other packs, still download.
+  vxtest::LoopbackResponse own;
+  own.body = plat::readFile(stage.content.content.file("packs/girls.zip")).value_or("");
+  stage.answer("/packs/girls.zip", own);
+  for (const char* id : {"org.vexlo.store.girls", "org.vexlo.store.couples"}) {
+    SCOPED_TRACE(id);
+    outcome.reset();
+    start(catalogue->getPackIndexByProudctId(id));
+    finish();
+    EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+  }
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 2u);
+}
+
+// A download cancelled while its archive waits to be unpacked, and tried
+// again at once: the retry's archive is a file of its own, so the cancelled
+// job's late work (its unpack, its removal of its archive) never touches it,
+// and the retry installs and records the pack.
+TEST_F(PackDownloadTest, ARetryRightAfterACancelInstallsThePack) {
+  struct Gate {
+    std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
+    bool open = false;
+    void release() {
+      if (!open) semaphore->signal();
+      open = true;
+    }
+    ~Gate() { release(); }
+  } gate;
+  auto queue = catalogue->unpackQueue();
+  queue->run([semaphore = gate.semaphore] { semaphore->wait(); }, [] {});
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
+  download->cancelDownload();
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 3; })) << "the retry's archive arrived too";
+  gate.release();
+  finish();
+  EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+  ASSERT_EQ(outcome->records.size(), 1u);
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_TRUE(plat::fileExists(store("/girls/pose01.pgp")));
+  EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
+  EXPECT_EQ(storeItems(), (std::vector<std::string>{"girls", "vexlo_pro_store"})) << "no archive left";
+}
+
+// The start's sweep of what killed runs' downloads left spares this run's:
+// a store started while a pack arrives (the data root's one program) leaves
+// its partial body alone, and the pack installs.
+TEST_F(PackDownloadTest, AStoreStartingMeanwhileLeavesARunningDownloadAlone) {
+  vxtest::LoopbackResponse slow;
+  slow.body = plat::readFile(stage.content.content.file("packs/girls.zip")).value_or("");
+  ASSERT_FALSE(slow.body.empty());
+  slow.trickleBytes = slow.body.size() / 8;
+  slow.trickleInterval = 0.1;
+  stage.answer("/packs/girls.zip", slow);
+  start(0);
+  const std::string tmp = plat::Paths::shared().temporary();
+  ASSERT_TRUE(stage.runUntil([&] { return !items(tmp).empty(); })) << "the partial body is being written";
+  auto started = store::VXStoreInstance::create(stage.baseUrl(), "en");
+  ASSERT_TRUE(stage.runUntil([&] { return !started->isBusy(); })) << "its sweep ran";
+  EXPECT_FALSE(items(tmp).empty());
+  finish();
+  EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+  EXPECT_TRUE(plat::fileExists(store("/girls/pose01.pgp")));
+  started.reset();
 }
 
 // A pack's download is held to the largest archive as its bytes arrive: an

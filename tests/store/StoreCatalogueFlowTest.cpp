@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
+#include "net/NetDownloadFiles.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
@@ -40,6 +42,14 @@ class StoreCatalogueFlowTest : public ::testing::Test {
   void enterStore() {
     auto previous = store::VXStoreInstance::setShared(catalogue);
     (void)store::VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220), {});
+    store::VXStoreInstance::setShared(previous);
+  }
+  // What showing the store's entries does: the big row counts them, and
+  // with entries there the catalogue's date counts as seen.
+  void showEntries() {
+    auto previous = store::VXStoreInstance::setShared(catalogue);
+    auto row = store::VXBigPackCarousel::create(plat::Rect(0, 100, 320, 220), {});
+    (void)row->numberOfItemsInCarousel(*row);
     store::VXStoreInstance::setShared(previous);
   }
   // Lets the 2.0 s start-up delay pass and every request, unpack and parse end.
@@ -459,21 +469,105 @@ TEST_F(StoreCatalogueFlowTest, ACatalogueThatCannotBeWrittenOrIsTooLargeSaysWhyA
   }
 }
 
+// A refresh that fails (no room for the download, a store folder the unpack
+// cannot write) leaves the catalogue in hand, and showing its entries does
+// not count the new catalogue's date as seen: the next start takes that
+// catalogue, and only then does its date count as seen.
+TEST_F(StoreCatalogueFlowTest, AFailedRefreshIsTakenAtTheNextStart) {
+  const std::string seen = "Thu, 10 Dec 2026 10:00:00 GMT", served = "Sat, 12 Dec 2026 10:00:00 GMT";
+  struct Case {
+    const char* what;
+    const char* failing;  // below the data root: where writes fail
+    int error;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"no room for the download", "tmp/", ENOSPC, "There is not enough space on the disk for the store."},
+      {"a read-only store folder", "Caches/store/.unpack-", EROFS, "The store could not be saved."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    storetest::StoreStage local;
+    unpackedAgo(2 * 86400);
+    defaults().setObject(plat::Value(seen), "Store-Last-Modified");
+    {
+      storetest::FailingWrites failing(local.env.root() + "/" + c.failing, c.error);
+      catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+      local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+      ASSERT_TRUE(local.runUntil([&] { return !catalogue->isReadyingStoreData() && !catalogue->isBusy(); }));
+      local.drain();
+      EXPECT_NE(std::find(local.home->reports.begin(), local.home->reports.end(), c.report),
+                local.home->reports.end());
+      ASSERT_EQ(ids(), std::vector<std::string>{"old.pack"});
+      showEntries();  // fetches it again, and fails again
+      ASSERT_TRUE(local.runUntil([&] { return !catalogue->isReadyingStoreData() && !catalogue->isBusy(); }));
+      local.drain();
+      EXPECT_EQ(document(), kOldDocument);
+      EXPECT_EQ(defaults().stringForKey("Store-Last-Modified"), seen) << "the failed catalogue is not seen";
+      catalogue.reset();
+    }
+    // The next start, with room again.
+    local.home->marks.clear();
+    catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
+    local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    local.drain();
+    ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
+    EXPECT_EQ(local.requestsFor(kCatalogue), 3u);
+    EXPECT_NE(document().find("org.vexlo.store.girls"), std::string::npos) << "the new catalogue is in place";
+    EXPECT_EQ(ids().size(), 4u);
+    EXPECT_EQ(local.home->marks, std::vector<bool>{true});
+    showEntries();
+    EXPECT_EQ(defaults().stringForKey("Store-Last-Modified"), served);
+    EXPECT_FALSE(defaults().stringForKey("NewStore-Last-Modified"));
+    catalogue.reset();
+  }
+}
+
 // What a crash left in the store folder half-way through unpacks goes when
 // the store starts: staging folders, and parked old folders, each put back
-// where its place is empty. The packs and the catalogue stay.
+// where its place is empty. So do the files of downloads a killed run left:
+// pack and catalogue archives in the store folder and the request library's
+// partial bodies in tmp/ (older than the program, as every killed run's
+// are). The packs and the catalogue stay, and so does what this run's
+// downloads are writing and every other component's file in tmp/.
 TEST_F(StoreCatalogueFlowTest, StartingClearsWhatUnfinishedUnpacksLeft) {
   const std::string store = pose::VXStoreLayout::storeFolder();
-  for (const auto& [path, bytes] : std::map<std::string, std::string>{
-           {"vexlo_pro_store/store.html", kOldDocument},
-           {"kids/pose01.pgp", "kids now"},
-           {".unpack-1/girls/pose01.pgp", "half unpacked"},
-           {".unpack-2/kids/pose01.pgp", "kids before"},
-           {".replaced-3/girls/pose01.pgp", "girls before"},
-           {".replaced-4/kids/pose01.pgp", "kids before"}}) {
-    ASSERT_TRUE(plat::makeDirectories(std::filesystem::path(store + "/" + path).parent_path().string()));
-    ASSERT_TRUE(plat::writeFileAtomically(store + "/" + path, bytes).ok());
-  }
+  const std::string tmp = plat::Paths::shared().temporary();
+  const std::string partial = std::string(net::kPartialDownloadPrefix) + "0123456789abcdef0123456789abcdef";
+  const std::string archive = "girls.D0ABB659-B0E8-4B2A-966D-2F595C161ED6.download.zip";
+  auto write = [&](const std::string& folder, const std::map<std::string, std::string>& files, bool killedRun) {
+    for (const auto& [path, bytes] : files) {
+      const std::string file = folder + "/" + path;
+      ASSERT_TRUE(plat::makeDirectories(std::filesystem::path(file).parent_path().string()));
+      ASSERT_TRUE(plat::writeFileAtomically(file, bytes).ok());
+      if (killedRun) {
+        // A run killed an hour ago.
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+      }
+    }
+  };
+  write(store,
+        {{"vexlo_pro_store/store.html", kOldDocument},
+         {"kids/pose01.pgp", "kids now"},
+         {".unpack-1/girls/pose01.pgp", "half unpacked"},
+         {".unpack-2/kids/pose01.pgp", "kids before"},
+         {".replaced-3/girls/pose01.pgp", "girls before"},
+         {".replaced-4/kids/pose01.pgp", "kids before"},
+         {"kids.2F595C16-B0E8-4B2A-966D-D0ABB6591ED6.download.zip", "this run's archive, to be unpacked"}},
+        false);
+  write(store, {{archive, "a whole archive never unpacked"}, {"xml_temp.zip", "a catalogue archive"}}, true);
+  write(tmp, {{partial, "half a download"}, {std::string(net::kPartialDownloadPrefix) + "fedcba9876543210fedcba9876543210", "half an inflated download"}}, true);
+  // Other components' files, however old: an upload's body and photo copy,
+  // a hand-over copy, a folder of their own.
+  write(tmp,
+        {{"0123456789abcdef0123456789abcdef", "an upload's body"},
+         {"Vexlo.jpg", "a photo copy"},
+         {"mail-1234", "a mail attachment"},
+         {"pose-abc/pose.svg", "a pose's folder"}},
+        true);
+  write(tmp, {{std::string(net::kPartialDownloadPrefix) + "00000000000000000000000000000000", "this run's download"}},
+        false);
   make();
   settle();
   EXPECT_EQ(storetest::filesBelow(store), (std::map<std::string, std::string>{
@@ -481,8 +575,17 @@ TEST_F(StoreCatalogueFlowTest, StartingClearsWhatUnfinishedUnpacksLeft) {
                                               {"girls/pose01.pgp", "girls before"},
                                               {"kids", "<folder>"},
                                               {"kids/pose01.pgp", "kids now"},
+                                              {"kids.2F595C16-B0E8-4B2A-966D-D0ABB6591ED6.download.zip",
+                                               "this run's archive, to be unpacked"},
                                               {"vexlo_pro_store", "<folder>"},
                                               {"vexlo_pro_store/store.html", kOldDocument}}));
+  EXPECT_EQ(storetest::filesBelow(tmp), (std::map<std::string, std::string>{
+                                            {"0123456789abcdef0123456789abcdef", "an upload's body"},
+                                            {"Vexlo.jpg", "a photo copy"},
+                                            {"download-00000000000000000000000000000000", "this run's download"},
+                                            {"mail-1234", "a mail attachment"},
+                                            {"pose-abc", "<folder>"},
+                                            {"pose-abc/pose.svg", "a pose's folder"}}));
 }
 
 }  // namespace

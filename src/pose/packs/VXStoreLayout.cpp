@@ -1,7 +1,9 @@
 #include "pose/packs/VXStoreLayout.h"
 
+#include <cstring>
 #include <string_view>
 
+#include "platform/core/Uuid.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/ContainedPath.h"
 #include "platform/store/Paths.h"
@@ -41,25 +43,44 @@ std::optional<std::string> packDocumentPath(const std::string& pack) {
   return catalogueFolder() + "/" + pack;
 }
 
+std::string folderKey(const std::string& name) {
+  std::string key = name;
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 bool isStoreOwnName(const std::string& name) {
-  auto startsWith = [&](std::string_view head) { return name.compare(0, head.size(), head) == 0; };
+  const std::string key = folderKey(name);
+  auto startsWith = [&](std::string_view head) { return key.compare(0, head.size(), head) == 0; };
   auto endsWith = [&](std::string_view tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
   };
-  return name == kCatalogueFolderName || name == kCatalogueArchiveName || name == kReviewArchiveName ||
+  return key == kCatalogueFolderName || key == kCatalogueArchiveName || key == kReviewArchiveName ||
          endsWith(kPackArchiveSuffix) || startsWith(kUnpackFolderPrefix) || startsWith(kReplacedFolderPrefix);
 }
 
+std::optional<std::string> packNameRefusal(const std::string& pack) {
+  const std::string name = deletingPathExtension(pack);
+  if (!isPlainFileName(pack) || !isPlainFileName(name)) return "it would leave the store folder";
+  if (folderKey(name).empty()) return "its folder would have no name";
+  if (isStoreOwnName(name)) return "its folder would take one of the store's own names";
+  // The archive's name is the longest name a pack needs.
+  if (name.size() + 1 + kArchiveTagBytes + std::strlen(kPackArchiveSuffix) > kMaxFileNameBytes)
+    return "its folder's or archive's name would be longer than a file name may be";
+  return std::nullopt;
+}
+
 std::optional<std::string> packFolderPath(const std::string& pack) {
-  std::string name = deletingPathExtension(pack);
-  if (name.empty() || !isPlainFileName(pack) || !isPlainFileName(name) || isStoreOwnName(name)) return std::nullopt;
-  return storeFolder() + "/" + name;
+  if (packNameRefusal(pack)) return std::nullopt;
+  return storeFolder() + "/" + deletingPathExtension(pack);
 }
 
 std::optional<std::string> packArchivePath(const std::string& pack) {
   auto folder = packFolderPath(pack);
   if (!folder) return std::nullopt;
-  return *folder + kPackArchiveSuffix;
+  return *folder + "." + plat::Uuid::randomString() + kPackArchiveSuffix;
 }
 
 std::optional<std::string> storeFilePath(const std::string& relativePath) {

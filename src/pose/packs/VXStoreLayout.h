@@ -10,6 +10,11 @@
 // would be one of the store's own files: the catalogue folder, the
 // downloaded archives (the catalogues' and every pack's) and the unpack's
 // staging folders. So no catalogue entry can make its pack replace them.
+// Names are compared as a file system that ignores case would compare them
+// (vfat, exFAT, casefolded folders), so "VEXLO_PRO_STORE.xml" or
+// "vexlo_pro_store..xml" is refused too; and a pack whose folder or archive
+// name would be longer than a file name may be is refused before anything
+// is downloaded for it.
 
 #include <optional>
 #include <string>
@@ -48,18 +53,33 @@ bool isPlainFileName(const std::string& name);
 // The name less its path extension ("girls.xml" -> "girls").
 std::string deletingPathExtension(const std::string& name);
 
+// The longest file name, in bytes, a pack's folder or archive may have.
+inline constexpr size_t kMaxFileNameBytes = 255;
+// What tells one pack's downloads apart in their archives' names:
+// "<folder>.<uuid>.download.zip"; its length in bytes.
+inline constexpr size_t kArchiveTagBytes = 36;
+// A name of the store folder as a file system that ignores case compares
+// it: ASCII letters in lower case, and without the trailing dots and spaces
+// that vfat drops ("Girls. " and "girls" name one folder there).
+std::string folderKey(const std::string& name);
+
 // The document of a downloaded pack: catalogue folder + "/" + pack; unset
 // when `pack` is not a plain file name.
 std::optional<std::string> packDocumentPath(const std::string& pack);
 // Whether `name`, a name in the store folder, is one of the store's own
-// files (above) rather than a pack's folder.
+// files (above) rather than a pack's folder, compared by folderKey.
 bool isStoreOwnName(const std::string& name);
+// Why `pack` cannot have a folder of its own (for the log): it is not a
+// plain file name, its name less its extension is empty (or only dots and
+// spaces), is one of the store's own names, or is too long for its
+// archive's name. Unset when it can.
+std::optional<std::string> packNameRefusal(const std::string& pack);
 // The unpacked folder of a downloaded pack: store folder + "/" + pack less
-// its extension; unset when `pack` is not a plain file name, that name is
-// empty or it is one of the store's own names.
+// its extension; unset where packNameRefusal gives a reason.
 std::optional<std::string> packFolderPath(const std::string& pack);
-// Where a pack's archive downloads to: its folder + kPackArchiveSuffix;
-// unset where packFolderPath is.
+// A new file for one download of a pack's archive:
+// its folder + "." + a fresh UUID + kPackArchiveSuffix, so no two downloads
+// of a pack share one file; unset where packFolderPath is.
 std::optional<std::string> packArchivePath(const std::string& pack);
 // A store-relative path (a card's pose archive, say) inside the store
 // folder; unset when it would leave it, by its text or through a link.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Uuid.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/ContainedPath.h"
@@ -136,15 +137,49 @@ plat::Result<void> replaceFolder(const fs::path& staging, const fs::path& unpack
 
 bool startsWith(const std::string& name, const char* head) { return name.rfind(head, 0) == 0; }
 
-// The one folder a parking folder holds, when it holds exactly one.
-std::optional<fs::path> parkedFolder(const fs::path& parking) {
+// What a parking folder holds: nothing, exactly one folder (the parked one),
+// or something else (nothing an unpack leaves).
+struct ParkingContents {
+  bool empty = false;
+  std::optional<fs::path> parked;
+};
+ParkingContents parkingContents(const fs::path& parking) {
   std::error_code ec;
   std::optional<fs::path> only;
   int count = 0;
   for (fs::directory_iterator it(parking, ec), end; !ec && it != end; it.increment(ec), ++count)
     if (fs::is_directory(it->symlink_status())) only = it->path();
-  if (ec || count != 1) return std::nullopt;
-  return only;
+  if (ec) return {};
+  if (count == 0) return {true, std::nullopt};
+  return {false, count == 1 ? only : std::nullopt};
+}
+
+// A parked folder may be any folder an unpack replaces: a pack's, or the
+// catalogue's.
+bool isReplaceableName(const std::string& name) {
+  return plat::isPlainFileName(name) && (name == layout::kCatalogueFolderName || !layout::isStoreOwnName(name));
+}
+
+// Puts a parked folder back where it was taken from. Its parking folder
+// goes once it is empty, or with the folder in it when the place is taken
+// (by the folder that replaced it); when the move fails for another reason
+// it is kept, folder and all, for a later start.
+void putBackParked(const fs::path& parking, const fs::path& target) {
+  const ParkingContents contents = parkingContents(parking);
+  if (contents.empty) {
+    (void)removeFolder(parking);
+    return;
+  }
+  if (!contents.parked) return;
+  const std::string name = contents.parked->filename().string();
+  if (!isReplaceableName(name)) return;
+  const int err =
+      swapStep(VXSwapStep::PutBack, [&] { return moveIntoEmptyPlace(*contents.parked, target / name); });
+  if (err == 0 || err == EEXIST || err == ENOTEMPTY) {
+    (void)removeFolder(parking);
+    return;
+  }
+  plat::logf("VXArchiveUnpack: %@ stays parked in %@: %@", name, parking.filename().string(), std::strerror(err));
 }
 
 }  // namespace
@@ -200,16 +235,7 @@ void sweepUnfinishedUnpacks(const std::string& target) {
     if (startsWith(name, layout::kUnpackFolderPrefix)) staging.push_back(it->path());
     if (startsWith(name, layout::kReplacedFolderPrefix)) parking.push_back(it->path());
   }
-  for (const auto& folder : parking) {
-    // A folder parked by a replacement that never finished goes back to a
-    // place left empty; one whose place is taken is the old one.
-    if (auto parked = parkedFolder(folder)) {
-      const std::string name = parked->filename().string();
-      if (plat::isPlainFileName(name) && !layout::isStoreOwnName(name))
-        (void)moveIntoEmptyPlace(*parked, fs::path(target) / name);
-    }
-    (void)removeFolder(folder);
-  }
+  for (const auto& folder : parking) putBackParked(folder, target);
   for (const auto& folder : staging) (void)removeFolder(folder);
 }
 

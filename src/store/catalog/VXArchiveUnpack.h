@@ -69,10 +69,13 @@ plat::Result<void> unpackArchive(const std::string& archive, const std::string& 
                                  const VXUnpackedFolderCheck& check = {},
                                  const VXArchiveLimits& limits = kStoreArchiveLimits);
 
-// Clears what unpacks stopped half-way by a crash left in `target`: an old
-// folder parked while it was replaced goes back to its place when that is
-// empty, and every staging and parking folder is removed. Call when the
-// store starts, before any unpack into `target` runs; on the unpack queue.
+// Clears what unpacks stopped half-way by a crash left in `target`: every
+// staging folder is removed; an old folder parked while it was replaced (a
+// pack's or the catalogue's) goes back to its place, and its parking folder
+// is removed once empty, or with the folder when the place is taken (the
+// new folder got there). A folder that cannot go back for another reason
+// stays parked (the log says why) for a later start. Call when the store
+// starts, before any unpack into `target` runs; on the unpack queue.
 void sweepUnfinishedUnpacks(const std::string& target);
 
 // The steps of putting an unpacked folder in place, for tests.
@@ -80,7 +83,7 @@ enum class VXSwapStep : int {
   Exchange,   // the unpacked and the old folder trade places
   MoveAside,  // without an exchange: the old folder is parked
   MoveIn,     // the unpacked folder moves into the empty place
-  PutBack,    // after a failed move in: the parked folder goes back
+  PutBack,    // after a failed move in, or in the sweep: the parked folder goes back
   RemoveOld,  // the old folder (in the staging or parking folder) is removed
 };
 // Tests stop a swap between its steps (a crash, in a child process) or make

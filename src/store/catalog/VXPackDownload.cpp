@@ -11,6 +11,7 @@
 #include "store/catalog/VXArchiveUnpack.h"
 #include "store/catalog/VXDownloadFile.h"
 #include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXPackFolderClaim.h"
 #include "store/catalog/VXStoreFailure.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
@@ -31,9 +32,9 @@ VXPackDownload::~VXPackDownload() {
   if (running_) cancelDownload();
 }
 
-std::optional<std::string> VXPackDownload::archivePathFor(const VXStoreObject& entry) {
-  if (!entry.pack()) return std::nullopt;
-  return pose::VXStoreLayout::packArchivePath(*entry.pack());
+std::optional<std::string> VXPackDownload::packRefusal(const VXStoreObject& entry) const {
+  if (auto refusal = pose::VXStoreLayout::packNameRefusal(entry.pack().value_or(""))) return refusal;
+  return packFolderClaimedByAnother(entry, catalogue_->storeList(), VXDownloadRecords::all());
 }
 
 void VXPackDownload::startDownload() {
@@ -59,8 +60,8 @@ void VXPackDownload::startDownloadProduct() {
     finish(std::string(kFileDoesNotExist));
     return;
   }
-  if (!archivePathFor(*entry)) {
-    finish(unsafePackName(*entry));
+  if (auto refusal = packRefusal(*entry)) {
+    finish(refusedPack(*entry, *refusal));
     return;
   }
   fetch(entry, kPackTimeOut);
@@ -83,8 +84,8 @@ void VXPackDownload::startDownloadPacks() {
     startDownloadNext();
     return;
   }
-  if (!archivePathFor(*entry)) {
-    lastError_ = unsafePackName(*entry);
+  if (auto refusal = packRefusal(*entry)) {
+    lastError_ = refusedPack(*entry, *refusal);
     outcome_.failedItems.push_back(id);
     startDownloadNext();
     return;
@@ -92,17 +93,15 @@ void VXPackDownload::startDownloadPacks() {
   fetch(entry, kBundleItemTimeOut);
 }
 
-std::string VXPackDownload::unsafePackName(const VXStoreObject& entry) {
-  plat::logf("VXPackDownload: refused the pack name \"%@\" (it would leave the store folder or take one of "
-             "the store's own names)",
-             entry.pack().value_or(""));
+std::string VXPackDownload::refusedPack(const VXStoreObject& entry, const std::string& reason) {
+  plat::logf("VXPackDownload: refused the pack name \"%@\" of %@: %@", entry.pack().value_or(""),
+             entry.productId().value_or(""), reason);
   return storeFailureText(VXStoreFailure::Unpack);
 }
 
 void VXPackDownload::fetch(std::shared_ptr<VXStoreObject> entry, double timeOut) {
   entry_ = std::move(entry);
-  archive_ = *archivePathFor(*entry_);
-  ::unlink(archive_.c_str());
+  archive_ = *pose::VXStoreLayout::packArchivePath(*entry_->pack());
   auto request = net::NetHTTPRequest::requestWithURL(*entry_->downloadurl());
   request->setDownloadDestinationPath(archive_);
   request->setMaxDownloadSize(catalogue_->archiveLimits().maxArchiveSize);

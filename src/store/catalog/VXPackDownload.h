@@ -5,8 +5,9 @@
 // the pose picker through the catalogue interface) drive it and show its
 // progress and outcome.
 //
-// Each archive downloads through the request library to a file named after
-// its pack in the store folder, at most the catalogue's largest archive (a
+// Each archive downloads through the request library to a file of its own,
+// named after its pack and that one download, in the store folder (so a
+// cancelled download's late work never touches a retry's archive), at most the catalogue's largest archive (a
 // larger one is stopped as it arrives), and is removed after its unpack, on
 // failure and on cancel. An archive replaces only its pack's own folder, and only
 // when it holds nothing outside that folder and at least one of the poses
@@ -78,10 +79,10 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   bool isRunning() const { return running_; }
   long curDownloadIndex() const { return curDownloadIndex_; }
 
-  // The file an entry's archive downloads to: the store folder + the pack's
-  // name less its extension + ".download.zip"; unset for a name that would
-  // leave the store folder or take one of the store's own names.
-  static std::optional<std::string> archivePathFor(const VXStoreObject& entry);
+  // The file the running pack's archive downloads to: the store folder +
+  // the pack's name less its extension + "." + a UUID of this download +
+  // ".download.zip"; "" before the first pack.
+  const std::string& archivePath() const { return archive_; }
 
   void setProgress(double progress) override;
 
@@ -92,8 +93,11 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   void startDownloadNext();
   void delayDownloadNext();
   void fetch(std::shared_ptr<VXStoreObject> entry, double timeOut);
-  // Logs why the entry's pack name is refused; returns what the user is told.
-  static std::string unsafePackName(const VXStoreObject& entry);
+  // Why the entry's pack cannot be downloaded into a folder of its own: a
+  // name the store folder cannot take, or a folder another product has.
+  std::optional<std::string> packRefusal(const VXStoreObject& entry) const;
+  // Logs why the entry's pack is refused; returns what the user is told.
+  static std::string refusedPack(const VXStoreObject& entry, const std::string& reason);
   // The pose archives the pack's document (in the catalogue folder) names
   // inside the pack's own folder, as paths within that folder. Main thread.
   static std::vector<std::string> packPoses(const VXStoreObject& entry);

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Locale.h"
+#include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXPosePack.h"
 #include "pose/packs/VXStoreLayout.h"
@@ -13,6 +14,7 @@
 #include "store/catalog/VXArchiveUnpack.h"
 #include "store/catalog/VXDownloadFile.h"
 #include "store/catalog/VXDownloadRecords.h"
+#include "store/catalog/VXLeftoverDownloads.h"
 #include "store/catalog/VXStoreFailure.h"
 #include "store/catalog/VXStoreObject.h"
 #include "store/catalog/VXStoreSettings.h"
@@ -25,6 +27,10 @@ namespace {
 constexpr const char* kDownloadDateKey = "xmlDownloadDate";
 constexpr const char* kSeenLastModifiedKey = "Store-Last-Modified";
 constexpr const char* kNewLastModifiedKey = "NewStore-Last-Modified";
+// The Last-Modified of the catalogue in place: written with
+// "xmlDownloadDate" after a normal catalogue's unpack, removed after the
+// review catalogue's (its date is not the normal one's).
+constexpr const char* kInPlaceLastModifiedKey = "InPlaceStore-Last-Modified";
 
 std::shared_ptr<VXStoreInstance>& sharedStoreInstance() {
   static std::shared_ptr<VXStoreInstance> instance;
@@ -103,7 +109,12 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServ
   std::shared_ptr<VXStoreInstance> instance(
       new VXStoreInstance(std::move(contentServer), std::move(curlang), loop ? *loop : plat::RunLoop::main()));
   plat::logf("curlang = %@", instance->document_.curlang());
-  instance->unpackQueue_->run([] { sweepUnfinishedUnpacks(pose::VXStoreLayout::storeFolder()); }, [] {});
+  instance->unpackQueue_->run(
+      [temporary = plat::Paths::shared().temporary()] {
+        sweepUnfinishedUnpacks(pose::VXStoreLayout::storeFolder());
+        sweepLeftoverDownloads(pose::VXStoreLayout::storeFolder(), temporary);
+      },
+      [] {});
   std::weak_ptr<VXStoreInstance> weak = instance;
   instance->loadCall_ =
       instance->loop_.performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
@@ -268,7 +279,7 @@ void VXStoreInstance::downloadReviewStore() {
   request->startAsynchronous();
 }
 
-void VXStoreInstance::didHeadFinished(net::NetHTTPRequest&, const net::NetResponseHead& head) {
+void VXStoreInstance::didHeadFinished(net::NetHTTPRequest& request, const net::NetResponseHead& head) {
   // Only a successful answer says anything about the catalogue: an error
   // page's date is not the catalogue's. A chunked answer has no length and
   // still carries the catalogue.
@@ -278,6 +289,7 @@ void VXStoreInstance::didHeadFinished(net::NetHTTPRequest&, const net::NetRespon
   auto& defaults = plat::UserDefaults::standard();
   auto lastModified = head.headers.value("Last-Modified");
   lastModifiedMissing_ = !lastModified || lastModified->empty();
+  if (&request == request_.get()) lastModified_ = lastModifiedMissing_ ? std::nullopt : lastModified;
   if (lastModifiedMissing_) {
     // Nothing to compare: no mark (it would stay forever); the archive is
     // unpacked whatever the mark says.
@@ -292,6 +304,15 @@ void VXStoreInstance::didHeadFinished(net::NetHTTPRequest&, const net::NetRespon
 }
 
 void VXStoreInstance::notifyShowNewMark() { catalogueScreens()->showStoreNewMark(); }
+
+void VXStoreInstance::markCatalogueSeen() {
+  auto& defaults = plat::UserDefaults::standard();
+  auto latest = defaults.stringForKey(kNewLastModifiedKey);
+  if (!latest || latest->empty() || defaults.stringForKey(kInPlaceLastModifiedKey) != latest) return;
+  defaults.setObject(plat::Value(*latest), kSeenLastModifiedKey);
+  defaults.removeObjectForKey(kNewLastModifiedKey);
+  (void)defaults.synchronize();
+}
 
 void VXStoreInstance::parseStoreXmlFinised(const std::optional<std::string>& message) {
   catalogueScreens()->parseStoreXmlFinished(message);
@@ -357,6 +378,10 @@ void VXStoreInstance::unpacked(Catalogue which, const plat::Result<void>& result
   }
   auto& defaults = plat::UserDefaults::standard();
   defaults.setObject(plat::Value(plat::Date{loop_.clock().wallNow()}), kDownloadDateKey);
+  if (!review && lastModified_)
+    defaults.setObject(plat::Value(*lastModified_), kInPlaceLastModifiedKey);
+  else
+    defaults.removeObjectForKey(kInPlaceLastModifiedKey);
   (void)defaults.synchronize();
   if (!review) catalogueFailed_ = false;
   if (review) {

@@ -16,7 +16,8 @@
 // Requests, timers and reports run on the main loop; unpacking and parsing
 // run on a serial queue of their own, and their results come back to the
 // main loop, so the screens never wait on a large archive. The queue's first
-// job clears what unpacks a crash stopped half-way left in the store folder.
+// job clears what unpacks a crash stopped half-way left in the store folder,
+// and the archives and partial bodies of downloads a killed run left.
 //
 // Every archive the store fetches (the catalogues, and the packs through
 // VXPackDownload) is held to `archiveLimits()`: a download past the largest
@@ -106,6 +107,12 @@ class VXStoreInstance : public pose::StoreCatalogue,
   void setIsReloadStoreXml(bool on) { isReloadStoreXml_ = on; }
   void finishedDownload();
   void notifyShowNewMark();
+  // The store screen shows the entries: a pending Last-Modified
+  // ("NewStore-Last-Modified") becomes the seen one ("Store-Last-Modified")
+  // only when the catalogue in place is the one of that date; a refresh
+  // that never got its catalogue in place (a full disk, a folder it cannot
+  // write) leaves it pending, so the next start unpacks that catalogue.
+  static void markCatalogueSeen();
   // Sends `parseStoreXmlFinished` to the top screen through the registered screens.
   void parseStoreXmlFinised(const std::optional<std::string>& message);
 
@@ -153,6 +160,9 @@ class VXStoreInstance : public pose::StoreCatalogue,
   // The last catalogue response carried no Last-Modified: nothing tells old
   // from new, so its archive is unpacked.
   bool lastModifiedMissing_ = false;
+  // The normal catalogue response's Last-Modified, recorded as the date of
+  // the catalogue in place once its archive is.
+  std::optional<std::string> lastModified_;
 };
 
 }  // namespace store
