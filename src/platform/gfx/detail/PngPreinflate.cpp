@@ -1,6 +1,7 @@
 #include "platform/gfx/detail/PngPreinflate.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@ namespace {
 
 // Deflate's stored blocks hold at most this many bytes each.
 constexpr size_t kStoredBlockBytes = 65535;
+constexpr size_t kChunkHead = 8, kBlockHead = 5, kCrc = 4, kZlibHead = 2, kAdler = 4;
 
 uint32_t bigEndian32(std::string_view bytes, size_t at) {
   auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
@@ -94,11 +96,61 @@ std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
   return found;
 }
 
-struct FreeDecompressor {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
+// A zlib header zlib takes: deflate, no preset dictionary, its check
+// right, and the full 32 KB window. With a smaller window, which distances
+// zlib takes depends on how much it is asked to write in each call (libpng
+// asks for a row at a time), so such a stream is left to libpng.
+bool fullWindowHeader(const uint8_t head[kZlibHead]) {
+  return head[0] == 0x78 && (head[1] & 0x20) == 0 && (head[0] * 256 + head[1]) % 31 == 0;
+}
+
+// Inflates the raw deflate data `data` reads next into exactly `size`
+// bytes at `out`, and leaves `data` just past the final block. zlib itself
+// inflates it, so every stream libpng's zlib refuses is refused here too;
+// told the data is raw, it leaves the Adler-32, whose byte-at-a-time sum
+// is the slowest part of its work. With the full window and the whole
+// output in one buffer, no distance it takes depends on how the calls are
+// cut. False for an error, a stream that ends early or one that runs past
+// `size`.
+bool inflateRaw(PieceReader& data, uint8_t* out, size_t size) {
+  constexpr size_t kMostPerCall = size_t{1} << 30;  // zlib counts in unsigned int
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  z.next_out = out;
+  size_t granted = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (z.avail_in == 0) {
+      const std::string_view piece = data.next(kMostPerCall);
+      if (piece.empty()) break;
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));  // zlib only reads it
+      z.avail_in = uInt(piece.size());
+    }
+    if (z.avail_out == 0 && granted < size) {
+      const size_t grant = std::min(size - granted, kMostPerCall);
+      z.avail_out = uInt(grant);
+      granted += grant;
+    }
+    status = inflate(&z, Z_NO_FLUSH);
+  }
+  data.putBack(z.avail_in);
+  const size_t made = granted - z.avail_out;
+  inflateEnd(&z);
+  return status == Z_STREAM_END && made == size;
+}
 
 }  // namespace
+
+std::string_view PieceReader::next(size_t most) {
+  while (piece_ < pieces_.size() && offset_ == pieces_[piece_].size()) {
+    ++piece_;
+    offset_ = 0;
+  }
+  if (piece_ == pieces_.size()) return {};
+  const std::string_view span = pieces_[piece_].substr(offset_, most);
+  offset_ += span.size();
+  return span;
+}
 
 size_t PieceReader::read(uint8_t* out, size_t count) {
   size_t done = 0;
@@ -128,30 +180,22 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
 
   const auto chunks = imageDataChunks(png);
   if (!chunks) return nullptr;
-  std::string joined;
-  std::string_view stream = chunks->data.front();
-  if (chunks->data.size() > 1) {
-    for (std::string_view d : chunks->data) joined.append(d);
-    stream = joined;
-  }
-  if (stream.size() < 6) return nullptr;
-
-  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
   std::unique_ptr<PreinflatedPng> out(new (std::nothrow) PreinflatedPng);
-  if (!inflater || !out) return nullptr;
+  if (!out) return nullptr;
   out->rows_.reset(new (std::nothrow) uint8_t[total]);
   if (!out->rows_) return nullptr;
-  // The whole stream, checked against its Adler-32, and exactly the rows.
-  size_t used = 0, made = 0;
-  if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), out->rows_.get(), total, &used,
-                                    &made) != LIBDEFLATE_SUCCESS ||
-      used != stream.size() || made != total)
+  // The stream's header, exactly the rows, its Adler-32 and nothing after.
+  PieceReader data(chunks->data);
+  uint8_t header[kZlibHead], adler[kAdler], after;
+  if (data.read(header, kZlibHead) < kZlibHead || !fullWindowHeader(header) || !inflateRaw(data, out->rows_.get(), total) ||
+      data.read(adler, kAdler) < kAdler || data.read(&after, 1) != 0)
     return nullptr;
+  const auto asText = [](const uint8_t* bytes, size_t n) { return std::string_view(reinterpret_cast<const char*>(bytes), n); };
+  if (libdeflate_adler32(1, out->rows_.get(), total) != bigEndian32(asText(adler, kAdler), 0)) return nullptr;
 
   // One IDAT chunk per stored block; the first carries the stream's own
   // header (libpng reads its window size), the last its Adler-32.
   const size_t blocks = (total + kStoredBlockBytes - 1) / kStoredBlockBytes;
-  constexpr size_t kChunkHead = 8, kBlockHead = 5, kCrc = 4, kZlibHead = 2, kAdler = 4;
   out->framing_.reset(new (std::nothrow) char[blocks * (kChunkHead + kBlockHead + kCrc) + kZlibHead + kAdler]);
   if (!out->framing_) return nullptr;
   out->pieces_.reserve(3 * blocks + 2);
@@ -164,7 +208,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
     char* head = at;
     at = putBigEndian32(at, uint32_t(length));
     at = putBytes(at, "IDAT");
-    if (first) at = putBytes(at, stream.substr(0, kZlibHead));
+    if (first) at = putBytes(at, asText(header, kZlibHead));
     *at++ = static_cast<char>(last ? 1 : 0);  // BFINAL, stored
     *at++ = static_cast<char>(n & 0xff);
     *at++ = static_cast<char>(n >> 8);
@@ -173,7 +217,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
     out->pieces_.emplace_back(head, size_t(at - head));
     out->pieces_.emplace_back(reinterpret_cast<const char*>(out->rows_.get()) + from, n);
     char* tail = at;
-    if (last) at = putBytes(at, stream.substr(stream.size() - kAdler));
+    if (last) at = putBytes(at, asText(adler, kAdler));
     at = putBigEndian32(at, 0);  // libpng is told not to look
     out->pieces_.emplace_back(tail, size_t(at - tail));
   }
