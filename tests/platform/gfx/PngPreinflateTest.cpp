@@ -184,6 +184,8 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
       {"bytes after the stream", withRows(plain.rows, "more"), false},
       {"cut inside the image data", stored.substr(0, stored.size() / 2), false},
       {"no image data", vxtest::pngOfChunks({plain.before.front(), {"IEND", ""}}), false},
+      {"a literal for every byte (walked, it would cost more than it saves)",
+       zerosPng(4, 0x78, fixedBlock, [](DeflateBlock& b) { zeroLiterals(b, 132); }), false},
       // Deflate data zlib refuses and a more lenient inflater takes.
       {"a 256-byte window and a distance of 801",
        zerosPng(32, 0x08, fixedBlock,

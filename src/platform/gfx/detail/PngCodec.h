@@ -24,8 +24,8 @@ namespace plat::detail {
 // its last row (only the closing chunks missing) gives the picture and a
 // warning. Warnings and refusals go to the log under `name`. A small plain
 // file's image data is inflated and checked in one call before libpng reads
-// it (PngPreinflate.h); the same zlib inflates it, so the outcome is the
-// same either way.
+// it (PngPreinflate.h), only when zlib's rules take the stream; the outcome
+// is the same either way.
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale);
 
 }  // namespace plat::detail

@@ -1,7 +1,8 @@
 #include "platform/gfx/detail/PngPreinflate.h"
 
+#include "platform/gfx/detail/DeflateWalk.h"
+
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,60 +98,16 @@ std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
 }
 
 // A zlib header zlib takes: deflate, no preset dictionary, its check
-// right, and the full 32 KB window. With a smaller window, which distances
-// zlib takes depends on how much it is asked to write in each call (libpng
-// asks for a row at a time), so such a stream is left to libpng.
+// right, and the full 32 KB window.
 bool fullWindowHeader(const uint8_t head[kZlibHead]) {
   return head[0] == 0x78 && (head[1] & 0x20) == 0 && (head[0] * 256 + head[1]) % 31 == 0;
 }
 
-// Inflates the raw deflate data `data` reads next into exactly `size`
-// bytes at `out`, and leaves `data` just past the final block. zlib itself
-// inflates it, so every stream libpng's zlib refuses is refused here too;
-// told the data is raw, it leaves the Adler-32, whose byte-at-a-time sum
-// is the slowest part of its work. With the full window and the whole
-// output in one buffer, no distance it takes depends on how the calls are
-// cut. False for an error, a stream that ends early or one that runs past
-// `size`.
-bool inflateRaw(PieceReader& data, uint8_t* out, size_t size) {
-  constexpr size_t kMostPerCall = size_t{1} << 30;  // zlib counts in unsigned int
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return false;
-  z.next_out = out;
-  size_t granted = 0;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (z.avail_in == 0) {
-      const std::string_view piece = data.next(kMostPerCall);
-      if (piece.empty()) break;
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));  // zlib only reads it
-      z.avail_in = uInt(piece.size());
-    }
-    if (z.avail_out == 0 && granted < size) {
-      const size_t grant = std::min(size - granted, kMostPerCall);
-      z.avail_out = uInt(grant);
-      granted += grant;
-    }
-    status = inflate(&z, Z_NO_FLUSH);
-  }
-  data.putBack(z.avail_in);
-  const size_t made = granted - z.avail_out;
-  inflateEnd(&z);
-  return status == Z_STREAM_END && made == size;
-}
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
 }  // namespace
-
-std::string_view PieceReader::next(size_t most) {
-  while (piece_ < pieces_.size() && offset_ == pieces_[piece_].size()) {
-    ++piece_;
-    offset_ = 0;
-  }
-  if (piece_ == pieces_.size()) return {};
-  const std::string_view span = pieces_[piece_].substr(offset_, most);
-  offset_ += span.size();
-  return span;
-}
 
 size_t PieceReader::read(uint8_t* out, size_t count) {
   size_t done = 0;
@@ -180,18 +137,31 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
 
   const auto chunks = imageDataChunks(png);
   if (!chunks) return nullptr;
+  size_t streamBytes = 0;
+  for (std::string_view d : chunks->data) streamBytes += d.size();
+  if (streamBytes < kZlibHead + kAdler || streamBytes > kMaxPreinflatedBytes) return nullptr;
+  std::string joined;
+  std::string_view stream = chunks->data.front();
+  if (chunks->data.size() > 1) {
+    joined.reserve(streamBytes);
+    for (std::string_view d : chunks->data) joined.append(d);
+    stream = joined;
+  }
+  const auto asBytes = [](std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+  const std::string_view header = stream.substr(0, kZlibHead), adler = stream.substr(stream.size() - kAdler);
+  const std::string_view raw = stream.substr(kZlibHead, stream.size() - kZlibHead - kAdler);
+  if (!fullWindowHeader(asBytes(header)) || walkDeflate(raw, total) != DeflateWalk::Taken) return nullptr;
+
+  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
   std::unique_ptr<PreinflatedPng> out(new (std::nothrow) PreinflatedPng);
-  if (!out) return nullptr;
+  if (!inflater || !out) return nullptr;
   out->rows_.reset(new (std::nothrow) uint8_t[total]);
   if (!out->rows_) return nullptr;
-  // The stream's header, exactly the rows, its Adler-32 and nothing after.
-  PieceReader data(chunks->data);
-  uint8_t header[kZlibHead], adler[kAdler], after;
-  if (data.read(header, kZlibHead) < kZlibHead || !fullWindowHeader(header) || !inflateRaw(data, out->rows_.get(), total) ||
-      data.read(adler, kAdler) < kAdler || data.read(&after, 1) != 0)
+  size_t used = 0, made = 0;
+  if (libdeflate_deflate_decompress_ex(inflater.get(), raw.data(), raw.size(), out->rows_.get(), total, &used, &made) !=
+          LIBDEFLATE_SUCCESS ||
+      used != raw.size() || made != total || libdeflate_adler32(1, out->rows_.get(), total) != bigEndian32(adler, 0))
     return nullptr;
-  const auto asText = [](const uint8_t* bytes, size_t n) { return std::string_view(reinterpret_cast<const char*>(bytes), n); };
-  if (libdeflate_adler32(1, out->rows_.get(), total) != bigEndian32(asText(adler, kAdler), 0)) return nullptr;
 
   // One IDAT chunk per stored block; the first carries the stream's own
   // header (libpng reads its window size), the last its Adler-32.
@@ -208,7 +178,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
     char* head = at;
     at = putBigEndian32(at, uint32_t(length));
     at = putBytes(at, "IDAT");
-    if (first) at = putBytes(at, asText(header, kZlibHead));
+    if (first) at = putBytes(at, header);
     *at++ = static_cast<char>(last ? 1 : 0);  // BFINAL, stored
     *at++ = static_cast<char>(n & 0xff);
     *at++ = static_cast<char>(n >> 8);
@@ -217,7 +187,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
     out->pieces_.emplace_back(head, size_t(at - head));
     out->pieces_.emplace_back(reinterpret_cast<const char*>(out->rows_.get()) + from, n);
     char* tail = at;
-    if (last) at = putBytes(at, asText(adler, kAdler));
+    if (last) at = putBytes(at, adler);
     at = putBigEndian32(at, 0);  // libpng is told not to look
     out->pieces_.emplace_back(tail, size_t(at - tail));
   }
