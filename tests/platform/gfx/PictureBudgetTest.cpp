@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PictureFixtures.h"
 #include "platform/core/Log.h"
@@ -68,35 +69,49 @@ TEST(PictureBudget, AJpegOfMoreScansThanTheCapIsRefused) {
   EXPECT_TRUE(log.contains("Image: picture data: The picture is stored in more than 100 scans"));
 }
 
-// A text chunk claiming 1.5 GB in a file of a few hundred bytes costs
+// A chunk claiming far more than a file of a few hundred bytes holds costs
 // nothing: before the image data the file is cut short there, after it the
 // picture is whole and the file after it is not, as libpng reads such files.
+// A claim of 1.5 GB is past libpng's own cap on a chunk's size (handed the
+// chunk, libpng would warn of it); one just under that cap, in a text chunk
+// libpng allocates and clears whole, would cost megabytes it does not have
+// here.
 TEST(PictureBudget, AChunkClaimingMoreThanTheFileHoldsCostsNothing) {
   vxtest::PngFixture f;
   f.width = 16;
   f.height = 16;
   const std::string png = vxtest::makePng(f).bytes;
-  const std::string claim = std::string("\x60\x00\x00\x00zTXtk", 9);
+  const std::string huge = std::string("\x60\x00\x00\x00zTXtk", 9);
+  const std::string underTheCap = std::string("\x00\x7a\x11\x00tEXtk", 9);  // 7,999,744 bytes
   const size_t imageData = png.find("IDAT") - 4, end = png.find("IEND") - 4;
+  const auto before = [&](const std::string& claim) { return png.substr(0, imageData) + claim + png.substr(imageData); };
+  const auto after = [&](const std::string& claim) { return png.substr(0, end) + claim + png.substr(end); };
+  const char* cutShort = "PNG: the file ends before the picture does";
+  const char* endCut = "PNG: the picture is whole but the file after it is not";
+  constexpr size_t kFewMegabytes = size_t{4} << 20;
   const struct {
     const char* name;
     std::string bytes;
     bool shown;
     const char* logged;
+    size_t budget;
   } cases[] = {
-      {"before the image data", png.substr(0, imageData) + claim + png.substr(imageData), false,
-       "PNG: the file ends before the picture does"},
-      {"after the image data", png.substr(0, end) + claim + png.substr(end), true,
-       "the picture is whole but the file after it is not"},
+      {"1.5 GB before the image data", before(huge), false, cutShort, kBudgetBytes},
+      {"1.5 GB after the image data", after(huge), true, endCut, kBudgetBytes},
+      {"just under libpng's cap, before the image data", before(underTheCap), false, cutShort, kFewMegabytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(vxtest::runWithinAddressSpace(kBudgetBytes, [&] {
+    EXPECT_TRUE(vxtest::runWithinAddressSpace(c.budget, [&] {
       plat::LogCapture log;
       auto image = Image::decode(c.bytes);
       const bool outcome =
           c.shown ? bool(image) : !image && image.error().localizedDescription() == "The file ends before the picture does.";
-      return outcome && log.contains(c.logged);
+      // libpng's one line in the log; a warning of its own would be another.
+      std::vector<std::string> libpngLines;
+      for (const std::string& line : log.lines())
+        if (line.find("PNG: ") != std::string::npos) libpngLines.push_back(line);
+      return outcome && libpngLines.size() == 1 && libpngLines[0].find(c.logged) != std::string::npos;
     }));
   }
 }

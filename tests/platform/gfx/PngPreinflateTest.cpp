@@ -6,13 +6,21 @@
 #include "platform/gfx/detail/PngPreinflate.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "DeflateFixtures.h"
 #include "PictureFixtures.h"
+#include "platform/core/Log.h"
+#include "platform/gfx/Image.h"
+#include "support/AddressSpaceLimit.h"
 
 using plat::detail::PreinflatedPng;
+using vxtest::DeflateBits;
+using vxtest::DeflateBlock;
+using vxtest::HuffmanCode;
 using vxtest::PngChunk;
 using vxtest::PngFixture;
 
@@ -68,6 +76,54 @@ std::string withCrcChanged(std::string png, const char* type) {
   return png;
 }
 
+// An 8 x `height` RGBA file of zero bytes (each row's filter byte and its
+// pixels) whose stream is one block, written by `body` between the block's
+// header and its end. libdeflate inflates each such stream below to exactly
+// those rows; zlib refuses it.
+constexpr size_t kRowBytes = 1 + 8 * 4;
+template <class Body>
+std::string zerosPng(uint32_t height, uint8_t cmf, DeflateBlock (*start)(DeflateBits&), Body body) {
+  DeflateBits bits;
+  DeflateBlock block = start(bits);
+  body(block);
+  block.end();
+  return vxtest::rgbaPngOfStream(8, height, vxtest::zlibStreamOfZeros(cmf, bits.bytes(), kRowBytes * height));
+}
+DeflateBlock fixedBlock(DeflateBits& out) { return DeflateBlock::fixed(out, true); }
+// A dynamic block of literal 0 in one bit, the end and length 3 (symbol
+// 257) in two, with `distances` and `literals` codes for HLIT symbols.
+template <size_t kLiterals, size_t kOverrun>
+DeflateBlock dynamicBlockWith(DeflateBits& out, HuffmanCode distances) {
+  return DeflateBlock::dynamic(out, true, HuffmanCode::of(kLiterals, {{0, 1}, {256, 2}, {257, 2}}), std::move(distances),
+                               kOverrun);
+}
+void zeroLiterals(DeflateBlock& b, int count) {
+  for (int i = 0; i < count; ++i) b.literal(0);
+}
+
+// A `side` x `side` RGBA file that deflates well but not past what the
+// decode budget believes: rows of zeros, each with 64 seeded bytes.
+std::string largeRgbaPng(uint32_t side) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 1), Z_OK);
+  std::string row(1 + size_t(side) * 4, '\0'), stream;
+  uint32_t seed = 1;
+  char out[1 << 16];
+  for (uint32_t y = 0; y < side; ++y) {
+    for (size_t i = 1; i <= 64; ++i) row[i] = char((seed = seed * 1103515245u + 12345u) >> 24);
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = uInt(row.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      deflate(&z, y + 1 == side ? Z_FINISH : Z_NO_FLUSH);
+      stream.append(out, sizeof out - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return vxtest::rgbaPngOfStream(side, side, stream);
+}
+
 }  // namespace
 
 TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
@@ -108,6 +164,7 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
     const char* name;
     std::string bytes;
     bool taken;
+    const char* libpngSays = nullptr;  // the refusal libpng alone logs
   } cases[] = {
       {"stored", stored, true},
       {"deflated", deflated, true},
@@ -127,11 +184,98 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
       {"bytes after the stream", withRows(plain.rows, "more"), false},
       {"cut inside the image data", stored.substr(0, stored.size() / 2), false},
       {"no image data", vxtest::pngOfChunks({plain.before.front(), {"IEND", ""}}), false},
+      {"a literal for every byte (walked, it would cost more than it saves)",
+       zerosPng(4, 0x78, fixedBlock, [](DeflateBlock& b) { zeroLiterals(b, 132); }), false},
+      // Deflate data zlib refuses and a more lenient inflater takes.
+      {"a 256-byte window and a distance of 801",
+       zerosPng(32, 0x08, fixedBlock,
+                [](DeflateBlock& b) {
+                  b.zeros(801);
+                  b.length(284, 255 - 227, 5);
+                  b.distance(19, 801 - 769, 8);
+                }),
+       false, "invalid distance too far back"},
+      {"reserved length code 286 used",
+       zerosPng(8, 0x78, fixedBlock,
+                [](DeflateBlock& b) {
+                  b.literal(0);
+                  b.length(286);
+                  b.distance(0);
+                  b.zeros(5);
+                }),
+       false, "invalid literal/length code"},
+      {"reserved length code 287 used",
+       zerosPng(8, 0x78, fixedBlock,
+                [](DeflateBlock& b) {
+                  b.literal(0);
+                  b.length(287);
+                  b.distance(0);
+                  b.zeros(5);
+                }),
+       false, "invalid literal/length code"},
+      {"reserved distance code 30 used",
+       zerosPng(1000, 0x78, fixedBlock,
+                [](DeflateBlock& b) {
+                  b.zeros(32769);
+                  b.length(284, 231 - 227, 5);
+                  b.distance(30, 0, 13);
+                }),
+       false, "invalid distance code"},
+      {"reserved distance code 31 used",
+       zerosPng(1497, 0x78, fixedBlock,
+                [](DeflateBlock& b) {
+                  b.zeros(49153);
+                  b.length(284, 248 - 227, 5);
+                  b.distance(31, 0, 14);
+                }),
+       false, "invalid distance code"},
+      {"288 length and 32 distance symbols declared",
+       zerosPng(4, 0x78,
+                [](DeflateBits& out) { return dynamicBlockWith<288, 0>(out, HuffmanCode::of(32, {{0, 1}, {1, 1}})); },
+                [](DeflateBlock& b) { zeroLiterals(b, 132); }),
+       false, "too many length or distance symbols"},
+      {"a code-length repeat past the declared lengths",
+       zerosPng(4, 0x78, [](DeflateBits& out) { return dynamicBlockWith<258, 2>(out, HuffmanCode::of(3, {{0, 1}})); },
+                [](DeflateBlock& b) { zeroLiterals(b, 132); }),
+       false, "invalid bit length repeat"},
+      {"the unused codeword of a one-symbol distance code",
+       zerosPng(4, 0x78, [](DeflateBits& out) { return dynamicBlockWith<258, 0>(out, HuffmanCode::of(1, {{0, 1}})); },
+                [](DeflateBlock& b) {
+                  b.literal(0);
+                  b.length(257);
+                  b.out.bits(1, 1);
+                  zeroLiterals(b, 128);
+                }),
+       false, "invalid distance code"},
+      {"the unused codeword of a one-symbol literal/length code",
+       zerosPng(4, 0x78,
+                [](DeflateBits& out) {
+                  DeflateBlock rows = DeflateBlock::fixed(out, false);
+                  rows.zeros(132);
+                  rows.end();
+                  return DeflateBlock::dynamic(out, true, HuffmanCode::of(257, {{256, 1}}), HuffmanCode::of(1, {{0, 1}}));
+                },
+                [](DeflateBlock& b) { b.out.bits(1, 1); }),
+       false, "invalid literal/length code"},
+      {"a match after an empty distance code",
+       zerosPng(4, 0x78, [](DeflateBits& out) { return dynamicBlockWith<258, 0>(out, HuffmanCode::of(1, {})); },
+                [](DeflateBlock& b) {
+                  b.literal(0);
+                  b.length(257);
+                  b.out.bits(0, 1);
+                  zeroLiterals(b, 128);
+                }),
+       false, "invalid distance code"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto preinflated = PreinflatedPng::from(c.bytes);
     EXPECT_EQ(preinflated != nullptr, c.taken);
+    if (!c.libpngSays) continue;
+    plat::LogCapture log;
+    auto image = plat::Image::decode(c.bytes);
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(log.contains(std::string("PNG: IDAT: ") + c.libpngSays));
   }
 
   // What libpng reads of the stored file: its own chunks around the image
@@ -148,8 +292,8 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
 // cut is libpng's to find, in the file's own bytes after the image data.
 TEST(PngPreinflate, ACutAfterTheImageDataIsLeftInPlace) {
   PngFixture f;
-  f.width = 20;
-  f.height = 10;
+  f.width = 200;  // data enough that the writer keeps the full window
+  f.height = 100;
   f.stored = true;
   const std::string png = vxtest::makePng(f).bytes;
   const std::string cut = png.substr(0, png.size() - 6);
@@ -158,4 +302,16 @@ TEST(PngPreinflate, ACutAfterTheImageDataIsLeftInPlace) {
   const std::string read = readAll(preinflated->reader());
   EXPECT_EQ(read.substr(read.size() - 6), cut.substr(cut.size() - 6));
   EXPECT_EQ(partsOf(read).rows, partsOf(png).rows);
+}
+
+// A large picture costs its pixels and little more, as when libpng reads it
+// alone: its rows are never held inflated beside it.
+TEST(PngPreinflate, ALargePictureCostsLittleMoreThanItsPixels) {
+  constexpr uint32_t kSide = 4000;
+  const std::string png = largeRgbaPng(kSide);
+  const size_t pixels = size_t(kSide) * kSide * 4;
+  EXPECT_TRUE(vxtest::runWithinAddressSpace(pixels + (size_t{24} << 20), [&] {
+    auto image = plat::Image::decode(png);
+    return image && (*image)->width() == int(kSide) && (*image)->height() == int(kSide);
+  }));
 }

@@ -22,9 +22,10 @@ namespace plat::detail {
 // allocated. A file that ends before its last row, or whose data is damaged
 // (the zlib stream's own checksum included), is refused; one that ends after
 // its last row (only the closing chunks missing) gives the picture and a
-// warning. Warnings and refusals go to the log under `name`. A plain file's
-// image data is inflated and checked in one call before libpng reads it
-// (PngPreinflate.h); the outcome is the same either way.
+// warning. Warnings and refusals go to the log under `name`. A small plain
+// file's image data is inflated and checked in one call before libpng reads
+// it (PngPreinflate.h), only when zlib's rules take the stream; the outcome
+// is the same either way.
 Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale);
 
 }  // namespace plat::detail

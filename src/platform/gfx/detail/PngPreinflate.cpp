@@ -1,5 +1,7 @@
 #include "platform/gfx/detail/PngPreinflate.h"
 
+#include "platform/gfx/detail/DeflateWalk.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@ namespace {
 
 // Deflate's stored blocks hold at most this many bytes each.
 constexpr size_t kStoredBlockBytes = 65535;
+constexpr size_t kChunkHead = 8, kBlockHead = 5, kCrc = 4, kZlibHead = 2, kAdler = 4;
 
 uint32_t bigEndian32(std::string_view bytes, size_t at) {
   auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
@@ -94,6 +97,12 @@ std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
   return found;
 }
 
+// A zlib header zlib takes: deflate, no preset dictionary, its check
+// right, and the full 32 KB window.
+bool fullWindowHeader(const uint8_t head[kZlibHead]) {
+  return head[0] == 0x78 && (head[1] & 0x20) == 0 && (head[0] * 256 + head[1]) % 31 == 0;
+}
+
 struct FreeDecompressor {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -128,30 +137,35 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
 
   const auto chunks = imageDataChunks(png);
   if (!chunks) return nullptr;
+  size_t streamBytes = 0;
+  for (std::string_view d : chunks->data) streamBytes += d.size();
+  if (streamBytes < kZlibHead + kAdler || streamBytes > kMaxPreinflatedBytes) return nullptr;
   std::string joined;
   std::string_view stream = chunks->data.front();
   if (chunks->data.size() > 1) {
+    joined.reserve(streamBytes);
     for (std::string_view d : chunks->data) joined.append(d);
     stream = joined;
   }
-  if (stream.size() < 6) return nullptr;
+  const auto asBytes = [](std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+  const std::string_view header = stream.substr(0, kZlibHead), adler = stream.substr(stream.size() - kAdler);
+  const std::string_view raw = stream.substr(kZlibHead, stream.size() - kZlibHead - kAdler);
+  if (!fullWindowHeader(asBytes(header)) || walkDeflate(raw, total) != DeflateWalk::Taken) return nullptr;
 
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
   std::unique_ptr<PreinflatedPng> out(new (std::nothrow) PreinflatedPng);
   if (!inflater || !out) return nullptr;
   out->rows_.reset(new (std::nothrow) uint8_t[total]);
   if (!out->rows_) return nullptr;
-  // The whole stream, checked against its Adler-32, and exactly the rows.
   size_t used = 0, made = 0;
-  if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), out->rows_.get(), total, &used,
-                                    &made) != LIBDEFLATE_SUCCESS ||
-      used != stream.size() || made != total)
+  if (libdeflate_deflate_decompress_ex(inflater.get(), raw.data(), raw.size(), out->rows_.get(), total, &used, &made) !=
+          LIBDEFLATE_SUCCESS ||
+      used != raw.size() || made != total || libdeflate_adler32(1, out->rows_.get(), total) != bigEndian32(adler, 0))
     return nullptr;
 
   // One IDAT chunk per stored block; the first carries the stream's own
   // header (libpng reads its window size), the last its Adler-32.
   const size_t blocks = (total + kStoredBlockBytes - 1) / kStoredBlockBytes;
-  constexpr size_t kChunkHead = 8, kBlockHead = 5, kCrc = 4, kZlibHead = 2, kAdler = 4;
   out->framing_.reset(new (std::nothrow) char[blocks * (kChunkHead + kBlockHead + kCrc) + kZlibHead + kAdler]);
   if (!out->framing_) return nullptr;
   out->pieces_.reserve(3 * blocks + 2);
@@ -164,7 +178,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
     char* head = at;
     at = putBigEndian32(at, uint32_t(length));
     at = putBytes(at, "IDAT");
-    if (first) at = putBytes(at, stream.substr(0, kZlibHead));
+    if (first) at = putBytes(at, header);
     *at++ = static_cast<char>(last ? 1 : 0);  // BFINAL, stored
     *at++ = static_cast<char>(n & 0xff);
     *at++ = static_cast<char>(n >> 8);
@@ -173,7 +187,7 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
     out->pieces_.emplace_back(head, size_t(at - head));
     out->pieces_.emplace_back(reinterpret_cast<const char*>(out->rows_.get()) + from, n);
     char* tail = at;
-    if (last) at = putBytes(at, stream.substr(stream.size() - kAdler));
+    if (last) at = putBytes(at, adler);
     at = putBigEndian32(at, 0);  // libpng is told not to look
     out->pieces_.emplace_back(tail, size_t(at - tail));
   }

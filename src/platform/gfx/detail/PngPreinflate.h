@@ -4,23 +4,32 @@
 // libpng inflates the image data through zlib a row at a time. zlib copies
 // a match that repeats the bytes just written (the runs of flat colour pose
 // layers are made of) one byte after another, each waiting for the last,
-// and adds up its Adler-32 a byte at a time: milliseconds for a 640 x 854
-// layer. libdeflate inflates the same stream and checks the same Adler-32
-// in one call in a small fraction of that. libpng is then handed the file
-// with its image data in deflate's stored blocks (the inflated bytes as
-// they are, which zlib copies through) and still unfilters and converts
-// every row itself. No check is lost: libdeflate holds the stream to its
-// Adler-32 (zlib is told to leave it), this code holds every critical
-// chunk to its CRC-32 (libpng is told to leave those, as the stored blocks
-// it reads are not the file's), and libpng checks the ancillary chunks as
-// before.
+// and adds up its Adler-32 a byte at a time: about a millisecond for a
+// 640 x 854 layer. libdeflate inflates the same stream and checks the same
+// Adler-32 in a tenth of that, but it takes streams zlib refuses (reserved
+// symbols, a code's unused codeword, code-length repeats past their end,
+// distances past a small window). So the stream is first walked by zlib's
+// rules (DeflateWalk.h), symbol by symbol without writing a byte, which
+// costs little where matches are long; only a stream zlib takes is
+// inflated by libdeflate. libpng is then handed the file with its image
+// data in deflate's stored blocks (the inflated bytes as they are, which
+// zlib copies through) and still unfilters and converts every row itself.
+// No check is lost: the walk holds the deflate data to zlib's rules,
+// libdeflate the stream to its Adler-32 (zlib is told to leave it), this
+// code every critical chunk to its CRC-32 (libpng is told to leave those,
+// as the stored blocks it reads are not the file's), and libpng checks the
+// ancillary chunks as before.
 //
 // Only a plain file takes this road: not interlaced, its IDAT chunks in one
 // run, every critical chunk's CRC-32 right, no other chunk libpng inflates
-// (iCCP, zTXt, iTXt: zlib would leave their Adler-32s too), its stream
-// inflating to exactly the rows its header gives with nothing after it,
-// and those rows within kMaxPreinflatedBytes. Any other file is read by libpng as it is, so that
-// every refusal and warning stays libpng's own. Runs on the caller's thread.
+// (iCCP, zTXt, iTXt: zlib would leave their Adler-32s too), a stream with
+// the full 32 KB window (with a smaller one, which distances zlib takes
+// depends on how much libpng asks of it a call), walked to its end within
+// a symbol for every kBytesPerSymbol bytes, inflating to exactly the rows
+// its header gives with nothing after it, and those rows and the stream
+// each within kMaxPreinflatedBytes. Any other file is read by libpng as it
+// is, so that every refusal and warning stays libpng's own. Runs on the
+// caller's thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +39,13 @@
 
 namespace plat::detail {
 
-// The inflated rows held at once: a 4096 x 4096 picture of 8-bit RGBA. A
-// larger picture streams through zlib as before, so that no picture needs
-// twice its memory.
-inline constexpr uint64_t kMaxPreinflatedBytes = uint64_t{64} << 20;
+// The inflated rows held at once beside the picture, and the stream
+// gathered from its IDAT chunks: 4 MB each, a 1024 x 1023 picture of 8-bit
+// RGBA with its filter bytes, more than a pose layer's 640 x 854. The saving
+// is a small part of a large picture's decode and the rows would cost as
+// much memory as the picture, so a larger picture streams through zlib as
+// libpng reads it alone.
+inline constexpr uint64_t kMaxPreinflatedBytes = uint64_t{4} << 20;
 
 // Bytes read in order from pieces of memory that outlive the reader.
 class PieceReader {

@@ -1,0 +1,203 @@
+#include "platform/gfx/detail/DeflateWalk.h"
+
+#include <cstdint>
+
+// A reading of deflate after RFC 1951 with zlib's own limits (inflate.c and
+// inftrees.c say where zlib is stricter than the RFC); the codes are
+// decoded canonically, a bit at a time, which is slow for a literal a
+// symbol but quick for the long runs of flat colour, so a dense stream is
+// given up early. Nothing is written: lengths and distances are counted.
+
+namespace plat::detail {
+
+namespace {
+
+constexpr int kMaxBits = 15;
+
+class Bits {
+ public:
+  explicit Bits(std::string_view data) : data_(data) {}
+  // The next `count` bits, least significant first; -1 past the end.
+  int32_t take(int count) {
+    int32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+      if (at_ >= data_.size()) return -1;
+      value |= int32_t((static_cast<unsigned char>(data_[at_]) >> bit_) & 1) << i;
+      if (++bit_ == 8) {
+        bit_ = 0;
+        ++at_;
+      }
+    }
+    return value;
+  }
+  void toByte() {
+    if (bit_ != 0) {
+      bit_ = 0;
+      ++at_;
+    }
+  }
+  bool skip(size_t bytes) {
+    if (bytes > data_.size() - at_) return false;
+    at_ += bytes;
+    return true;
+  }
+  size_t byteOffset() const { return at_; }
+
+ private:
+  std::string_view data_;
+  size_t at_ = 0;
+  int bit_ = 0;
+};
+
+// A canonical code: how many codewords of each length, and the symbols in
+// codeword order.
+struct Code {
+  int16_t count[kMaxBits + 1] = {};
+  int16_t symbol[320] = {};
+  int16_t longest = 0;
+
+  // The codewords left unused (0 for a complete code); -1 when
+  // over-subscribed.
+  int build(const int16_t* lengths, int n) {
+    for (int s = 0; s < n; ++s) ++count[lengths[s]];
+    count[0] = 0;
+    int left = 1;
+    for (int len = 1; len <= kMaxBits; ++len) {
+      left = left * 2 - count[len];
+      if (left < 0) return -1;
+      if (count[len]) longest = int16_t(len);
+    }
+    int16_t offsets[kMaxBits + 2] = {};
+    for (int len = 1; len <= kMaxBits; ++len) offsets[len + 1] = int16_t(offsets[len] + count[len]);
+    for (int s = 0; s < n; ++s)
+      if (lengths[s]) symbol[offsets[lengths[s]]++] = int16_t(s);
+    return left;
+  }
+
+  // The next symbol; -1 for a codeword the code does not have, or the end.
+  int decode(Bits& in) const {
+    int code = 0, first = 0, index = 0;
+    for (int len = 1; len <= longest; ++len) {
+      const int32_t bit = in.take(1);
+      if (bit < 0) return -1;
+      code |= bit;
+      const int n = count[len];
+      if (code - n < first) return symbol[index + (code - first)];
+      index += n;
+      first = (first + n) << 1;
+      code <<= 1;
+    }
+    return -1;
+  }
+};
+
+// zlib's rule for a literal/length or distance code: complete, or a single
+// one-bit codeword (max length 1); a distance code may also be empty.
+bool zlibTakes(const Code& code, int left, bool emptyAllowed) {
+  if (left == 0) return true;
+  if (left < 0) return false;
+  if (code.longest == 0) return emptyAllowed;
+  return code.longest == 1;
+}
+
+constexpr int16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int32_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                       193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+}  // namespace
+
+DeflateWalk walkDeflate(std::string_view raw, size_t size) {
+  Bits in(raw);
+  size_t made = 0, symbols = 0;
+  const size_t symbolBudget = size / kBytesPerSymbol + 1;
+  for (bool last = false; !last;) {
+    const int32_t head = in.take(3);
+    if (head < 0) return DeflateWalk::Refused;
+    last = head & 1;
+    const int type = head >> 1;
+    if (type == 0) {
+      in.toByte();
+      const int32_t length = in.take(16), inverse = in.take(16);
+      if (length < 0 || inverse < 0 || length != (~inverse & 0xffff) || !in.skip(size_t(length))) return DeflateWalk::Refused;
+      made += size_t(length);
+      if (made > size) return DeflateWalk::Refused;
+      continue;
+    }
+    if (type == 3) return DeflateWalk::Refused;
+    int16_t lengths[320] = {};
+    int literals = 288, distances = 30;
+    if (type == 1) {
+      for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+      for (int s = 0; s < 32; ++s) lengths[288 + s] = 5;  // 30 and 31 invalid, as in zlib's table
+    } else {
+      const int32_t hlit = in.take(5), hdist = in.take(5), hclen = in.take(4);
+      if (hclen < 0) return DeflateWalk::Refused;
+      literals = hlit + 257;
+      distances = hdist + 1;
+      if (literals > 286 || distances > 30) return DeflateWalk::Refused;
+      static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+      int16_t codeLengths[19] = {};
+      for (int i = 0; i < hclen + 4; ++i) {
+        const int32_t l = in.take(3);
+        if (l < 0) return DeflateWalk::Refused;
+        codeLengths[kOrder[i]] = int16_t(l);
+      }
+      Code lengthCode;
+      if (lengthCode.build(codeLengths, 19) != 0) return DeflateWalk::Refused;
+      for (int index = 0; index < literals + distances;) {
+        const int symbol = lengthCode.decode(in);
+        if (symbol < 0) return DeflateWalk::Refused;
+        if (symbol < 16) {
+          lengths[index++] = int16_t(symbol);
+          continue;
+        }
+        int16_t value = 0;
+        int32_t repeat = 0;
+        if (symbol == 16) {
+          if (index == 0) return DeflateWalk::Refused;
+          value = lengths[index - 1];
+          repeat = 3 + in.take(2);
+        } else if (symbol == 17) {
+          repeat = 3 + in.take(3);
+        } else {
+          repeat = 11 + in.take(7);
+        }
+        if (repeat < 3 || index + repeat > literals + distances) return DeflateWalk::Refused;
+        while (repeat-- > 0) lengths[index++] = value;
+      }
+      if (lengths[256] == 0) return DeflateWalk::Refused;
+      // The distance lengths move up to their fixed place after the 288.
+      for (int s = distances - 1; s >= 0; --s) lengths[288 + s] = lengths[literals + s];
+      for (int s = literals; s < 288; ++s) lengths[s] = 0;
+    }
+    Code literalCode, distanceCode;
+    const int literalLeft = literalCode.build(lengths, 288);
+    const int distanceLeft = distanceCode.build(lengths + 288, type == 1 ? 32 : distances);
+    if (!zlibTakes(literalCode, literalLeft, false) || !zlibTakes(distanceCode, distanceLeft, true))
+      return DeflateWalk::Refused;
+    for (;;) {
+      if (++symbols > symbolBudget) return DeflateWalk::TooDense;
+      const int symbol = literalCode.decode(in);
+      if (symbol < 0 || symbol > 285) return DeflateWalk::Refused;
+      if (symbol == 256) break;
+      if (symbol < 256) {
+        if (++made > size) return DeflateWalk::Refused;
+        continue;
+      }
+      const int32_t extra = in.take(kLengthExtra[symbol - 257]);
+      const int d = distanceCode.decode(in);
+      if (extra < 0 || d < 0 || d > 29) return DeflateWalk::Refused;
+      const int32_t distanceExtra = in.take(kDistanceExtra[d]);
+      if (distanceExtra < 0 || size_t(kDistanceBase[d] + distanceExtra) > made) return DeflateWalk::Refused;
+      made += size_t(kLengthBase[symbol - 257] + extra);
+      if (made > size) return DeflateWalk::Refused;
+    }
+  }
+  in.toByte();
+  return made == size && in.byteOffset() == raw.size() ? DeflateWalk::Taken : DeflateWalk::Refused;
+}
+
+}  // namespace plat::detail
