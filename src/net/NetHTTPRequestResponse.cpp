@@ -112,6 +112,9 @@ void NetHTTPRequest::buildRequestHeaders() {
     for (const auto& [n, v] : mainHeaders.fields()) d_->requestHeaders.set(n, v);
     return;
   }
+  // A Cookie the caller set (a field or cookies of its own) is a credential
+  // like any other; only what the store adds for each address is not.
+  d_->callerSetCookie = d_->requestHeaders.contains("Cookie") || !d_->requestCookies.empty();
   if (d_->useCookiePersistance) {
     auto stored = plat::HttpCookieStorage::shared().cookiesForUrl(*d_->url);
     d_->requestCookies.insert(d_->requestCookies.end(), stored.begin(), stored.end());
@@ -222,9 +225,9 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
     auto next = d_->url->resolve(*location);
     if (next && (next->scheme() == "http" || next->scheme() == "https")) {
       // The store's cookies are not the caller's credential: every hop gets
-      // its own URL's from the store.
+      // its own URL's from the store. The caller's own Cookie is one.
       plat::HttpHeaders sent = d_->message.headers;
-      sent.remove("Cookie");
+      if (!d_->callerSetCookie) sent.remove("Cookie");
       const bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
       d_->carriedBodyOrCredential |= carriesBody || plat::UrlRedirectRule::carriesCredential(sent, *d_->url);
       if (!plat::UrlRedirectRule::mayGo(*d_->url, *next, d_->carriedBodyOrCredential)) return false;

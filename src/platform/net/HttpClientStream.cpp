@@ -83,8 +83,15 @@ void HttpClientStream::failWith(HttpStreamError code, const std::string& message
   fail(Error(kHttpStreamErrorDomain, static_cast<long>(code), {{kLocalizedDescriptionKey, message}}));
 }
 
+std::optional<ProxyServer> HttpClientStream::proxyFor(const Url& url, const HttpStreamOptions& options) {
+  if (options.proxy) return options.proxy;
+  if (!options.systemProxy) return std::nullopt;
+  return ProxySettings::proxyForUrl(url);
+}
+
 bool HttpClientStream::open() {
   if (state_ != State::Idle) return false;
+  options_.proxy = proxyFor(request_.url, options_);
   const bool viaProxy = options_.proxy.has_value();
   std::string host = viaProxy ? options_.proxy->host : request_.url.hostName();
   int port = viaProxy ? options_.proxy->port : request_.url.port();
@@ -312,7 +319,17 @@ bool HttpClientStream::stepProxyConnect() {
     parser_.setHeadRequest(request_.method == "HEAD");
     return startTls();
   }
-  // The proxy refused the tunnel (407, say): its answer is the response.
+  // Whoever answers CONNECT is the proxy, never the origin: an answer other
+  // than 2xx means no tunnel, and nothing of it (status, Location,
+  // Set-Cookie, body) may read as the origin's. Only a 407 goes up, marked
+  // as the proxy's own challenge, so a layer can send the proxy (and only the
+  // proxy) its credential; its body is never read.
+  if (parser_.statusCode() != 407) {
+    failWith(HttpStreamError::ProxyRefused,
+             format("the proxy refused the tunnel (status %@)", std::to_string(parser_.statusCode())));
+    return false;
+  }
+  proxyChallenge_ = true;
   state_ = State::Exchange;
   requestSent_ = true;
   headPending_ = true;

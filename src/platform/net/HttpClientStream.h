@@ -74,7 +74,13 @@ struct HttpStreamOptions {
   bool validatesCertificateChain = true;
   // PEM trust anchors used instead of the system's (empty: the system's).
   std::string trustedCertificatesFile;
+  // A proxy the caller names for this request; without one, the system's
+  // settings (`ProxySettings`) choose for this hop's own address when the
+  // stream opens, unless `systemProxy` is off. Every layer makes a stream
+  // per hop, so a redirect to a host `no_proxy` names, to loopback or to
+  // the other scheme is never sent through the first hop's proxy.
   std::optional<ProxyServer> proxy;
+  bool systemProxy = true;
   // Sent to the proxy only ("Proxy-Authorization", say).
   HttpHeaders proxyHeaders;
   HttpParserLimits limits;
@@ -97,6 +103,11 @@ class HttpClientStream {
   HttpClientStream(const HttpClientStream&) = delete;
   HttpClientStream& operator=(const HttpClientStream&) = delete;
 
+  // The proxy a hop to `url` goes through with `options`: the one they
+  // name, else the system's choice for `url` (unless `systemProxy` is off).
+  // The one place every HTTP layer's proxy is chosen.
+  static std::optional<ProxyServer> proxyFor(const Url& url, const HttpStreamOptions& options);
+
   // Resolves the host and starts connecting. Blocks for name resolution
   // (on the owner's thread). False with error() set when it cannot start.
   [[nodiscard]] bool open();
@@ -114,6 +125,11 @@ class HttpClientStream {
   // True once the connection (and tunnel and TLS session) is up.
   bool isConnected() const { return state_ == State::Exchange || state_ == State::Done; }
   bool isFinished() const { return state_ == State::Done || state_ == State::Failed; }
+  // The head reported is a proxy's 407 to the CONNECT of a tunnel: the
+  // proxy's challenge, nothing the origin said.
+  bool isProxyChallenge() const { return proxyChallenge_; }
+  // The proxy this hop goes through (known once `open()` has run).
+  const std::optional<ProxyServer>& proxy() const { return options_.proxy; }
   const HttpRequestMessage& request() const { return request_; }
   const HttpResponseParser& response() const { return parser_; }
   const Error& error() const { return error_; }
@@ -163,6 +179,7 @@ class HttpClientStream {
   size_t bodyPos_ = 0;
   bool headPending_ = false;
   bool headDelivered_ = false;
+  bool proxyChallenge_ = false;
   bool responseComplete_ = false;
   bool peerClosed_ = false;
   bool sliceFilled_ = false;

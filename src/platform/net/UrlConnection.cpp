@@ -367,6 +367,12 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
           }
         }
       }
+      // A tunnel's 407 is the proxy's challenge; left unanswered it is a
+      // proxy that refused, never a response of the origin's.
+      if (stream.isProxyChallenge()) {
+        fail(UrlErrorCannotConnectToHost, "the proxy refused the tunnel", nullptr);
+        return false;
+      }
       deliver([response](UrlConnectionDelegate& d, UrlConnection& c) { d.didReceiveResponse(c, response); });
     }
     if (!chunk.empty()) deliverData(std::move(chunk));
