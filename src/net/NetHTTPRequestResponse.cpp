@@ -95,9 +95,10 @@ constexpr int kPastOutputLimit = -100;
 // Streams `source` through an inflater or deflater into `destination`: 0,
 // a zlib code, 1 when the output cannot be made, -1 when a read or write
 // fails (`writeError` then holds the write's error number) or
-// kPastOutputLimit past `limit` output bytes (0: none).
+// kPastOutputLimit past `limit` output bytes (0: none). A `fresh`
+// destination must not exist yet (nor be a link): it is made, never opened.
 int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating, uint64_t limit,
-                   int& writeError);
+                   int& writeError, bool fresh = false);
 
 }  // namespace
 
@@ -390,7 +391,7 @@ void NetHTTPRequest::finishCompletion() {
       // inflated bytes are held to the largest download too.
       const std::string part = uniqueTemporaryPath();
       int writeError = 0;
-      const int rc = zlibFileToFile(temp, part, true, limit, writeError);
+      const int rc = zlibFileToFile(temp, part, true, limit, writeError, true);
       if (rc == kPastOutputLimit) {
         fileError = responseTooLarge(limit);
       } else if (rc != 0) {
@@ -402,7 +403,8 @@ void NetHTTPRequest::finishCompletion() {
                                     plat::format("Failed to move file from '%@' to '%@'", part, dest),
                                     systemError(errno));
       }
-      if (fileError) ::unlink(part.c_str());
+      // A part that could not be made is not ours to remove.
+      if (fileError && rc != 1) ::unlink(part.c_str());
       ::unlink(temp.c_str());
       moved = true;
     } else if (::rename(temp.c_str(), dest.c_str()) != 0) {
@@ -571,8 +573,9 @@ done:
 }
 
 int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating, uint64_t limit,
-                   int& writeError) {
-  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                   int& writeError, bool fresh) {
+  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL | O_NOFOLLOW : O_TRUNC),
+                         0600);
   if (out < 0) {
     writeError = errno;
     return 1;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/net/UrlConnection.h"
 #include "platform/net/UrlReplyCollector.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/ProxyVariables.h"
 
 // Proxies and redirects as both HTTP layers meet them: the connection
 // (under the share clients and analytics) and the request library (under
@@ -29,32 +29,6 @@ using vxtest::LoopbackResponse;
 enum class HttpLayer : uint8_t { Connection, RequestLibrary };
 
 const char* layerName(HttpLayer layer) { return layer == HttpLayer::Connection ? "connection: " : "request library: "; }
-
-// The proxy variables for one test; the process's own come back after it.
-class ProxyVariables {
- public:
-  ProxyVariables(const std::string& http, const std::string& https, const std::string& noProxy) {
-    for (const char* name : kNames) {
-      const char* v = std::getenv(name);
-      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-      unsetenv(name);
-    }
-    if (!http.empty()) setenv("http_proxy", http.c_str(), 1);
-    if (!https.empty()) setenv("https_proxy", https.c_str(), 1);
-    if (!noProxy.empty()) setenv("no_proxy", noProxy.c_str(), 1);
-  }
-  ~ProxyVariables() {
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
-      else unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy",
-                                           "NO_PROXY"};
-  std::vector<std::optional<std::string>> saved_;
-};
 
 // Names ending in ".invalid" resolve to 127.0.0.2, where the test's second
 // origin listens; any other name as the system resolves it.
@@ -172,7 +146,7 @@ TEST_F(ProxyTunnelTest, EachHopChoosesItsOwnProxy) {
         if (r.target == "http://shop.example.com/go") return LoopbackResponse::redirect(302, c.location);
         return LoopbackResponse::text("through the proxy", 502);
       });
-      ProxyVariables variables("http://127.0.0.1:" + std::to_string(proxy.port()), "", "direct.invalid");
+      vxtest::ProxyVariables variables("http://127.0.0.1:" + std::to_string(proxy.port()), "", "direct.invalid");
       const size_t before = landing.requestCount();
       const LoadEnd outcome = through(layer, "http://shop.example.com/go");
       EXPECT_FALSE(outcome.failed);
