@@ -242,6 +242,29 @@ TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsInTheBoxAtTheDeadline) {
   EXPECT_TRUE(session->isLinked());
 }
 
+// The deadline counts in real time too: while the loop's clock stands still
+// (a headless run waits so for its network work to end), a service that
+// answers a byte at a time still fails the upload at its deadline, here
+// made short, with the sentence of a service that did not answer in time.
+TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsAtItsDeadlineWhileTheClockStands) {
+  link();
+  auto options = session->connectionOptions();
+  options.deadline = 1;
+  session->setConnectionOptions(options);
+  auto drip = LoopbackResponse::endlessBody("text/javascript");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", drip);
+  const double clockBefore = loop().now();
+  shareObject->shareToDropbox();
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{
+                                 "show Uploading", "update Dropbox did not answer in time. Try again later. closable"}));
+  EXPECT_EQ(loop().now(), clockBefore) << "the loop's clock stood still";
+  EXPECT_EQ(uploads().size(), 1u);
+  EXPECT_TRUE(session->isLinked());
+}
+
 // The program's end cancels the roads and then asks whether any work is
 // still under way: an upload is until it is cancelled.
 TEST_F(DropboxRoadTest, AnUploadIsUnderWayUntilCancelled) {

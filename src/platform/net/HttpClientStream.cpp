@@ -91,6 +91,7 @@ std::optional<ProxyServer> HttpClientStream::proxyFor(const Url& url, const Http
 
 bool HttpClientStream::open() {
   if (state_ != State::Idle) return false;
+  if (options_.deadline > 0) deadlineAt_ = monotonicNow() + options_.deadline;
   options_.proxy = proxyFor(request_.url, options_);
   const bool viaProxy = options_.proxy.has_value();
   std::string host = viaProxy ? options_.proxy->host : request_.url.hostName();
@@ -555,6 +556,7 @@ void HttpClientStream::pump(double seconds, const Handler& handler) {
     double left = lastProgress_ + options_.inactivityTimeout - monotonicNow();
     timeoutMs = std::min(timeoutMs, int(std::max(left, 0.0) * 1000) + 1);
   }
+  if (deadlineAt_ > 0) timeoutMs = std::min(timeoutMs, int(std::max(deadlineAt_ - monotonicNow(), 0.0) * 1000) + 1);
   int rc = ::poll(fds, 2, std::max(timeoutMs, 0));
   if (cancelled_.load()) return;
   if (rc < 0 && errno != EINTR) {
@@ -565,6 +567,8 @@ void HttpClientStream::pump(double seconds, const Handler& handler) {
   if (state_ != State::Failed && state_ != State::Done && options_.inactivityTimeout > 0 &&
       monotonicNow() - lastProgress_ > options_.inactivityTimeout)
     failWith(HttpStreamError::TimedOut, "timed out");
+  if (state_ != State::Failed && state_ != State::Done && deadlineAt_ > 0 && monotonicNow() > deadlineAt_)
+    failWith(HttpStreamError::TimedOut, "the exchange passed its deadline");
   report();
 }
 

@@ -87,6 +87,12 @@ struct HttpStreamOptions {
   // Fails the stream with TimedOut after this long without socket progress
   // (0: never; callers with their own rule keep it off).
   double inactivityTimeout = 0;
+  // Fails the stream with TimedOut once this long has passed since `open()`,
+  // progress or not (0: never). Real time: a peer that trickles a byte now
+  // and then cannot hold the stream past it, whatever clock the owner's
+  // run loop keeps (a virtual one may stand still while the program waits
+  // for its network work to end).
+  double deadline = 0;
   // Largest socket read per pump.
   size_t receiveSlice = 64 * 1024;
   // Empty: the system's getaddrinfo.
@@ -188,6 +194,7 @@ class HttpClientStream {
   bool errorDelivered_ = false;
   uint64_t pendingBody_ = 0;
   double lastProgress_ = 0;
+  double deadlineAt_ = 0;  // monotonic; 0: none
   std::atomic<uint64_t> bytesWritten_{0};
   std::atomic<bool> cancelled_{false};
 };
