@@ -134,8 +134,6 @@ class HttpClientStream {
   // The head reported is a proxy's 407 to the CONNECT of a tunnel: the
   // proxy's challenge, nothing the origin said.
   bool isProxyChallenge() const { return proxyChallenge_; }
-  // The proxy this hop goes through (known once `open()` has run).
-  const std::optional<ProxyServer>& proxy() const { return options_.proxy; }
   const HttpRequestMessage& request() const { return request_; }
   const HttpResponseParser& response() const { return parser_; }
   const Error& error() const { return error_; }
