@@ -11,7 +11,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/PendingWork.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/ProxySettings.h"
 #include "platform/net/UrlRedirectRule.h"
 #include "platform/net/UrlRequest.h"
 
@@ -381,30 +380,43 @@ bool NetHTTPRequest::startRequest() {
   options.trustedCertificatesFile = d_->trustedCertificatesFile;
   options.resolver = d_->hostResolver;
   // Proxy: the request's own, else the PAC script (not supported here),
-  // else the system's settings.
+  // else the one the engine chooses for this hop's address. A proxy chosen
+  // for an earlier hop is forgotten: a redirect to a host that goes direct
+  // must not go through it.
+  if (d_->proxyFromSettings) {
+    d_->proxyHost.clear();
+    d_->proxyPort = 0;
+    d_->proxyFromSettings = false;
+  }
   if (d_->proxyHost.empty() && d_->proxyPort == 0) {
     if (d_->PACurl) {
       failWithError(netRequestError(Code::InternalErrorWhileBuildingRequest,
                                     "Unable to obtain information on proxy servers needed for request"));
       return false;
     }
-    if (auto p = plat::ProxySettings::proxyForUrl(*d_->url)) {
+    if (auto p = plat::HttpClientStream::proxyFor(*d_->url, options)) {
       d_->proxyHost = p->host;
       d_->proxyPort = p->port;
+      d_->proxyFromSettings = true;
       if (d_->proxyUsername.empty() && !p->user.empty()) {
         d_->proxyUsername = p->user;
         d_->proxyPassword = p->password;
       }
     }
   }
+  // A proxy's credential goes to the proxy alone, and nowhere on a hop that
+  // goes direct. (The request's own message keeps it: it still counts as a
+  // credential when a redirect is weighed.)
+  plat::HttpRequestMessage message = d_->message;
+  const auto proxyCredential = message.headers.value("Proxy-Authorization");
+  message.headers.remove("Proxy-Authorization");
   if (!d_->proxyHost.empty() && d_->proxyPort != 0) {
     options.proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
-    if (auto h = d_->message.headers.value("Proxy-Authorization")) {
-      options.proxyHeaders.set("Proxy-Authorization", *h);
-      d_->message.headers.remove("Proxy-Authorization");
-    }
+    if (proxyCredential) options.proxyHeaders.set("Proxy-Authorization", *proxyCredential);
+  } else {
+    options.systemProxy = false;
   }
-  d_->stream = std::make_unique<plat::HttpClientStream>(d_->message, body, options);
+  d_->stream = std::make_unique<plat::HttpClientStream>(std::move(message), body, options);
   // Name resolution may block: not under the lock, so a cancel never waits
   // for it. Only this thread replaces the stream.
   plat::HttpClientStream* stream = d_->stream.get();

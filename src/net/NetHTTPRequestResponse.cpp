@@ -96,9 +96,10 @@ constexpr int kPastOutputLimit = -100;
 // Streams `source` through an inflater or deflater into `destination`: 0,
 // a zlib code, 1 when the output cannot be made, -1 when a read or write
 // fails (`writeError` then holds the write's error number) or
-// kPastOutputLimit past `limit` output bytes (0: none).
+// kPastOutputLimit past `limit` output bytes (0: none). A `fresh`
+// destination must not exist yet (nor be a link): it is made, never opened.
 int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating, uint64_t limit,
-                   int& writeError);
+                   int& writeError, bool fresh = false);
 
 }  // namespace
 
@@ -113,6 +114,9 @@ void NetHTTPRequest::buildRequestHeaders() {
     for (const auto& [n, v] : mainHeaders.fields()) d_->requestHeaders.set(n, v);
     return;
   }
+  // A Cookie the caller set (a field or cookies of its own) is a credential
+  // like any other; only what the store adds for each address is not.
+  d_->callerSetCookie = d_->requestHeaders.contains("Cookie") || !d_->requestCookies.empty();
   if (d_->useCookiePersistance) {
     auto stored = plat::HttpCookieStorage::shared().cookiesForUrl(*d_->url);
     d_->requestCookies.insert(d_->requestCookies.end(), stored.begin(), stored.end());
@@ -223,9 +227,9 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
     auto next = d_->url->resolve(*location);
     if (next && (next->scheme() == "http" || next->scheme() == "https")) {
       // The store's cookies are not the caller's credential: every hop gets
-      // its own URL's from the store.
+      // its own URL's from the store. The caller's own Cookie is one.
       plat::HttpHeaders sent = d_->message.headers;
-      sent.remove("Cookie");
+      if (!d_->callerSetCookie) sent.remove("Cookie");
       const bool carriesBody = d_->postLength > 0 || !d_->postBody.empty() || !d_->postBodyFilePath.empty();
       d_->carriedBodyOrCredential |= carriesBody || plat::UrlRedirectRule::carriesCredential(sent, *d_->url);
       if (!plat::UrlRedirectRule::mayGo(*d_->url, *next, d_->carriedBodyOrCredential)) return false;
@@ -388,7 +392,7 @@ void NetHTTPRequest::finishCompletion() {
       // inflated bytes are held to the largest download too.
       const std::string part = uniqueTemporaryPath();
       int writeError = 0;
-      const int rc = zlibFileToFile(temp, part, true, limit, writeError);
+      const int rc = zlibFileToFile(temp, part, true, limit, writeError, true);
       if (rc == kPastOutputLimit) {
         fileError = responseTooLarge(limit);
       } else if (rc != 0) {
@@ -400,7 +404,8 @@ void NetHTTPRequest::finishCompletion() {
                                     plat::format("Failed to move file from '%@' to '%@'", part, dest),
                                     systemError(errno));
       }
-      if (fileError) ::unlink(part.c_str());
+      // A part that could not be made is not ours to remove.
+      if (fileError && rc != 1) ::unlink(part.c_str());
       ::unlink(temp.c_str());
       moved = true;
     } else if (::rename(temp.c_str(), dest.c_str()) != 0) {
@@ -569,8 +574,9 @@ done:
 }
 
 int zlibFileToFile(const std::string& source, const std::string& destination, bool inflating, uint64_t limit,
-                   int& writeError) {
-  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                   int& writeError, bool fresh) {
+  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL | O_NOFOLLOW : O_TRUNC),
+                         0600);
   if (out < 0) {
     writeError = errno;
     return 1;

@@ -25,7 +25,9 @@
 #include "platform/store/Settings.h"
 #include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
+#include "support/net/ProxyVariables.h"
 #include "support/net/RefusedPort.h"
+#include "support/net/TlsTestIdentity.h"
 #include "TallyCollector.h"
 
 namespace analytics {
@@ -113,6 +115,34 @@ TEST_F(TallyDataSenderTest, PlainHttpAddressSendsNothing) {
   ASSERT_TRUE(settle([&] { return idle(); }));
   EXPECT_EQ(plain.requestCount(), 0u);
   EXPECT_EQ(agent.storedBlocks(), 1u);
+}
+
+// A collector only the proxy that https_proxy names can reach (its name
+// resolves nowhere else) gets the report through the proxy's tunnel.
+TEST_F(TallyDataSenderTest, AReportGoesThroughTheProxyTheEnvironmentNames) {
+  vxtest::TlsTestIdentity identity("tally.example");
+  vxtest::LoopbackHttpServer farCollector([](const LoopbackRequest&) { return LoopbackResponse::text("ok"); },
+                                          &identity);
+  vxtest::LoopbackHttpServer proxy([&](const LoopbackRequest&) {
+    LoopbackResponse open;
+    open.tunnel = true;
+    open.tunnelTo = "127.0.0.1:" + std::to_string(farCollector.port());
+    return open;
+  });
+  plat::HttpStreamOptions options;
+  options.trustedCertificatesFile = identity.certificateFile();
+  const auto previous = TallyHttpAsyncTask::setStreamOptions(options);
+  vxtest::ProxyVariables variables("", "http://127.0.0.1:" + std::to_string(proxy.port()));
+  TallyNetworkUtil::setServerURL(farCollector.url("/report", "tally.example"));
+  agent.start();
+  agent.send(reportNumber(1));
+  const bool sent = settle([&] { return farCollector.requestCount() == 1 && idle(); });
+  TallyHttpAsyncTask::setStreamOptions(previous);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(farCollector.requests()[0].body, reportNumber(1));
+  ASSERT_EQ(proxy.requestCount(), 1u);
+  EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
+  EXPECT_EQ(agent.storedBlocks(), 0u);
 }
 
 // A collector that cannot be reached keeps the block; when the network comes

@@ -20,7 +20,10 @@
 #include "share/dropbox/DropboxTestService.h"
 #include "share/tumblr/TBAPIClient.h"
 #include "share/tumblr/TBTumblrAuthenticator.h"
+#include "platform/store/Settings.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/ProxyVariables.h"
+#include "support/net/TlsTestIdentity.h"
 
 // The Dropbox and Tumblr upload roads of the share object against loopback
 // stand-ins of the two services, through the sharing service that wires them.
@@ -242,6 +245,59 @@ TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsInTheBoxAtTheDeadline) {
   EXPECT_TRUE(session->isLinked());
 }
 
+// A service only the proxy that https_proxy names can reach (its name
+// resolves nowhere else) takes the upload through the proxy's tunnel.
+TEST_F(DropboxRoadTest, AnUploadGoesThroughTheProxyTheEnvironmentNames) {
+  link();
+  vxtest::TlsTestIdentity identity("content.dropbox.example");
+  vxtest::LoopbackHttpServer content(nullptr, &identity);
+  content.route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"));
+  vxtest::LoopbackHttpServer proxy([&](const vxtest::LoopbackRequest&) {
+    LoopbackResponse open;
+    open.tunnel = true;
+    open.tunnelTo = "127.0.0.1:" + std::to_string(content.port());
+    return open;
+  });
+  const std::string host = "content.dropbox.example:" + std::to_string(content.port());
+  setenv(plat::Settings::environmentName("DropboxContentHost").c_str(), host.c_str(), 1);
+  plat::Settings::setShared(nullptr);
+  auto options = session->connectionOptions();
+  options.trustedCertificatesFile = identity.certificateFile();
+  session->setConnectionOptions(options);
+  vxtest::ProxyVariables variables("", "http://127.0.0.1:" + std::to_string(proxy.port()));
+  shareObject->shareToDropbox();
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+  ASSERT_EQ(proxy.requestCount(), 1u);
+  EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
+  EXPECT_EQ(proxy.requests()[0].target, host);
+  ASSERT_EQ(content.requestCount(), 1u);
+  EXPECT_EQ(content.requests()[0].body.substr(0, 3), kJpegStart);
+}
+
+// The deadline counts in real time too: while the loop's clock stands still
+// (a headless run waits so for its network work to end), a service that
+// answers a byte at a time still fails the upload at its deadline, here
+// made short, with the sentence of a service that did not answer in time.
+TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsAtItsDeadlineWhileTheClockStands) {
+  link();
+  auto options = session->connectionOptions();
+  options.deadline = 1;
+  session->setConnectionOptions(options);
+  auto drip = LoopbackResponse::endlessBody("text/javascript");
+  drip.trickleBytes = 1;
+  drip.trickleInterval = 0.05;
+  dropbox->server().route("/1/files_put/dropbox/Vexlo.jpg", drip);
+  const double clockBefore = loop().now();
+  shareObject->shareToDropbox();
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{
+                                 "show Uploading", "update Dropbox did not answer in time. Try again later. closable"}));
+  EXPECT_EQ(loop().now(), clockBefore) << "the loop's clock stood still";
+  EXPECT_EQ(uploads().size(), 1u);
+  EXPECT_TRUE(session->isLinked());
+}
+
 // The program's end cancels the roads and then asks whether any work is
 // still under way: an upload is until it is cancelled.
 TEST_F(DropboxRoadTest, AnUploadIsUnderWayUntilCancelled) {
@@ -395,6 +451,28 @@ TEST_F(TumblrRoadTest, PhotoPostReachesTheServiceAndFinishesTheBox) {
             std::string::npos);
   EXPECT_NE(body.find("\r\n\r\nCaption\r\n"), std::string::npos);
   EXPECT_FALSE(uploadFileExists()) << "the post removes the upload file";
+}
+
+// A service only the proxy that http_proxy names can reach (its name
+// resolves nowhere else) gets the post through the proxy.
+TEST_F(TumblrRoadTest, APostGoesThroughTheProxyTheEnvironmentNames) {
+  setSettings({{"TumblrApiServer", "http://api.tumblr.example"}, {"TumblrWebServer", "http://www.tumblr.example"}});
+  vxtest::LoopbackHttpServer proxy([](const vxtest::LoopbackRequest& r) {
+    if (r.path() == "http://api.tumblr.example/v2/user/info")
+      return json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})");
+    if (r.path() == "http://api.tumblr.example/v2/blog/demo.tumblr.com/post")
+      return json(R"({"meta":{"status":201},"response":{"id":1}})", 201);
+    return LoopbackResponse::text("not here", 404);
+  });
+  vxtest::ProxyVariables variables("http://127.0.0.1:" + std::to_string(proxy.port()), "");
+  signIn();
+  shareObject->shareToSocial(6);
+  runUntilProgressCalls(2);
+  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+  const auto asked = proxy.requests();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().path(), "http://api.tumblr.example/v2/blog/demo.tumblr.com/post");
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {

@@ -20,6 +20,7 @@
 #include "share/flickr/FKFlickrAPIContext.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/ProxyVariables.h"
 
 namespace {
 
@@ -163,6 +164,39 @@ TEST_F(FlickrShareRoadTest, AnUploadRedirectedToAnotherOriginGoesNowhereElse) {
     EXPECT_EQ(elsewhere.requestCount() + otherPort.requestCount(), 0u);
     EXPECT_FALSE(fake.called("flickr.photos.setMeta"));
     EXPECT_EQ(share::VXFlickrTokenStore::read().token, "ACC2") << "the sign-in was not refused";
+    EXPECT_FALSE(flickrTempFilesLeft());
+  }
+}
+
+// The upload goes through the proxy the environment names, and the proxy's
+// refusal of the tunnel is a connection that failed, whatever its status
+// says: its 401 does not sign the person out, its 403 is not the service's
+// verdict on the photo.
+TEST_F(FlickrShareRoadTest, AProxyThatRefusesTheTunnelIsAConnectionThatFailed) {
+  auto settings = fake.settings();
+  for (auto& [key, value] : settings)
+    if (key == "FlickrApiHost") value = "https://api.flickr.example";
+  setSettings(settings);
+  for (const int status : {401, 403, 302}) {
+    SCOPED_TRACE(status);
+    vxtest::LoopbackHttpServer proxy([&](const vxtest::LoopbackRequest&) {
+      auto r = status == 302 ? LoopbackResponse::redirect(302, fake.server.url("/services/upload/"))
+                             : LoopbackResponse::text("<rsp stat=\"fail\"><err code=\"98\"/></rsp>", status);
+      r.headers.emplace_back("WWW-Authenticate", "OAuth realm=\"flickr\"");
+      return r;
+    });
+    vxtest::ProxyVariables variables("", "http://127.0.0.1:" + std::to_string(proxy.port()));
+    signIn();
+    progress->calls.clear();
+    shareObject->shareToFlickr();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls,
+              (std::vector<std::string>{"show Uploading", "update Could not reach Flickr. Check the connection. closable"}));
+    ASSERT_EQ(proxy.requestCount(), 1u);
+    EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
+    EXPECT_EQ(proxy.requests()[0].target, "api.flickr.example:443");
+    EXPECT_TRUE(fake.requestsTo("/services/upload/").empty());
+    EXPECT_EQ(share::VXFlickrTokenStore::read().token, "ACC2");
     EXPECT_FALSE(flickrTempFilesLeft());
   }
 }

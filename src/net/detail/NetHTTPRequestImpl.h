@@ -45,6 +45,11 @@ struct NetHTTPRequest::Impl {
   // Authentication and proxies.
   std::string username, password, domain, proxyUsername, proxyPassword, proxyDomain, proxyHost;
   int proxyPort = 0;
+  // proxyHost/proxyPort were chosen for the current hop by the system's
+  // settings (not set by the caller): the next hop chooses afresh.
+  bool proxyFromSettings = false;
+  // The current hop's Cookie field holds cookies the caller set itself.
+  bool callerSetCookie = false;
   std::optional<plat::Url> PACurl;
   std::string authenticationScheme, authenticationRealm, proxyAuthenticationScheme, proxyAuthenticationRealm;
   std::optional<plat::HttpCredentials> requestCredentials, proxyCredentials;

@@ -83,8 +83,16 @@ void HttpClientStream::failWith(HttpStreamError code, const std::string& message
   fail(Error(kHttpStreamErrorDomain, static_cast<long>(code), {{kLocalizedDescriptionKey, message}}));
 }
 
+std::optional<ProxyServer> HttpClientStream::proxyFor(const Url& url, const HttpStreamOptions& options) {
+  if (options.proxy) return options.proxy;
+  if (!options.systemProxy) return std::nullopt;
+  return ProxySettings::proxyForUrl(url);
+}
+
 bool HttpClientStream::open() {
   if (state_ != State::Idle) return false;
+  if (options_.deadline > 0) deadlineAt_ = monotonicNow() + options_.deadline;
+  options_.proxy = proxyFor(request_.url, options_);
   const bool viaProxy = options_.proxy.has_value();
   std::string host = viaProxy ? options_.proxy->host : request_.url.hostName();
   int port = viaProxy ? options_.proxy->port : request_.url.port();
@@ -312,7 +320,17 @@ bool HttpClientStream::stepProxyConnect() {
     parser_.setHeadRequest(request_.method == "HEAD");
     return startTls();
   }
-  // The proxy refused the tunnel (407, say): its answer is the response.
+  // Whoever answers CONNECT is the proxy, never the origin: an answer other
+  // than 2xx means no tunnel, and nothing of it (status, Location,
+  // Set-Cookie, body) may read as the origin's. Only a 407 goes up, marked
+  // as the proxy's own challenge, so a layer can send the proxy (and only the
+  // proxy) its credential; its body is never read.
+  if (parser_.statusCode() != 407) {
+    failWith(HttpStreamError::ProxyRefused,
+             format("the proxy refused the tunnel (status %@)", std::to_string(parser_.statusCode())));
+    return false;
+  }
+  proxyChallenge_ = true;
   state_ = State::Exchange;
   requestSent_ = true;
   headPending_ = true;
@@ -538,6 +556,7 @@ void HttpClientStream::pump(double seconds, const Handler& handler) {
     double left = lastProgress_ + options_.inactivityTimeout - monotonicNow();
     timeoutMs = std::min(timeoutMs, int(std::max(left, 0.0) * 1000) + 1);
   }
+  if (deadlineAt_ > 0) timeoutMs = std::min(timeoutMs, int(std::max(deadlineAt_ - monotonicNow(), 0.0) * 1000) + 1);
   int rc = ::poll(fds, 2, std::max(timeoutMs, 0));
   if (cancelled_.load()) return;
   if (rc < 0 && errno != EINTR) {
@@ -548,6 +567,8 @@ void HttpClientStream::pump(double seconds, const Handler& handler) {
   if (state_ != State::Failed && state_ != State::Done && options_.inactivityTimeout > 0 &&
       monotonicNow() - lastProgress_ > options_.inactivityTimeout)
     failWith(HttpStreamError::TimedOut, "timed out");
+  if (state_ != State::Failed && state_ != State::Done && deadlineAt_ > 0 && monotonicNow() > deadlineAt_)
+    failWith(HttpStreamError::TimedOut, "the exchange passed its deadline");
   report();
 }
 

@@ -74,13 +74,25 @@ struct HttpStreamOptions {
   bool validatesCertificateChain = true;
   // PEM trust anchors used instead of the system's (empty: the system's).
   std::string trustedCertificatesFile;
+  // A proxy the caller names for this request; without one, the system's
+  // settings (`ProxySettings`) choose for this hop's own address when the
+  // stream opens, unless `systemProxy` is off. Every layer makes a stream
+  // per hop, so a redirect to a host `no_proxy` names, to loopback or to
+  // the other scheme is never sent through the first hop's proxy.
   std::optional<ProxyServer> proxy;
+  bool systemProxy = true;
   // Sent to the proxy only ("Proxy-Authorization", say).
   HttpHeaders proxyHeaders;
   HttpParserLimits limits;
   // Fails the stream with TimedOut after this long without socket progress
   // (0: never; callers with their own rule keep it off).
   double inactivityTimeout = 0;
+  // Fails the stream with TimedOut once this long has passed since `open()`,
+  // progress or not (0: never). Real time: a peer that trickles a byte now
+  // and then cannot hold the stream past it, whatever clock the owner's
+  // run loop keeps (a virtual one may stand still while the program waits
+  // for its network work to end).
+  double deadline = 0;
   // Largest socket read per pump.
   size_t receiveSlice = 64 * 1024;
   // Empty: the system's getaddrinfo.
@@ -96,6 +108,11 @@ class HttpClientStream {
   ~HttpClientStream();
   HttpClientStream(const HttpClientStream&) = delete;
   HttpClientStream& operator=(const HttpClientStream&) = delete;
+
+  // The proxy a hop to `url` goes through with `options`: the one they
+  // name, else the system's choice for `url` (unless `systemProxy` is off).
+  // The one place every HTTP layer's proxy is chosen.
+  static std::optional<ProxyServer> proxyFor(const Url& url, const HttpStreamOptions& options);
 
   // Resolves the host and starts connecting. Blocks for name resolution
   // (on the owner's thread). False with error() set when it cannot start.
@@ -114,6 +131,9 @@ class HttpClientStream {
   // True once the connection (and tunnel and TLS session) is up.
   bool isConnected() const { return state_ == State::Exchange || state_ == State::Done; }
   bool isFinished() const { return state_ == State::Done || state_ == State::Failed; }
+  // The head reported is a proxy's 407 to the CONNECT of a tunnel: the
+  // proxy's challenge, nothing the origin said.
+  bool isProxyChallenge() const { return proxyChallenge_; }
   const HttpRequestMessage& request() const { return request_; }
   const HttpResponseParser& response() const { return parser_; }
   const Error& error() const { return error_; }
@@ -163,6 +183,7 @@ class HttpClientStream {
   size_t bodyPos_ = 0;
   bool headPending_ = false;
   bool headDelivered_ = false;
+  bool proxyChallenge_ = false;
   bool responseComplete_ = false;
   bool peerClosed_ = false;
   bool sliceFilled_ = false;
@@ -171,6 +192,7 @@ class HttpClientStream {
   bool errorDelivered_ = false;
   uint64_t pendingBody_ = 0;
   double lastProgress_ = 0;
+  double deadlineAt_ = 0;  // monotonic; 0: none
   std::atomic<uint64_t> bytesWritten_{0};
   std::atomic<bool> cancelled_{false};
 };

@@ -47,6 +47,30 @@ std::string removeDotSegments(const std::string& path) {
   return r;
 }
 
+// A byte no request target or header line may carry: it would end or
+// split the line the URL is written into.
+bool breaksALine(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+
+// `reference` fit to be written into a request line: nothing when a byte
+// of it would break the line, else with bytes past ASCII percent-encoded.
+std::optional<std::string> requestSafe(const std::string& reference) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(reference.size());
+  for (char c : reference) {
+    const auto u = static_cast<unsigned char>(c);
+    if (breaksALine(c)) return std::nullopt;
+    if (u < 0x80) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string Url::schemeOf(const std::string& text) {
@@ -68,8 +92,7 @@ std::optional<Url> Url::parse(const std::string& text) {
   u.scheme_ = asciiLower(text.substr(0, colon));
   if (!validScheme(u.scheme_)) return std::nullopt;
   if (text.compare(colon + 1, 2, "//") != 0) return std::nullopt;
-  for (char c : text)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return std::nullopt;
+  if (std::any_of(text.begin(), text.end(), breaksALine)) return std::nullopt;
   size_t start = colon + 3;
   size_t end = text.find_first_of("/?#", start);
   if (end == std::string::npos) end = text.size();
@@ -125,7 +148,10 @@ std::optional<Url> Url::parse(const std::string& text) {
   return u;
 }
 
-std::optional<Url> Url::resolve(const std::string& reference) const {
+std::optional<Url> Url::resolve(const std::string& given) const {
+  const auto safe = requestSafe(given);
+  if (!safe) return std::nullopt;
+  const std::string& reference = *safe;
   size_t colon = reference.find(':');
   size_t firstDelim = reference.find_first_of("/?#");
   if (colon != std::string::npos && (firstDelim == std::string::npos || colon < firstDelim) &&

@@ -19,6 +19,9 @@ class Url {
   // and "." before its ":"). No host is needed ("mailto:", "vivoruvi://auth").
   static std::string schemeOf(const std::string& text);
   // A reference resolved against this URL (absolute references replace it).
+  // Every reference passes the same check as `parse`, relative or not: a
+  // control character, a space or DEL refuses it (such a byte would change
+  // what the request line says); bytes past ASCII are percent-encoded.
   std::optional<Url> resolve(const std::string& reference) const;
 
   const std::string& scheme() const { return scheme_; }

@@ -1,6 +1,8 @@
 #include "platform/net/UrlConnection.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -220,6 +222,7 @@ void UrlConnection::finish() {
 }
 
 void UrlConnection::run() {
+  began_ = std::chrono::steady_clock::now();
   UrlRequest request = original_;
   int redirects = 0, authFailures = 0;
   for (;;) {
@@ -251,6 +254,16 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
   int64_t expected = body && body->length() ? static_cast<int64_t>(*body->length()) : -1;
   HttpStreamOptions options = options_;
   options.inactivityTimeout = request.timeoutInterval;  // real time, whatever the loop's clock
+  // The deadline counts on the loop's clock (the timer of start()) and in
+  // real time here, whichever passes first: a loop whose clock stands still
+  // must not let a trickling peer hold the load for ever. Later hops get
+  // what is left of it; the caller's options may make it shorter still.
+  for (const double limit : {original_.deadline, options_.deadline}) {
+    if (limit <= 0) continue;
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    const double left = std::max(limit - spent, 0.001);
+    options.deadline = options.deadline > 0 ? std::min(options.deadline, left) : left;
+  }
   for (const auto& [name, value] : proxyHeaders_.fields()) options.proxyHeaders.set(name, value);
 
   HttpClientStream stream(message, body, options);
@@ -366,6 +379,12 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
             }
           }
         }
+      }
+      // A tunnel's 407 is the proxy's challenge; left unanswered it is a
+      // proxy that refused, never a response of the origin's.
+      if (stream.isProxyChallenge()) {
+        fail(UrlErrorCannotConnectToHost, "the proxy refused the tunnel", nullptr);
+        return false;
       }
       deliver([response](UrlConnectionDelegate& d, UrlConnection& c) { d.didReceiveResponse(c, response); });
     }

@@ -18,8 +18,9 @@
 // that passes fails the load with `UrlErrorTimedOut`.
 
 #include <atomic>
-#include <cstdint>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -130,6 +131,7 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   uint64_t undelivered_ = 0;             // under mutex_
   HttpHeaders proxyHeaders_;             // worker thread only: what a 407 asked for
   std::shared_ptr<Timer> deadlineTimer_;  // loop thread only
+  std::chrono::steady_clock::time_point began_;  // worker thread only: the load's start in real time
 };
 
 }  // namespace plat

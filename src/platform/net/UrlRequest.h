@@ -3,8 +3,9 @@
 // time limits. `timeoutInterval` counts real time without progress (a
 // virtual main-loop clock never makes a download time out). `deadline`
 // bounds the whole exchange, progress or not, on the clock of the run loop
-// the connection reports to, so a peer that trickles a byte now and then
-// cannot hold a caller for ever.
+// the connection reports to and in real time, whichever passes first, so a
+// peer that trickles a byte now and then cannot hold a caller for ever, not
+// even while a virtual loop clock stands still.
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/core/RunLoop.h"
-#include "platform/net/ProxySettings.h"
 #include "platform/net/UrlConnection.h"
 
 // The connection runs on a thread of its own and posts its events to the
@@ -130,7 +129,6 @@ bool FHHTTPRequest::start(const std::string& method, const std::optional<plat::U
   request.timeoutInterval = timeoutInterval_ > 0 ? timeoutInterval_ + 1.0 : 0;
 
   plat::HttpStreamOptions options = streamOptions_;
-  options.proxy = plat::ProxySettings::proxyForUrl(*url);
   link_ = std::make_shared<Link>(this);
   connection_ = plat::UrlConnection::create(std::move(request), link_, &loop_, std::move(options));
   ++exchange_;

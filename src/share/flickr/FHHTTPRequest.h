@@ -106,8 +106,8 @@ class FHHTTPRequest {
 
   // The clock progress is measured on (real time by default).
   void setClock(std::shared_ptr<plat::Clock> clock) { clock_ = std::move(clock); }
-  // Engine options (trust anchors in tests); the proxy is taken from the
-  // environment for each exchange.
+  // Engine options (trust anchors in tests); unless they name a proxy, the
+  // engine chooses one from the environment for each hop.
   void setStreamOptions(plat::HttpStreamOptions options) { streamOptions_ = std::move(options); }
 
  private:

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -82,6 +83,32 @@ TEST_F(NetHTTPRequestTest, BodiesToMemoryAndFileWithGzip) {
   EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "gzip");
 }
 
+// A gzip body is inflated into a file of a fresh name of its own: a file
+// or a link already at a name beside the destination is left as it was
+// (and so is the file a link points at).
+TEST_F(NetHTTPRequestTest, AGzipBodyInflatesIntoAFileOfItsOwn) {
+  LoopbackResponse gz = LoopbackResponse::text(std::string(20000, 'z'));
+  gz.gzip = true;
+  server.route("/gzip", gz);
+  vxtest::TempDir dir;
+  const std::string dest = dir.file("out.bin"), beside = dest + ".inflating", target = dir.file("target");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link beside" : "a file beside");
+    std::filesystem::remove(beside);
+    std::ofstream(target) << "someone else's";
+    if (link)
+      std::filesystem::create_symlink(target, beside);
+    else
+      std::ofstream(beside) << "someone else's";
+    run("/gzip", [&](NetHTTPRequest& r) { r.setDownloadDestinationPath(dest); });
+    EXPECT_EQ(rec->code(), 0);
+    EXPECT_EQ(readFile(dest), std::string(20000, 'z'));
+    EXPECT_EQ(std::filesystem::is_symlink(beside), link);
+    EXPECT_EQ(readFile(beside), "someone else's");
+    EXPECT_EQ(readFile(target), "someone else's");
+  }
+}
+
 TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
   vxtest::TempDir dir;
   std::string dest = dir.file("keep.bin");
@@ -123,21 +150,27 @@ TEST_F(NetHTTPRequestTest, TheLargestDownloadStopsABodyAsItArrives) {
   server.route("/exact", LoopbackResponse::text(std::string(kLimit, 'e')));
   vxtest::TempDir dir;
   const std::string dest = dir.file("keep.bin");
+  // A download that may resume keeps its partial file for the next try,
+  // but not one stopped by the limit: nothing past it is worth resuming.
   struct Case {
     const char* path;
     bool toFile;
     long code;
     size_t heads;
+    bool resumable = false;
   } cases[] = {{"/endless", false, 11, 1},  {"/endless", true, 11, 1},   {"/announced", false, 11, 0},
                {"/announced", true, 11, 0}, {"/inflating", false, 0, 1}, {"/inflating", true, 11, 1},
-               {"/exact", false, 0, 1},     {"/exact", true, 0, 1}};
+               {"/exact", false, 0, 1},     {"/exact", true, 0, 1},      {"/endless", true, 11, 1, true},
+               {"/inflating", true, 11, 1, true}};
   for (const auto& c : cases) {
     {
-      SCOPED_TRACE(testing::Message() << c.path << (c.toFile ? " to a file" : " in memory"));
+      SCOPED_TRACE(testing::Message() << c.path << (c.toFile ? " to a file" : " in memory")
+                                      << (c.resumable ? ", resumable" : ""));
       std::ofstream(dest) << "previous";
       auto req = run(c.path, [&](NetHTTPRequest& r) {
         r.setMaxDownloadSize(kLimit);
         if (c.toFile) r.setDownloadDestinationPath(dest);
+        r.setAllowResumeForFileDownloads(c.resumable);
       });
       EXPECT_EQ(rec->code(), c.code);
       EXPECT_EQ(rec->heads.size(), c.heads);
@@ -495,7 +528,18 @@ TEST_F(NetHTTPRequestTest, BodiesSwitchMethodAndLength) {
   for (const auto& c : cases) {
     auto req = run("/b", [&](NetHTTPRequest& r) {
       r.setShouldStreamPostDataFromDisk(c.fromDisk);
+      // The body may hold a photo: a file it is streamed from is the
+      // user's alone, whatever the process's umask lets through.
+      const mode_t umaskBefore = ::umask(022);
       r.appendPostData(c.body);
+      ::umask(umaskBefore);
+      size_t files = 0;
+      for (const auto& e : std::filesystem::directory_iterator(plat::Paths::shared().temporary())) {
+        ++files;
+        EXPECT_EQ(e.status().permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << e.path();
+      }
+      EXPECT_EQ(files, c.fromDisk ? 1u : 0u);
     });
     EXPECT_EQ(req->responseString().value_or(""), c.expected);
   }

@@ -122,6 +122,7 @@ TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
       {"a body: user info in the Location", 302, {"", "POST", "photo"}, To::OtherHostWithUserInfo, Ends::StaysBehind},
       {"a body: dropped by a 303 on the way", 302, {"", "POST", "photo"}, To::OtherHostAfterA303, Ends::StaysBehind},
       {"a password", 302, {"", "GET", "", {{"Authorization", "Basic YW5uOnB3"}}}, To::OtherHost, Ends::StaysBehind},
+      {"the caller's own cookie", 302, {"", "GET", "", {{"Cookie", "sid=ann"}}}, To::OtherHost, Ends::StaysBehind},
       {"a proxy's password", 301, {"", "GET", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}}, To::OtherHost,
        Ends::StaysBehind},
       {"signed in its query", 303, {"?oauth_token=T&oauth_signature=S"}, To::OtherHost, Ends::StaysBehind},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/net/ProxySettings.h"
 #include "platform/net/Url.h"
 
@@ -34,6 +36,20 @@ TEST(Url, ResolvesReferences) {
       {"", "http://h/a/b/c?q"},         {"../../../../g", "http://h/g"},
   };
   for (const auto& c : cases) EXPECT_EQ(base.resolve(c.ref)->absoluteString(), c.expected) << c.ref;
+}
+
+// A reference, relative or absolute, with a byte that would end or split the
+// request line it is written into is refused; bytes past ASCII are
+// percent-encoded.
+TEST(Url, RefusesReferencesThatWouldBreakTheRequestLine) {
+  auto base = *Url::parse("http://h/a/b");
+  for (const std::string& bad : {std::string("/a HTTP/1.0"), std::string("/a HTTP/1.0\rX-Injected: 1 x"),
+                                std::string("/a\nX: 1"), std::string("/a\0b", 4), std::string("x\ty"),
+                                std::string("?q=1 2"), std::string("#f\x7F"), std::string("http://h/a b"),
+                                std::string("//other/a\r")})
+    EXPECT_FALSE(base.resolve(bad)) << bad;
+  EXPECT_EQ(base.resolve("/caf\xC3\xA9?n=\xC3\xA9")->requestTarget(), "/caf%C3%A9?n=%C3%A9");
+  EXPECT_EQ(base.resolve("http://other/\xC3\xA9")->absoluteString(), "http://other/%C3%A9");
 }
 
 TEST(ProxySettings, ChoosesBySchemeAndExclusions) {

@@ -399,7 +399,7 @@ void LoopbackHttpServer::serve(int fd) {
     return;
   }
   if (res.tunnel) {
-    if (ch.send("HTTP/1.1 200 Connection established\r\n\r\n")) relay(fd, ch.buffered, req.target);
+    if (ch.send("HTTP/1.1 200 Connection established\r\n\r\n")) relay(fd, ch.buffered, res.tunnelTo.empty() ? req.target : res.tunnelTo);
     finish();
     return;
   }

@@ -70,6 +70,9 @@ struct LoopbackResponse {
   // The answer to a CONNECT: "200 Connection established", then the bytes
   // go both ways between the client and the target (host:port) it named.
   bool tunnel = false;
+  // Where the tunnel goes instead ("127.0.0.1:<port>"): a proxy that alone
+  // reaches a service of a name no one else can resolve.
+  std::string tunnelTo;
 
   static LoopbackResponse text(std::string body, int status = 200);
   static LoopbackResponse redirect(int status, const std::string& location);

@@ -382,6 +382,28 @@ TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
   EXPECT_EQ(plat::UrlRequest().deadline, plat::kUrlExchangeDeadline) << "every request has a deadline by default";
 }
 
+// The deadline counts in real time as well: while the loop's virtual clock
+// stands still, a trickling exchange still fails once the request's
+// deadline (here one second) has passed.
+TEST(UrlConnection, DeadlineEndsATricklingExchangeWhileTheLoopsClockStands) {
+  LoopbackHttpServer server;
+  auto trickle = LoopbackResponse::endlessBody("text/plain");
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.05;
+  server.route("/drip", trickle);
+  auto clock = std::make_shared<plat::VirtualClock>();
+  Load run(clock);
+  auto req = requestFor(server.url("/drip"));
+  req.deadline = 1;
+  const double clockBefore = clock->now();
+  run.start(req);
+  EXPECT_TRUE(run.wait(20)) << "still running in real time";
+  // A load still running would outlive its loop.
+  EXPECT_TRUE(UrlConnection::cancelAllAndWait(10));
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "fail -1001"}));
+  EXPECT_EQ(clock->now(), clockBefore);
+}
+
 // A loop that does not keep up with an endless reply holds at most the
 // undelivered window: the connection stops reading, the sockets fill, and
 // the peer stops sending, where it would otherwise go on while memory lasts.
