@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Semaphore.h"
@@ -24,6 +25,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A job to put ahead of a download's unpack: it holds the store's unpack
+// queue until released, whatever way the test ends.
+struct UnpackGate {
+  std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
+  bool open = false;
+  std::function<void()> job() const {
+    return [semaphore = semaphore] { semaphore->wait(); };
+  }
+  void release() {
+    if (!open) semaphore->signal();
+    open = true;
+  }
+  ~UnpackGate() { release(); }
+};
 
 class PackDownloadTest : public ::testing::Test {
  protected:
@@ -227,19 +243,9 @@ TEST_F(PackDownloadTest, ATricklingPackFailsByTheDeadline) {
 // store's unpack queue: the archive goes with the cancel, so the unpack finds
 // nothing to unpack; no pack folder, record or report follows.
 TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothing) {
-  // A job ahead of the download's unpack holds the queue until released,
-  // whatever way the test ends.
-  struct Gate {
-    std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
-    bool open = false;
-    void release() {
-      if (!open) semaphore->signal();
-      open = true;
-    }
-    ~Gate() { release(); }
-  } gate;
   auto queue = catalogue->unpackQueue();
-  queue->run([semaphore = gate.semaphore] { semaphore->wait(); }, [] {});
+  UnpackGate gate;
+  queue->run(gate.job(), [] {});
   start(0);
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
   const std::string archive = download->archivePath();
@@ -453,17 +459,9 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
 // job's late work (its unpack, its removal of its archive) never touches it,
 // and the retry installs and records the pack.
 TEST_F(PackDownloadTest, ARetryRightAfterACancelInstallsThePack) {
-  struct Gate {
-    std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
-    bool open = false;
-    void release() {
-      if (!open) semaphore->signal();
-      open = true;
-    }
-    ~Gate() { release(); }
-  } gate;
   auto queue = catalogue->unpackQueue();
-  queue->run([semaphore = gate.semaphore] { semaphore->wait(); }, [] {});
+  UnpackGate gate;
+  queue->run(gate.job(), [] {});
   start(0);
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
   download->cancelDownload();
