@@ -181,7 +181,8 @@ TEST_F(WindowClose, TheWindowGoesAtOnceAndTheProgramEndsWithItsDataWhole) {
       kill(pid(), SIGKILL);
       waitpid(pid(), &status, 0);
     }
-    ASSERT_TRUE(ended) << c.name << ": the program ended";
+    ASSERT_TRUE(ended) << c.name << ": the program ended; its standard error:\n"
+                       << e2e::fileText(home.file(".run-stderr"));
     ASSERT_TRUE(hidden) << c.name << ": the window went";
     EXPECT_LT(*hidden, *ended) << c.name << ": the window went before the program's shutdown work was done";
     auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - closed).count(); };
