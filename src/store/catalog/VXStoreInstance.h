@@ -157,11 +157,9 @@ class VXStoreInstance : public pose::StoreCatalogue,
   bool isDownloading_ = false;
   bool isReloadStoreXml_ = false;
   bool catalogueFailed_ = false;
-  // The last catalogue response carried no Last-Modified: nothing tells old
-  // from new, so its archive is unpacked.
-  bool lastModifiedMissing_ = false;
   // The normal catalogue response's Last-Modified, recorded as the date of
-  // the catalogue in place once its archive is.
+  // the catalogue in place once its archive is; unset without one (nothing
+  // tells old from new, so its archive is unpacked).
   std::optional<std::string> lastModified_;
 };
 
