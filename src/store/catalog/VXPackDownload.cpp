@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <utility>
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Format.h"
@@ -21,6 +22,12 @@
 #include "store/catalog/VXUnpackQueue.h"
 
 namespace store {
+
+namespace {
+VXBeforeRecordHook gBeforeRecordHook = nullptr;
+}  // namespace
+
+VXBeforeRecordHook setBeforeRecordHook(VXBeforeRecordHook hook) { return std::exchange(gBeforeRecordHook, hook); }
 
 // Decides, once, between a cancel and the unpacked folder going in place:
 // the unpack queue commits right before the swap, the main thread cancels;
@@ -194,7 +201,10 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
       },
       [weakSelf, unpacked, folder = target + "/" + folderName, record] {
         // A pack in place is recorded whoever still listens.
-        if (unpacked->ok()) VXPendingRecord::settle(folder, record);
+        if (unpacked->ok()) {
+          if (gBeforeRecordHook && gBeforeRecordHook()) return;
+          VXPendingRecord::settle(folder, record);
+        }
         auto self = weakSelf.lock();
         if (!self || self->cancelled_ || !self->running_) return;
         self->commit_.reset();

@@ -46,6 +46,13 @@ class VXStoreInstance;
 class VXStoreObject;
 class VXUnpackQueue;
 
+// Tests stop a download between its pack going in place and its record (a
+// kill there): the hook is asked on the main loop right before the record is
+// written, and true ends the hand-back there, as the end of the program
+// would. Null removes it; returns the previous one.
+using VXBeforeRecordHook = bool (*)();
+VXBeforeRecordHook setBeforeRecordHook(VXBeforeRecordHook hook);
+
 class VXPackDownload : public net::NetHTTPRequestDelegate,
                        public net::NetProgressIndicator,
                        public std::enable_shared_from_this<VXPackDownload> {
