@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include "platform/core/Log.h"
-#include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
@@ -26,47 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A job to put ahead of a download's unpack: it holds the store's unpack
-// queue until released, whatever way the test ends.
-struct UnpackGate {
-  std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
-  bool open = false;
-  std::function<void()> job() const {
-    return [semaphore = semaphore] { semaphore->wait(); };
-  }
-  void release() {
-    if (!open) semaphore->signal();
-    open = true;
-  }
-  ~UnpackGate() { release(); }
-};
-
-// Holds the unpack queue at one step of putting an unpacked folder in place
-// (the last look at the folder, or the swap itself) until released.
-struct StepGate {
-  static inline std::atomic<bool> atTheSwap{false};
-  static inline std::atomic<bool> reached{false};
-  static inline UnpackGate* gate = nullptr;
-  static int hook(store::VXSwapStep step) {
-    if (reached || (step == store::VXSwapStep::Check) == atTheSwap.load()) return 0;
-    reached = true;
-    gate->job()();
-    return 0;
-  }
-  StepGate(bool swap) {
-    atTheSwap = swap;
-    reached = false;
-    gate = &held;
-    previous = store::setSwapStepHook(&hook);
-  }
-  ~StepGate() {
-    held.release();
-    store::setSwapStepHook(previous);
-  }
-  UnpackGate held;
-  store::VXSwapStepHook previous = nullptr;
-};
 
 class PackDownloadTest : public ::testing::Test {
  protected:
@@ -298,7 +254,7 @@ TEST_F(PackDownloadTest, ATricklingPackFailsByTheDeadline) {
 // nothing to unpack; no pack folder, record or report follows.
 TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothing) {
   auto queue = catalogue->unpackQueue();
-  UnpackGate gate;
+  storetest::UnpackGate gate;
   queue->run(gate.job(), [] {});
   start(0);
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
@@ -522,7 +478,7 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
 // and the retry installs and records the pack.
 TEST_F(PackDownloadTest, ARetryRightAfterACancelInstallsThePack) {
   auto queue = catalogue->unpackQueue();
-  UnpackGate gate;
+  storetest::UnpackGate gate;
   queue->run(gate.job(), [] {});
   start(0);
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
@@ -557,9 +513,9 @@ TEST_F(PackDownloadTest, ACancelDuringTheUnpackLeavesThePackAbsentOrWholeAndReco
       const auto before = storetest::filesBelow(store());
       const std::string recordBefore = recordedVerson();
       {
-        StepGate gate(atTheSwap);
+        storetest::StepGate gate(atTheSwap);
         start(0);
-        ASSERT_TRUE(stage.runUntil([&] { return StepGate::reached.load(); })) << "the unpack reached the step";
+        ASSERT_TRUE(stage.runUntil([&] { return storetest::StepGate::reached(); })) << "the unpack reached the step";
         EXPECT_EQ(download->cancelDownload(), atTheSwap ? Cancel::TooLate : Cancel::Cancelled);
       }
       if (atTheSwap) {
