@@ -17,7 +17,9 @@
 // run on a serial queue of their own, and their results come back to the
 // main loop, so the screens never wait on a large archive. The queue's first
 // job clears what unpacks a crash stopped half-way left in the store folder,
-// and the archives and partial bodies of downloads a killed run left.
+// and the archives and partial bodies of downloads a killed run left, and
+// writes the download records that pack folders a killed run put in place
+// still carry.
 //
 // Every archive the store fetches (the catalogues, and the packs through
 // VXPackDownload) is held to `archiveLimits()`: a download past the largest
