@@ -193,7 +193,8 @@ TEST_F(StoreCatalogueFlowTest, LastModifiedSameDifferentOrAbsent) {
                        // The seen date, but another catalogue in place (the
                        // server went back to an older date), or one of no
                        // known date.
-                       Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, true, std::nullopt, "Sun, 13 Dec 2026 01:00:00 GMT"},
+                       Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, true, std::nullopt,
+                            "Sun, 13 Dec 2026 01:00:00 GMT"},
                        Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, true, std::nullopt, std::nullopt}}) {
     SCOPED_TRACE(testing::Message() << c.header << " over " << c.inPlace.value_or("<none>"));
     storetest::StoreStage local;

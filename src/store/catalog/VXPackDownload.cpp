@@ -185,7 +185,8 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   commit_ = std::make_shared<UnpackCommit>();
   // The folder carries its record into place, and goes only when no cancel
   // came first.
-  auto readyToPlace = [poses = packPoses(*entry_), record, commit = commit_](const std::string& folder) -> plat::Result<void> {
+  auto readyToPlace = [poses = packPoses(*entry_), record,
+                       commit = commit_](const std::string& folder) -> plat::Result<void> {
     VX_TRY(holdsAnyOf(folder, poses));
     VX_TRY(VXPendingRecord::leave(folder, record));
     if (!commit->commit())

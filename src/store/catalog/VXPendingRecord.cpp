@@ -40,7 +40,8 @@ std::vector<std::string> carriers(const std::string& storeFolder) {
   for (fs::directory_iterator it(storeFolder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (pose::VXStoreLayout::isStoreOwnName(name) || !fs::is_directory(it->symlink_status())) continue;
-    if (fs::is_regular_file(fs::symlink_status(recordFile(it->path().string()), ec))) out.push_back(it->path().string());
+    const std::string folder = it->path().string();
+    if (fs::is_regular_file(fs::symlink_status(recordFile(folder), ec))) out.push_back(folder);
   }
   return out;
 }
