@@ -539,6 +539,26 @@ TEST_F(PackDownloadTest, ACancelDuringTheUnpackLeavesThePackAbsentOrWholeAndReco
   }
 }
 
+// A bundle whose cancel comes as its first pack goes in place ends after that
+// pack: it is installed and recorded, and nothing more is fetched.
+TEST_F(PackDownloadTest, ACancelTooLateForABundlesPackEndsTheBundleAfterIt) {
+  auto ids = catalogue->getStoreObjectByProductId("org.vexlo.store.bundle")->packProductsIds();
+  {
+    storetest::StepGate gate(true);
+    start(3, ids);
+    ASSERT_TRUE(stage.runUntil([&] { return storetest::StepGate::reached(); }));
+    EXPECT_EQ(download->cancelDownload(), store::VXPackDownload::CancelOutcome::TooLate);
+  }
+  finish();
+  EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+  ASSERT_EQ(outcome->records.size(), 1u);
+  EXPECT_EQ(outcome->records[0].at("productId").asString(), "org.vexlo.store.girls");
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_TRUE(plat::fileExists(store("/girls/pose01.pgp")));
+  stage.drain();
+  EXPECT_EQ(stage.requestsFor("/packs/couples.zip") + stage.requestsFor("/packs/kids.zip"), 0u);
+}
+
 bool stopBeforeTheRecord() { return true; }
 
 // A kill right after the pack's folder went in place, before its record was
