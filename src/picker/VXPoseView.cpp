@@ -190,10 +190,7 @@ void VXPoseView::showCardDescription(const std::optional<std::string>& text) {
 
 void VXPoseView::downloadPosePack() {
   if (downloadPackIndex_ < 0) return;
-  if (packDownloadView_ && packDownloadView_->isDismissed()) {
-    packDownloadView_->removeFromSuperview();
-    packDownloadView_.reset();
-  }
+  store::VXProgressAlterView::makeWay(packDownloadView_);
   if (!packDownloadView_) {
     packDownloadView_ = std::make_shared<store::VXProgressAlterView>(frame());
     addSubview(packDownloadView_);

@@ -57,7 +57,7 @@ VXDownloadPackView::VXDownloadPackView(const plat::Rect& frame) : plat::ImageVie
 }
 
 VXDownloadPackView::~VXDownloadPackView() {
-  if (download_) download_->cancelDownload();
+  if (download_) (void)download_->cancelDownload();
 }
 
 kit::VXProgressView& VXDownloadPackView::progress() {
@@ -215,16 +215,22 @@ void VXDownloadPackView::addFishFadeoutAnimation(std::function<void()> then) {
 }
 
 void VXDownloadPackView::stopdownload() {
-  if (download_ && download_->isRunning()) download_->cancelDownload();
+  if (download_ && download_->isRunning()) (void)download_->cancelDownload();
   if (progress_) {
     progress_->removeFromSuperview();
     progress_.reset();
   }
 }
 
-void VXDownloadPackView::cancelDownload() {
-  if (download_) download_->cancelDownload();
+bool VXDownloadPackView::cancelDownload() {
+  if (download_ && download_->cancelDownload() == VXPackDownload::CancelOutcome::TooLate) {
+    cancelBt_->setEnabled(false);
+    auto cancel = cancelBt_;
+    plat::View::animate(kFadeDuration, [cancel] { cancel->setAlpha(0); });
+    return false;
+  }
   stopdownload();
+  return true;
 }
 
 }  // namespace store

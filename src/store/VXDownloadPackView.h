@@ -57,8 +57,11 @@ class VXDownloadPackView : public plat::ImageView {
 
   void startDownload();
   void setProgress(double progress);
-  // Removes the partial archive, then `stopdownload`.
-  void cancelDownload();
+  // Removes the partial archive, then `stopdownload`; false when the pack in
+  // hand is already going in place: the download then runs to its end (a
+  // bundle's after that pack), and the cancel button goes, since the box
+  // can no longer be cancelled.
+  bool cancelDownload();
   // Stops a running download and removes the progress bar.
   void stopdownload();
   // Fades the reason in and the progress out; the dialog then hears it.

@@ -133,8 +133,14 @@ void VXProgressAlterView::handleAlphaViewTap(plat::GestureRecognizer& recognizer
 }
 
 void VXProgressAlterView::cancelDownloadPack() {
-  if (downloadView_) downloadView_->cancelDownload();
+  if (downloadView_ && !dismissing_ && !downloadView_->cancelDownload()) return;
   dismissAnimation();
+}
+
+void VXProgressAlterView::makeWay(std::shared_ptr<VXProgressAlterView>& dialog) {
+  if (!dialog || !dialog->dismissing_) return;
+  dialog->removeFromSuperview();
+  dialog.reset();
 }
 
 void VXProgressAlterView::dismissAnimation() {
@@ -159,6 +165,8 @@ void VXProgressAlterView::dismissed() {
   if (dismissed_) return;
   dismissed_ = true;
   auto keepAlive = shared_from_this();
+  // Taken off the screen before its close ended: a new dialog may be up.
+  const bool onScreen = superview() != nullptr;
   for (auto* view : {static_cast<plat::View*>(alphaView_.get()), static_cast<plat::View*>(downloadView_.get()),
                      static_cast<plat::View*>(vexloIconView_.get()),
                      static_cast<plat::View*>(vexloBackIconView_.get())})
@@ -167,6 +175,7 @@ void VXProgressAlterView::dismissed() {
   downloadView_.reset();
   vexloIconView_.reset();
   vexloBackIconView_.reset();
+  if (!onScreen) return;
   plat::ViewController* top = kit::VXScreenRouter::topScreen();
   if (dynamic_cast<VXStoreScreenKind*>(top)) {
     if (auto* screen = dynamic_cast<VXPackDownloadStoreScreen*>(top)) screen->packDownloadFinished(std::nullopt);

@@ -49,7 +49,9 @@ class VXProgressAlterView : public plat::View {
   // Shows the dialog; the download starts when the screen has dimmed.
   void showAnimation();
   void dismissAnimation();
-  // The cancel button: stops the download, removes its partial archive and closes.
+  // The cancel button: stops the download, removes its partial archive and
+  // closes; once the pack in hand is going in place the cancel is refused
+  // (the button goes) and the dialog ends as for any finished pack.
   void cancelDownloadPack();
   // The download has ended (nothing: success, else the reason shown).
   void packDownloadFinished(const std::optional<std::string>& message);
@@ -62,6 +64,11 @@ class VXProgressAlterView : public plat::View {
   bool hasTapGesture() const { return tapGesture_ != nullptr; }
   // True once the closing slide has ended.
   bool isDismissed() const { return dismissed_; }
+  // A screen about to show a dialog: one in `dialog` whose close has begun
+  // (its download ended or cancelled) or ended makes way at once, so a tap
+  // that asks for a download while the old box falls out starts it; the old
+  // one, taken off the screen, tells no one of its close. One still up stays.
+  static void makeWay(std::shared_ptr<VXProgressAlterView>& dialog);
 
  private:
   void addTapGesture();

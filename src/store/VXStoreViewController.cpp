@@ -292,12 +292,9 @@ void VXStoreViewController::startDownloadMultiPacks(const std::string& message,
 
 void VXStoreViewController::showDownloadBox(const std::string& message, long packIndex,
                                             const std::vector<std::string>& packs) {
-  // A dialog that has closed but was not yet removed makes way for a new one;
-  // one still up keeps its download.
-  if (packDownloadView_ && packDownloadView_->isDismissed()) {
-    packDownloadView_->removeFromSuperview();
-    packDownloadView_.reset();
-  }
+  // A dialog closing or closed makes way for a new one; one still up keeps
+  // its download (and covers the action, so no tap reaches here).
+  VXProgressAlterView::makeWay(packDownloadView_);
   if (packDownloadView_) return;
   packDownloadView_ = std::make_shared<VXProgressAlterView>(view()->bounds());
   view()->addSubview(packDownloadView_);

@@ -196,6 +196,32 @@ TEST_F(PackDownloadDialogTest, CancelRemovesThePartialArchiveAndTellsTheStoreScr
   EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
 }
 
+// Cancel once the unpacked pack is going in place comes too late: the
+// dialog says so by taking the Cancel button away and stays up, and the
+// download ends as any other: the pack installed and recorded, the screens
+// told, the done mark shown.
+TEST_F(PackDownloadDialogTest, ACancelOnceThePackGoesInPlaceIsRefusedAndThePackEndsInstalled) {
+  stage.nav->setViewControllers({stage.home, storeScreen}, false);
+  storetest::StepGate gate(true);
+  show(0);
+  loop().advance(0.31);
+  ASSERT_TRUE(stage.runUntil([&] { return storetest::StepGate::reached(); })) << "the pack is going in place";
+  auto box = dialog->downloadView();
+  box->cancelBt()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+  gate.release();
+  loop().advance(0.4);
+  EXPECT_FALSE(box->cancelBt()->isEnabled());
+  EXPECT_DOUBLE_EQ(box->cancelBt()->alpha(), 0);
+  EXPECT_FALSE(dialog->isDismissed());
+  untilEnded();
+  EXPECT_EQ(storeScreen->calls, (std::vector<std::string>{"changePurchaseStatus <nil> 0",
+                                                          "downloadPackFinished org.vexlo.store.girls"}));
+  ASSERT_TRUE(box->doneImageView());
+  EXPECT_DOUBLE_EQ(box->doneImageView()->alpha(), 1);
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_TRUE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/girls/pose01.pgp"));
+}
+
 TEST_F(PackDownloadDialogTest, OnlyATapOutsideTheBoxClosesTheEndedDialog) {
   stage.nav->setViewControllers({stage.home, storeScreen}, false);
   show(-1);

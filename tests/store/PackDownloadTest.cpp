@@ -5,10 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include "platform/core/Log.h"
-#include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "platform/store/UserDefaults.h"
@@ -25,21 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A job to put ahead of a download's unpack: it holds the store's unpack
-// queue until released, whatever way the test ends.
-struct UnpackGate {
-  std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
-  bool open = false;
-  std::function<void()> job() const {
-    return [semaphore = semaphore] { semaphore->wait(); };
-  }
-  void release() {
-    if (!open) semaphore->signal();
-    open = true;
-  }
-  ~UnpackGate() { release(); }
-};
 
 class PackDownloadTest : public ::testing::Test {
  protected:
@@ -75,6 +58,33 @@ class PackDownloadTest : public ::testing::Test {
     }));
   }
   std::string store(const std::string& rel = "") { return pose::VXStoreLayout::storeFolder() + rel; }
+  // The girls pack as its record says: its "verson", or "<none>".
+  std::string recordedVerson() {
+    for (const auto& r : store::VXDownloadRecords::all())
+      if (r.asDictionary().at("pack").asString() == "girls.xml") return r.asDictionary().at("verson").asString();
+    return "<none>";
+  }
+  // With `update`, the girls pack installed at "1.0" and the catalogue at
+  // "2.0"; the archive served then holds poses saying "new".
+  void girlsToInstall(bool update) {
+    if (update) {
+      vxtest::LoopbackResponse served;
+      served.body = plat::readFile(stage.content.content.file("packs/girls.zip")).value_or("");
+      stage.answer("/packs/girls.zip", served);
+      outcome.reset();
+      start(0);
+      finish();
+      ASSERT_FALSE(outcome->message);
+      ASSERT_EQ(recordedVerson(), "1.0");
+      ASSERT_NE(plat::readFile(store("/girls/pose01.pgp")).value_or("new"), "new");
+      catalogue->getStoreObjectIndex(0)->setVerson(std::string("2.0"));
+    }
+    vxtest::LoopbackResponse archive;
+    archive.body = storegen::zipArchive({{"girls/pose01.pgp", "new"}, {"girls/pose02.pgp", "new"},
+                                         {"girls/pose03.pgp", "new"}, {"girls/pose04.pgp", "new"}});
+    stage.answer("/packs/girls.zip", archive);
+    outcome.reset();
+  }
   std::vector<std::string> storeItems() { return items(store()); }
   static std::vector<std::string> items(const std::string& folder) {
     std::vector<std::string> out;
@@ -244,7 +254,7 @@ TEST_F(PackDownloadTest, ATricklingPackFailsByTheDeadline) {
 // nothing to unpack; no pack folder, record or report follows.
 TEST_F(PackDownloadTest, CancelWhileTheUnpackWaitsLeavesNoArchiveAndUnpacksNothing) {
   auto queue = catalogue->unpackQueue();
-  UnpackGate gate;
+  storetest::UnpackGate gate;
   queue->run(gate.job(), [] {});
   start(0);
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
@@ -345,6 +355,8 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
        {std::string("vexlo_pro_store.xml"), std::string("xml_temp.zip.xml"), std::string("couples.download.zip.xml"),
         std::string("VEXLO_PRO_STORE.xml"), std::string("XML_TEMP.zip.xml"), std::string("couples.DOWNLOAD.ZIP.xml"),
         std::string("vexlo_pro_store..xml"), std::string("vexlo_pro_store .xml"), std::string(". .xml"),
+        // Letters that fold to the ASCII ones: a long s, a Kelvin sign.
+        std::string("vexlo_pro_\u017ftore.xml"), std::string(".unpac\u212a-x.xml"),
         std::string(250, 'l') + ".xml"}) {
     SCOPED_TRACE(pack);
     auto spec = storegen::defaultCatalogue();
@@ -412,6 +424,12 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
       {{{"girls.json", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
       {{{"girls", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
       {{{"Girls.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+      // Folded in full ("\u017f", a long s, is an s) and in one normal form
+      // (a composed and a decomposed accent).
+      {{{"Girl\u017f.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""}}, "the installed pack girls.xml"},
+      {{{"caf\u00e9.xml", "org.vexlo.store.other", "Other", "", "1.0", 3, ""},
+        {"cafe\u0301.xml", "org.vexlo.store.another", "Another", "", "1.0", 3, ""}},
+       "the catalogue gives its folder to"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.added.front().pack);
@@ -460,7 +478,7 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
 // and the retry installs and records the pack.
 TEST_F(PackDownloadTest, ARetryRightAfterACancelInstallsThePack) {
   auto queue = catalogue->unpackQueue();
-  UnpackGate gate;
+  storetest::UnpackGate gate;
   queue->run(gate.job(), [] {});
   start(0);
   ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the archive arrived and its unpack waits";
@@ -475,6 +493,124 @@ TEST_F(PackDownloadTest, ARetryRightAfterACancelInstallsThePack) {
   EXPECT_TRUE(plat::fileExists(store("/girls/pose01.pgp")));
   EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
   EXPECT_EQ(storeItems(), (std::vector<std::string>{"girls", "vexlo_pro_store"})) << "no archive left";
+}
+
+// A cancel while the pack unpacks: up to the last look at the unpacked
+// folder it stops the pack (nothing installed, nothing recorded, the old
+// version and its record as they were); once the folder is going in place
+// it comes too late, is said to, and the pack ends installed and recorded.
+// A fresh install and an update alike.
+TEST_F(PackDownloadTest, ACancelDuringTheUnpackLeavesThePackAbsentOrWholeAndRecorded) {
+  using Cancel = store::VXPackDownload::CancelOutcome;
+  for (bool update : {false, true}) {
+    for (bool atTheSwap : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (update ? "update" : "fresh install")
+                                      << (atTheSwap ? ", cancel at the swap" : ", cancel before the swap"));
+      fs::remove_all(store("/girls"));
+      plat::UserDefaults::standard().removeObjectForKey(store::VXDownloadRecords::kDefaultsKey);
+      catalogue->getStoreObjectIndex(0)->setVerson(std::string("1.0"));
+      girlsToInstall(update);
+      const auto before = storetest::filesBelow(store());
+      const std::string recordBefore = recordedVerson();
+      {
+        storetest::StepGate gate(atTheSwap);
+        start(0);
+        ASSERT_TRUE(stage.runUntil([&] { return storetest::StepGate::reached(); })) << "the unpack reached the step";
+        EXPECT_EQ(download->cancelDownload(), atTheSwap ? Cancel::TooLate : Cancel::Cancelled);
+      }
+      if (atTheSwap) {
+        finish();
+        EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+        EXPECT_EQ(plat::readFile(store("/girls/pose01.pgp")).value_or(""), "new");
+        EXPECT_EQ(recordedVerson(), update ? "2.0" : "1.0");
+        EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
+      } else {
+        ASSERT_TRUE(stage.runUntil([&] { return !catalogue->isBusy(); }));
+        stage.drain();
+        EXPECT_FALSE(outcome) << "a cancelled download reports nothing";
+        EXPECT_EQ(storetest::filesBelow(store()), before) << "nothing installed";
+        EXPECT_EQ(recordedVerson(), recordBefore);
+      }
+      const std::vector<std::string> items = update || atTheSwap ? std::vector<std::string>{"girls", "vexlo_pro_store"}
+                                                                 : std::vector<std::string>{"vexlo_pro_store"};
+      EXPECT_EQ(storeItems(), items) << "no archive, no unpack folder";
+      EXPECT_FALSE(plat::fileExists(store("/girls/.download-record.plist")));
+    }
+  }
+}
+
+// A bundle whose cancel comes as its first pack goes in place ends after that
+// pack: it is installed and recorded, and nothing more is fetched.
+TEST_F(PackDownloadTest, ACancelTooLateForABundlesPackEndsTheBundleAfterIt) {
+  auto ids = catalogue->getStoreObjectByProductId("org.vexlo.store.bundle")->packProductsIds();
+  {
+    storetest::StepGate gate(true);
+    start(3, ids);
+    ASSERT_TRUE(stage.runUntil([&] { return storetest::StepGate::reached(); }));
+    EXPECT_EQ(download->cancelDownload(), store::VXPackDownload::CancelOutcome::TooLate);
+  }
+  finish();
+  EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+  ASSERT_EQ(outcome->records.size(), 1u);
+  EXPECT_EQ(outcome->records[0].at("productId").asString(), "org.vexlo.store.girls");
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_TRUE(plat::fileExists(store("/girls/pose01.pgp")));
+  stage.drain();
+  EXPECT_EQ(stage.requestsFor("/packs/couples.zip") + stage.requestsFor("/packs/kids.zip"), 0u);
+}
+
+bool stopBeforeTheRecord() { return true; }
+
+// A kill right after the pack's folder went in place, before its record was
+// written (the hand-back stopped there): the next start writes the record
+// the folder carries, so files and record agree, a fresh install's and an
+// update's.
+TEST_F(PackDownloadTest, AKillBetweenTheSwapAndTheRecordIsMendedAtTheNextStart) {
+  for (bool update : {false, true}) {
+    SCOPED_TRACE(update ? "update" : "fresh install");
+    fs::remove_all(store("/girls"));
+    plat::UserDefaults::standard().removeObjectForKey(store::VXDownloadRecords::kDefaultsKey);
+    catalogue->getStoreObjectIndex(0)->setVerson(std::string("1.0"));
+    girlsToInstall(update);
+    const store::VXBeforeRecordHook previous = store::setBeforeRecordHook(&stopBeforeTheRecord);
+    start(0);
+    const bool placed = stage.runUntil([&] {
+      stage.env.loop().advance(0.05);
+      return stage.requestsFor("/packs/girls.zip") > 0 && !catalogue->isBusy() &&
+             plat::readFile(store("/girls/pose01.pgp")).value_or("") == "new";
+    });
+    store::setBeforeRecordHook(previous);
+    ASSERT_TRUE(placed);
+    ASSERT_EQ(recordedVerson(), update ? "1.0" : "<none>") << "the kill left files and record apart";
+    download.reset();
+    auto next = store::VXStoreInstance::create(stage.baseUrl(), "en");
+    ASSERT_TRUE(stage.runUntil([&] { return !next->isBusy(); }));
+    EXPECT_EQ(recordedVerson(), update ? "2.0" : "1.0");
+    EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+    EXPECT_FALSE(plat::fileExists(store("/girls/.download-record.plist")));
+    EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
+    next.reset();
+  }
+}
+
+long smallFileSystemNames(const std::string&) { return 143; }
+
+// The longest name is the store folder's file system's own: on one that
+// takes 143 bytes (an encrypted home), a pack whose archive's name would be
+// longer is refused before anything is requested.
+TEST_F(PackDownloadTest, ANameLongerThanTheStoreFoldersFileSystemTakesIsRefusedBeforeAnyRequest) {
+  const std::string pack = std::string(100, 'l') + ".xml";  // its archive's name: 150 bytes
+  auto spec = storegen::defaultCatalogue();
+  spec.packs.push_back({pack, "org.vexlo.store.long", "Long", "", "1.0", 3, ""});
+  ASSERT_EQ(refresh(spec), "<nil>");
+  const pose::VXStoreLayout::FileNameLimit previous = pose::VXStoreLayout::setFileNameLimit(&smallFileSystemNames);
+  plat::LogCapture log;
+  start(catalogue->getPackIndexByProudctId("org.vexlo.store.long"));
+  finish();
+  pose::VXStoreLayout::setFileNameLimit(previous);
+  EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+  EXPECT_TRUE(log.contains("longer than a file name may be"));
+  EXPECT_EQ(stage.requestsFor("/packs/" + storegen::packStem(pack) + ".zip"), 0u) << "nothing requested";
 }
 
 // The start's sweep of what killed runs' downloads left spares this run's:

@@ -132,9 +132,11 @@ TEST_F(StoreCatalogueFlowTest, AgeOfTheLastUnpackDecidesTheDownloadAtLaunch) {
     SCOPED_TRACE(testing::Message() << "age " << c.age << " pending " << c.newMarkPending);
     storetest::StoreStage local;
     unpackedAgo(c.age);
-    // A pending mark means the user has not seen the server's catalogue yet.
-    defaults().setObject(plat::Value(c.newMarkPending ? "Thu, 10 Dec 2026 10:00:00 GMT" : "Sat, 12 Dec 2026 10:00:00 GMT"),
-                         "Store-Last-Modified");
+    // A pending mark means the user has not seen the server's catalogue yet;
+    // the one in place is the one seen.
+    const char* seen = c.newMarkPending ? "Thu, 10 Dec 2026 10:00:00 GMT" : "Sat, 12 Dec 2026 10:00:00 GMT";
+    defaults().setObject(plat::Value(seen), "Store-Last-Modified");
+    defaults().setObject(plat::Value(seen), "InPlaceStore-Last-Modified");
     if (c.newMarkPending) defaults().setObject(plat::Value("Sat, 12 Dec 2026 10:00:00 GMT"), "NewStore-Last-Modified");
     catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
     local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
@@ -171,24 +173,35 @@ TEST_F(StoreCatalogueFlowTest, ReturnToForegroundDownloadsOnlyWhenStrictlyOlderT
   EXPECT_EQ(stage.requestsFor(kCatalogue), 1u);
 }
 
+// The seen date decides the mark; what is in place decides the unpack: a
+// catalogue is left unpacked only when the one in place is of the date the
+// server gives.
 TEST_F(StoreCatalogueFlowTest, LastModifiedSameDifferentOrAbsent) {
   struct Case {
     const char* header;
     bool mark;
     bool unpacked;
     std::optional<std::string> pending;
+    std::optional<std::string> inPlace = "Sat, 12 Dec 2026 10:00:00 GMT";
   };
   const std::string seen = "Sat, 12 Dec 2026 10:00:00 GMT";
   for (const Case& c : {Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, false, std::nullopt},
                        Case{"Sun, 13 Dec 2026 01:00:00 GMT", true, true, "Sun, 13 Dec 2026 01:00:00 GMT"},
                        // No header: nothing tells old from new, so no mark
                        // that would never go, and the catalogue still updates.
-                       Case{"", false, true, std::nullopt}}) {
-    SCOPED_TRACE(c.header);
+                       Case{"", false, true, std::nullopt},
+                       // The seen date, but another catalogue in place (the
+                       // server went back to an older date), or one of no
+                       // known date.
+                       Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, true, std::nullopt,
+                            "Sun, 13 Dec 2026 01:00:00 GMT"},
+                       Case{"Sat, 12 Dec 2026 10:00:00 GMT", false, true, std::nullopt, std::nullopt}}) {
+    SCOPED_TRACE(testing::Message() << c.header << " over " << c.inPlace.value_or("<none>"));
     storetest::StoreStage local;
     local.setLastModified(c.header);
     unpackedAgo(2 * 86400);
     defaults().setObject(plat::Value(seen), "Store-Last-Modified");
+    if (c.inPlace) defaults().setObject(plat::Value(*c.inPlace), "InPlaceStore-Last-Modified");
     catalogue = store::VXStoreInstance::create(local.baseUrl(), "en");
     local.env.loop().advance(store::VXStoreInstance::kLoadDelay);
     ASSERT_TRUE(local.runUntil([&] { return !catalogue->isLoadingXml() && !catalogue->isBusy(); }));
@@ -404,6 +417,31 @@ TEST_F(StoreCatalogueFlowTest, ReviewCatalogueReplacesTheDocumentWhateverTheMark
   EXPECT_FALSE(catalogue->isReadyingStoreData());
 }
 
+// The review catalogue (the home screen's long press) replaces the one in
+// place; the next refresh, with the date the user has seen, puts the
+// server's normal catalogue back.
+TEST_F(StoreCatalogueFlowTest, ARefreshAfterTheReviewCatalogueTakesTheNormalOneBack) {
+  launch();
+  showEntries();
+  ASSERT_EQ(defaults().stringForKey("Store-Last-Modified"), "Sat, 12 Dec 2026 10:00:00 GMT");
+  auto review = storegen::defaultCatalogue();
+  review.packs.resize(1);
+  review.packs[0].productId = "org.vexlo.store.review";
+  review.bundles.clear();
+  vxtest::LoopbackResponse archive;
+  archive.body = storegen::catalogueArchive(review, stage.baseUrl());
+  stage.answer("/vexlo_pro_store_review.zip", archive);
+  catalogue->downloadReviewStore();
+  settle();
+  ASSERT_EQ(ids(), std::vector<std::string>{"org.vexlo.store.review"});
+  catalogue->downloadStoreXml();
+  settle();
+  EXPECT_EQ(stage.requestsFor(kCatalogue), 2u);
+  EXPECT_EQ(ids().size(), 4u);
+  EXPECT_NE(document().find("org.vexlo.store.girls"), std::string::npos);
+  EXPECT_EQ(document().find("org.vexlo.store.review"), std::string::npos);
+}
+
 TEST_F(StoreCatalogueFlowTest, ResortMovesThisVisitsDownloadsToTheEnd) {
   launch();
   catalogue->cacheDownloadsPack(0);
@@ -559,9 +597,12 @@ TEST_F(StoreCatalogueFlowTest, StartingClearsWhatUnfinishedUnpacksLeft) {
   write(store, {{archive, "a whole archive never unpacked"}, {"xml_temp.zip", "a catalogue archive"}}, true);
   write(tmp, {{partial, "half a download"}, {std::string(net::kPartialDownloadPrefix) + "fedcba9876543210fedcba9876543210", "half an inflated download"}}, true);
   // Other components' files, however old: an upload's body and photo copy,
-  // a hand-over copy, a folder of their own.
+  // a hand-over copy, a folder of their own, files whose names only begin
+  // as a partial body's do.
   write(tmp,
         {{"0123456789abcdef0123456789abcdef", "an upload's body"},
+         {"download-notes", "notes"},
+         {partial + "0", "one digit too many"},
          {"Vexlo.jpg", "a photo copy"},
          {"mail-1234", "a mail attachment"},
          {"pose-abc/pose.svg", "a pose's folder"}},
@@ -583,6 +624,8 @@ TEST_F(StoreCatalogueFlowTest, StartingClearsWhatUnfinishedUnpacksLeft) {
                                             {"0123456789abcdef0123456789abcdef", "an upload's body"},
                                             {"Vexlo.jpg", "a photo copy"},
                                             {"download-00000000000000000000000000000000", "this run's download"},
+                                            {partial + "0", "one digit too many"},
+                                            {"download-notes", "notes"},
                                             {"mail-1234", "a mail attachment"},
                                             {"pose-abc", "<folder>"},
                                             {"pose-abc/pose.svg", "a pose's folder"}}));

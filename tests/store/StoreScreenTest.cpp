@@ -317,6 +317,43 @@ TEST_F(StoreScreenTest, FailedOrCancelledDownloadLeavesTheScreenUsable) {
   EXPECT_TRUE(store::VXDownloadRecords::all().empty());
 }
 
+// A tap on the action right after Cancel, while the cancelled dialog still
+// falls out, starts the download: the closing dialog makes way for a new
+// one at once, tells no one when its fall-out ends, and the pack installs.
+TEST_F(StoreScreenTest, ARetryTappedWhileTheCancelledDialogClosesStartsTheDownload) {
+  open();
+  centre(0);
+  const vxtest::LoopbackResponse whole = [&] {
+    vxtest::LoopbackResponse r;
+    r.body = plat::readFile(stage.content.content.file("packs/girls.zip")).value_or("");
+    return r;
+  }();
+  vxtest::LoopbackResponse late = vxtest::LoopbackResponse::text("late");
+  late.delayBeforeHead = 5;
+  stage.answer("/packs/girls.zip", late);
+  tapAction();
+  const auto cancelled = screen->packDownloadView();
+  ASSERT_TRUE(cancelled);
+  run(0.4);
+  cancelled->downloadView()->cancelBt()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+  run(0.1);
+  ASSERT_FALSE(cancelled->isDismissed()) << "the cancelled dialog still falls out";
+  stage.answer("/packs/girls.zip", whole);
+  const plat::Point button =
+      screen->purchaseBt().superview()->convertPointTo(screen->purchaseBt().center(), window.get());
+  window->sendTouches({{0, button, plat::TouchPhase::Began}});
+  window->sendTouches({{0, button, plat::TouchPhase::Ended}});
+  const auto retry = screen->packDownloadView();
+  ASSERT_TRUE(retry);
+  EXPECT_NE(retry, cancelled) << "the tap started a new dialog";
+  run(0.5);
+  EXPECT_EQ(screen->packDownloadView(), retry) << "the old dialog's close took nothing away";
+  finishDownload();
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_TRUE(plat::fileExists(pose::VXStoreLayout::storeFolder() + "/girls/pose01.pgp"));
+  EXPECT_EQ(action(), "label Downloaded");
+}
+
 // When the dialog goes, the action is read afresh whatever the outcome. Here
 // an update is attempted and the pack's folder is lost meanwhile: failed or
 // cancelled, the entry must now be downloaded whole.

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "net/Reachability.h"
@@ -22,6 +24,54 @@ std::map<std::string, std::string> filesBelow(const std::string& folder) {
         item.is_regular_file() ? plat::readFile(item.path().string()).value_or("<unreadable>") : "<folder>";
   return files;
 }
+
+namespace {
+
+// What the StepGate alive holds: the queue thread reads it in the hook.
+struct StepHold {
+  std::mutex mutex;
+  bool atTheSwap = false;
+  std::function<void()> wait;
+  std::atomic<bool> reached{false};
+};
+StepHold& stepHold() {
+  static StepHold hold;
+  return hold;
+}
+
+int holdAtStep(store::VXSwapStep step) {
+  StepHold& hold = stepHold();
+  std::function<void()> wait;
+  {
+    std::lock_guard<std::mutex> lock(hold.mutex);
+    if (hold.reached || !hold.wait || (step != store::VXSwapStep::Check) != hold.atTheSwap) return 0;
+    hold.reached = true;
+    wait = hold.wait;
+  }
+  wait();
+  return 0;
+}
+
+}  // namespace
+
+StepGate::StepGate(bool atTheSwap) {
+  {
+    std::lock_guard<std::mutex> lock(stepHold().mutex);
+    stepHold().atTheSwap = atTheSwap;
+    stepHold().reached = false;
+    stepHold().wait = held_.job();
+  }
+  previous_ = store::setSwapStepHook(&holdAtStep);
+}
+
+StepGate::~StepGate() {
+  held_.release();
+  store::setSwapStepHook(previous_);
+  std::lock_guard<std::mutex> lock(stepHold().mutex);
+  stepHold().wait = nullptr;
+}
+
+bool StepGate::reached() { return stepHold().reached; }
 
 namespace {
 

@@ -15,9 +15,11 @@
 
 #include "kit/VXAppDelegateServices.h"
 #include "kit/VXViewController.h"
+#include "platform/core/Semaphore.h"
 #include "platform/net/ReachabilitySource.h"
 #include "platform/ui/NavigationController.h"
 #include "store/VXStoreHomeScreen.h"
+#include "store/catalog/VXArchiveUnpack.h"
 #include "storegen/ContentTree.h"
 #include "support/ScreenRouterStandIn.h"
 #include "support/TestEnvironment.h"
@@ -45,6 +47,38 @@ class FailingWrites {
   ~FailingWrites();
   FailingWrites(const FailingWrites&) = delete;
   FailingWrites& operator=(const FailingWrites&) = delete;
+};
+
+// A job to put ahead of a download's unpack: it holds the store's unpack
+// queue until released, whatever way the test ends.
+struct UnpackGate {
+  std::shared_ptr<plat::Semaphore> semaphore = std::make_shared<plat::Semaphore>(0);
+  bool open = false;
+  std::function<void()> job() const {
+    return [semaphore = semaphore] { semaphore->wait(); };
+  }
+  void release() {
+    if (!open) semaphore->signal();
+    open = true;
+  }
+  ~UnpackGate() { release(); }
+};
+
+// For its life, holds the unpack queue at one step of putting an unpacked
+// folder in place until released: the last look at the folder before the
+// swap, or (`atTheSwap`) the swap itself. `reached` tells when it holds.
+class StepGate {
+ public:
+  explicit StepGate(bool atTheSwap);
+  ~StepGate();
+  StepGate(const StepGate&) = delete;
+  StepGate& operator=(const StepGate&) = delete;
+  static bool reached();
+  void release() { held_.release(); }
+
+ private:
+  UnpackGate held_;
+  store::VXSwapStepHook previous_ = nullptr;
 };
 
 class RecordingHome : public kit::VXViewController, public store::VXStoreHomeScreen {

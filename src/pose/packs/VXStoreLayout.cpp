@@ -1,5 +1,9 @@
 #include "pose/packs/VXStoreLayout.h"
 
+#include <glib.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -43,12 +47,42 @@ std::optional<std::string> packDocumentPath(const std::string& pack) {
   return catalogueFolder() + "/" + pack;
 }
 
+namespace {
+
+std::atomic<FileNameLimit> gFileNameLimit{nullptr};
+
+long fileSystemNameLimit(const std::string& folder) { return ::pathconf(folder.c_str(), _PC_NAME_MAX); }
+
+// GLib's strings, freed at the end of the scope.
+struct GlibText {
+  gchar* text;
+  ~GlibText() { g_free(text); }
+};
+
+}  // namespace
+
+size_t maxFileNameBytes() {
+  const FileNameLimit asked = gFileNameLimit.load();
+  const long limit = (asked ? asked : &fileSystemNameLimit)(storeFolder());
+  return limit > 0 ? static_cast<size_t>(limit) : kMaxFileNameBytes;
+}
+
+FileNameLimit setFileNameLimit(FileNameLimit limit) { return gFileNameLimit.exchange(limit); }
+
 std::string folderKey(const std::string& name) {
   std::string key = name;
   while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
+  if (!g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr)) {
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+  }
+  // Folding may leave characters out of the form (a folded letter before a
+  // combining mark), so the form is taken again after it.
+  const GlibText decomposed{g_utf8_normalize(key.data(), static_cast<gssize>(key.size()), G_NORMALIZE_NFD)};
+  const GlibText folded{g_utf8_casefold(decomposed.text, -1)};
+  const GlibText normal{g_utf8_normalize(folded.text, -1, G_NORMALIZE_NFD)};
+  return normal.text ? std::string(normal.text) : key;
 }
 
 bool isStoreOwnName(const std::string& name) {
@@ -67,7 +101,7 @@ std::optional<std::string> packNameRefusal(const std::string& pack) {
   if (folderKey(name).empty()) return "its folder would have no name";
   if (isStoreOwnName(name)) return "its folder would take one of the store's own names";
   // The archive's name is the longest name a pack needs.
-  if (name.size() + 1 + kArchiveTagBytes + std::strlen(kPackArchiveSuffix) > kMaxFileNameBytes)
+  if (name.size() + 1 + kArchiveTagBytes + std::strlen(kPackArchiveSuffix) > maxFileNameBytes())
     return "its folder's or archive's name would be longer than a file name may be";
   return std::nullopt;
 }

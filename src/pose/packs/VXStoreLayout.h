@@ -10,11 +10,13 @@
 // would be one of the store's own files: the catalogue folder, the
 // downloaded archives (the catalogues' and every pack's) and the unpack's
 // staging folders. So no catalogue entry can make its pack replace them.
-// Names are compared as a file system that ignores case would compare them
-// (vfat, exFAT, casefolded folders), so "VEXLO_PRO_STORE.xml" or
-// "vexlo_pro_store..xml" is refused too; and a pack whose folder or archive
-// name would be longer than a file name may be is refused before anything
-// is downloaded for it.
+// Names are compared as a file system that folds case would compare them
+// (vfat, exFAT, NTFS, APFS, casefolded ext4 folders): Unicode case folding
+// over one normalisation form, so "VEXLO_PRO_STORE.xml",
+// "vexlo_pro_ſtore.xml" (a long s) or "vexlo_pro_store..xml" is refused
+// too; and a pack whose folder or archive name would be longer than the
+// store folder's file system takes is refused before anything is
+// downloaded for it.
 
 #include <optional>
 #include <string>
@@ -53,14 +55,26 @@ bool isPlainFileName(const std::string& name);
 // The name less its path extension ("girls.xml" -> "girls").
 std::string deletingPathExtension(const std::string& name);
 
-// The longest file name, in bytes, a pack's folder or archive may have.
+// The longest file name, in bytes, a pack's folder or archive may have: the
+// store folder's file system's own limit (143 on an encrypted home, 255 on
+// most), asked each time; kMaxFileNameBytes where the folder is not there
+// yet or its file system names none.
 inline constexpr size_t kMaxFileNameBytes = 255;
+size_t maxFileNameBytes();
+// Tests stand in for the file system's answer: `limit` is asked with the
+// store folder's path (-1: no answer). Null restores the file system's;
+// returns the previous one.
+using FileNameLimit = long (*)(const std::string& folder);
+FileNameLimit setFileNameLimit(FileNameLimit limit);
 // What tells one pack's downloads apart in their archives' names:
 // "<folder>.<uuid>.download.zip"; its length in bytes.
 inline constexpr size_t kArchiveTagBytes = 36;
-// A name of the store folder as a file system that ignores case compares
-// it: ASCII letters in lower case, and without the trailing dots and spaces
-// that vfat drops ("Girls. " and "girls" name one folder there).
+// A name of the store folder as a file system that folds case compares it:
+// without the trailing dots and spaces that vfat drops ("Girls. " and
+// "girls" name one folder there), in one normalisation form (composed and
+// decomposed accents alike), case folded in full ("Girlſ", "GIRLS" and
+// "girls" alike). A name that is not UTF-8 text has only its ASCII letters
+// folded.
 std::string folderKey(const std::string& name);
 
 // The document of a downloaded pack: catalogue folder + "/" + pack; unset

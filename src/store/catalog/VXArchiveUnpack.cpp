@@ -221,6 +221,8 @@ plat::Result<void> unpackArchive(const std::string& archive, const std::string& 
   if (auto own = onlyItsOwnFolder(staging, folderName); !own.ok()) return own;
   const fs::path unpacked = staging / folderName;
   if (check) {
+    if (const int err = swapStep(VXSwapStep::Check, [] { return 0; }))
+      return unpackError(VXArchiveUnpackError::Refused, std::strerror(err), err);
     if (auto checked = check(unpacked.string()); !checked.ok())
       return unpackError(VXArchiveUnpackError::Refused, checked.error().localizedDescription());
   }

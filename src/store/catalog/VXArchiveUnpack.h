@@ -54,8 +54,9 @@ enum class VXArchiveUnpackError : long {
   Refused,     // the caller's check refused what was unpacked
 };
 
-// Looks at the unpacked folder (its path, before it is moved into place);
-// an error refuses the archive, and its description goes into the unpack's.
+// Called with the unpacked folder (its path) as the last step before it is
+// moved into place: it may look at it, add to it, or refuse it with an
+// error, whose description goes into the unpack's.
 using VXUnpackedFolderCheck = std::function<plat::Result<void>(const std::string& unpackedFolder)>;
 
 // Unpacks `archive` and makes `folderName` (a plain file name) in `target`
@@ -80,6 +81,7 @@ void sweepUnfinishedUnpacks(const std::string& target);
 
 // The steps of putting an unpacked folder in place, for tests.
 enum class VXSwapStep : int {
+  Check,      // the caller's check of the unpacked folder, where there is one
   Exchange,   // the unpacked and the old folder trade places
   MoveAside,  // without an exchange: the old folder is parked
   MoveIn,     // the unpacked folder moves into the empty place

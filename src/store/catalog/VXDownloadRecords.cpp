@@ -38,9 +38,17 @@ plat::Dictionary recordFor(const VXStoreObject& entry) {
 }
 
 plat::Dictionary add(const VXStoreObject& entry) {
+  plat::Dictionary record = recordFor(entry);
+  (void)addRecord(record);
+  return record;
+}
+
+bool addRecord(const plat::Dictionary& record) {
   auto& defaults = plat::UserDefaults::standard();
   plat::Array records = all();
-  const std::string pack = entry.pack().value_or("");
+  auto packField = record.find("pack");
+  const std::string pack =
+      packField != record.end() && packField->second.isString() ? packField->second.asString() : std::string();
   for (auto it = records.begin(); it != records.end(); ++it) {
     const auto& r = it->asDictionary();
     auto p = r.find("pack");
@@ -49,12 +57,10 @@ plat::Dictionary add(const VXStoreObject& entry) {
       break;
     }
   }
-  plat::Dictionary record = recordFor(entry);
   records.insert(records.begin(), plat::Value(record));
   defaults.removeObjectForKey("cameraPosePath");
   defaults.setObject(plat::Value(records), kDefaultsKey);
-  (void)defaults.synchronize();
-  return record;
+  return defaults.synchronize();
 }
 
 }  // namespace VXDownloadRecords

@@ -24,6 +24,9 @@ plat::Dictionary recordFor(const VXStoreObject& entry);
 // forgets the camera's last pose ("cameraPosePath") and stores both in one
 // write of the defaults, so a record is either wholly there or not at all.
 plat::Dictionary add(const VXStoreObject& entry);
+// The same for a record already made; false when the defaults could not be
+// stored (the record is then only in memory).
+[[nodiscard]] bool addRecord(const plat::Dictionary& record);
 // Whether a pack's unpacked folder is there whole: a folder that is
 // missing, cannot be listed or holds fewer than 3 entries means an unpack
 // that never happened or stopped half-way, so the pack must be fetched again.

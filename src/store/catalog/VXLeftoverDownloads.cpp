@@ -60,8 +60,7 @@ void sweepLeftoverDownloads(const std::string& storeFolder, const std::string& t
     return hasEnding(name, layout::kPackArchiveSuffix) || name == layout::kCatalogueArchiveName ||
            name == layout::kReviewArchiveName;
   });
-  const std::string prefix = net::kPartialDownloadPrefix;
-  removeOldFiles(temporaryFolder, [&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+  removeOldFiles(temporaryFolder, [](const std::string& name) { return net::isPartialDownloadName(name); });
 }
 
 }  // namespace store

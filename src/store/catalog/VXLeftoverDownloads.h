@@ -2,7 +2,7 @@
 // Clears what the downloads of a run that was killed left under the data
 // root: pack archives ("<folder>.<uuid>.download.zip") and the catalogue
 // archives in the store folder, and the request library's partial bodies
-// (net::kPartialDownloadPrefix) in tmp/. A pack archive may be a whole
+// (named as net::isPartialDownloadName says) in tmp/. A pack archive may be a whole
 // archive of 272 MB; nothing else would ever remove it.
 //
 // Only files last changed before this program started are removed: one

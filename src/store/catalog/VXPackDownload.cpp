@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <utility>
+
 #include "net/NetHTTPRequest.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -12,12 +15,40 @@
 #include "store/catalog/VXDownloadFile.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXPackFolderClaim.h"
+#include "store/catalog/VXPendingRecord.h"
 #include "store/catalog/VXStoreFailure.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
 #include "store/catalog/VXUnpackQueue.h"
 
 namespace store {
+
+namespace {
+VXBeforeRecordHook gBeforeRecordHook = nullptr;
+}  // namespace
+
+VXBeforeRecordHook setBeforeRecordHook(VXBeforeRecordHook hook) { return std::exchange(gBeforeRecordHook, hook); }
+
+// Decides, once, between a cancel and the unpacked folder going in place:
+// the unpack queue commits right before the swap, the main thread cancels;
+// whichever comes first holds.
+struct VXPackDownload::UnpackCommit {
+  std::mutex mutex;
+  bool cancelled = false;
+  bool committed = false;
+  // Unpack queue: whether the folder may go in place.
+  bool commit() {
+    std::lock_guard<std::mutex> lock(mutex);
+    committed = !cancelled;
+    return committed;
+  }
+  // Main thread: whether the cancel came in time.
+  bool cancel() {
+    std::lock_guard<std::mutex> lock(mutex);
+    cancelled = !committed;
+    return cancelled;
+  }
+};
 
 std::shared_ptr<VXPackDownload> VXPackDownload::create(std::shared_ptr<VXStoreInstance> catalogue,
                                                        std::shared_ptr<VXUnpackQueue> queue) {
@@ -29,7 +60,7 @@ VXPackDownload::VXPackDownload(std::shared_ptr<VXStoreInstance> catalogue, std::
 
 VXPackDownload::~VXPackDownload() {
   nextCall_.cancel();
-  if (running_) cancelDownload();
+  if (running_) (void)cancelDownload();
 }
 
 std::optional<std::string> VXPackDownload::packRefusal(const VXStoreObject& entry) const {
@@ -41,6 +72,7 @@ void VXPackDownload::startDownload() {
   if (running_) return;
   running_ = true;
   cancelled_ = false;
+  endAfterPack_ = false;
   outcome_ = {};
   lastError_.reset();
   curDownloadIndex_ = 0;
@@ -67,15 +99,19 @@ void VXPackDownload::startDownloadProduct() {
   fetch(entry, kPackTimeOut);
 }
 
+void VXPackDownload::finishBundle() {
+  if (outcome_.failedItems.empty()) {
+    finish(std::nullopt);
+    return;
+  }
+  std::string names;
+  for (const auto& id : outcome_.failedItems) names += (names.empty() ? "" : ", ") + id;
+  finish(plat::format("%@ (%@)", lastError_.value_or(kFileDoesNotExist), names));
+}
+
 void VXPackDownload::startDownloadPacks() {
   if (static_cast<size_t>(curDownloadIndex_) >= productPacks_.size()) {
-    if (outcome_.failedItems.empty()) {
-      finish(std::nullopt);
-    } else {
-      std::string names;
-      for (const auto& id : outcome_.failedItems) names += (names.empty() ? "" : ", ") + id;
-      finish(plat::format("%@ (%@)", lastError_.value_or(kFileDoesNotExist), names));
-    }
+    finishBundle();
     return;
   }
   const std::string& id = productPacks_[static_cast<size_t>(curDownloadIndex_)];
@@ -143,24 +179,41 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   }
   auto unpacked = std::make_shared<plat::Result<void>>();
   std::weak_ptr<VXPackDownload> weakSelf = weak_from_this();
+  const std::string target = pose::VXStoreLayout::storeFolder();
   const std::string folderName = pose::VXStoreLayout::deletingPathExtension(*entry_->pack());
+  const plat::Dictionary record = VXDownloadRecords::recordFor(*entry_);
+  commit_ = std::make_shared<UnpackCommit>();
+  // The folder carries its record into place, and goes only when no cancel
+  // came first.
+  auto readyToPlace = [poses = packPoses(*entry_), record,
+                       commit = commit_](const std::string& folder) -> plat::Result<void> {
+    VX_TRY(holdsAnyOf(folder, poses));
+    VX_TRY(VXPendingRecord::leave(folder, record));
+    if (!commit->commit())
+      return plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Refused),
+                                          "the download was cancelled");
+    return {};
+  };
   queue_->run(
-      [archive = archive_, target = pose::VXStoreLayout::storeFolder(), folderName, poses = packPoses(*entry_),
+      [archive = archive_, target, folderName, readyToPlace = std::move(readyToPlace),
        limits = catalogue_->archiveLimits(), unpacked] {
-        *unpacked = unpackArchive(
-            archive, target, folderName, [&poses](const std::string& folder) { return holdsAnyOf(folder, poses); },
-            limits);
+        *unpacked = unpackArchive(archive, target, folderName, readyToPlace, limits);
         ::unlink(archive.c_str());
       },
-      [weakSelf, unpacked] {
+      [weakSelf, unpacked, folder = target + "/" + folderName, record] {
+        // A pack in place is recorded whoever still listens.
+        if (unpacked->ok()) {
+          if (gBeforeRecordHook && gBeforeRecordHook()) return;
+          VXPendingRecord::settle(folder, record);
+        }
         auto self = weakSelf.lock();
         if (!self || self->cancelled_ || !self->running_) return;
+        self->commit_.reset();
         if (!unpacked->ok()) {
           plat::logf("VXDownloadPackView unpack failed: %@", failureLogText(unpacked->error()));
           self->itemDone(storeFailureText(fileFailure(unpacked->error())));
           return;
         }
-        plat::Dictionary record = VXDownloadRecords::add(*self->entry_);
         self->outcome_.records.push_back(record);
         long index = self->productPacks_.empty() ? self->packIndex_
                                                  : self->catalogue_->getPackIndexByProudctId(
@@ -210,6 +263,10 @@ void VXPackDownload::itemDone(const std::optional<std::string>& failure) {
     lastError_ = failure;
     outcome_.failedItems.push_back(productPacks_[static_cast<size_t>(curDownloadIndex_)]);
   }
+  if (endAfterPack_) {
+    finishBundle();
+    return;
+  }
   delayDownloadNext();
 }
 
@@ -235,12 +292,17 @@ void VXPackDownload::stopdownload() {
   if (!request->isFinished()) request->cancel();
 }
 
-void VXPackDownload::cancelDownload() {
+VXPackDownload::CancelOutcome VXPackDownload::cancelDownload() {
+  if (commit_ && !commit_->cancel()) {
+    endAfterPack_ = true;
+    return CancelOutcome::TooLate;
+  }
   cancelled_ = true;
   running_ = false;
   nextCall_.cancel();
   stopdownload();
   if (!archive_.empty()) ::unlink(archive_.c_str());
+  return CancelOutcome::Cancelled;
 }
 
 void VXPackDownload::finish(std::optional<std::string> message) {

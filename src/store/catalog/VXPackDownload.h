@@ -15,6 +15,15 @@
 // not unpack so is a failure: no record is written. Unpacking runs on the
 // store's unpack queue; every callback arrives on the main loop. A bundle
 // goes on past a failing item and names the items that failed at the end.
+//
+// The record follows the files. A cancel stops a pack up to the moment its
+// unpacked folder is about to go in place (the unpack queue asks, under a
+// lock, right before): nothing is installed and nothing recorded. From that
+// moment the cancel comes too late: the pack goes in place, is recorded and
+// reported as any other (a bundle then stops after it), and the caller is
+// told so. The unpacked folder carries its record into place
+// (VXPendingRecord), so a kill between the swap and the record leaves
+// nothing apart after the next start.
 
 #include <functional>
 #include <memory>
@@ -36,6 +45,13 @@ namespace store {
 class VXStoreInstance;
 class VXStoreObject;
 class VXUnpackQueue;
+
+// Tests stop a download between its pack going in place and its record (a
+// kill there): the hook is asked on the main loop right before the record is
+// written, and true ends the hand-back there, as the end of the program
+// would. Null removes it; returns the previous one.
+using VXBeforeRecordHook = bool (*)();
+VXBeforeRecordHook setBeforeRecordHook(VXBeforeRecordHook hook);
 
 class VXPackDownload : public net::NetHTTPRequestDelegate,
                        public net::NetProgressIndicator,
@@ -73,9 +89,14 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   // Once, at the end (not after a cancel).
   void setCompletion(Completion c) { onComplete_ = std::move(c); }
 
+  enum class CancelOutcome : int {
+    Cancelled,  // stopped; nothing more is reported
+    TooLate,    // the pack in hand is going in place: it ends as usual, a bundle after it
+  };
   void startDownload();
-  // Stops the request, removes the partial archive; nothing more is reported.
-  void cancelDownload();
+  // Stops the request and removes the partial archive, unless the unpack has
+  // begun to put the pack in place.
+  CancelOutcome cancelDownload();
   bool isRunning() const { return running_; }
   long curDownloadIndex() const { return curDownloadIndex_; }
 
@@ -107,6 +128,8 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   void didFinishDownload(net::NetHTTPRequest& request);
   void didFailDownload(net::NetHTTPRequest& request);
   void itemDone(const std::optional<std::string>& failure);
+  // The bundle's end, with the items that failed named.
+  void finishBundle();
   void stopdownload();
   void finish(std::optional<std::string> message);
 
@@ -123,9 +146,15 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   ProgressHandler onProgress_;
   PackHandler onPack_;
   Completion onComplete_;
+  // Whether the pack being unpacked may still be cancelled; shared with its
+  // unpack job.
+  struct UnpackCommit;
+  std::shared_ptr<UnpackCommit> commit_;
   plat::DelayedCall nextCall_;
   bool running_ = false;
   bool cancelled_ = false;
+  // A cancel came too late for the pack in hand: a bundle ends after it.
+  bool endAfterPack_ = false;
 };
 
 }  // namespace store

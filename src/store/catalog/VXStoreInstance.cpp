@@ -15,6 +15,7 @@
 #include "store/catalog/VXDownloadFile.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXLeftoverDownloads.h"
+#include "store/catalog/VXPendingRecord.h"
 #include "store/catalog/VXStoreFailure.h"
 #include "store/catalog/VXStoreObject.h"
 #include "store/catalog/VXStoreSettings.h"
@@ -52,6 +53,12 @@ std::shared_ptr<StoreCatalogueScreens> catalogueScreens() {
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether the catalogue in place is the one of `lastModified` (unset: a
+// response without the header, which tells nothing).
+bool isInPlace(const std::optional<std::string>& lastModified) {
+  return lastModified && plat::UserDefaults::standard().stringForKey(kInPlaceLastModifiedKey) == lastModified;
 }
 
 bool hasNewLastModified() {
@@ -109,12 +116,18 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServ
   std::shared_ptr<VXStoreInstance> instance(
       new VXStoreInstance(std::move(contentServer), std::move(curlang), loop ? *loop : plat::RunLoop::main()));
   plat::logf("curlang = %@", instance->document_.curlang());
+  // A pack folder that went in place in a run killed before its record was
+  // written carries that record; it is written before the catalogue is read.
+  auto carriers = std::make_shared<std::vector<std::string>>();
   instance->unpackQueue_->run(
-      [temporary = plat::Paths::shared().temporary()] {
+      [temporary = plat::Paths::shared().temporary(), carriers] {
         sweepUnfinishedUnpacks(pose::VXStoreLayout::storeFolder());
         sweepLeftoverDownloads(pose::VXStoreLayout::storeFolder(), temporary);
+        *carriers = VXPendingRecord::carriers(pose::VXStoreLayout::storeFolder());
       },
-      [] {});
+      [carriers] {
+        for (const auto& folder : *carriers) VXPendingRecord::take(folder);
+      });
   std::weak_ptr<VXStoreInstance> weak = instance;
   instance->loadCall_ =
       instance->loop_.performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
@@ -267,6 +280,7 @@ std::shared_ptr<net::NetHTTPRequest> VXStoreInstance::makeCatalogueRequest(Catal
 
 void VXStoreInstance::downloadStoreXml() {
   isDownloading_ = true;
+  lastModified_.reset();
   if (request_) finishRequest(request_);
   request_ = makeCatalogueRequest(Catalogue::Normal);
   request_->startAsynchronous();
@@ -288,9 +302,9 @@ void VXStoreInstance::didHeadFinished(net::NetHTTPRequest& request, const net::N
   if (length && *length == "0") return;
   auto& defaults = plat::UserDefaults::standard();
   auto lastModified = head.headers.value("Last-Modified");
-  lastModifiedMissing_ = !lastModified || lastModified->empty();
-  if (&request == request_.get()) lastModified_ = lastModifiedMissing_ ? std::nullopt : lastModified;
-  if (lastModifiedMissing_) {
+  const bool lastModifiedMissing = !lastModified || lastModified->empty();
+  if (&request == request_.get()) lastModified_ = lastModifiedMissing ? std::nullopt : lastModified;
+  if (lastModifiedMissing) {
     // Nothing to compare: no mark (it would stay forever); the archive is
     // unpacked whatever the mark says.
     defaults.removeObjectForKey(kNewLastModifiedKey);
@@ -336,9 +350,12 @@ void VXStoreInstance::didFinishDownload(net::NetHTTPRequest& request, Catalogue 
     done();
     return;
   }
-  // After a failure the archive is unpacked whatever its date says: the
-  // catalogue in hand may be the one that failed.
-  if (!endsWith(path, "zip") || (!review && !catalogueFailed_ && !lastModifiedMissing_ && !hasNewLastModified() &&
+  // A catalogue is left unpacked only when the one in place is of the date
+  // the server gives: the seen date says nothing of what is in place (the
+  // review catalogue, a refresh that never got in place, a server that went
+  // back to an older date). After a failure the archive is unpacked whatever
+  // its date says: the catalogue in hand may be the one that failed.
+  if (!endsWith(path, "zip") || (!review && !catalogueFailed_ && isInPlace(lastModified_) &&
                                  plat::fileExists(storeDocumentPath()))) {
     ::unlink(path.c_str());
     done();

@@ -17,7 +17,9 @@
 // run on a serial queue of their own, and their results come back to the
 // main loop, so the screens never wait on a large archive. The queue's first
 // job clears what unpacks a crash stopped half-way left in the store folder,
-// and the archives and partial bodies of downloads a killed run left.
+// and the archives and partial bodies of downloads a killed run left, and
+// writes the download records that pack folders a killed run put in place
+// still carry.
 //
 // Every archive the store fetches (the catalogues, and the packs through
 // VXPackDownload) is held to `archiveLimits()`: a download past the largest
@@ -157,11 +159,9 @@ class VXStoreInstance : public pose::StoreCatalogue,
   bool isDownloading_ = false;
   bool isReloadStoreXml_ = false;
   bool catalogueFailed_ = false;
-  // The last catalogue response carried no Last-Modified: nothing tells old
-  // from new, so its archive is unpacked.
-  bool lastModifiedMissing_ = false;
   // The normal catalogue response's Last-Modified, recorded as the date of
-  // the catalogue in place once its archive is.
+  // the catalogue in place once its archive is; unset without one (nothing
+  // tells old from new, so its archive is unpacked).
   std::optional<std::string> lastModified_;
 };
 
