@@ -231,9 +231,9 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
   vxtest::TempDir home;
   const std::string root = home.file("data");
   ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-  const auto place = plat::UrlHandOff::placeFor(root);
-  ASSERT_EQ(mkdir(place.folder.c_str(), 0700), 0);
-  auto held = plat::InstanceLock::tryTake(place.lock);
+  const auto place = plat::UrlHandOff::placeFor(plat::HeldPath(root));
+  ASSERT_EQ(mkdir(place.folder.reach().c_str(), 0700), 0);
+  auto held = plat::InstanceLock::tryTake(place.lock.reach());
   ASSERT_TRUE(held.ok() && held->held());
   e2e::StartedProgram waiting(home.path(), {VX_VEXLO_PATH, "vivoruvi://auth?x"}, environmentFor(root));
   ASSERT_TRUE(waiting.started());
