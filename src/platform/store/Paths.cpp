@@ -92,13 +92,14 @@ bool reaches(const std::string& through, const Descriptor& held) {
 Result<void> Paths::prepareRoot() {
   if (held_) return {};
   auto root = openGuardedFolder(root_, ::geteuid());
-  auto tmp = root ? makePrivateFolderAt(root->get(), "tmp", shortenedPath(root_) + "/tmp", ::geteuid()) : std::move(root);
-  if (!tmp) return rootRefused(root_, tmp.error().localizedDescription());
+  if (!root) return rootRefused(root_, root.error().localizedDescription());
   const std::string through = "/proc/self/fd/" + std::to_string(root->get());
   if (!reaches(through, *root))
     return Error::withDescription(kPrivateFolderErrorDomain, 4,
                                   "Vexlo needs /proc mounted to keep its data root " + shortenedPath(root_) +
                                       " open while it runs, and it is not");
+  auto tmp = makePrivateFolderAt(root->get(), "tmp", shortenedPath(root_) + "/tmp", ::geteuid());
+  if (!tmp) return rootRefused(root_, tmp.error().localizedDescription());
   // Paths shown to people read as the person knows them: the log writes the
   // root as given; shownPath writes its real path, or the root as given
   // where the real path cannot be had.
