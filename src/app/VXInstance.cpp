@@ -70,7 +70,8 @@ constexpr size_t kRefusalBytes = 2000;
 std::variant<std::unique_ptr<VXInstance>, int> VXInstance::claim(const VXProgramOptions& options) {
   auto& paths = plat::Paths::shared();
   if (auto prepared = paths.prepareRoot(); !prepared.ok()) {
-    std::fprintf(stderr, "vexlo: %s\n", plat::printableExcerpt(prepared.error().localizedDescription(), kRefusalBytes).c_str());
+    std::fprintf(stderr, "vexlo: %s\n",
+                 plat::printableExcerpt(prepared.error().localizedDescription(), kRefusalBytes).c_str());
     return 1;
   }
   const auto place = plat::UrlHandOff::placeFor(paths.heldRoot());

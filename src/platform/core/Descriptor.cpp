@@ -102,7 +102,8 @@ std::string shownPath(const std::string& path) {
   const std::string rest = end == std::string::npos ? "" : path.substr(end);
   char real[4096];
   const ssize_t n = ::readlink(link.c_str(), real, sizeof real);
-  if (n > 0 && static_cast<size_t>(n) < sizeof real && real[0] == '/') return std::string(real, static_cast<size_t>(n)) + rest;
+  if (n > 0 && static_cast<size_t>(n) < sizeof real && real[0] == '/')
+    return std::string(real, static_cast<size_t>(n)) + rest;
   std::lock_guard<std::mutex> lock(heldFoldersMutex());
   const long fd = std::strtol(link.c_str() + kThrough.size(), nullptr, 10);
   const auto given = fd > INT_MAX ? heldFolders().end() : heldFolders().find(static_cast<int>(fd));

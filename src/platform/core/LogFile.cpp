@@ -22,7 +22,8 @@ Result<void> LogFile::redirectLog(const HeldPath& held) {
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!*descriptor) {
     const int error = errno;
-    return Error::withDescription("LogFile", error, "LogFile: cannot open " + held.shown() + ": " + std::strerror(error));
+    return Error::withDescription("LogFile", error,
+                                  "LogFile: cannot open " + held.shown() + ": " + std::strerror(error));
   }
   // Log::write holds its lock while a sink runs, so lines never interleave.
   Log::setSink([descriptor](const std::string& line) {

@@ -121,8 +121,10 @@ Result<Descriptor> followLink(int at, const std::string& here, const std::string
   if (linksLeft <= 0) return guardError("the link " + named(path) + " leads through too many links");
   std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 256) + 1, '\0');
   const ssize_t n = ::readlinkat(at, name.c_str(), target.data(), target.size());
-  if (n <= 0 || static_cast<size_t>(n) >= target.size())
-    return guardError("the link " + named(path) + " cannot be read" + (n < 0 ? std::string(" (") + std::strerror(errno) + ")" : ""));
+  if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+    const std::string why = n < 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
+    return guardError("the link " + named(path) + " cannot be read" + why);
+  }
   target.resize(static_cast<size_t>(n));
   return openGuarded(target[0] == '/' ? target : here + "/" + target, owner, linksLeft - 1);
 }
