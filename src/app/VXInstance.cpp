@@ -58,17 +58,23 @@ struct VXInstance::Inbox : std::enable_shared_from_this<Inbox> {
 
 namespace {
 
-std::string dataRootText() { return plat::shownPath(plat::Paths::shared().root()); }
+std::string dataRootText() { return plat::shortenedPath(plat::Paths::shared().heldRoot().shown()); }
+
+// Refusals are bounded (they may quote what came from outside), but far above
+// what their shortened paths and words take: they are never cut before
+// their reason.
+constexpr size_t kRefusalBytes = 2000;
 
 }  // namespace
 
 std::variant<std::unique_ptr<VXInstance>, int> VXInstance::claim(const VXProgramOptions& options) {
   auto& paths = plat::Paths::shared();
   if (auto prepared = paths.prepareRoot(); !prepared.ok()) {
-    std::fprintf(stderr, "vexlo: %s\n", plat::printableExcerpt(prepared.error().localizedDescription(), 600).c_str());
+    std::fprintf(stderr, "vexlo: %s\n",
+                 plat::printableExcerpt(prepared.error().localizedDescription(), kRefusalBytes).c_str());
     return 1;
   }
-  const auto place = plat::UrlHandOff::placeFor(paths.root());
+  const auto place = plat::UrlHandOff::placeFor(paths.heldRoot());
   const bool hasURL = !options.launchURL.empty();
   // A headless run asked for (a script, screenshots) cannot be handed over:
   // it asks the holder for nothing.
@@ -86,7 +92,7 @@ std::variant<std::unique_ptr<VXInstance>, int> VXInstance::claim(const VXProgram
   if (claimed.holds()) return std::unique_ptr<VXInstance>(new VXInstance(std::move(inbox), std::move(claimed)));
   if (signal) return 128 + signal;
   const auto& outcome = claimed.outcome;
-  const std::string reason = plat::printableExcerpt(outcome.reason, 300);
+  const std::string reason = plat::printableExcerpt(outcome.reason, kRefusalBytes);
   if (!handsOver && outcome.delivery == plat::UrlHandOff::Delivery::Refused && outcome.reason.empty()) {
     std::fprintf(stderr,
                  "vexlo: Vexlo already runs on the data root %s; a headless run needs a data root of its own "

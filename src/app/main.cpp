@@ -86,7 +86,7 @@ void printVersion() {
   std::printf("data root: %s\n", paths.root().c_str());
   std::printf("defaults:  %s\n", paths.defaultsFile().c_str());
   std::printf("secrets:   %s\n", paths.secretsFile().c_str());
-  std::printf("log:       %s\n", paths.logFile().c_str());
+  std::printf("log:       %s\n", paths.logFile().shown().c_str());
   std::printf("settings:  %s (defaults in %s/Settings.strings)\n", paths.settingsFile().c_str(),
               bundle.resourcePath().c_str());
 }

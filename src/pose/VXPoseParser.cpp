@@ -170,8 +170,11 @@ bool VXPoseParser::decompressToPath(const std::string& archive, const std::strin
   if (!ok) return false;
   std::vector<std::string> names;
   std::error_code ec;
+  // Named by their text alone: resolving the folder's real path (as
+  // std::filesystem::relative does) fails where it passes PATH_MAX, though
+  // the folder, reached through the data root's descriptor, opens.
   for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(std::filesystem::relative(it->path(), folder, ec).generic_string());
+    names.push_back(it->path().lexically_relative(folder).generic_string());
   std::sort(names.begin(), names.end());
   fileNames_ = std::move(names);
   return true;

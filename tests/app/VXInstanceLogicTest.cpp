@@ -54,8 +54,8 @@ TEST_F(VXInstanceTest, HandedOverURLsRunOnTheMainLoopOnceLaunchedAndUntilTheEnd)
   EXPECT_EQ(handOver("vivoruvi://auth?last"), 0);
   instance.stopTaking();
   EXPECT_EQ(got.back(), "vivoruvi://auth?last");
-  const auto place = plat::UrlHandOff::placeFor(plat::Paths::shared().root());
-  EXPECT_EQ(plat::UrlHandOff::send(place.socket, "vivoruvi://auth?too-late").delivery,
+  const auto place = plat::UrlHandOff::placeFor(plat::Paths::shared().heldRoot());
+  EXPECT_EQ(plat::UrlHandOff::send(place.socket.reach(), "vivoruvi://auth?too-late").delivery,
             plat::UrlHandOff::Delivery::Ending);
   loop().runUntil([] { return false; }, 0.1);
   EXPECT_EQ(got.size(), 4u);

@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -63,6 +67,31 @@ bool readyBy(int fd, Deadline deadline, short events) {
   return pollUntil(std::span<pollfd>(&p, 1), deadline) > 0;
 }
 
+namespace {
+
+// Under heldFoldersMutex. Never destroyed: a thread the exit does not wait
+// for may still show a path.
+std::mutex& heldFoldersMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::map<int, std::string>& heldFolders() {
+  static auto* given = new std::map<int, std::string>;
+  return *given;
+}
+
+}  // namespace
+
+void showHeldFolderAs(int fd, const std::string& given) {
+  std::lock_guard<std::mutex> lock(heldFoldersMutex());
+  heldFolders()[fd] = given;
+}
+
+void forgetHeldFolder(int fd) {
+  std::lock_guard<std::mutex> lock(heldFoldersMutex());
+  heldFolders().erase(fd);
+}
+
 std::string shownPath(const std::string& path) {
   static constexpr std::string_view kThrough = "/proc/self/fd/";
   if (!path.starts_with(kThrough)) return path;
@@ -70,10 +99,15 @@ std::string shownPath(const std::string& path) {
   const std::string link = path.substr(0, end);
   if (link.size() == kThrough.size() || link.find_first_not_of("0123456789", kThrough.size()) != std::string::npos)
     return path;
+  const std::string rest = end == std::string::npos ? "" : path.substr(end);
   char real[4096];
   const ssize_t n = ::readlink(link.c_str(), real, sizeof real);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof real || real[0] != '/') return path;
-  return std::string(real, static_cast<size_t>(n)) + (end == std::string::npos ? "" : path.substr(end));
+  if (n > 0 && static_cast<size_t>(n) < sizeof real && real[0] == '/')
+    return std::string(real, static_cast<size_t>(n)) + rest;
+  std::lock_guard<std::mutex> lock(heldFoldersMutex());
+  const long fd = std::strtol(link.c_str() + kThrough.size(), nullptr, 10);
+  const auto given = fd > INT_MAX ? heldFolders().end() : heldFolders().find(static_cast<int>(fd));
+  return given == heldFolders().end() ? path : given->second + rest;
 }
 
 }  // namespace plat

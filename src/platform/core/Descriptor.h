@@ -72,7 +72,14 @@ bool readyBy(int fd, Deadline deadline, short events = POLLIN);
 // `path` as another process or a person knows it: a path through one of
 // this process's descriptors ("/proc/self/fd/N/...", which means nothing
 // elsewhere) with the real path of what N holds now in its place; any
-// other path as it is. Any thread.
+// other path as it is. Where the real path cannot be had (the kernel tells
+// none of 4096 bytes or more, or /proc is missing), the path N's folder
+// was given by (showHeldFolderAs). Any thread.
 std::string shownPath(const std::string& path);
+// Tells shownPath the path by which the folder held as `fd` was given, until
+// forgetHeldFolder(fd); for a descriptor that stays open while paths through
+// it are handed out. Any thread.
+void showHeldFolderAs(int fd, const std::string& given);
+void forgetHeldFolder(int fd);
 
 }  // namespace plat

@@ -13,14 +13,18 @@
 
 namespace plat {
 
-Result<void> LogFile::redirectLog(const std::string& path) {
+Result<void> LogFile::redirectLog(const HeldPath& held) {
+  const std::string& path = held.reach();
   // A log that cannot be set aside is written on after its end instead:
   // never emptied.
   (void)::rename(path.c_str(), (path + ".1").c_str());
   auto descriptor = std::make_shared<Descriptor>(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!*descriptor)
-    return Error::withDescription("LogFile", errno, "LogFile: cannot open " + path + ": " + std::strerror(errno));
+  if (!*descriptor) {
+    const int error = errno;
+    return Error::withDescription("LogFile", error,
+                                  "LogFile: cannot open " + held.shown() + ": " + std::strerror(error));
+  }
   // Log::write holds its lock while a sink runs, so lines never interleave.
   Log::setSink([descriptor](const std::string& line) {
     const std::string text = Log::stamped(line) + "\n";

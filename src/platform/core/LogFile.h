@@ -6,8 +6,7 @@
 // that just failed is still there when the person looks, and the two never
 // grow without end.
 
-#include <string>
-
+#include "platform/core/HeldPath.h"
 #include "platform/core/Result.h"
 
 namespace plat {
@@ -16,8 +15,9 @@ class LogFile {
  public:
   // Renames `path` (when there) to "<path>.1", replacing the one before,
   // makes a new `path` (mode 0600) and makes it the log's sink for the rest
-  // of the process. Lines are written whole, from any thread.
-  static Result<void> redirectLog(const std::string& path);
+  // of the process. Lines are written whole, from any thread. The error
+  // names the file by its shown path.
+  static Result<void> redirectLog(const HeldPath& path);
 };
 
 }  // namespace plat

@@ -20,4 +20,12 @@ std::string printableExcerpt(std::string_view text, std::size_t keep) {
   return out;
 }
 
+std::string shortenedPath(std::string_view path, std::size_t keep) {
+  static constexpr std::string_view kGap = "...";
+  if (path.size() <= keep || keep <= kGap.size()) return std::string(path);
+  const std::size_t head = (keep - kGap.size()) / 3;
+  const std::size_t tail = keep - kGap.size() - head;
+  return std::string(path.substr(0, head)).append(kGap).append(path.substr(path.size() - tail));
+}
+
 }  // namespace plat

@@ -1,9 +1,7 @@
 #include "platform/net/UrlHandOff.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -16,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/Digest.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/ThreadStartHooks.h"
 #include "platform/net/Url.h"
 #include "platform/store/PrivateFolder.h"
@@ -50,7 +48,6 @@ namespace {
 
 constexpr double kReadSeconds = 2.0;
 constexpr double kRetrySeconds = 0.05;
-constexpr size_t kHashDigits = 16;
 constexpr int kBacklog = 8;
 constexpr const char* kNoAnswer = "the program running on this data root does not answer";
 
@@ -68,11 +65,6 @@ std::string octal(unsigned mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%03o", mode);
   return text;
-}
-
-std::string realPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 std::string unreachable(const std::string& what, int error) {
@@ -109,7 +101,7 @@ Result<sockaddr_un> addressIn(int folder, const std::string& name, const std::st
     return handOffError(1, "the socket name of " + shown + " is too long");
   struct stat viaProc {}, held {};
   if (::stat(through.c_str(), &viaProc) != 0 || ::fstat(folder, &held) != 0 || !sameInode(viaProc, held))
-    return handOffError(5, "the folder of " + shown + " cannot be reached through " + through);
+    return handOffError(5, "the folder of " + shown + " cannot be reached: Vexlo needs /proc mounted to reach it");
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", through.c_str(), name.c_str());
   return address;
 }
@@ -165,10 +157,9 @@ int connectBy(int fd, const sockaddr_un& address, Deadline deadline) {
 
 }  // namespace
 
-UrlHandOff::Place UrlHandOff::placeFor(const std::string& dataRoot) {
-  const std::string name = "hand-off-" + sha1Hex(realPath(dataRoot)).substr(0, kHashDigits);
-  const std::string folder = dataRoot + "/tmp";
-  return {folder, folder + "/" + name + ".socket", folder + "/" + name + ".lock"};
+UrlHandOff::Place UrlHandOff::placeFor(const HeldPath& dataRoot) {
+  const HeldPath folder = dataRoot / "tmp";
+  return {folder, folder / "hand-off.socket", folder / "hand-off.lock"};
 }
 
 std::string UrlHandOff::refusal(const std::string& message, const std::vector<std::string>& schemes) {
@@ -190,15 +181,19 @@ UrlHandOff::Claim UrlHandOff::claim(const Place& place, const std::string& messa
     claim.outcome = {Delivery::Refused, std::move(reason)};
     return std::move(claim);
   };
-  auto folder = makePrivateFolder(place.folder);
+  // Paths in the reasons are cut in the middle, so a long data root leaves
+  // the reason whole.
+  auto said = [](const HeldPath& path) { return shortenedPath(path.shown()); };
+  auto folder = makePrivateFolderAt(AT_FDCWD, place.folder.reach(), said(place.folder), ::geteuid());
   if (!folder) return refused(folder.error().localizedDescription());
+  const std::string socketName = nameOf(place.socket.reach());
   const Deadline deadline = deadlineAfter(waitSeconds);
   for (;;) {
-    auto lock = InstanceLock::tryTake(folder->get(), nameOf(place.lock), place.lock);
+    auto lock = InstanceLock::tryTake(folder->get(), nameOf(place.lock.reach()), said(place.lock));
     if (!lock) return refused(lock.error().localizedDescription());
     if (lock->held()) {
       claim.lock = std::move(*lock);
-      auto listener = listenIn(std::move(*folder), nameOf(place.socket), place.socket, std::move(schemes),
+      auto listener = listenIn(std::move(*folder), socketName, said(place.socket), std::move(schemes),
                                std::move(receiver), ::geteuid());
       if (listener) claim.listener = std::move(*listener);
       else claim.listenProblem = listener.error().localizedDescription();
@@ -208,7 +203,7 @@ UrlHandOff::Claim UrlHandOff::claim(const Place& place, const std::string& messa
       claim.outcome = {Delivery::Refused, ""};
       return claim;
     }
-    Outcome outcome = sendIn(folder->get(), nameOf(place.socket), place.socket, message, ::geteuid());
+    Outcome outcome = sendIn(folder->get(), socketName, said(place.socket), message, ::geteuid());
     if (outcome.delivery == Delivery::Delivered || outcome.delivery == Delivery::Refused) {
       claim.outcome = std::move(outcome);
       return claim;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Descriptor.h"
+#include "platform/core/HeldPath.h"
 #include "platform/core/Result.h"
 #include "platform/net/InstanceLock.h"
 
@@ -41,17 +42,20 @@ class UrlHandOff {
   // ending and takes nothing more.
   using Receiver = std::function<bool(const std::string& url)>;
 
-  // Where the program of one data root holds its lock and listens.
+  // Where the program of one data root holds its lock and listens. Paths
+  // under the held root: the reasons a start gives name them as shown.
   struct Place {
-    std::string folder, socket, lock;
+    HeldPath folder, socket, lock;
   };
   // The place of `dataRoot`: always its own tmp/, whatever runtime folder
   // a start sees ($XDG_RUNTIME_DIR is set in a desktop session and unset in
   // a terminal without one, under sudo or cron), so every start on one data
-  // root meets the one lock. Socket and lock are named from a hash of the
-  // data root's real path. A socket is reached through its folder's
-  // descriptor, so a folder's path of any length serves.
-  static Place placeFor(const std::string& dataRoot);
+  // root meets the one lock. Socket and lock have fixed names: the folder
+  // says which data root they belong to, so a start that reaches the root
+  // by another path (after a rename, through a bind mount or a link) meets
+  // them too. A socket is reached through its folder's descriptor, so a
+  // folder's path of any length serves.
+  static Place placeFor(const HeldPath& dataRoot);
 
   // What became of a message handed over.
   enum class Delivery : int { Delivered = 0, NoListener = 1, Refused = 2, Ending = 3 };

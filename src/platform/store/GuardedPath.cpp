@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/PrintableText.h"
 #include "platform/store/PrivateFolder.h"
 
 namespace plat {
@@ -19,6 +20,14 @@ namespace plat {
 namespace {
 
 Error guardError(const std::string& text) { return Error::withDescription(kPrivateFolderErrorDomain, 2, text); }
+
+// A path in a refusal: cut in the middle when long, so the sentence still
+// ends with the reason.
+std::string named(const std::string& path) { return shortenedPath(path); }
+
+// How many links a data root may lead through, one after another, before
+// it counts as a loop.
+constexpr int kMaxLinks = 40;
 
 std::string modeText(unsigned mode) {
   char text[8];
@@ -58,7 +67,7 @@ Result<std::vector<std::string>> realComponents(std::vector<std::string> parts) 
       break;
     }
     if (errno != ENOENT || parts.empty())
-      return guardError("the folder " + candidate + " cannot be reached (" + std::strerror(errno) + ")");
+      return guardError("the folder " + named(candidate) + " cannot be reached (" + std::strerror(errno) + ")");
     missing.insert(missing.begin(), parts.back());
     parts.pop_back();
   }
@@ -75,7 +84,8 @@ Result<std::vector<std::string>> realComponents(std::vector<std::string> parts) 
 
 // Opens `name` in the folder open as `parent`, making it (0700) when it is
 // missing; never through a link.
-Result<Descriptor> openOrMake(int parent, const std::string& name, const std::string& shown) {
+Result<Descriptor> openOrMake(int parent, const std::string& name, const std::string& path) {
+  const std::string shown = named(path);
   auto open = [&] {
     return Descriptor(retryOnInterrupt(
         [&] { return ::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
@@ -95,9 +105,31 @@ Result<Descriptor> openOrMake(int parent, const std::string& name, const std::st
   return fd;
 }
 
-}  // namespace
+Result<Descriptor> openGuarded(const std::string& folder, uid_t owner, int linksLeft);
 
-Result<Descriptor> openGuardedFolder(const std::string& folder, uid_t owner) {
+// The folder's own name is a link in the folder open as `at` (at `here`,
+// which has passed): followed when the link is the user's or root's, so that
+// only they can change where it leads (the folder it lies in lets no one
+// else write, or is sticky and the link the user's own); then where it
+// leads is judged as a data root of its own.
+Result<Descriptor> followLink(int at, const std::string& here, const std::string& name, const struct stat& link,
+                              const struct stat& in, uid_t owner, int linksLeft) {
+  const std::string path = (here == "/" ? "" : here) + "/" + name;
+  const bool othersWriteIn = (in.st_mode & 022) != 0;
+  if (link.st_uid != owner && (othersWriteIn || link.st_uid != 0))
+    return guardError("the link " + named(path) + " belongs to another user, who can change where it leads");
+  if (linksLeft <= 0) return guardError("the link " + named(path) + " leads through too many links");
+  std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 256) + 1, '\0');
+  const ssize_t n = ::readlinkat(at, name.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+    const std::string why = n < 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
+    return guardError("the link " + named(path) + " cannot be read" + why);
+  }
+  target.resize(static_cast<size_t>(n));
+  return openGuarded(target[0] == '/' ? target : here + "/" + target, owner, linksLeft - 1);
+}
+
+Result<Descriptor> openGuarded(const std::string& folder, uid_t owner, int linksLeft) {
   std::string absolute = folder;
   if (absolute.empty() || absolute[0] != '/') {
     char cwd[PATH_MAX];
@@ -105,8 +137,8 @@ Result<Descriptor> openGuardedFolder(const std::string& folder, uid_t owner) {
       return guardError("the working folder cannot be reached (" + std::string(std::strerror(errno)) + ")");
     absolute = std::string(cwd) + "/" + absolute;
   }
-  // The folder's own name is never resolved: a link there is refused by the
-  // private-folder check, as the folder's own.
+  // The folder's own name is not resolved with those above it: a link there
+  // is judged as a link (followLink).
   auto parts = componentsOf(absolute);
   std::string last;
   if (!parts.empty() && parts.back() != "." && parts.back() != "..") {
@@ -115,7 +147,7 @@ Result<Descriptor> openGuardedFolder(const std::string& folder, uid_t owner) {
   }
   auto above = VX_TRY(realComponents(std::move(parts)));
   if (last.empty()) {
-    if (above.empty()) return openPrivateFolderAt(AT_FDCWD, "/", folder, owner, OthersMay::Look);
+    if (above.empty()) return openPrivateFolderAt(AT_FDCWD, "/", named(folder), owner, OthersMay::Look);
     last = above.back();
     above.pop_back();
   }
@@ -126,19 +158,23 @@ Result<Descriptor> openGuardedFolder(const std::string& folder, uid_t owner) {
     const std::string here = pathOf(above, i);
     struct stat st {};
     if (::fstat(at.get(), &st) != 0)
-      return guardError("the folder " + here + " cannot be reached (" + std::strerror(errno) + ")");
-    if (st.st_uid != 0 && st.st_uid != owner) return guardError("the folder " + here + " above it belongs to another user");
+      return guardError("the folder " + named(here) + " cannot be reached (" + std::strerror(errno) + ")");
+    if (st.st_uid != 0 && st.st_uid != owner)
+      return guardError("the folder " + named(here) + " above it belongs to another user");
     const bool othersWrite = (st.st_mode & 022) != 0;
     const bool sticky = (st.st_mode & S_ISVTX) != 0;
     if (othersWrite && !sticky)
-      return guardError("the folder " + here + " above it lets other users write in it (mode " +
+      return guardError("the folder " + named(here) + " above it lets other users write in it (mode " +
                         modeText(st.st_mode & 07777) + ")");
     if (i == above.size()) {
+      struct stat own {};
+      if (::fstatat(at.get(), last.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode))
+        return followLink(at.get(), here, last, own, st, owner, linksLeft);
       // The folder itself: the user's own (which a sticky folder above it
       // asks for too), no one else's to write in.
       if (::mkdirat(at.get(), last.c_str(), 0700) != 0 && errno != EEXIST)
-        return guardError("the folder " + folder + " cannot be made (" + std::strerror(errno) + ")");
-      return openPrivateFolderAt(at.get(), last, folder, owner, OthersMay::Look);
+        return guardError("the folder " + named(folder) + " cannot be made (" + std::strerror(errno) + ")");
+      return openPrivateFolderAt(at.get(), last, named(folder), owner, OthersMay::Look);
     }
     const std::string next = pathOf(above, i + 1);
     Descriptor below = VX_TRY(openOrMake(at.get(), above[i], next));
@@ -147,12 +183,18 @@ Result<Descriptor> openGuardedFolder(const std::string& folder, uid_t owner) {
       // theirs: safe only when the folder below is the user's.
       struct stat nextSt {};
       if (::fstat(below.get(), &nextSt) != 0 || nextSt.st_uid != owner)
-        return guardError("the folder " + next + " is not yours, in " + here + " where others can write (mode " +
-                          modeText(st.st_mode & 07777) + ")");
+        return guardError("the folder " + named(next) + " is not yours, in " + named(here) +
+                          " where others can write (mode " + modeText(st.st_mode & 07777) + ")");
     }
     at = std::move(below);
   }
-  return guardError("the folder " + folder + " cannot be reached");  // not reached
+  return guardError("the folder " + named(folder) + " cannot be reached");  // not reached
+}
+
+}  // namespace
+
+Result<Descriptor> openGuardedFolder(const std::string& folder, uid_t owner) {
+  return openGuarded(folder, owner, kMaxLinks);
 }
 
 }  // namespace plat

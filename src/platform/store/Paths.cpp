@@ -14,6 +14,7 @@
 #include "platform/core/Descriptor.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrintableText.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/GuardedPath.h"
 #include "platform/store/PrivateFolder.h"
@@ -70,23 +71,46 @@ std::string Paths::caches() const { return folder("Caches"); }
 std::string Paths::applicationSupport() const { return folder("Application Support"); }
 std::string Paths::documents() const { return folder("Documents"); }
 
+namespace {
+
+Error rootRefused(const std::string& root, const std::string& why) {
+  return Error::withDescription(kPrivateFolderErrorDomain, 2,
+                                "Vexlo keeps nothing in the data root " + shortenedPath(root) + ": " + why +
+                                    "; it needs a folder of your own that no one else can write (see VEXLO_HOME)");
+}
+
+// Whether `through` leads the kernel to the folder open as `held`: not when
+// /proc is missing, where every path under it would name nothing.
+bool reaches(const std::string& through, const Descriptor& held) {
+  struct stat viaProc {}, own {};
+  return ::stat(through.c_str(), &viaProc) == 0 && ::fstat(held.get(), &own) == 0 && viaProc.st_dev == own.st_dev &&
+         viaProc.st_ino == own.st_ino;
+}
+
+}  // namespace
+
 Result<void> Paths::prepareRoot() {
   if (held_) return {};
   auto root = openGuardedFolder(root_, ::geteuid());
-  auto tmp = root ? makePrivateFolderAt(root->get(), "tmp", root_ + "/tmp", ::geteuid()) : std::move(root);
-  if (tmp) {
-    auto held = std::make_shared<Descriptor>(std::move(*root));
-    const std::string through = "/proc/self/fd/" + std::to_string(held->get());
-    // Paths the program writes into its log read as the person knows them.
-    Log::setShownPath(through, root_);
-    held_ = std::move(held);
-    root_ = through;
-    return {};
-  }
-  return Error::withDescription(kPrivateFolderErrorDomain, tmp.error().code(),
-                                "Vexlo keeps nothing in the data root " + root_ + ": " +
-                                    tmp.error().localizedDescription() +
-                                    "; it needs a folder of your own that no one else can write (see VEXLO_HOME)");
+  if (!root) return rootRefused(root_, root.error().localizedDescription());
+  const std::string through = "/proc/self/fd/" + std::to_string(root->get());
+  if (!reaches(through, *root))
+    return Error::withDescription(kPrivateFolderErrorDomain, 4,
+                                  "Vexlo needs /proc mounted to keep its data root " + shortenedPath(root_) +
+                                      " open while it runs, and it is not");
+  auto tmp = makePrivateFolderAt(root->get(), "tmp", shortenedPath(root_) + "/tmp", ::geteuid());
+  if (!tmp) return rootRefused(root_, tmp.error().localizedDescription());
+  // Paths shown to people read as the person knows them: the log writes the
+  // root as given; shownPath writes its real path, or the root as given
+  // where the real path cannot be had.
+  showHeldFolderAs(root->get(), root_);
+  Log::setShownPath(through, root_);
+  held_ = std::shared_ptr<const Descriptor>(new Descriptor(std::move(*root)), [](const Descriptor* held) {
+    forgetHeldFolder(held->get());
+    delete held;
+  });
+  root_ = through;
+  return {};
 }
 
 std::string Paths::temporary() const {

@@ -10,12 +10,15 @@
 // after the check changes nothing of what the program reads and writes.
 // Such a path means nothing to another process, nor to a person:
 // `shownPath` (Descriptor.h) turns it into the folder's real path at that
-// moment, for what a person reads and what another program is handed; the
-// log writes the root as it was given.
+// moment (or the root as given, where the real path cannot be had), for
+// what a person reads and what another program is handed; the log writes
+// the root as it was given. A HeldPath carries both faces for the places
+// that build sentences from a path.
 
 #include <memory>
 #include <string>
 
+#include "platform/core/HeldPath.h"
 #include "platform/core/Result.h"
 
 namespace plat {
@@ -31,12 +34,18 @@ class Paths {
   static std::shared_ptr<Paths> setShared(std::shared_ptr<Paths> p);
 
   const std::string& root() const { return root_; }
+  // The root for messages and other programs as well as for this process's
+  // own calls (HeldPath): what a person reads names the folder, never the
+  // descriptor the program reaches it through.
+  HeldPath heldRoot() const { return HeldPath(root_); }
   // Makes the root (mode 0700) when it is missing, and its tmp/, and holds
   // the root open from then on (root() then reaches it through the
   // descriptor). An error, whose description is one sentence a person reads,
   // when the root is not the user's own or others can write in it or in a
-  // folder above it (see GuardedPath), or tmp/ is not private: the program
-  // then keeps nothing there.
+  // folder above it (see GuardedPath), or tmp/ is not private, or /proc,
+  // through which the root is reached, is missing: the program then keeps
+  // nothing there. A root that is a link of the user's (in a folder no one
+  // else can write) is followed, and where it leads is judged and held.
   Result<void> prepareRoot();
   // "Caches/": downloads, caches, crash reports.
   std::string caches() const;
@@ -60,7 +69,7 @@ class Paths {
   std::string settingsFile() const { return root_ + "/settings"; }
   // The console log of the last run, unless the program was asked to keep
   // it on the terminal.
-  std::string logFile() const { return root_ + "/vexlo.log"; }
+  HeldPath logFile() const { return heldRoot() / "vexlo.log"; }
 
   // A new, empty private folder (mode 0700) under temporary(), named
   // prefix + random suffix. Empty string on failure (tmp/ refused too).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 
 #include "ExitChecks.h"
 #include "ProgramRun.h"
+#include "platform/gfx/Image.h"
 #include "platform/net/InstanceLock.h"
 #include "platform/net/UrlHandOff.h"
 #include "support/OtherUser.h"
@@ -231,9 +233,9 @@ TEST(DataRoot, AStartWaitingForTheRunningProgramEndsOnASignal) {
   vxtest::TempDir home;
   const std::string root = home.file("data");
   ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-  const auto place = plat::UrlHandOff::placeFor(root);
-  ASSERT_EQ(mkdir(place.folder.c_str(), 0700), 0);
-  auto held = plat::InstanceLock::tryTake(place.lock);
+  const auto place = plat::UrlHandOff::placeFor(plat::HeldPath(root));
+  ASSERT_EQ(mkdir(place.folder.reach().c_str(), 0700), 0);
+  auto held = plat::InstanceLock::tryTake(place.lock.reach());
   ASSERT_TRUE(held.ok() && held->held());
   e2e::StartedProgram waiting(home.path(), {VX_VEXLO_PATH, "vivoruvi://auth?x"}, environmentFor(root));
   ASSERT_TRUE(waiting.started());
@@ -278,6 +280,24 @@ TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
   ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
   ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
   const std::string others = vxtest::otherUsersFolder(home.file("others"), 0755);
+  // A link of the user's own, to a folder of the user's own, in a folder
+  // others can write in: they could point it elsewhere.
+  const std::string linked = home.file("linked");
+  ASSERT_EQ(mkdir(linked.c_str(), 0700), 0);
+  const std::string links = home.file("links");
+  ASSERT_EQ(mkdir(links.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(links.c_str(), 0777), 0);
+  ASSERT_EQ(symlink(linked.c_str(), (links + "/data").c_str()), 0);
+  // A path of 900 bytes under a folder all may write in: the sentence keeps
+  // the folder's own name and the reason.
+  std::string deep = home.path();
+  while (deep.size() < 450) deep += "/" + std::string(std::min<size_t>(100, 449 - deep.size()), 'o');
+  std::filesystem::create_directories(deep);
+  const std::string deepOpen = deep + "/open";
+  ASSERT_EQ(mkdir(deepOpen.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(deepOpen.c_str(), 0777), 0);
+  std::string deepRoot = deepOpen;
+  while (deepRoot.size() < 900) deepRoot += "/" + std::string(std::min<size_t>(100, 899 - deepRoot.size()), 'r');
   const struct {
     const char* name;
     std::string root, reason, untouched;
@@ -286,6 +306,10 @@ TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
       {"another user's", others, "belongs to another user", others == "/" ? "" : others},
       {"all may write in a folder above it", shared + "/vroot",
        "the folder " + shared + " above it lets other users write in it (mode 777)", shared},
+      {"a link in a folder all may write in", links + "/data",
+       "the folder " + links + " above it lets other users write in it (mode 777)", linked},
+      {"900 bytes long, under a folder all may write in", deepRoot,
+       "/open above it lets other users write in it (mode 777)", deepOpen},
   };
   for (const auto& c : cases) {
     for (const auto& argv : {std::vector<std::string>{VX_VEXLO_PATH, "vivoruvi://auth?x"}, {VX_VEXLO_PATH}}) {
@@ -293,8 +317,10 @@ TEST(DataRoot, ARootNotTheUsersOwnIsRefused) {
       const auto run = e2e::runIn(home.path(), argv, environmentFor(c.root));
       EXPECT_EQ(run.status, 1) << run.err;
       ASSERT_EQ(e2e::linesOf(run.err).size(), 1u) << run.err;
-      EXPECT_NE(run.err.find("vexlo: Vexlo keeps nothing in the data root " + c.root), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("vexlo: Vexlo keeps nothing in the data root " + c.root.substr(0, 40)), std::string::npos)
+          << run.err;
       EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+      EXPECT_TRUE(run.err.ends_with("(see VEXLO_HOME)\n")) << "the sentence is whole: " << run.err;
       EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
       if (!c.untouched.empty()) {
         EXPECT_TRUE(std::filesystem::is_empty(c.untouched)) << "nothing was made there";
@@ -323,6 +349,13 @@ TEST(DataRoot, ARootSwappedForALinkWhileTheProgramRunsLeadsNothingThere) {
   ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
   ASSERT_EQ(symlink(planted.c_str(), root.c_str()), 0);
   ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/toggled.png")).good(); }, kHangGuardSeconds));
+  // The lock and the socket are used again after the swap: a start on the
+  // root's new name finds the program, which logs the URL into its own log.
+  vxtest::TempDir later;
+  const auto handed = e2e::runIn(later.path(), {VX_VEXLO_PATH, "vivoruvi://auth?after-the-swap"}, environmentFor(moved));
+  EXPECT_EQ(handed.status, 0) << handed.err;
+  EXPECT_FALSE(std::ifstream(later.file("vexlo-output/home.png")).good()) << "no second program ran";
+  EXPECT_TRUE(e2e::waitFor([&] { return !callbacksIn(e2e::fileText(moved + "/vexlo.log")).empty(); }, 60));
   kill(running->pid(), SIGTERM);
   const auto ended = running->finish(kHangGuardSeconds);
   EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
@@ -331,6 +364,162 @@ TEST(DataRoot, ARootSwappedForALinkWhileTheProgramRunsLeadsNothingThere) {
   EXPECT_EQ(landed, "") << "these reached the folder put in the root's place";
   EXPECT_TRUE(std::ifstream(moved + "/defaults").good()) << "the defaults reach the root that was judged";
   e2e::expectDataRootWhole(moved);
+}
+
+// The lock is the data root's, not its path's: a root renamed while its
+// program runs still has that one program. A headless start on the new
+// name is refused; `vexlo URL` there hands over.
+TEST(DataRoot, ARootRenamedWhileItsProgramRunsHasThatOneProgram) {
+  vxtest::TempDir home;
+  const std::string root = home.file("a"), renamed = home.file("b");
+  auto running = startIdleProgram(home, root);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_EQ(rename(root.c_str(), renamed.c_str()), 0);
+
+  vxtest::TempDir second;
+  const auto headless = e2e::runIn(second.path(), {VX_VEXLO_PATH, "--headless"}, environmentFor(renamed));
+  EXPECT_EQ(headless.status, 1) << headless.err;
+  EXPECT_NE(headless.err.find("Vexlo already runs on the data root " + renamed), std::string::npos) << headless.err;
+  EXPECT_FALSE(std::ifstream(second.file("vexlo-output/home.png")).good()) << "no second program ran";
+  const auto handed = e2e::runIn(second.path(), {VX_VEXLO_PATH, "vivoruvi://auth?renamed"}, environmentFor(renamed));
+  EXPECT_EQ(handed.status, 0) << handed.err;
+  EXPECT_FALSE(std::ifstream(second.file("vexlo-output/home.png")).good()) << "no second program ran";
+  EXPECT_TRUE(e2e::waitFor([&] { return !callbacksIn(e2e::fileText(renamed + "/vexlo.log")).empty(); }, 60));
+  EXPECT_FALSE(std::ifstream(renamed + "/vexlo.log.1").good()) << "the running program's log was set aside";
+
+  kill(running->pid(), SIGTERM);
+  const auto ended = running->finish(kHangGuardSeconds);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+}
+
+// A data root that is the user's own link (set as VEXLO_HOME, or in the
+// default root's place, to a folder on another disk, say) is followed: the
+// program runs and writes into the folder the link leads to, and the link
+// stays as it was.
+TEST(DataRoot, ARootThatIsTheUsersOwnLinkWritesWhereItLeads) {
+  for (const bool byDefault : {false, true}) {
+    SCOPED_TRACE(byDefault ? "the default root" : "VEXLO_HOME");
+    vxtest::TempDir home;
+    const std::string target = home.file("disk/vexlo");
+    std::filesystem::create_directories(target);
+    ASSERT_EQ(chmod(home.file("disk").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0700), 0);
+    const std::string link = byDefault ? home.file(".local/share/vexlo") : home.file("data");
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    auto environment = environmentFor(link);
+    if (byDefault) {
+      std::replace(environment.begin(), environment.end(), "VEXLO_HOME=" + link, std::string("VEXLO_HOME"));
+      environment.push_back("XDG_DATA_HOME");
+      environment.push_back("HOME=" + home.path());
+    }
+    vxtest::TempDir start;
+    const auto run = e2e::runIn(start.path(), {VX_VEXLO_PATH}, environment);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::ifstream(start.file("vexlo-output/home.png")).good()) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(e2e::fileText(target + "/vexlo.log"), "");
+    EXPECT_TRUE(std::ifstream(target + "/defaults").good());
+    struct stat st {};
+    ASSERT_EQ(stat((target + "/tmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+}
+
+// A path the program reaches through its held root is named by the
+// folder's path in every line a person reads: a folder in the log's place
+// (the program runs, its diagnostics on the terminal) or in the lock's (the
+// start is refused).
+TEST(DataRoot, WhatStandsInTheLogsOrTheLocksPlaceIsNamedByItsPath) {
+  const struct {
+    const char* name;
+    const char* taken;  // made a folder, with a file in it
+    int status;
+    const char* said;
+  } cases[] = {
+      {"the log", "vexlo.log", 0, "LogFile: cannot open %s/vexlo.log: Is a directory; diagnostics stay on the terminal"},
+      {"the lock", "tmp/hand-off.lock", 1, "the lock %s/tmp/hand-off.lock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir home;
+    const std::string root = home.file("data");
+    std::filesystem::create_directories(root + "/tmp");
+    // The log is set aside as vexlo.log.1 first: a full folder there keeps
+    // it in its place.
+    for (const std::string& taken : {std::string(c.taken), std::string(c.taken) + ".1"}) {
+      std::filesystem::create_directories(root + "/" + taken);
+      std::ofstream(root + "/" + taken + "/in-the-way") << "x";
+    }
+    ASSERT_EQ(chmod(root.c_str(), 0700), 0);
+    ASSERT_EQ(chmod((root + "/tmp").c_str(), 0700), 0);
+    const auto run = e2e::runIn(home.path(), {VX_VEXLO_PATH}, environmentFor(root));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    char said[512];
+    std::snprintf(said, sizeof said, c.said, root.c_str());
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    for (const auto& line : e2e::linesOf(run.err))
+      EXPECT_EQ(line.find("/proc/self/fd"), std::string::npos) << line;
+  }
+}
+
+// A data root whose real path is longer than the kernel tells through
+// /proc (4096 bytes): the camera shows its pose figure, and what a person
+// is told names the root as it was given.
+TEST(DataRoot, ARootPastPathMaxShowsItsPoseAndIsNamedByItsPath) {
+  vxtest::TempDir home;
+  std::string above = home.path();
+  while (above.size() < 3850) above += "/" + std::string(std::min<size_t>(200, 3849 - above.size()), 'd');
+  std::filesystem::create_directories(above);
+  const std::string root = above + "/" + std::string(250, 'r');
+  const std::string script = home.file("camera.script");
+  std::ofstream(script) << "wait 1.5\ntap 160 281\nwait 1.0\nidle 0.5\nscreenshot camera\nidle 900\n";
+  e2e::StartedProgram running(
+      home.path(), {VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
+      environmentFor(root));
+  ASSERT_TRUE(e2e::waitFor([&] { return std::ifstream(home.file("shots/camera.png")).good(); }, kHangGuardSeconds));
+  // The figure's body over the test pattern's magenta bar.
+  auto shot = plat::Image::load(home.file("shots/camera.png"));
+  ASSERT_TRUE(shot);
+  const plat::RGBA8 body = (*shot)->pixelAt(300, 600);
+  EXPECT_GT(body.g, 60) << "the pose figure shows";
+
+  vxtest::TempDir second;
+  const auto headless = e2e::runIn(second.path(), {VX_VEXLO_PATH, "--headless"}, environmentFor(root));
+  EXPECT_EQ(headless.status, 1) << headless.err;
+  EXPECT_NE(headless.err.find("Vexlo already runs on the data root " + root.substr(0, 40)), std::string::npos)
+      << headless.err;
+  EXPECT_EQ(headless.err.find("/proc/self/fd"), std::string::npos) << headless.err;
+  kill(running.pid(), SIGTERM);
+  const auto ended = running.finish(kHangGuardSeconds);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+  EXPECT_EQ(ended.err.find("/proc/self/fd"), std::string::npos) << ended.err;
+}
+
+// Without /proc (here a mount namespace with an empty folder over it, which
+// takes the superuser) the held root cannot be reached by a path: the start
+// says that /proc is needed, in one sentence naming the root, and makes
+// nothing in it.
+TEST(DataRoot, AStartWithoutProcSaysThatItIsNeeded) {
+  vxtest::TempDir home;
+  if (e2e::runIn(home.path(), {"/usr/bin/unshare", "--mount", "true"}, {}).status != 0)
+    GTEST_SKIP() << "no mount namespace can be made here";
+  const std::string root = home.file("data");
+  // The sanitizers' leak check reads /proc too, and fails without it.
+  auto environment = environmentFor(root);
+  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  const auto run = e2e::runIn(home.path(),
+                              {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+                               "mount -t tmpfs none /proc && exec \"$0\"", VX_VEXLO_PATH},
+                              environment);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("vexlo: Vexlo needs /proc mounted to keep its data root " + root +
+                         " open while it runs, and it is not\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("/proc/self/fd"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
+  EXPECT_FALSE(std::filesystem::exists(root + "/tmp")) << "nothing was made in the root";
 }
 
 // A runtime folder others can write in is not used for the hand-off: the

@@ -77,4 +77,27 @@ TEST(Descriptor, APathThroughADescriptorIsShownAsTheFoldersRealPathNow) {
     EXPECT_EQ(plat::shownPath(other), other);
 }
 
+// A folder whose real path the kernel cannot tell (4096 bytes or more) is
+// shown by the path it was given by, never by the descriptor's; once
+// forgotten, the path is as it came.
+TEST(Descriptor, AFolderPastPathMaxIsShownByThePathItWasGivenBy) {
+  vxtest::TempDir dir;
+  Descriptor held(::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(held);
+  const std::string name(250, 'd');
+  for (size_t length = dir.path().size(); length < 4200; length += name.size() + 1) {
+    ASSERT_EQ(::mkdirat(held.get(), name.c_str(), 0700), 0);
+    Descriptor below(::openat(held.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(below);
+    held = std::move(below);
+  }
+  const std::string through = "/proc/self/fd/" + std::to_string(held.get());
+  EXPECT_EQ(plat::shownPath(through + "/HandOver/a.jpg"), through + "/HandOver/a.jpg") << "nothing better is known";
+  plat::showHeldFolderAs(held.get(), "/given/root");
+  EXPECT_EQ(plat::shownPath(through + "/HandOver/a.jpg"), "/given/root/HandOver/a.jpg");
+  EXPECT_EQ(plat::shownPath(through), "/given/root");
+  plat::forgetHeldFolder(held.get());
+  EXPECT_EQ(plat::shownPath(through), through);
+}
+
 }  // namespace

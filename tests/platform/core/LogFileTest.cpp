@@ -25,7 +25,7 @@ TEST(LogFile, ANewRunKeepsTheRunBeforeAsDotOne) {
   const std::string path = dir.file("vexlo.log");
   const plat::Log::Sink previous = plat::Log::setSink(nullptr);
   for (const char* run : {"first run", "second run", "third run"}) {
-    ASSERT_TRUE(plat::LogFile::redirectLog(path).ok());
+    ASSERT_TRUE(plat::LogFile::redirectLog(plat::HeldPath(path)).ok());
     plat::Log::write(run);
   }
   plat::Log::setSink(previous);

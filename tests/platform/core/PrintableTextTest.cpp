@@ -24,4 +24,16 @@ TEST(PrintableText, ControlBytesAreShownAndLongTextIsCutShort) {
   for (const auto& c : cases) EXPECT_EQ(plat::printableExcerpt(c.text), c.shown);
 }
 
+// A long path in a sentence is cut in its middle: what it begins with and
+// the folder names it ends with stay, and so does the sentence after it.
+TEST(PrintableText, ALongPathIsShortenedInItsMiddle) {
+  const std::string path = "/home/u/" + std::string(900, 'a') + "/open";
+  const std::string shown = plat::shortenedPath(path, 240);
+  EXPECT_EQ(shown.size(), 240u);
+  EXPECT_TRUE(shown.starts_with("/home/u/aaa")) << shown;
+  EXPECT_TRUE(shown.ends_with("aaa/open")) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(plat::shortenedPath("/home/u/data", 240), "/home/u/data");
+}
+
 }  // namespace

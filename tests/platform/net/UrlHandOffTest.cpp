@@ -206,7 +206,7 @@ TEST_F(UrlHandOffTest, ASocketOrFolderOthersCouldReachIsNotUsed) {
   auto refused = UrlHandOff::listen(socketPath(), {"vivoruvi"}, nullptr);
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().localizedDescription().find("lets other users in"), std::string::npos);
-  const auto claimed = claim({folder(), socketPath(), folder() + "/lock"}, "vivoruvi://auth");
+  const auto claimed = claim({plat::HeldPath(folder()), plat::HeldPath(socketPath()), plat::HeldPath(folder() + "/lock")}, "vivoruvi://auth");
   EXPECT_FALSE(claimed.holds());
   EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
   EXPECT_NE(claimed.outcome.reason.find("lets other users in"), std::string::npos) << claimed.outcome.reason;
@@ -239,7 +239,7 @@ TEST_F(UrlHandOffTest, OnlyAMissingPathMeansNoListener) {
     EXPECT_NE(outcome.reason.find("cannot be reached"), std::string::npos) << outcome.reason;
     if (!c.placeUnreachable) continue;
     const std::string place = c.socket.substr(0, c.socket.rfind('/'));
-    const auto claimed = claim({place, c.socket, place + "/lock"}, "vivoruvi://auth");
+    const auto claimed = claim({plat::HeldPath(place), plat::HeldPath(c.socket), plat::HeldPath(place + "/lock")}, "vivoruvi://auth");
     EXPECT_FALSE(claimed.holds());
     EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
     EXPECT_FALSE(claimed.outcome.reason.empty());
@@ -269,7 +269,7 @@ TEST_F(UrlHandOffTest, AFolderThatCannotBeSearchedIsNoMissingListener) {
     EXPECT_EQ(outcome.delivery, UrlHandOff::Delivery::Refused);
     EXPECT_NE(outcome.reason.find("cannot be reached"), std::string::npos) << outcome.reason;
     const std::string place = c.socket.substr(0, c.socket.rfind('/'));
-    const auto claimed = claim({place, c.socket, place + "/lock"}, "vivoruvi://auth");
+    const auto claimed = claim({plat::HeldPath(place), plat::HeldPath(c.socket), plat::HeldPath(place + "/lock")}, "vivoruvi://auth");
     EXPECT_FALSE(claimed.holds());
     EXPECT_EQ(claimed.outcome.delivery, UrlHandOff::Delivery::Refused);
     EXPECT_FALSE(claimed.outcome.reason.empty());
@@ -297,7 +297,7 @@ void sendToTheUnservedListener(const std::string& role, const std::string& folde
   }
   vxtest::TestChild::tell(outcomeLine(UrlHandOff::send(socket, "vivoruvi://auth")));
   int pauses = 0;
-  const auto claimed = UrlHandOff::claim({folder, socket, folder + "/lock"}, "vivoruvi://auth", {"vivoruvi"}, nullptr,
+  const auto claimed = UrlHandOff::claim({plat::HeldPath(folder), plat::HeldPath(socket), plat::HeldPath(folder + "/lock")}, "vivoruvi://auth", {"vivoruvi"}, nullptr,
                                          600, [&](double) {
                                            ++pauses;
                                            return true;
@@ -422,7 +422,7 @@ TEST_F(UrlHandOffTest, TheLockOfAnotherFileIsNotRemoved) {
 // is done. The socket at the path is always the holder's, and goes with it.
 TEST_F(UrlHandOffTest, TwoStartsTogetherMakeOneProgramAndOneHandOver) {
   ASSERT_EQ(::mkdir(dir_.file("root").c_str(), 0700), 0);
-  const auto place = UrlHandOff::placeFor(dir_.file("root"));
+  const auto place = UrlHandOff::placeFor(plat::HeldPath(dir_.file("root")));
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::atomic<int> ready{0};
@@ -441,11 +441,11 @@ TEST_F(UrlHandOffTest, TwoStartsTogetherMakeOneProgramAndOneHandOver) {
     auto& other = claims[0].holds() ? claims[1] : claims[0];
     ASSERT_TRUE(holder.listener) << holder.listenProblem;
     EXPECT_EQ(other.outcome.delivery, UrlHandOff::Delivery::Delivered) << other.outcome.reason;
-    EXPECT_EQ(UrlHandOff::send(place.socket, "vivoruvi://auth?after").delivery, UrlHandOff::Delivery::Delivered)
+    EXPECT_EQ(UrlHandOff::send(place.socket.reach(), "vivoruvi://auth?after").delivery, UrlHandOff::Delivery::Delivered)
         << "the holder's socket is in place";
     holder = {};
-    EXPECT_EQ(inodeOf(place.socket), 0u) << "the socket goes with its holder";
-    EXPECT_EQ(inodeOf(place.lock), 0u) << "and so does the lock's file";
+    EXPECT_EQ(inodeOf(place.socket.reach()), 0u) << "the socket goes with its holder";
+    EXPECT_EQ(inodeOf(place.lock.reach()), 0u) << "and so does the lock's file";
   }
   EXPECT_EQ(received().size(), 300u);
 }
@@ -466,9 +466,9 @@ TEST_F(UrlHandOffTest, AHolderLeavesASocketThatIsNotItsOwn) {
 // up to the wait given or until the pause says stop.
 TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
   ASSERT_EQ(::mkdir(dir_.file("root").c_str(), 0700), 0);
-  const auto place = UrlHandOff::placeFor(dir_.file("root"));
-  ASSERT_EQ(::mkdir(place.folder.c_str(), 0700), 0);
-  auto held = plat::InstanceLock::tryTake(place.lock);
+  const auto place = UrlHandOff::placeFor(plat::HeldPath(dir_.file("root")));
+  ASSERT_EQ(::mkdir(place.folder.reach().c_str(), 0700), 0);
+  auto held = plat::InstanceLock::tryTake(place.lock.reach());
   ASSERT_TRUE(held.ok() && held->held());
   // Holding, but not listening yet: the start waits; the holder then
   // listens and takes the URL.
@@ -476,7 +476,7 @@ TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
   std::unique_ptr<UrlHandOff> lateListener;
   std::thread late([&] {
     while (!paused) std::this_thread::yield();
-    auto listening = UrlHandOff::listen(place.socket, {"vivoruvi"}, receiver());
+    auto listening = UrlHandOff::listen(place.socket.reach(), {"vivoruvi"}, receiver());
     if (listening) lateListener = std::move(*listening);
   });
   const auto handed = UrlHandOff::claim(place, "vivoruvi://auth?late", {"vivoruvi"}, receiver(), 20, [&](double) {
@@ -507,25 +507,29 @@ TEST_F(UrlHandOffTest, AStartWaitsForAHolderThatDoesNotAnswerYet) {
 }
 
 // Where the socket and the lock lie: in the data root's own tmp/, whatever
-// the data root's length; two data roots never share one.
+// the data root's length, under names that do not depend on the path that
+// reached the root.
 TEST_F(UrlHandOffTest, EveryDataRootHasAPlaceOfItsOwn) {
   const std::string root = dir_.file("a");
   std::string longRoot = dir_.file("r");
   while (longRoot.size() < 200) longRoot += "/" + std::string(std::min<size_t>(40, 200 - longRoot.size()), 'd');
   for (const auto& r : {root, longRoot}) {
     SCOPED_TRACE(r);
-    const auto place = UrlHandOff::placeFor(r);
-    EXPECT_EQ(place.folder, r + "/tmp");
-    EXPECT_EQ(place.socket.rfind(place.folder + "/", 0), 0u);
-    EXPECT_EQ(place.lock.rfind(place.folder + "/", 0), 0u);
+    const auto place = UrlHandOff::placeFor(plat::HeldPath(r));
+    EXPECT_EQ(place.folder.reach(), r + "/tmp");
+    EXPECT_EQ(place.socket.reach().rfind(place.folder.reach() + "/", 0), 0u);
+    EXPECT_EQ(place.lock.reach().rfind(place.folder.reach() + "/", 0), 0u);
   }
-  EXPECT_NE(UrlHandOff::placeFor(dir_.file("a")).lock, UrlHandOff::placeFor(dir_.file("b")).lock);
+  const auto a = UrlHandOff::placeFor(plat::HeldPath(dir_.file("a")));
+  const auto b = UrlHandOff::placeFor(plat::HeldPath(dir_.file("b")));
+  EXPECT_EQ(a.lock.reach().substr(a.folder.reach().size()), b.lock.reach().substr(b.folder.reach().size()));
+  EXPECT_EQ(a.socket.reach().substr(a.folder.reach().size()), b.socket.reach().substr(b.folder.reach().size()));
 
   // A URL handed over on the long data root arrives, though its socket's
   // path is longer than a local socket's address may be.
   std::filesystem::create_directories(longRoot);
-  const auto place = UrlHandOff::placeFor(longRoot);
-  ASSERT_GE(place.socket.size(), sizeof(sockaddr_un{}.sun_path));
+  const auto place = UrlHandOff::placeFor(plat::HeldPath(longRoot));
+  ASSERT_GE(place.socket.reach().size(), sizeof(sockaddr_un{}.sun_path));
   auto holder = claim(place, "vivoruvi://auth?first");
   ASSERT_TRUE(holder.holds());
   ASSERT_TRUE(holder.listener) << holder.listenProblem;

@@ -81,6 +81,8 @@ TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
     std::function<std::string(const vxtest::TempDir& dir)> make;  // the root
     const char* reason;                                            // "" when taken
     bool needsOtherUser = false;  // a case only the superuser can set up
+    const char* made = "";        // a folder made on the way, private
+    const char* target = "";      // where a root that is a link leads
   } cases[] = {
       {"under a folder all may write in", [&](auto& d) { return folder(d.file("open"), 0777) + "/root"; },
        "/open above it lets other users write in it (mode 777)"},
@@ -107,7 +109,7 @@ TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
          EXPECT_EQ(::lchown(d.file("mine/link").c_str(), vxtest::kOtherUser, vxtest::kOtherUser), 0);
          return d.file("mine/link/root");
        }, "/theirs above it belongs to another user", true},
-      {"missing: made private", [](auto& d) { return d.file("new/root"); }, ""},
+      {"missing: made private", [](auto& d) { return d.file("new/root"); }, "", false, "new"},
       {"others may look in", [](auto& d) {
          ::mkdir(d.file("root").c_str(), 0755);
          return d.file("root");
@@ -128,7 +130,32 @@ TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
          ::mkdir(d.file("elsewhere").c_str(), 0700);
          ::symlink(d.file("elsewhere").c_str(), d.file("root").c_str());
          return d.file("root");
-       }, "is not a folder"},
+       }, "", false, "", "elsewhere"},
+      {"a relative link to a link to a folder yet to be made", [](auto& d) {
+         ::mkdir(d.file("disk").c_str(), 0700);
+         ::symlink("disk/vexlo", d.file("there").c_str());
+         ::symlink("there", d.file("root").c_str());
+         return d.file("root");
+       }, "", false, "disk/vexlo", "disk/vexlo"},
+      {"a link in a folder others may write in", [&](auto& d) {
+         ::mkdir(d.file("elsewhere").c_str(), 0700);
+         ::symlink(d.file("elsewhere").c_str(), (folder(d.file("open"), 0777) + "/root").c_str());
+         return d.file("open/root");
+       }, "/open above it lets other users write in it (mode 777)"},
+      {"another user's link to the user's folder", [](auto& d) {
+         ::mkdir(d.file("elsewhere").c_str(), 0700);
+         ::symlink(d.file("elsewhere").c_str(), d.file("root").c_str());
+         EXPECT_EQ(::lchown(d.file("root").c_str(), vxtest::kOtherUser, vxtest::kOtherUser), 0);
+         return d.file("root");
+       }, "the link %/root belongs to another user, who can change where it leads", true},
+      {"a link to a folder others may write in", [&](auto& d) {
+         ::symlink(folder(d.file("open"), 0777).c_str(), d.file("root").c_str());
+         return d.file("root");
+       }, "/open lets other users write in it (mode 777)"},
+      {"a link to itself", [](auto& d) {
+         ::symlink(d.file("root").c_str(), d.file("root").c_str());
+         return d.file("root");
+       }, "leads through too many links"},
       {"a tmp/ open to others", [](auto& d) {
          ::mkdir(d.file("root").c_str(), 0700);
          ::mkdir(d.file("root/tmp").c_str(), 0755);
@@ -146,12 +173,20 @@ TEST(Paths, ARootThatIsNotTheUsersOwnIsRefused) {
     if (*c.reason == '\0') {
       EXPECT_TRUE(prepared.ok()) << prepared.error().localizedDescription();
       EXPECT_EQ(modeAt(root + "/tmp"), 0700u);
+      if (*c.made) {
+        EXPECT_EQ(modeAt(dir.file(c.made)), 0700u) << c.made;
+      }
+      if (*c.target) {
+        EXPECT_EQ(modeAt(dir.file(c.target) + "/tmp"), 0700u) << "the root is where the link leads";
+      }
       continue;
     }
     ASSERT_FALSE(prepared.ok());
     const std::string said = prepared.error().localizedDescription();
     EXPECT_NE(said.find("Vexlo keeps nothing in the data root " + root + ": "), std::string::npos) << said;
-    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    std::string reason = c.reason;
+    if (const size_t at = reason.find('%'); at != std::string::npos) reason.replace(at, 1, dir.path());
+    EXPECT_NE(said.find(reason), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), std::string::npos) << "one line";
     if (root != "/") {
       EXPECT_NE(modeAt(root + "/tmp"), 0700u) << "nothing is made or repaired in a refused root";
