@@ -1,5 +1,6 @@
 #include "platform/store/ContainedPath.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -10,9 +11,13 @@ namespace plat {
 
 namespace {
 
-std::optional<std::string> realPathOf(const std::string& path) {
+// Sets `error` to realpath's errno when there is no answer.
+std::optional<std::string> realPathOf(const std::string& path, int* error = nullptr) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  if (!real) return std::nullopt;
+  if (!real) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
   return std::string(real.get());
 }
 
@@ -42,9 +47,13 @@ bool isPlainFileName(std::string_view name) {
 
 bool staysInsideFolder(const std::string& folder, std::string_view relative) {
   if (!isContainedRelativePath(relative)) return false;
-  // A folder that does not exist holds no links: the text decides.
-  const auto realFolder = realPathOf(folder);
-  if (!realFolder) return true;
+  int error = 0;
+  const auto realFolder = realPathOf(folder, &error);
+  // A folder that does not exist holds no links: the text decides. One that
+  // exists but whose real path cannot be told (longer than PATH_MAX) cannot
+  // be compared with where a link leads, so there no link is taken at all.
+  const bool linksRefused = !realFolder && error != ENOENT && error != ENOTDIR;
+  if (!realFolder && !linksRefused) return true;
   std::string walked = folder;
   size_t start = 0;
   while (start < relative.size()) {
@@ -57,6 +66,10 @@ bool staysInsideFolder(const std::string& folder, std::string_view relative) {
     walked += part;
     struct stat st {};
     if (::lstat(walked.c_str(), &st) != 0) return true;  // nothing further exists
+    if (linksRefused) {
+      if (S_ISLNK(st.st_mode)) return false;
+      continue;
+    }
     // Each existing part is judged, so a link out and another back in is
     // refused as well.
     const auto real = realPathOf(walked);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/core/Descriptor.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/ContainedPath.h"
 #include "support/TestEnvironment.h"
@@ -58,6 +61,33 @@ TEST(ContainedPath, LinksOnTheWayAreFollowed) {
   EXPECT_FALSE(plat::staysInsideFolder(folder, "pack/secret")) << "a dangling link pointing outside";
   EXPECT_FALSE(plat::staysInsideFolder(folder, "out/back/pose.pgp")) << "out and back in again";
   EXPECT_FALSE(plat::staysInsideFolder(folder, "../outside/x"));
+}
+
+// A folder whose real path is past PATH_MAX, reached through a descriptor as
+// the held data root is: where a link leads cannot be compared with it, so
+// no link is taken there, while plain entries still are.
+TEST(ContainedPath, AFolderPastPathMaxTakesNoLink) {
+  vxtest::TempDir dir;
+  const std::string outside = dir.file("outside");
+  ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+  plat::Descriptor held(::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(held);
+  const std::string name(250, 'd');
+  for (size_t length = dir.path().size(); length < 4200; length += name.size() + 1) {
+    ASSERT_EQ(::mkdirat(held.get(), name.c_str(), 0700), 0);
+    plat::Descriptor below(::openat(held.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(below);
+    held = std::move(below);
+  }
+  const std::string folder = "/proc/self/fd/" + std::to_string(held.get());
+  ASSERT_EQ(::mkdirat(held.get(), "pack", 0700), 0);
+  ASSERT_EQ(::symlinkat(outside.c_str(), held.get(), "out"), 0);
+  ASSERT_EQ(::symlinkat("pack", held.get(), "alias"), 0);
+
+  EXPECT_TRUE(plat::staysInsideFolder(folder, "pack/pose.pgp"));
+  EXPECT_TRUE(plat::staysInsideFolder(folder, "new/pose.pgp"));
+  EXPECT_FALSE(plat::staysInsideFolder(folder, "out/pose.pgp")) << "a link out";
+  EXPECT_FALSE(plat::staysInsideFolder(folder, "alias/pose.pgp")) << "no link is taken where none can be judged";
 }
 
 }  // namespace
