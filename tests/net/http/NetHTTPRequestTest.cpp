@@ -107,6 +107,27 @@ TEST_F(NetHTTPRequestTest, AGzipBodyInflatesIntoAFileOfItsOwn) {
     EXPECT_EQ(readFile(beside), "someone else's");
     EXPECT_EQ(readFile(target), "someone else's");
   }
+  // A file or a link planted at the very name the body is to be inflated
+  // into fails the request: the file is made, never opened.
+  const std::string part = dir.file("part"), fresh = dir.file("fresh.bin");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link at the name" : "a file at the name");
+    std::filesystem::remove(part);
+    std::ofstream(target) << "someone else's";
+    if (link)
+      std::filesystem::create_symlink(target, part);
+    else
+      std::ofstream(part) << "someone else's";
+    run("/gzip", [&](NetHTTPRequest& r) {
+      r.setDownloadDestinationPath(fresh);
+      r.setInflatingFilePath(part);
+    });
+    EXPECT_EQ(rec->code(), long(net::NetRequestErrorCode::FileManagement));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(std::filesystem::is_symlink(part), link);
+    EXPECT_EQ(readFile(part), "someone else's");
+    EXPECT_EQ(readFile(target), "someone else's");
+  }
 }
 
 TEST_F(NetHTTPRequestTest, FailedDownloadsLeaveTheDestinationAlone) {
