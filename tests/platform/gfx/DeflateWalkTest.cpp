@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "DeflateFixtures.h"
+#include "support/gfx/DeflateFixtures.h"
 
 using plat::detail::DeflateWalk;
 using plat::detail::walkDeflate;

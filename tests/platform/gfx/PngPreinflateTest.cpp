@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DeflateFixtures.h"
+#include "support/gfx/DeflateFixtures.h"
 #include "PictureFixtures.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
@@ -84,7 +84,7 @@ std::string zerosPng(uint32_t height, uint8_t cmf, DeflateBlock (*start)(Deflate
   DeflateBlock block = start(bits);
   body(block);
   block.end();
-  return vxtest::rgbaPngOfStream(8, height, vxtest::zlibStreamOfZeros(cmf, bits.bytes(), kRowBytes * height));
+  return vxtest::pngOfStream(8, height, 8, vxtest::PngColour::Rgba, vxtest::zlibStreamOfZeros(cmf, bits.bytes(), kRowBytes * height));
 }
 DeflateBlock fixedBlock(DeflateBits& out) { return DeflateBlock::fixed(out, true); }
 // A dynamic block of literal 0 in one bit, the end and length 3 (symbol
@@ -118,22 +118,6 @@ std::string zlibStreamOf(const std::string& raw) {
   return out;
 }
 
-// A PNG of `width` x `height` at `depth` bits of `colour` whose image data
-// is `stream`, cut into IDAT chunks of `chunkBytes`, with `extra` chunks
-// after IHDR.
-std::string pngOfStream(uint32_t width, uint32_t height, int depth, vxtest::PngColour colour, const std::string& stream,
-                        std::vector<PngChunk> extra = {}, size_t chunkBytes = 1 << 16) {
-  std::string header;
-  for (uint32_t v : {width, height})
-    for (int i = 0; i < 4; ++i) header += char(v >> (24 - 8 * i));
-  header += {char(depth), char(colour), 0, 0, 0};
-  std::vector<PngChunk> chunks = {{"IHDR", header}};
-  chunks.insert(chunks.end(), extra.begin(), extra.end());
-  for (size_t at = 0; at < stream.size(); at += chunkBytes) chunks.push_back({"IDAT", stream.substr(at, chunkBytes)});
-  chunks.push_back({"IEND", ""});
-  return vxtest::pngOfChunks(chunks);
-}
-
 // `png` with IHDR's byte `at` (of its data) set to `value`, its CRC-32 made
 // to match.
 std::string withHeaderByte(const std::string& png, size_t at, char value) {
@@ -162,7 +146,7 @@ std::string largeRgbaPng(uint32_t side) {
     } while (z.avail_out == 0);
   }
   deflateEnd(&z);
-  return vxtest::rgbaPngOfStream(side, side, stream);
+  return vxtest::pngOfStream(side, side, 8, vxtest::PngColour::Rgba, stream);
 }
 
 }  // namespace
@@ -173,7 +157,7 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
   constexpr size_t kRowBytes = 1 + 300 * 4;
   const std::string rows = seededRows(kRowBytes, 250, 16);
   auto withRows = [&](const std::string& r, const std::string& after = "") {
-    return pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(r) + after);
+    return vxtest::pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(r) + after);
   };
   const std::string plainPng = withRows(rows);
   const Parts plain = partsOf(plainPng);
@@ -203,9 +187,9 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
   } cases[] = {
       {"plain", plainPng, true},
       {"in IDAT chunks of 100 bytes",
-       pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows), {}, 100), true},
+       vxtest::pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows), {}, 100), true},
       {"palette, 2-bit",
-       pngOfStream(300, 250, 2, vxtest::PngColour::Palette, zlibStreamOf(seededRows(1 + 75, 250, 1)),
+       vxtest::pngOfStream(300, 250, 2, vxtest::PngColour::Palette, zlibStreamOf(seededRows(1 + 75, 250, 1)),
                    {{"PLTE", std::string(12, '\x7f')}}),
        true},
       {"an ancillary chunk with a wrong CRC-32 (libpng's to warn of)",
@@ -334,7 +318,7 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
 // cut is libpng's to find, in the file's own bytes after the image data.
 TEST(PngPreinflate, ACutAfterTheImageDataIsLeftInPlace) {
   const std::string rows = seededRows(1 + 200 * 4, 100, 16);
-  const std::string png = pngOfStream(200, 100, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows));
+  const std::string png = vxtest::pngOfStream(200, 100, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows));
   const std::string cut = png.substr(0, png.size() - 6);
   const auto preinflated = PreinflatedPng::from(cut);
   ASSERT_TRUE(preinflated);
@@ -358,7 +342,7 @@ TEST(PngPreinflate, ImageDataFarLargerThanItsRowsIsNeverGathered) {
   std::string empty("\0\0\0\xff\xff", 5);
   for (size_t n = 0; n < (size_t{5} << 20) / empty.size(); ++n) deflate += empty;
   deflate += std::string("\x01\0\0\xff\xff", 5);
-  const std::string png = pngOfStream(kSide, kSide, 8, vxtest::PngColour::Rgba,
+  const std::string png = vxtest::pngOfStream(kSide, kSide, 8, vxtest::PngColour::Rgba,
                                       vxtest::zlibStreamOfZeros(0x78, deflate, kRows));
   EXPECT_FALSE(PreinflatedPng::from(png));
   EXPECT_TRUE(vxtest::runWithinAddressSpace(size_t{3} << 20, [&] {

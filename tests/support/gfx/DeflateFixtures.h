@@ -78,7 +78,4 @@ struct DeflateBlock {
 // made right), with the Adler-32 of `n` zero bytes.
 std::string zlibStreamOfZeros(uint8_t cmf, const std::string& deflate, size_t n);
 
-// An 8-bit RGBA PNG of `width` x `height` whose one IDAT holds `stream`.
-std::string rgbaPngOfStream(uint32_t width, uint32_t height, const std::string& stream);
-
 }  // namespace vxtest

@@ -1,6 +1,6 @@
-#include "DeflateFixtures.h"
+#include "support/gfx/DeflateFixtures.h"
 
-#include "PictureFixtures.h"
+#include "support/gfx/PngChunks.h"
 
 namespace vxtest {
 
@@ -131,14 +131,6 @@ std::string zlibStreamOfZeros(uint8_t cmf, const std::string& deflate, size_t n)
   const uint32_t adler = uint32_t((n % 65521) << 16) | 1;  // sums of zeros
   for (int i = 0; i < 4; ++i) s += char(adler >> (24 - 8 * i));
   return s;
-}
-
-std::string rgbaPngOfStream(uint32_t width, uint32_t height, const std::string& stream) {
-  std::string header;
-  for (uint32_t v : {width, height})
-    for (int i = 0; i < 4; ++i) header += char(v >> (24 - 8 * i));
-  header += std::string("\x08\x06\x00\x00\x00", 5);
-  return pngOfChunks({{"IHDR", header}, {"IDAT", stream}, {"IEND", ""}});
 }
 
 }  // namespace vxtest
