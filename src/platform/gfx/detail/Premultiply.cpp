@@ -40,13 +40,25 @@ inline __m128i premultiplyTwo(__m128i rgba) {
 void premultiplyRgbaToBgra(uint8_t* pixels, size_t width) {
   size_t x = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
+  // Four opaque or four clear pixels in a row, most of a pose layer's, only
+  // swap or clear.
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255),
+                alphaAndGreen = _mm_set1_epi32(int(0xff00ff00u)), lowByte = _mm_set1_epi32(0xff);
   for (; x + 4 <= width; x += 4) {
     auto* at = reinterpret_cast<__m128i*>(pixels + x * 4);
     const __m128i p = _mm_loadu_si128(at);
-    const __m128i low = premultiplyTwo(_mm_unpacklo_epi8(p, zero));
-    const __m128i high = premultiplyTwo(_mm_unpackhi_epi8(p, zero));
-    _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    const __m128i alpha = _mm_srli_epi32(p, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
+      const __m128i red = _mm_slli_epi32(_mm_and_si128(p, lowByte), 16);
+      const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), lowByte);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaAndGreen), _mm_or_si128(red, blue)));
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) {
+      _mm_storeu_si128(at, zero);
+    } else {
+      const __m128i low = premultiplyTwo(_mm_unpacklo_epi8(p, zero));
+      const __m128i high = premultiplyTwo(_mm_unpackhi_epi8(p, zero));
+      _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
   }
 #endif
   for (; x < width; ++x) premultiplyPixel(pixels + x * 4);
