@@ -28,9 +28,9 @@
 // a symbol for every kBytesPerSymbol bytes, inflating to exactly the rows
 // its header gives with nothing after it, the rows within
 // kMaxPreinflatedBytes and the stream within a kMinInflation-th of them
-// (looked at before any checksum is computed). Any other file is read by libpng as it
-// is, so that every refusal and warning stays libpng's own. Runs on the
-// caller's thread.
+// (sizes are looked at before any checksum is computed). Any other file is
+// read by libpng as it is, so that every refusal and warning stays
+// libpng's own. Runs on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>
