@@ -94,6 +94,26 @@ std::string matches(int lengthSymbol, int matchLength) {
   return rgbaPng(kWidth, kHeight, zlibStream(bits.bytes(), rows));
 }
 
+// 1024 x 1023 RGBA of zeros as matches of 5 bytes at distance 1 in 1-bit
+// codes: a stream a twentieth of its rows (the road's size allows it) with
+// a symbol for every 5 bytes, more than the walk takes; it gives up half way.
+std::string denseMatches() {
+  constexpr uint32_t kWidth = 1024, kHeight = 1023;
+  const size_t total = size_t(kHeight) * (1 + kWidth * 4);
+  vxtest::DeflateBits bits;
+  auto block = vxtest::DeflateBlock::dynamic(bits, true, vxtest::HuffmanCode::of(286, {{0, 2}, {256, 2}, {259, 1}}),
+                                             vxtest::HuffmanCode::of(1, {{0, 1}}));
+  size_t made = 1;
+  block.literal(0);
+  for (; made + 5 <= total; made += 5) {
+    block.length(259);
+    block.distance(0);
+  }
+  for (; made < total; ++made) block.literal(0);
+  block.end();
+  return rgbaPng(kWidth, kHeight, zlibStream(bits.bytes(), std::string(total, '\0')));
+}
+
 // 4000 x 4000 RGBA of smooth colour and random alpha, deflated at level 1.
 std::string randomAlpha() {
   constexpr uint32_t kSide = 4000;
@@ -125,7 +145,7 @@ std::string randomAlpha() {
 
 struct Pictures {
   std::string stored = storedNoise(), shortMatches = matches(262, 8), longMatches = matches(285, 258),
-              large = randomAlpha();
+              denseMatches = ::denseMatches(), large = randomAlpha();
 };
 
 const Pictures& pictures() {
@@ -212,7 +232,7 @@ int main(int argc, char** argv) {
     const char* name;
     const std::string* png;
   } rows[] = {{"stored", &p.stored}, {"short_matches", &p.shortMatches}, {"long_matches", &p.longMatches},
-              {"random_alpha_4000", &p.large}};
+              {"dense_matches", &p.denseMatches}, {"random_alpha_4000", &p.large}};
   for (const auto& row : rows) {
     benchmark::RegisterBenchmark((std::string(row.name) + "_road_on").c_str(), decode, row.png, PngRoad::InflateAhead)
         ->Unit(benchmark::kMillisecond);
@@ -229,6 +249,7 @@ int main(int argc, char** argv) {
   } pairs[] = {{"PNG, stored blocks, 1000 x 1000", "stored"},
                {"PNG, 8-byte matches in 15-bit codes, 1024 x 1023", "short_matches"},
                {"PNG, 258-byte matches in 15-bit codes, 1024 x 1023", "long_matches"},
+               {"PNG, 5-byte matches in 1-bit codes, 1024 x 1023", "dense_matches"},
                {"PNG, random alpha, 4000 x 4000", "random_alpha_4000"}};
   for (const auto& pair : pairs)
     reporter.printTimeGoal(std::string(pair.measure) + ", road on", "the road off", std::string(pair.row) + "_road_on",

@@ -153,9 +153,9 @@ std::string largeRgbaPng(uint32_t side) {
 
 TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
   // A plain file: 300 x 250 RGBA, more rows than one stored block holds,
-  // its stream 48 times smaller than they are.
+  // deflated to a symbol for every hundred bytes or so.
   constexpr size_t kRowBytes = 1 + 300 * 4;
-  const std::string rows = seededRows(kRowBytes, 250, 16);
+  const std::string rows = seededRows(kRowBytes, 250, 4);
   auto withRows = [&](const std::string& r, const std::string& after = "") {
     return vxtest::pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(r) + after);
   };
@@ -189,13 +189,15 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
       {"in IDAT chunks of 100 bytes",
        vxtest::pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows), {}, 100), true},
       {"palette, 2-bit",
-       vxtest::pngOfStream(300, 250, 2, vxtest::PngColour::Palette, zlibStreamOf(seededRows(1 + 75, 250, 1)),
+       vxtest::pngOfStream(300, 250, 2, vxtest::PngColour::Palette, zlibStreamOf(std::string(250 * (1 + 75), '\0')),
                    {{"PLTE", std::string(12, '\x7f')}}),
        true},
       {"an ancillary chunk with a wrong CRC-32 (libpng's to warn of)",
        withCrcChanged(withChunkAfterHeader(plainPng, text), "tEXt"), true},
       {"stored blocks (inflating to no more than the stream)", stored, false},
       {"noise (inflating to less than 16 times the stream)", noise, false},
+      {"a symbol for every few dozen bytes (walked, it would cost more than it saves)", withRows(seededRows(kRowBytes, 250, 40)),
+       false},
       {"interlaced", withHeaderByte(plainPng, 12, 1), false},
       {"compressed text (libpng inflates it)", withChunkAfterHeader(plainPng, {"zTXt", deflatedText}), false},
       {"a colour profile (libpng inflates it)", withChunkAfterHeader(plainPng, {"iCCP", deflatedText}), false},
@@ -317,7 +319,7 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
 // A file cut after its image data (IEND missing) still takes the road: the
 // cut is libpng's to find, in the file's own bytes after the image data.
 TEST(PngPreinflate, ACutAfterTheImageDataIsLeftInPlace) {
-  const std::string rows = seededRows(1 + 200 * 4, 100, 16);
+  const std::string rows = seededRows(1 + 200 * 4, 100, 4);
   const std::string png = vxtest::pngOfStream(200, 100, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows));
   const std::string cut = png.substr(0, png.size() - 6);
   const auto preinflated = PreinflatedPng::from(cut);

@@ -1,6 +1,8 @@
 #include "platform/gfx/detail/DeflateWalk.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // A reading of deflate after RFC 1951 with zlib's own limits (inflate.c and
 // inftrees.c say where zlib is stricter than the RFC). A symbol costs a
@@ -16,12 +18,14 @@ namespace {
 constexpr int kMaxBits = 15;
 
 // The stream's bits, least significant first, through a 64-bit buffer
-// filled a byte at a time.
+// filled eight bytes at a time (the bits past the count are the next
+// bytes' own, so filling them again changes nothing).
 class Bits {
  public:
   explicit Bits(std::string_view data) : data_(data) {}
   // The next `count` bits (at most 16); -1 past the end.
   int32_t take(int count) {
+    if (count == 0) return 0;
     if (have_ < count) {
       fill();
       if (have_ < count) return -1;
@@ -32,7 +36,7 @@ class Bits {
   }
   // Up to the next 57 bits, without taking them, and how many there are.
   uint64_t peek() {
-    fill();
+    if (have_ < 32) fill();
     return buffer_;
   }
   int available() const { return have_; }
@@ -60,6 +64,16 @@ class Bits {
 
  private:
   void fill() {
+    if (data_.size() - at_ >= 8) {
+      uint64_t word;
+      std::memcpy(&word, data_.data() + at_, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      buffer_ |= word << have_;
+      const int bytes = (63 - have_) >> 3;
+      at_ += size_t(bytes);
+      have_ += bytes * 8;
+      return;
+    }
     while (have_ <= 56 && at_ < data_.size()) {
       buffer_ |= uint64_t(static_cast<unsigned char>(data_[at_++])) << have_;
       have_ += 8;
@@ -117,12 +131,18 @@ struct Code {
   // The next symbol; -1 for a codeword the code does not have, or the end.
   int decode(Bits& in) const {
     const uint64_t bits = in.peek();
-    const int available = in.available();
     const uint16_t entry = quick[bits & ((1u << kQuickBits) - 1)];
-    if (entry != 0 && (entry & 15) <= available) {
+    if (entry != 0 && (entry & 15) <= in.available()) [[likely]] {
       in.drop(entry & 15);
       return entry >> 4;
     }
+    return decodeLong(in, bits);
+  }
+
+  // A codeword longer than kQuickBits (or one the code does not have), a
+  // bit at a time.
+  [[gnu::noinline]] int decodeLong(Bits& in, uint64_t bits) const {
+    const int available = in.available();
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= longest && len <= available; ++len) {
       code |= int((bits >> (len - 1)) & 1);
