@@ -221,11 +221,12 @@ void plainLoop(benchmark::State& state, const std::string* png) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nine repetitions interleaved at random unless the command line says
-  // otherwise.
+  // Nine repetitions interleaved at random, and no colours (scripts/bench
+  // reads the goal lines), unless the command line says otherwise.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9", interleaving = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, {repetitions.data(), interleaving.data()});
+  std::string repetitions = "--benchmark_repetitions=9", interleaving = "--benchmark_enable_random_interleaving=true",
+              plain = "--benchmark_color=false";
+  args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), plain.data()});
   int count = int(args.size());
   const Pictures& p = pictures();
   const struct {
