@@ -1,8 +1,9 @@
 // PNG decoding with the image data inflated ahead (ours, the road on)
 // against libpng reading the same file alone (the road off), in one
 // process, on the pictures where the road could cost time: a stream of
-// stored blocks, a stream of short matches with 15-bit codes, one of long
-// matches with 15-bit codes (the walk's worst within its budget) and a
+// stored blocks, short matches in 15-bit codes, long matches in 15-bit
+// codes (the slowest codewords the walk takes), streams too dense for the
+// walk (throughout, and only at the end, after its budget is spent) and a
 // 4000 x 4000 picture of random alpha; and that large picture against a
 // plain libpng row loop that premultiplies into BGRA with a plain loop.
 // Each pair should be within 1.05x (the large picture within 1.1x of the
@@ -94,17 +95,25 @@ std::string matches(int lengthSymbol, int matchLength) {
   return rgbaPng(kWidth, kHeight, zlibStream(bits.bytes(), rows));
 }
 
-// 1024 x 1023 RGBA of zeros as matches of 5 bytes at distance 1 in 1-bit
-// codes: a stream a twentieth of its rows (the road's size allows it) with
-// a symbol for every 5 bytes, more than the walk takes; it gives up half way.
-std::string denseMatches() {
+// 1024 x 1023 RGBA of zeros: matches of 258 bytes up to `longBytes`, then
+// matches of 5 bytes in 1-bit codes, all at distance 1. With no long part
+// the stream is a twentieth of its rows (the road's size allows it) with a
+// symbol for every 5 bytes, which the walk gives up on at once; with all
+// but the last 260 KB long, the dense tail spends the walk's whole budget
+// before it gives up, the most a stream can cost it.
+std::string denseMatches(size_t longBytes) {
   constexpr uint32_t kWidth = 1024, kHeight = 1023;
   const size_t total = size_t(kHeight) * (1 + kWidth * 4);
   vxtest::DeflateBits bits;
-  auto block = vxtest::DeflateBlock::dynamic(bits, true, vxtest::HuffmanCode::of(286, {{0, 2}, {256, 2}, {259, 1}}),
+  auto block = vxtest::DeflateBlock::dynamic(bits, true,
+                                             vxtest::HuffmanCode::of(286, {{0, 2}, {256, 3}, {285, 3}, {259, 1}}),
                                              vxtest::HuffmanCode::of(1, {{0, 1}}));
   size_t made = 1;
   block.literal(0);
+  for (; made + 258 <= longBytes; made += 258) {
+    block.length(285);
+    block.distance(0);
+  }
   for (; made + 5 <= total; made += 5) {
     block.length(259);
     block.distance(0);
@@ -145,7 +154,8 @@ std::string randomAlpha() {
 
 struct Pictures {
   std::string stored = storedNoise(), shortMatches = matches(262, 8), longMatches = matches(285, 258),
-              denseMatches = ::denseMatches(), large = randomAlpha();
+              denseMatches = ::denseMatches(0), denseTail = ::denseMatches(1023 * 4097 - (260 << 10)),
+              large = randomAlpha();
 };
 
 const Pictures& pictures() {
@@ -221,19 +231,18 @@ void plainLoop(benchmark::State& state, const std::string* png) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nine repetitions interleaved at random, and no colours (scripts/bench
-  // reads the goal lines), unless the command line says otherwise.
+  // Nine repetitions interleaved at random unless the command line says
+  // otherwise.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9", interleaving = "--benchmark_enable_random_interleaving=true",
-              plain = "--benchmark_color=false";
-  args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), plain.data()});
+  std::string repetitions = "--benchmark_repetitions=9", interleaving = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions.data(), interleaving.data()});
   int count = int(args.size());
   const Pictures& p = pictures();
   const struct {
     const char* name;
     const std::string* png;
   } rows[] = {{"stored", &p.stored}, {"short_matches", &p.shortMatches}, {"long_matches", &p.longMatches},
-              {"dense_matches", &p.denseMatches}, {"random_alpha_4000", &p.large}};
+              {"dense_matches", &p.denseMatches}, {"dense_tail", &p.denseTail}, {"random_alpha_4000", &p.large}};
   for (const auto& row : rows) {
     benchmark::RegisterBenchmark((std::string(row.name) + "_road_on").c_str(), decode, row.png, PngRoad::InflateAhead)
         ->Unit(benchmark::kMillisecond);
@@ -251,6 +260,7 @@ int main(int argc, char** argv) {
                {"PNG, 8-byte matches in 15-bit codes, 1024 x 1023", "short_matches"},
                {"PNG, 258-byte matches in 15-bit codes, 1024 x 1023", "long_matches"},
                {"PNG, 5-byte matches in 1-bit codes, 1024 x 1023", "dense_matches"},
+               {"PNG, 258-byte matches, then 260 KB of 5-byte ones, 1024 x 1023", "dense_tail"},
                {"PNG, random alpha, 4000 x 4000", "random_alpha_4000"}};
   for (const auto& pair : pairs)
     reporter.printTimeGoal(std::string(pair.measure) + ", road on", "the road off", std::string(pair.row) + "_road_on",

@@ -20,6 +20,8 @@ namespace vxbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // No colours: scripts/bench reads the lines printed after the table.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;

@@ -85,6 +85,10 @@ class Bits {
   int have_ = 0;
 };
 
+// The symbols walked before the walk holds the stream to kBytesPerSymbol
+// bytes a symbol so far (a picture's first rows may be its busiest).
+constexpr size_t kRateSlack = 1024;
+
 // Codewords this long or shorter are looked up in one step.
 constexpr int kQuickBits = 8;
 
@@ -132,25 +136,21 @@ struct Code {
   int decode(Bits& in) const {
     const uint64_t bits = in.peek();
     const uint16_t entry = quick[bits & ((1u << kQuickBits) - 1)];
-    if (entry != 0 && (entry & 15) <= in.available()) [[likely]] {
-      in.drop(entry & 15);
-      return entry >> 4;
-    }
-    return decodeLong(in, bits);
+    const int found = entry != 0 && (entry & 15) <= in.available() ? entry : decodeLong(bits, in.available());
+    if (found < 0) return -1;
+    in.drop(found & 15);
+    return found >> 4;
   }
 
   // A codeword longer than kQuickBits (or one the code does not have), a
-  // bit at a time.
-  [[gnu::noinline]] int decodeLong(Bits& in, uint64_t bits) const {
-    const int available = in.available();
+  // bit at a time: its symbol << 4 | its length, or -1. Apart from the
+  // reader, so that the reader's state stays in registers.
+  [[gnu::noinline]] int decodeLong(uint64_t bits, int available) const {
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= longest && len <= available; ++len) {
       code |= int((bits >> (len - 1)) & 1);
       const int n = count[len];
-      if (code - n < first) {
-        in.drop(len);
-        return symbol[index + (code - first)];
-      }
+      if (code - n < first) return symbol[index + (code - first)] << 4 | len;
       index += n;
       first = (first + n) << 1;
       code <<= 1;
@@ -247,7 +247,10 @@ DeflateWalk walkDeflate(std::string_view raw, size_t size) {
     if (!zlibTakes(literalCode, literalLeft, false) || !zlibTakes(distanceCode, distanceLeft, true))
       return DeflateWalk::Refused;
     for (;;) {
-      if (++symbols > symbolBudget) return DeflateWalk::TooDense;
+      // Given up at the budget, or sooner once it is plain that the
+      // stream so far is too dense: a stream dense throughout costs only
+      // its first kRateSlack symbols.
+      if (++symbols > symbolBudget || symbols > made / kBytesPerSymbol + kRateSlack) return DeflateWalk::TooDense;
       const int symbol = literalCode.decode(in);
       if (symbol < 0 || symbol > 285) return DeflateWalk::Refused;
       if (symbol == 256) break;
