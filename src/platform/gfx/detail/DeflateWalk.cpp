@@ -94,8 +94,8 @@ constexpr int kQuickBits = 8;
 
 // A canonical code: how many codewords of each length, and the symbols in
 // codeword order; the short codewords also in a table indexed by the next
-// kQuickBits bits of the stream, as zlib's and libdeflate's decoders keep
-// theirs, so a block costs a few hundred stores and a symbol a look-up.
+// kQuickBits bits of the stream, so a block costs a few hundred stores and
+// a symbol a look-up.
 struct Code {
   int16_t count[kMaxBits + 1] = {};
   int16_t symbol[320] = {};
