@@ -121,6 +121,7 @@ void NetHTTPRequest::setDownloadDestinationPath(const std::string& p) { NET_LOCK
 std::string NetHTTPRequest::downloadDestinationPath() const { NET_LOCKED; return d_->downloadDestinationPath; }
 void NetHTTPRequest::setTemporaryFileDownloadPath(const std::string& p) { NET_LOCKED; d_->temporaryFileDownloadPath = p; }
 std::string NetHTTPRequest::temporaryFileDownloadPath() const { NET_LOCKED; return d_->temporaryFileDownloadPath; }
+void NetHTTPRequest::setInflatingFilePath(const std::string& p) { NET_LOCKED; d_->inflatingFilePath = p; }
 void NetHTTPRequest::setMaxDownloadSize(uint64_t bytes) { NET_LOCKED; d_->maxDownloadSize = bytes; }
 uint64_t NetHTTPRequest::maxDownloadSize() const { NET_LOCKED; return d_->maxDownloadSize; }
 std::optional<plat::HttpHeaders> NetHTTPRequest::responseHeaders() const { NET_LOCKED; return d_->responseHeaders; }

@@ -180,6 +180,10 @@ class NetHTTPRequest : public plat::Operation {
   std::string downloadDestinationPath() const;
   void setTemporaryFileDownloadPath(const std::string& path);
   std::string temporaryFileDownloadPath() const;
+  // Where a gzip body is inflated before it is renamed to the destination:
+  // a fresh name in tmp/ unless given (tests plant a file there). The file
+  // is made, never opened: a file already there fails the request.
+  void setInflatingFilePath(const std::string& path);
   // The largest body the request takes, in bytes (0: no limit), counted as
   // the bytes arrive and again as a gzip-encoded body is inflated. A
   // Content-Length above it fails the request before the body is read; a

@@ -371,7 +371,7 @@ void NetHTTPRequest::handleStreamComplete() {
 }
 
 void NetHTTPRequest::finishCompletion() {
-  std::string temp, dest;
+  std::string temp, dest, part;
   bool compressed;
   uint64_t limit;
   {
@@ -381,6 +381,7 @@ void NetHTTPRequest::finishCompletion() {
     dest = d_->downloadDestinationPath;
     compressed = isResponseCompressed();
     limit = d_->maxDownloadSize;
+    part = d_->inflatingFilePath;
   }
   std::optional<plat::Error> fileError;
   bool moved = false;
@@ -390,7 +391,7 @@ void NetHTTPRequest::finishCompletion() {
       // body: nothing of it lies beside the destination meanwhile, a failed
       // inflate leaves whatever was at the destination as it was, and the
       // inflated bytes are held to the largest download too.
-      const std::string part = uniqueTemporaryPath();
+      if (part.empty()) part = uniqueTemporaryPath();
       int writeError = 0;
       const int rc = zlibFileToFile(temp, part, true, limit, writeError, true);
       if (rc == kPastOutputLimit) {

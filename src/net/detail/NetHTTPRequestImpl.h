@@ -83,7 +83,7 @@ struct NetHTTPRequest::Impl {
   std::vector<uint8_t> rawResponseData;
 
   // Download.
-  std::string downloadDestinationPath, temporaryFileDownloadPath;
+  std::string downloadDestinationPath, temporaryFileDownloadPath, inflatingFilePath;
   int fileFd = -1;
   uint64_t partialDownloadSize = 0;
   uint64_t maxDownloadSize = 0;  // 0: no limit

@@ -85,27 +85,39 @@ TEST_F(NetHTTPRequestTest, BodiesToMemoryAndFileWithGzip) {
 
 // A gzip body is inflated into a file of a fresh name of its own: a file
 // or a link already at a name beside the destination is left as it was
-// (and so is the file a link points at).
+// (and so is the file a link points at). One planted at the very name the
+// body is to be inflated into fails the request, as the file is made,
+// never opened, and is left as it was too.
 TEST_F(NetHTTPRequestTest, AGzipBodyInflatesIntoAFileOfItsOwn) {
   LoopbackResponse gz = LoopbackResponse::text(std::string(20000, 'z'));
   gz.gzip = true;
   server.route("/gzip", gz);
   vxtest::TempDir dir;
-  const std::string dest = dir.file("out.bin"), beside = dest + ".inflating", target = dir.file("target");
-  for (const bool link : {false, true}) {
-    SCOPED_TRACE(link ? "a link beside" : "a file beside");
-    std::filesystem::remove(beside);
-    std::ofstream(target) << "someone else's";
-    if (link)
-      std::filesystem::create_symlink(target, beside);
-    else
-      std::ofstream(beside) << "someone else's";
-    run("/gzip", [&](NetHTTPRequest& r) { r.setDownloadDestinationPath(dest); });
-    EXPECT_EQ(rec->code(), 0);
-    EXPECT_EQ(readFile(dest), std::string(20000, 'z'));
-    EXPECT_EQ(std::filesystem::is_symlink(beside), link);
-    EXPECT_EQ(readFile(beside), "someone else's");
-    EXPECT_EQ(readFile(target), "someone else's");
+  const std::string dest = dir.file("out.bin"), target = dir.file("target");
+  const struct {
+    std::string planted;
+    bool named;  // the request is told to inflate into the planted name
+  } places[] = {{dest + ".inflating", false}, {dir.file("part"), true}};
+  for (const auto& place : places) {
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(std::string(link ? "a link " : "a file ") + (place.named ? "at the name" : "beside"));
+      std::filesystem::remove(dest);
+      std::filesystem::remove(place.planted);
+      std::ofstream(target) << "someone else's";
+      if (link)
+        std::filesystem::create_symlink(target, place.planted);
+      else
+        std::ofstream(place.planted) << "someone else's";
+      run("/gzip", [&](NetHTTPRequest& r) {
+        r.setDownloadDestinationPath(dest);
+        if (place.named) r.setInflatingFilePath(place.planted);
+      });
+      EXPECT_EQ(rec->code(), place.named ? long(net::NetRequestErrorCode::FileManagement) : 0);
+      EXPECT_TRUE(readFile(dest) == (place.named ? "<none>" : std::string(20000, 'z'))) << "the destination";
+      EXPECT_EQ(std::filesystem::is_symlink(place.planted), link);
+      EXPECT_EQ(readFile(place.planted), "someone else's");
+      EXPECT_EQ(readFile(target), "someone else's");
+    }
   }
 }
 

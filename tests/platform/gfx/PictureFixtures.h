@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace vxtest {
+#include "support/gfx/PngChunks.h"
 
-// PNG colour types as IHDR numbers them.
-enum class PngColour : int { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+namespace vxtest {
 
 struct PngFixture {
   PngColour colour = PngColour::Rgb;
@@ -64,15 +63,6 @@ struct JpegPicture {
 JpegPicture makeJpeg(JpegForm form, int width, int height, uint32_t seed = 1);
 const char* nameOf(JpegForm form);
 
-// The standard CRC-32 of a PNG chunk's type and data.
-uint32_t pngChunkCrc(const std::string& typeAndData);
-// A PNG's chunks in order, and a PNG made of chunks (each checksum
-// computed).
-struct PngChunk {
-  std::string type, data;
-};
-std::vector<PngChunk> pngChunks(const std::string& png);
-std::string pngOfChunks(const std::vector<PngChunk>& chunks);
 // A zlib stream holding `raw` in deflate's stored blocks, with its Adler-32;
 // and the bytes such a stream holds (a PngFixture written `stored`).
 std::string storedZlibStream(const std::string& raw);

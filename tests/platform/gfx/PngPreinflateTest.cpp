@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DeflateFixtures.h"
+#include "support/gfx/DeflateFixtures.h"
 #include "PictureFixtures.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
@@ -38,20 +38,17 @@ std::string readAll(plat::detail::PieceReader reader) {
   }
 }
 
-// The chunks around the image data, and the image data's inflated bytes,
-// for a file whose IDATs hold stored blocks.
+// The chunks around the image data, and the image data's stream.
 struct Parts {
   std::vector<PngChunk> before, after;
-  std::string rows;
+  std::string stream;
 };
 Parts partsOf(const std::string& png) {
   Parts parts;
-  std::string stream;
   for (const PngChunk& c : vxtest::pngChunks(png)) {
-    if (c.type == "IDAT") stream += c.data;
-    else (stream.empty() ? parts.before : parts.after).push_back(c);
+    if (c.type == "IDAT") parts.stream += c.data;
+    else (parts.stream.empty() ? parts.before : parts.after).push_back(c);
   }
-  parts.rows = vxtest::storedZlibContents(stream);
   return parts;
 }
 
@@ -87,7 +84,7 @@ std::string zerosPng(uint32_t height, uint8_t cmf, DeflateBlock (*start)(Deflate
   DeflateBlock block = start(bits);
   body(block);
   block.end();
-  return vxtest::rgbaPngOfStream(8, height, vxtest::zlibStreamOfZeros(cmf, bits.bytes(), kRowBytes * height));
+  return vxtest::pngOfStream(8, height, 8, vxtest::PngColour::Rgba, vxtest::zlibStreamOfZeros(cmf, bits.bytes(), kRowBytes * height));
 }
 DeflateBlock fixedBlock(DeflateBits& out) { return DeflateBlock::fixed(out, true); }
 // A dynamic block of literal 0 in one bit, the end and length 3 (symbol
@@ -99,6 +96,34 @@ DeflateBlock dynamicBlockWith(DeflateBits& out, HuffmanCode distances) {
 }
 void zeroLiterals(DeflateBlock& b, int count) {
   for (int i = 0; i < count; ++i) b.literal(0);
+}
+
+// `height` rows of `rowBytes` (the filter byte included), zero but for
+// `seeded` bytes after each filter byte.
+std::string seededRows(size_t rowBytes, uint32_t height, size_t seeded) {
+  std::string rows(rowBytes * height, '\0');
+  uint32_t seed = 1;
+  for (uint32_t y = 0; y < height; ++y)
+    for (size_t i = 1; i <= seeded; ++i) rows[y * rowBytes + i] = char((seed = seed * 1103515245u + 12345u) >> 24);
+  return rows;
+}
+
+std::string zlibStreamOf(const std::string& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                      uLong(raw.size()), 6),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// `png` with IHDR's byte `at` (of its data) set to `value`, its CRC-32 made
+// to match.
+std::string withHeaderByte(const std::string& png, size_t at, char value) {
+  auto chunks = vxtest::pngChunks(png);
+  chunks.front().data[at] = value;
+  return vxtest::pngOfChunks(chunks);
 }
 
 // A `side` x `side` RGBA file that deflates well but not past what the
@@ -121,36 +146,30 @@ std::string largeRgbaPng(uint32_t side) {
     } while (z.avail_out == 0);
   }
   deflateEnd(&z);
-  return vxtest::rgbaPngOfStream(side, side, stream);
+  return vxtest::pngOfStream(side, side, 8, vxtest::PngColour::Rgba, stream);
 }
 
 }  // namespace
 
 TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
+  // A plain file: 300 x 250 RGBA, more rows than one stored block holds,
+  // deflated to a symbol for every hundred bytes or so.
+  constexpr size_t kRowBytes = 1 + 300 * 4;
+  const std::string rows = seededRows(kRowBytes, 250, 4);
+  auto withRows = [&](const std::string& r, const std::string& after = "") {
+    return vxtest::pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(r) + after);
+  };
+  const std::string plainPng = withRows(rows);
+  const Parts plain = partsOf(plainPng);
   PngFixture f;
   f.colour = vxtest::PngColour::Rgba;
   f.width = 300;
-  f.height = 250;  // more rows than one stored block holds
+  f.height = 250;
   f.stored = true;
   const std::string stored = vxtest::makePng(f).bytes;
   f.stored = false;
-  const std::string deflated = vxtest::makePng(f).bytes;
-  f.interlaced = true;
-  const std::string interlaced = vxtest::makePng(f).bytes;
-  f.interlaced = false;
-  f.colour = vxtest::PngColour::Palette;
-  f.depth = 2;
-  const std::string palette = vxtest::makePng(f).bytes;
-
-  const Parts plain = partsOf(stored);
-  ASSERT_EQ(plain.rows.size(), size_t(250) * (1 + 300 * 4));
-  auto withRows = [&](const std::string& rows, const std::string& after = "") {
-    std::vector<PngChunk> chunks = plain.before;
-    chunks.push_back({"IDAT", vxtest::storedZlibStream(rows) + after});
-    chunks.insert(chunks.end(), plain.after.begin(), plain.after.end());
-    return vxtest::pngOfChunks(chunks);
-  };
-  std::string adlerWrong = withRows(plain.rows);
+  const std::string noise = vxtest::makePng(f).bytes;
+  std::string adlerWrong = plainPng;
   {
     auto chunks = vxtest::pngChunks(adlerWrong);
     for (auto& c : chunks)
@@ -166,23 +185,32 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
     bool taken;
     const char* libpngSays = nullptr;  // the refusal libpng alone logs
   } cases[] = {
-      {"stored", stored, true},
-      {"deflated", deflated, true},
-      {"palette, 2-bit", palette, true},
-      {"an ancillary chunk with a wrong CRC-32 (libpng's to warn of)", withCrcChanged(withChunkAfterHeader(stored, text), "tEXt"),
+      {"plain", plainPng, true},
+      {"in IDAT chunks of 100 bytes",
+       vxtest::pngOfStream(300, 250, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows), {}, 100), true},
+      {"palette, 2-bit",
+       vxtest::pngOfStream(300, 250, 2, vxtest::PngColour::Palette, zlibStreamOf(std::string(250 * (1 + 75), '\0')),
+                   {{"PLTE", std::string(12, '\x7f')}}),
        true},
-      {"interlaced", interlaced, false},
-      {"compressed text (libpng inflates it)", withChunkAfterHeader(stored, {"zTXt", deflatedText}), false},
-      {"a colour profile (libpng inflates it)", withChunkAfterHeader(stored, {"iCCP", deflatedText}), false},
-      {"international text", withChunkAfterHeader(stored, {"iTXt", std::string("Title\0\0\0\0\0pose", 12)}), false},
-      {"IHDR's CRC-32 wrong", withCrcChanged(stored, "IHDR"), false},
-      {"an IDAT's CRC-32 wrong", withCrcChanged(stored, "IDAT"), false},
-      {"IEND's CRC-32 wrong", withCrcChanged(stored, "IEND"), false},
+      {"an ancillary chunk with a wrong CRC-32 (libpng's to warn of)",
+       withCrcChanged(withChunkAfterHeader(plainPng, text), "tEXt"), true},
+      {"stored blocks (inflating to no more than the stream)", stored, false},
+      {"noise (inflating to less than 16 times the stream)", noise, false},
+      {"a symbol for every few dozen bytes (walked, it would cost more than it saves)", withRows(seededRows(kRowBytes, 250, 40)),
+       false},
+      {"interlaced", withHeaderByte(plainPng, 12, 1), false},
+      {"compressed text (libpng inflates it)", withChunkAfterHeader(plainPng, {"zTXt", deflatedText}), false},
+      {"a colour profile (libpng inflates it)", withChunkAfterHeader(plainPng, {"iCCP", deflatedText}), false},
+      {"international text", withChunkAfterHeader(plainPng, {"iTXt", std::string("Title\0\0\0\0\0pose", 12)}),
+       false},
+      {"IHDR's CRC-32 wrong", withCrcChanged(plainPng, "IHDR"), false},
+      {"an IDAT's CRC-32 wrong", withCrcChanged(plainPng, "IDAT"), false},
+      {"IEND's CRC-32 wrong", withCrcChanged(plainPng, "IEND"), false},
       {"the stream's Adler-32 wrong", adlerWrong, false},
-      {"a row short", withRows(plain.rows.substr(0, plain.rows.size() - 1201)), false},
-      {"a row past the picture", withRows(plain.rows + plain.rows.substr(0, 1201)), false},
-      {"bytes after the stream", withRows(plain.rows, "more"), false},
-      {"cut inside the image data", stored.substr(0, stored.size() / 2), false},
+      {"a row short", withRows(rows.substr(0, rows.size() - kRowBytes)), false},
+      {"a row past the picture", withRows(rows + rows.substr(0, kRowBytes)), false},
+      {"bytes after the stream", withRows(rows, "more"), false},
+      {"cut inside the image data", plainPng.substr(0, plainPng.size() - 40), false},
       {"no image data", vxtest::pngOfChunks({plain.before.front(), {"IEND", ""}}), false},
       {"a literal for every byte (walked, it would cost more than it saves)",
        zerosPng(4, 0x78, fixedBlock, [](DeflateBlock& b) { zeroLiterals(b, 132); }), false},
@@ -278,30 +306,51 @@ TEST(PngPreinflate, PlainFilesTakeTheRoadAndOthersAreLeftToLibpng) {
     EXPECT_TRUE(log.contains(std::string("PNG: IDAT: ") + c.libpngSays));
   }
 
-  // What libpng reads of the stored file: its own chunks around the image
-  // data, and the image data's bytes as they were.
-  const auto preinflated = PreinflatedPng::from(stored);
+  // What libpng reads of the plain file: its own chunks around the image
+  // data, and the image data's bytes in stored blocks.
+  const auto preinflated = PreinflatedPng::from(plainPng);
   ASSERT_TRUE(preinflated);
   const Parts read = partsOf(readAll(preinflated->reader()));
   EXPECT_TRUE(sameChunks(read.before, plain.before));
   EXPECT_TRUE(sameChunks(read.after, plain.after));
-  EXPECT_TRUE(read.rows == plain.rows);
+  EXPECT_TRUE(vxtest::storedZlibContents(read.stream) == rows);
 }
 
 // A file cut after its image data (IEND missing) still takes the road: the
 // cut is libpng's to find, in the file's own bytes after the image data.
 TEST(PngPreinflate, ACutAfterTheImageDataIsLeftInPlace) {
-  PngFixture f;
-  f.width = 200;  // data enough that the writer keeps the full window
-  f.height = 100;
-  f.stored = true;
-  const std::string png = vxtest::makePng(f).bytes;
+  const std::string rows = seededRows(1 + 200 * 4, 100, 4);
+  const std::string png = vxtest::pngOfStream(200, 100, 8, vxtest::PngColour::Rgba, zlibStreamOf(rows));
   const std::string cut = png.substr(0, png.size() - 6);
   const auto preinflated = PreinflatedPng::from(cut);
   ASSERT_TRUE(preinflated);
   const std::string read = readAll(preinflated->reader());
   EXPECT_EQ(read.substr(read.size() - 6), cut.substr(cut.size() - 6));
-  EXPECT_EQ(partsOf(read).rows, partsOf(png).rows);
+  EXPECT_EQ(vxtest::storedZlibContents(partsOf(read).stream), rows);
+}
+
+// A small picture whose image data runs to megabytes (its rows made by one
+// block, thousands of empty blocks after it) is left to libpng, which
+// streams it: the data is never gathered in one piece.
+TEST(PngPreinflate, ImageDataFarLargerThanItsRowsIsNeverGathered) {
+  constexpr uint32_t kSide = 64;
+  constexpr size_t kRows = kSide * (1 + kSide * 4);
+  DeflateBits bits;
+  DeflateBlock rows = DeflateBlock::fixed(bits, false);
+  rows.zeros(kRows);
+  rows.end();
+  bits.bits(0, 3);  // a stored block, empty: its length after the padding
+  std::string deflate = bits.bytes() + std::string("\0\0\xff\xff", 4);
+  std::string empty("\0\0\0\xff\xff", 5);
+  for (size_t n = 0; n < (size_t{5} << 20) / empty.size(); ++n) deflate += empty;
+  deflate += std::string("\x01\0\0\xff\xff", 5);
+  const std::string png = vxtest::pngOfStream(kSide, kSide, 8, vxtest::PngColour::Rgba,
+                                      vxtest::zlibStreamOfZeros(0x78, deflate, kRows));
+  EXPECT_FALSE(PreinflatedPng::from(png));
+  EXPECT_TRUE(vxtest::runWithinAddressSpace(size_t{3} << 20, [&] {
+    auto image = plat::Image::decode(png);
+    return image && (*image)->width() == int(kSide);
+  }));
 }
 
 // A large picture costs its pixels and little more, as when libpng reads it

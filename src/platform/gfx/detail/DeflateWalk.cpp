@@ -1,12 +1,15 @@
 #include "platform/gfx/detail/DeflateWalk.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // A reading of deflate after RFC 1951 with zlib's own limits (inflate.c and
-// inftrees.c say where zlib is stricter than the RFC); the codes are
-// decoded canonically, a bit at a time, which is slow for a literal a
-// symbol but quick for the long runs of flat colour, so a dense stream is
-// given up early. Nothing is written: lengths and distances are counted.
+// inftrees.c say where zlib is stricter than the RFC). A symbol costs a
+// table look-up (a codeword longer than kQuickBits a step a bit), so a
+// stream of long matches is walked in a fraction of the time zlib takes to
+// copy them; a dense stream is given up early. Nothing is written: lengths
+// and distances are counted.
 
 namespace plat::detail {
 
@@ -14,47 +17,90 @@ namespace {
 
 constexpr int kMaxBits = 15;
 
+// The stream's bits, least significant first, through a 64-bit buffer
+// filled eight bytes at a time (the bits past the count are the next
+// bytes' own, so filling them again changes nothing).
 class Bits {
  public:
   explicit Bits(std::string_view data) : data_(data) {}
-  // The next `count` bits, least significant first; -1 past the end.
+  // The next `count` bits (at most 16); -1 past the end.
   int32_t take(int count) {
-    int32_t value = 0;
-    for (int i = 0; i < count; ++i) {
-      if (at_ >= data_.size()) return -1;
-      value |= int32_t((static_cast<unsigned char>(data_[at_]) >> bit_) & 1) << i;
-      if (++bit_ == 8) {
-        bit_ = 0;
-        ++at_;
-      }
+    if (count == 0) return 0;
+    if (have_ < count) {
+      fill();
+      if (have_ < count) return -1;
     }
+    const int32_t value = int32_t(buffer_ & ((uint64_t{1} << count) - 1));
+    drop(count);
     return value;
   }
-  void toByte() {
-    if (bit_ != 0) {
-      bit_ = 0;
-      ++at_;
-    }
+  // Up to the next 57 bits, without taking them, and how many there are.
+  uint64_t peek() {
+    if (have_ < 32) fill();
+    return buffer_;
   }
+  int available() const { return have_; }
+  void drop(int count) {
+    buffer_ >>= count;
+    have_ -= count;
+  }
+  void toByte() { drop(have_ % 8); }
+  // Skips whole bytes after toByte().
   bool skip(size_t bytes) {
+    const size_t buffered = size_t(have_ / 8);
+    if (bytes <= buffered) {
+      drop(int(bytes * 8));
+      return true;
+    }
+    bytes -= buffered;
     if (bytes > data_.size() - at_) return false;
     at_ += bytes;
+    buffer_ = 0;
+    have_ = 0;
     return true;
   }
-  size_t byteOffset() const { return at_; }
+  // The bytes read so far, after toByte().
+  size_t byteOffset() const { return at_ - size_t(have_ / 8); }
 
  private:
+  void fill() {
+    if (data_.size() - at_ >= 8) {
+      uint64_t word;
+      std::memcpy(&word, data_.data() + at_, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      buffer_ |= word << have_;
+      const int bytes = (63 - have_) >> 3;
+      at_ += size_t(bytes);
+      have_ += bytes * 8;
+      return;
+    }
+    while (have_ <= 56 && at_ < data_.size()) {
+      buffer_ |= uint64_t(static_cast<unsigned char>(data_[at_++])) << have_;
+      have_ += 8;
+    }
+  }
   std::string_view data_;
   size_t at_ = 0;
-  int bit_ = 0;
+  uint64_t buffer_ = 0;
+  int have_ = 0;
 };
 
+// The symbols walked before the walk holds the stream to kBytesPerSymbol
+// bytes a symbol so far (a picture's first rows may be its busiest).
+constexpr size_t kRateSlack = 1024;
+
+// Codewords this long or shorter are looked up in one step.
+constexpr int kQuickBits = 8;
+
 // A canonical code: how many codewords of each length, and the symbols in
-// codeword order.
+// codeword order; the short codewords also in a table indexed by the next
+// kQuickBits bits of the stream, so a block costs a few hundred stores and
+// a symbol a look-up.
 struct Code {
   int16_t count[kMaxBits + 1] = {};
   int16_t symbol[320] = {};
   int16_t longest = 0;
+  uint16_t quick[1 << kQuickBits] = {};  // symbol << 4 | length; 0 for a longer codeword or none
 
   // The codewords left unused (0 for a complete code); -1 when
   // over-subscribed.
@@ -71,18 +117,40 @@ struct Code {
     for (int len = 1; len <= kMaxBits; ++len) offsets[len + 1] = int16_t(offsets[len] + count[len]);
     for (int s = 0; s < n; ++s)
       if (lengths[s]) symbol[offsets[lengths[s]]++] = int16_t(s);
+    // Canonical codewords in order, each stored under its bits as the
+    // stream holds them (first bit lowest) with every tail.
+    uint32_t codeword = 0;
+    int index = 0;
+    for (int len = 1; len <= kQuickBits; ++len, codeword <<= 1) {
+      for (int k = 0; k < count[len]; ++k, ++codeword, ++index) {
+        uint32_t reversed = 0;
+        for (int b = 0; b < len; ++b) reversed |= ((codeword >> b) & 1) << (len - 1 - b);
+        const uint16_t entry = uint16_t(symbol[index] << 4 | len);
+        for (uint32_t at = reversed; at < (1u << kQuickBits); at += 1u << len) quick[at] = entry;
+      }
+    }
     return left;
   }
 
   // The next symbol; -1 for a codeword the code does not have, or the end.
   int decode(Bits& in) const {
+    const uint64_t bits = in.peek();
+    const uint16_t entry = quick[bits & ((1u << kQuickBits) - 1)];
+    const int found = entry != 0 && (entry & 15) <= in.available() ? entry : decodeLong(bits, in.available());
+    if (found < 0) return -1;
+    in.drop(found & 15);
+    return found >> 4;
+  }
+
+  // A codeword longer than kQuickBits (or one the code does not have), a
+  // bit at a time: its symbol << 4 | its length, or -1. Apart from the
+  // reader, so that the reader's state stays in registers.
+  [[gnu::noinline]] int decodeLong(uint64_t bits, int available) const {
     int code = 0, first = 0, index = 0;
-    for (int len = 1; len <= longest; ++len) {
-      const int32_t bit = in.take(1);
-      if (bit < 0) return -1;
-      code |= bit;
+    for (int len = 1; len <= longest && len <= available; ++len) {
+      code |= int((bits >> (len - 1)) & 1);
       const int n = count[len];
-      if (code - n < first) return symbol[index + (code - first)];
+      if (code - n < first) return symbol[index + (code - first)] << 4 | len;
       index += n;
       first = (first + n) << 1;
       code <<= 1;
@@ -179,7 +247,10 @@ DeflateWalk walkDeflate(std::string_view raw, size_t size) {
     if (!zlibTakes(literalCode, literalLeft, false) || !zlibTakes(distanceCode, distanceLeft, true))
       return DeflateWalk::Refused;
     for (;;) {
-      if (++symbols > symbolBudget) return DeflateWalk::TooDense;
+      // Given up at the budget, or sooner once it is plain that the
+      // stream so far is too dense: a stream dense throughout costs only
+      // its first kRateSlack symbols.
+      if (++symbols > symbolBudget || symbols > made / kBytesPerSymbol + kRateSlack) return DeflateWalk::TooDense;
       const int symbol = literalCode.decode(in);
       if (symbol < 0 || symbol > 285) return DeflateWalk::Refused;
       if (symbol == 256) break;

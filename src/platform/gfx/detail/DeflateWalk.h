@@ -12,11 +12,15 @@ enum class DeflateWalk : int {
   TooDense,  // more than one symbol for every `kBytesPerSymbol` bytes: not walked to the end
 };
 
-// Fewer bytes per symbol than this and walking costs more than it saves.
-inline constexpr size_t kBytesPerSymbol = 8;
+// Fewer bytes per symbol than this and walking costs more than it saves:
+// a symbol costs the walk a few nanoseconds, and the road saves a fraction
+// of a nanosecond a byte over zlib. A stream given up on has cost the walk
+// at most a symbol for every 64 bytes of its rows, a few per cent of what
+// libpng then spends on the same rows.
+inline constexpr size_t kBytesPerSymbol = 64;
 
 // Whether zlib, given a 32 KB window, takes `raw` as a stream of exactly
-// `size` bytes. Decodes every symbol, one bit at a time, with zlib's checks:
+// `size` bytes. Decodes every symbol with zlib's checks:
 // no more than 286 length and 30 distance symbols, code-length repeats within
 // them and never first, complete codes but for zlib's one incomplete kind (a
 // single one-bit codeword, whose other codeword is invalid) and an empty

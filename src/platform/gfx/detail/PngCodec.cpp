@@ -11,10 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/core/Assert.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -143,51 +139,6 @@ bool readPngRow(png_structp png, png_bytep row) {
   return true;
 }
 
-// One straight RGBA pixel (a little-endian word) as the premultiplied BGRA
-// word Cairo keeps.
-inline uint32_t premultipliedBgra(uint32_t rgba) {
-  const uint8_t a = static_cast<uint8_t>(rgba >> 24);
-  if (a == 255) return (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16);
-  if (a == 0) return 0;
-  return (uint32_t(a) << 24) | (uint32_t(premultiply(static_cast<uint8_t>(rgba), a)) << 16) |
-         (uint32_t(premultiply(static_cast<uint8_t>(rgba >> 8), a)) << 8) |
-         premultiply(static_cast<uint8_t>(rgba >> 16), a);
-}
-
-inline void finishPixel(uint8_t* pixel) {
-  uint32_t p;
-  std::memcpy(&p, pixel, 4);
-  p = premultipliedBgra(p);
-  std::memcpy(pixel, &p, 4);
-}
-
-// Straight RGBA samples made premultiplied BGRA in place, as Cairo keeps
-// them: the one pass over the row after libpng's. Opaque and clear pixels,
-// most of a pose layer's, only swap or clear, four at a time where four in
-// a row are alike.
-void finishColourRow(uint8_t* row, png_uint_32 width) {
-  png_uint_32 x = 0;
-#if defined(__SSE2__)
-  const __m128i opaque = _mm_set1_epi32(255), alphaAndGreen = _mm_set1_epi32(int(0xff00ff00u)),
-                lowByte = _mm_set1_epi32(0xff);
-  for (; x + 4 <= width; x += 4) {
-    auto* at = reinterpret_cast<__m128i*>(row + size_t(x) * 4);
-    const __m128i p = _mm_loadu_si128(at);
-    const __m128i alpha = _mm_srli_epi32(p, 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
-      const __m128i red = _mm_slli_epi32(_mm_and_si128(p, lowByte), 16);
-      const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), lowByte);
-      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaAndGreen), _mm_or_si128(red, blue)));
-    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff) {
-      _mm_storeu_si128(at, _mm_setzero_si128());
-    } else {
-      for (png_uint_32 k = 0; k < 4; ++k) finishPixel(row + size_t(x + k) * 4);
-    }
-  }
-#endif
-  for (; x < width; ++x) finishPixel(row + size_t(x) * 4);
-}
-
 // A palette file's colours, premultiplied BGRA as Cairo keeps them, looked
 // up for each index; an index past the palette's last colour has none, and
 // the largest index seen says whether one came.
@@ -297,11 +248,11 @@ size_t pngReadableLength(const std::string& bytes) {
 
 }  // namespace
 
-Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale) {
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale, PngRoad road) {
   static_assert(std::endian::native == std::endian::little, "PngCodec: rows are decoded in little-endian pixel order");
   if (auto refused = checkPngBudget(bytes)) return *refused;
   const std::string_view file = std::string_view(bytes).substr(0, pngReadableLength(bytes));
-  const auto preinflated = PreinflatedPng::from(file);
+  const auto preinflated = road == PngRoad::InflateAhead ? PreinflatedPng::from(file) : nullptr;
   const ImageData imageData = preinflated ? ImageData::Preinflated : ImageData::AsFiled;
   auto fileBytes = [&] { return preinflated ? preinflated->reader() : PieceReader({file}); };
   PngSource source;
@@ -335,7 +286,7 @@ Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::st
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * size_t(image->stride()) + indicesAt;
   auto finishRow = [&](png_uint_32 y) {
     if (palette) palette->colour(rows[y] - indicesAt, width);
-    else finishColourRow(rows[y], width);
+    else premultiplyRgbaToBgra(rows[y], width);
   };
   // A plain file's rows are finished as each arrives, still in the cache;
   // an interlaced file's rows are whole only after the last pass.

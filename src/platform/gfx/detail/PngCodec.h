@@ -26,6 +26,9 @@ namespace plat::detail {
 // file's image data is inflated and checked in one call before libpng reads
 // it (PngPreinflate.h), only when zlib's rules take the stream; the outcome
 // is the same either way.
-Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale);
+// `road` leaves every file to libpng as it is (the benchmarks time both).
+enum class PngRoad : int { InflateAhead, LibpngAlone };
+Result<std::shared_ptr<Image>> decodePNG(const std::string& bytes, const std::string& name, double scale,
+                                         PngRoad road = PngRoad::InflateAhead);
 
 }  // namespace plat::detail

@@ -53,6 +53,7 @@ struct ImageDataChunks {
   size_t first = 0;   // the first IDAT's length field
   size_t after = 0;   // just past the last IDAT's CRC-32
   std::vector<std::string_view> data;
+  std::vector<std::string_view> chunks;  // every whole chunk's type and data, in order
 };
 
 // The ancillary chunks whose contents libpng inflates too. Told to leave
@@ -60,11 +61,10 @@ struct ImageDataChunks {
 // is left to libpng as it is.
 bool inflatedByLibpng(std::string_view type) { return type == "iCCP" || type == "zTXt" || type == "iTXt"; }
 
-// Walks the chunks from the signature to IEND, holding every whole critical
-// chunk to its CRC-32. Nothing when the file has no IDAT run, more than
-// one, a run cut short, a critical chunk whose CRC-32 is wrong, or a chunk
-// libpng inflates. A cut after the run ends the walk: libpng reads that
-// part as it is.
+// Finds the chunks from the signature to IEND. Nothing when the file has
+// no IDAT run, more than one, a run cut short or a chunk libpng inflates.
+// A cut after the run ends the search: libpng reads that part as it is.
+// No checksum is looked at yet (criticalChunksWhole).
 std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
   ImageDataChunks found;
   bool inRun = false, runEnded = false;
@@ -84,17 +84,22 @@ std::optional<ImageDataChunks> imageDataChunks(std::string_view png) {
     }
     if (inflatedByLibpng(type)) return std::nullopt;
     if (!whole) break;
-    const bool critical = (static_cast<unsigned char>(type[0]) & 0x20) == 0;
-    if (critical) {
-      const std::string_view typeAndData = png.substr(at + 4, 4 + size_t(length));
-      const uint32_t crc = libdeflate_crc32(0, typeAndData.data(), typeAndData.size());
-      if (crc != bigEndian32(png, at + 8 + size_t(length))) return std::nullopt;
-    }
+    found.chunks.push_back(png.substr(at + 4, 4 + size_t(length)));
     if (type == "IEND") break;
     at += 12 + size_t(length);
   }
   if (found.data.empty()) return std::nullopt;
   return found;
+}
+
+// Whether every whole critical chunk holds to its CRC-32.
+bool criticalChunksWhole(std::string_view png, const ImageDataChunks& chunks) {
+  for (std::string_view typeAndData : chunks.chunks) {
+    if ((static_cast<unsigned char>(typeAndData[0]) & 0x20) != 0) continue;  // ancillary: libpng's to check
+    const size_t crcAt = size_t(typeAndData.data() - png.data()) + typeAndData.size();
+    if (libdeflate_crc32(0, typeAndData.data(), typeAndData.size()) != bigEndian32(png, crcAt)) return false;
+  }
+  return true;
 }
 
 // A zlib header zlib takes: deflate, no preset dictionary, its check
@@ -137,9 +142,11 @@ std::unique_ptr<PreinflatedPng> PreinflatedPng::from(std::string_view png) {
 
   const auto chunks = imageDataChunks(png);
   if (!chunks) return nullptr;
-  size_t streamBytes = 0;
+  uint64_t streamBytes = 0;
   for (std::string_view d : chunks->data) streamBytes += d.size();
-  if (streamBytes < kZlibHead + kAdler || streamBytes > kMaxPreinflatedBytes) return nullptr;
+  // Sizes first: nothing is summed or joined for a stream left to libpng.
+  if (streamBytes < kZlibHead + kAdler || streamBytes > total / kMinInflation) return nullptr;
+  if (!criticalChunksWhole(png, *chunks)) return nullptr;
   std::string joined;
   std::string_view stream = chunks->data.front();
   if (chunks->data.size() > 1) {

@@ -26,10 +26,11 @@
 // the full 32 KB window (with a smaller one, which distances zlib takes
 // depends on how much libpng asks of it a call), walked to its end within
 // a symbol for every kBytesPerSymbol bytes, inflating to exactly the rows
-// its header gives with nothing after it, and those rows and the stream
-// each within kMaxPreinflatedBytes. Any other file is read by libpng as it
-// is, so that every refusal and warning stays libpng's own. Runs on the
-// caller's thread.
+// its header gives with nothing after it, the rows within
+// kMaxPreinflatedBytes and the stream within a kMinInflation-th of them
+// (sizes are looked at before any checksum is computed). Any other file is
+// read by libpng as it is, so that every refusal and warning stays
+// libpng's own. Runs on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,12 +41,20 @@
 namespace plat::detail {
 
 // The inflated rows held at once beside the picture, and the stream
-// gathered from its IDAT chunks: 4 MB each, a 1024 x 1023 picture of 8-bit
+// gathered from its IDAT chunks: at most 4 MB, a 1024 x 1023 picture of 8-bit
 // RGBA with its filter bytes, more than a pose layer's 640 x 854. The saving
 // is a small part of a large picture's decode and the rows would cost as
 // much memory as the picture, so a larger picture streams through zlib as
 // libpng reads it alone.
 inline constexpr uint64_t kMaxPreinflatedBytes = uint64_t{4} << 20;
+
+// The rows at least this many times the stream. Below it the stream holds
+// too few long matches for the walk and one call of libdeflate to win back
+// their cost against zlib: stored blocks (as large as their rows), literals
+// and the short matches of noise, which libpng alone streams sooner. With
+// the rows within kMaxPreinflatedBytes it also caps the stream gathered from
+// the IDAT chunks, at 256 KB.
+inline constexpr uint64_t kMinInflation = 16;
 
 // Bytes read in order from pieces of memory that outlive the reader.
 class PieceReader {

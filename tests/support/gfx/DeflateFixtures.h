@@ -40,6 +40,16 @@ struct HuffmanCode {
   std::vector<uint32_t> codes;
 };
 
+// A symbol of a dynamic block's code-length code: a length (0-15), or a
+// repeat of `count` (16: the last length, 17 and 18: zeros).
+struct CodeLengthItem {
+  int symbol;
+  int count = 1;
+};
+// What writes `lengths`: zeros in runs (18, else 17), other lengths one by
+// one.
+std::vector<CodeLengthItem> codeLengthItems(const std::vector<int>& lengths);
+
 // One block's symbols, written with its codes into `out`.
 struct DeflateBlock {
   DeflateBits& out;
@@ -51,6 +61,11 @@ struct DeflateBlock {
   static DeflateBlock fixed(DeflateBits& out, bool final);
   static DeflateBlock dynamic(DeflateBits& out, bool final, HuffmanCode literals, HuffmanCode distances,
                               size_t overrun = 0);
+  // A dynamic block's header as given: HLIT and HDIST from the codes' sizes,
+  // the code-length code `lengthCode` (19 lengths) and the `items` it
+  // writes, which need not match the codes.
+  static DeflateBlock dynamic(DeflateBits& out, bool final, HuffmanCode literals, HuffmanCode distances,
+                              const HuffmanCode& lengthCode, const std::vector<CodeLengthItem>& items);
   void literal(int value) { literals.put(out, value); }
   void length(int symbol, uint32_t extra = 0, int extraBits = 0);
   void distance(int symbol, uint32_t extra = 0, int extraBits = 0);
@@ -62,8 +77,5 @@ struct DeflateBlock {
 // The zlib stream of `deflate` behind header byte `cmf` (its check byte
 // made right), with the Adler-32 of `n` zero bytes.
 std::string zlibStreamOfZeros(uint8_t cmf, const std::string& deflate, size_t n);
-
-// An 8-bit RGBA PNG of `width` x `height` whose one IDAT holds `stream`.
-std::string rgbaPngOfStream(uint32_t width, uint32_t height, const std::string& stream);
 
 }  // namespace vxtest

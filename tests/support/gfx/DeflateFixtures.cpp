@@ -1,6 +1,6 @@
-#include "DeflateFixtures.h"
+#include "support/gfx/DeflateFixtures.h"
 
-#include "PictureFixtures.h"
+#include "support/gfx/PngChunks.h"
 
 namespace vxtest {
 
@@ -57,35 +57,48 @@ DeflateBlock DeflateBlock::fixed(DeflateBits& out, bool final) {
   return {out, HuffmanCode::fixedLiterals(), HuffmanCode::fixedDistances()};
 }
 
+std::vector<CodeLengthItem> codeLengthItems(const std::vector<int>& lengths) {
+  std::vector<CodeLengthItem> items;
+  for (size_t i = 0; i < lengths.size();) {
+    size_t run = 0;
+    while (i + run < lengths.size() && lengths[i + run] == 0 && run < 138) ++run;
+    if (run >= 11) {
+      items.push_back({18, int(run)});
+    } else if (run >= 3) {
+      items.push_back({17, int(run)});
+    } else {
+      items.push_back({lengths[i]});
+      run = 1;
+    }
+    i += run;
+  }
+  return items;
+}
+
 DeflateBlock DeflateBlock::dynamic(DeflateBits& out, bool final, HuffmanCode literals, HuffmanCode distances,
                                    size_t overrun) {
+  std::vector<int> codeLengths(19);
+  for (int s = 0; s < 19; ++s) codeLengths[size_t(s)] = s < 13 ? 4 : 5;
+  std::vector<int> all = literals.lengths;
+  all.insert(all.end(), distances.lengths.begin(), distances.lengths.end());
+  all.insert(all.end(), overrun, 0);
+  return dynamic(out, final, std::move(literals), std::move(distances), HuffmanCode(codeLengths), codeLengthItems(all));
+}
+
+DeflateBlock DeflateBlock::dynamic(DeflateBits& out, bool final, HuffmanCode literals, HuffmanCode distances,
+                                   const HuffmanCode& lengthCode, const std::vector<CodeLengthItem>& items) {
   out.bits(final, 1);
   out.bits(2, 2);
   out.bits(uint32_t(literals.lengths.size() - 257), 5);
   out.bits(uint32_t(distances.lengths.size() - 1), 5);
   out.bits(19 - 4, 4);
-  std::vector<int> codeLengths(19);
-  for (int s = 0; s < 19; ++s) codeLengths[size_t(s)] = s < 13 ? 4 : 5;
   for (int s : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15})
-    out.bits(uint32_t(codeLengths[size_t(s)]), 3);
-  const HuffmanCode lengthCode(codeLengths);
-  std::vector<int> all = literals.lengths;
-  all.insert(all.end(), distances.lengths.begin(), distances.lengths.end());
-  all.insert(all.end(), overrun, 0);
-  for (size_t i = 0; i < all.size();) {
-    size_t run = 0;
-    while (i + run < all.size() && all[i + run] == 0 && run < 138) ++run;
-    if (run >= 11) {
-      lengthCode.put(out, 18);
-      out.bits(uint32_t(run - 11), 7);
-    } else if (run >= 3) {
-      lengthCode.put(out, 17);
-      out.bits(uint32_t(run - 3), 3);
-    } else {
-      lengthCode.put(out, all[i]);
-      run = 1;
-    }
-    i += run;
+    out.bits(uint32_t(lengthCode.lengths.at(size_t(s))), 3);
+  for (const CodeLengthItem& item : items) {
+    lengthCode.put(out, item.symbol);
+    if (item.symbol == 16) out.bits(uint32_t(item.count - 3), 2);
+    if (item.symbol == 17) out.bits(uint32_t(item.count - 3), 3);
+    if (item.symbol == 18) out.bits(uint32_t(item.count - 11), 7);
   }
   return {out, std::move(literals), std::move(distances)};
 }
@@ -118,14 +131,6 @@ std::string zlibStreamOfZeros(uint8_t cmf, const std::string& deflate, size_t n)
   const uint32_t adler = uint32_t((n % 65521) << 16) | 1;  // sums of zeros
   for (int i = 0; i < 4; ++i) s += char(adler >> (24 - 8 * i));
   return s;
-}
-
-std::string rgbaPngOfStream(uint32_t width, uint32_t height, const std::string& stream) {
-  std::string header;
-  for (uint32_t v : {width, height})
-    for (int i = 0; i < 4; ++i) header += char(v >> (24 - 8 * i));
-  header += std::string("\x08\x06\x00\x00\x00", 5);
-  return pngOfChunks({{"IHDR", header}, {"IDAT", stream}, {"IEND", ""}});
 }
 
 }  // namespace vxtest
