@@ -168,6 +168,7 @@ TEST_F(ProxyTunnelTest, ALocationThatWouldBreakTheRequestLineIsNotFollowed) {
       "/a HTTP/1.0",
       std::string("/a\0b", 4),
       "/a\tb",
+      "/a\rb",
       "/a\x7F",
       here.url("/a b"),
   };
