@@ -185,8 +185,6 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
       {"302 after a POST", 302, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
       {"303 after a POST", 303, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
       {"a password", 302, "GET", "/go", "", {{"Authorization", "Basic YW5uOnB3"}}, &otherHost, Goes::Refused},
-      {"a proxy's password", 302, "GET", "/go", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}, &otherHost,
-       Goes::Refused},
       {"a cookie", 302, "GET", "/go", "", {{"Cookie", "session=s3cr3t"}}, &otherHost, Goes::Refused},
       {"signed in its query", 302, "GET", "/go?oauth_token=T&oauth_signature=S", "", {}, &otherHost, Goes::Refused},
       {"signed in its header", 302, "GET", "/go", "", {{"Authorization", "OAuth oauth_signature=\"S\""}}, &otherHost,
@@ -238,8 +236,9 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
   }
 }
 
-// A proxy's credential, asked for by its 407, goes to the proxy alone: on
-// the CONNECT that opens the tunnel, never inside it to the origin.
+// A login the caller gives for a proxy answers that proxy's 407, and goes
+// to the proxy alone: on the CONNECT that opens the tunnel, never inside it
+// to the origin. The delegate hears nothing of the proxy's challenge.
 TEST(UrlConnection, AProxysCredentialGoesToTheProxyAlone) {
   vxtest::TlsTestIdentity identity("localhost", "127.0.0.1");
   LoopbackHttpServer origin([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("inside"); }, &identity);
@@ -258,12 +257,12 @@ TEST(UrlConnection, AProxysCredentialGoesToTheProxyAlone) {
   plat::HttpStreamOptions options;
   options.trustedCertificatesFile = identity.certificateFile();
   options.proxy = plat::ProxyServer{"127.0.0.1", proxy.port(), "", ""};
+  options.proxyCredentials.push_back({"127.0.0.1", proxy.port(), "ann", "pw"});
   Load run;
-  run.recorder->credential = std::make_pair("ann", "pw");
   run.connection = UrlConnection::create(requestFor(origin.url("/inside")), run.recorder, &run.loop, options);
   run.connection->start();
   ASSERT_TRUE(run.wait());
-  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"challenge Basic gate 0", "response 200", "finish"}));
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "finish"}));
   EXPECT_EQ(run.recorder->body, "inside");
   const auto asked = proxy.requests();
   ASSERT_EQ(asked.size(), 2u);
