@@ -279,8 +279,8 @@ TEST_F(ProxyTunnelTest, AProxysLoginNeverReachesTheNextHopsProxy) {
       const LoadEnd outcome = through(layer, "http://store.invalid/go", 0, login);
       EXPECT_TRUE(outcome.failed);
       EXPECT_EQ(first.admitted(), 1u);
-      ASSERT_EQ(second.requestCount(), 1u) << "the second proxy is not answered with the first one's login";
-      EXPECT_FALSE(second.requests()[0].hasHeader("Proxy-Authorization"));
+      EXPECT_EQ(second.requestCount(), 1u) << "the second proxy is not answered with the first one's login";
+      for (const auto& r : second.requests()) EXPECT_FALSE(r.hasHeader("Proxy-Authorization"));
     }
   }
 }
