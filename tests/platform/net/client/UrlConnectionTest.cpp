@@ -403,6 +403,52 @@ TEST(UrlConnection, DeadlineEndsATricklingExchangeWhileTheLoopsClockStands) {
   EXPECT_EQ(clock->now(), clockBefore);
 }
 
+// The deadline is the load's, counted from its first hop: a slow redirect
+// and then a trickle that would end in time on a fresh clock still ends at
+// the deadline.
+TEST(UrlConnection, TheDeadlineCountsFromTheFirstHop) {
+  LoopbackHttpServer server;
+  auto slow = LoopbackResponse::redirect(302, "/drip");
+  slow.delayBeforeHead = 1.2;
+  server.route("/slow", slow);
+  auto trickle = LoopbackResponse::text(std::string(14, 'x'));
+  trickle.trickleBytes = 1;
+  trickle.trickleInterval = 0.1;
+  server.route("/drip", trickle);
+  auto clock = std::make_shared<plat::VirtualClock>();
+  Load run(clock);
+  auto req = requestFor(server.url("/slow"));
+  req.deadline = 2;
+  run.start(req);
+  EXPECT_TRUE(run.wait(20));
+  EXPECT_TRUE(UrlConnection::cancelAllAndWait(10));
+  EXPECT_EQ(run.recorder->events,
+            (std::vector<std::string>{"redirect 302 GET /drip", "response 200", "fail -1001"}));
+}
+
+// A proxy that takes the connection and never answers holds the load no
+// longer than its idle limit: the CONNECT is the first thing it is sent.
+TEST(UrlConnection, AProxyThatNeverAnswersFailsTheLoadByItsIdleLimit) {
+  LoopbackHttpServer proxy([](const vxtest::LoopbackRequest&) {
+    LoopbackResponse silent;
+    silent.hold = true;
+    return silent;
+  });
+  for (const char* url : {"https://shop.example.com/", "http://shop.example.com/"}) {
+    SCOPED_TRACE(url);
+    plat::HttpStreamOptions options;
+    options.proxy = plat::ProxyServer{"127.0.0.1", proxy.port(), "", ""};
+    Load run;
+    auto req = requestFor(url);
+    req.timeoutInterval = 0.5;
+    run.connection = UrlConnection::create(req, run.recorder, &run.loop, options);
+    run.connection->start();
+    EXPECT_TRUE(run.wait(20));
+    EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"fail -1001"}));
+  }
+  proxy.releaseHeld();
+}
+
 // A loop that does not keep up with an endless reply holds at most the
 // undelivered window: the connection stops reading, the sockets fill, and
 // the peer stops sending, where it would otherwise go on while memory lasts.
