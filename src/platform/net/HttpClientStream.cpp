@@ -361,7 +361,11 @@ bool HttpClientStream::answerProxyChallenge() {
   if (!challenge->apply(answer, tunnel ? "CONNECT" : request_.method,
                         tunnel ? tunnelTarget() : request_.url.absoluteStringWithoutUserInfo(), *login))
     return false;
-  if (bodySource_ && bodyStarted_ && !bodySource_->rewind()) return false;
+  if (bodySource_ && bodyStarted_ && !bodySource_->rewind()) {
+    auto again = options_.bodyAgain ? options_.bodyAgain() : nullptr;
+    if (!again) return false;
+    bodySource_ = std::move(again);
+  }
   proxyAnswered_ = true;
   proxyAuthorization_ = answer.value("Proxy-Authorization").value_or("");
   return reconnect();

@@ -95,6 +95,9 @@ struct HttpStreamOptions {
   // Logins callers give for proxies, each for the proxy at its host and
   // port: a hop through any other proxy never sends it.
   std::vector<ProxyServer> proxyCredentials;
+  // Makes the request body anew, for a request sent once more (to a proxy
+  // that asked for a login) whose body cannot start again by itself.
+  std::function<std::shared_ptr<HttpBodySource>()> bodyAgain;
   HttpParserLimits limits;
   // Fails the stream with TimedOut after this long without socket progress
   // (0: never; callers with their own rule keep it off).

@@ -253,6 +253,7 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
     body = HttpBodySource::fromData(std::vector<uint8_t>(request.body.begin(), request.body.end()));
   int64_t expected = body && body->length() ? static_cast<int64_t>(*body->length()) : -1;
   HttpStreamOptions options = options_;
+  if (request.bodyStream) options.bodyAgain = request.bodyStream;
   options.inactivityTimeout = request.timeoutInterval;  // real time, whatever the loop's clock
   // The deadline counts on the loop's clock (the timer of start()) and in
   // real time here, whichever passes first: a loop whose clock stands still
