@@ -93,6 +93,13 @@ struct Load {
 
 UrlRequest requestFor(const std::string& url) { return UrlRequest(*plat::Url::parse(url)); }
 
+// `reply` sent one byte every `interval` seconds.
+LoopbackResponse trickling(LoopbackResponse reply, double interval) {
+  reply.trickleBytes = 1;
+  reply.trickleInterval = interval;
+  return reply;
+}
+
 TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
   LoopbackHttpServer server;
   auto r = LoopbackResponse::text(std::string(100000, 'x'));
@@ -356,10 +363,7 @@ TEST(UrlConnection, UploadProgressAndFailures) {
 // limit, but the exchange fails once the virtual clock reaches the deadline.
 TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
   LoopbackHttpServer server;
-  auto trickle = LoopbackResponse::endlessBody("text/plain");
-  trickle.trickleBytes = 1;
-  trickle.trickleInterval = 0.05;
-  server.route("/drip", trickle);
+  server.route("/drip", trickling(LoopbackResponse::endlessBody("text/plain"), 0.05));
   auto clock = std::make_shared<plat::VirtualClock>();
   Load run(clock);
   auto req = requestFor(server.url("/drip"));
@@ -386,10 +390,7 @@ TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
 // deadline (here one second) has passed.
 TEST(UrlConnection, DeadlineEndsATricklingExchangeWhileTheLoopsClockStands) {
   LoopbackHttpServer server;
-  auto trickle = LoopbackResponse::endlessBody("text/plain");
-  trickle.trickleBytes = 1;
-  trickle.trickleInterval = 0.05;
-  server.route("/drip", trickle);
+  server.route("/drip", trickling(LoopbackResponse::endlessBody("text/plain"), 0.05));
   auto clock = std::make_shared<plat::VirtualClock>();
   Load run(clock);
   auto req = requestFor(server.url("/drip"));
@@ -411,10 +412,7 @@ TEST(UrlConnection, TheDeadlineCountsFromTheFirstHop) {
   auto slow = LoopbackResponse::redirect(302, "/drip");
   slow.delayBeforeHead = 1.2;
   server.route("/slow", slow);
-  auto trickle = LoopbackResponse::text(std::string(14, 'x'));
-  trickle.trickleBytes = 1;
-  trickle.trickleInterval = 0.1;
-  server.route("/drip", trickle);
+  server.route("/drip", trickling(LoopbackResponse::text(std::string(14, 'x')), 0.1));
   auto clock = std::make_shared<plat::VirtualClock>();
   Load run(clock);
   auto req = requestFor(server.url("/slow"));
