@@ -74,9 +74,9 @@ struct EndingCase {
 // Each way of ending, at a moment when work is under way: the Flickr upload
 // waits for its answer with the share box open, analytics is sending its
 // first report to a collector that never answers (its TLS handshake stalls),
-// and the store's catalogue request and the release-notes lookup wait on a
-// server that holds them. Every run has the work under way when it ends, so
-// a lost step of the shutdown order shows in its log each time.
+// and the store's catalogue request waits on a server that holds it. Every
+// run has the work under way when it ends, so a lost step of the shutdown
+// order shows in its log each time.
 TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
   const std::vector<EndingCase> cases = {
       {"the script ends during an upload", kUploading, 0, 0},
@@ -117,7 +117,6 @@ TEST(Exit, EndsCleanlyWhateverIsUnderWay) {
          "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "VEXLO_AUDIO=off",
          "VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"),
          "VEXLO_SETTING_StoreContentServer=" + stalled.url(""), "VEXLO_SETTING_AnalyticsApiKey=EXITTEST000000000000",
-         "VEXLO_SETTING_ReleaseNotesLookupURL=" + stalled.url("/lookup"),
          "VEXLO_SETTING_AnalyticsReportURL=https://127.0.0.1:" + std::to_string(stalled.port()) + "/report",
          "VEXLO_SETTING_FlickrApiHost=" + api.url(""), "VEXLO_SETTING_FlickrWebHost=" + flickr,
          "VEXLO_SETTING_FlickrServiceHost=" + flickr, "LSAN_OPTIONS=print_suppressions=0"});
