@@ -13,6 +13,7 @@
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/ProxySettings.h"
 
 namespace net {
 

@@ -8,6 +8,7 @@
 // can reach); a plain request is answered by the handler given (a 200
 // "proxied <target>" when none). Every request is recorded.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
