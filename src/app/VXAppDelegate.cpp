@@ -197,6 +197,7 @@ std::vector<plat::ShutdownOrder::Registration> VXAppDelegate::shutdownSteps(plat
   }));
   steps.push_back(order.add(ShutdownStage::EndThreads, "version check ended", [this] {
     pendingCheck_.cancel();
+    versionCheck_->cancel();
     versionCheck_->waitUntilFinished();
   }));
   steps.push_back(order.add(ShutdownStage::Store, "defaults written", [] {

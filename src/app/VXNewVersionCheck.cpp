@@ -55,6 +55,10 @@ void VXNewVersionCheck::waitUntilFinished() {
   if (queue_) queue_->waitUntilAllOperationsAreFinished();
 }
 
+void VXNewVersionCheck::cancel() {
+  if (queue_) queue_->cancelAllOperations();
+}
+
 // Runs on the lookup's thread.
 void VXNewVersionCheck::completed(const store::ReleaseNotesLookup& lookup,
                                   const std::weak_ptr<const ShowAlert>& showAlert) {

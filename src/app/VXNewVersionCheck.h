@@ -37,6 +37,9 @@ class VXNewVersionCheck {
   bool checkNewUpdates();
   // Waits until the started lookup (if any) has finished (tests, shutdown).
   void waitUntilFinished();
+  // Cancels the lookup still queued or running (the program's end); it
+  // shows nothing.
+  void cancel();
 
   // The store's order of version strings: plain character order, case
   // folded, not numeric ("1.10" orders before "1.9"). True when `fetched`

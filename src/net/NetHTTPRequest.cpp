@@ -342,6 +342,22 @@ bool NetHTTPRequest::prepareMessage() {
   return true;
 }
 
+void NetHTTPRequest::settleProxy(plat::HttpStreamOptions& options) {
+  const bool named = !d_->proxyHost.empty() && d_->proxyPort != 0;
+  if (!d_->proxyLoginKeyed) {
+    d_->proxyLoginKeyed = true;
+    plat::HttpCredentials login{d_->proxyUsername, d_->proxyPassword, d_->proxyDomain};
+    if (mainRequest_ && !mainRequest_->d_->proxyUsername.empty())
+      login = {mainRequest_->d_->proxyUsername, mainRequest_->d_->proxyPassword, mainRequest_->d_->proxyDomain};
+    std::optional<plat::ProxyServer> proxy;
+    if (named) proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
+    else if (!login.user.empty()) proxy = plat::HttpClientStream::proxyFor(*d_->url, options);
+    if (proxy && !login.user.empty()) d_->proxyLogin = {proxy->host, proxy->port, login.user, login.password};
+  }
+  if (named) options.proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
+  if (!d_->proxyLogin.host.empty()) options.proxyCredentials.push_back(d_->proxyLogin);
+}
+
 bool NetHTTPRequest::startRequest() {
   Lock lock(cancelledLock_);
   if (isCancelled()) return false;
@@ -366,6 +382,10 @@ bool NetHTTPRequest::startRequest() {
     resetDownloadProgress(0);
   }
   d_->responseHeaders.reset();
+  // Each hop's status is its own: a failure after a redirect or a proxy's
+  // login is a hop that was never answered.
+  d_->responseStatusCode = 0;
+  d_->responseStatusMessage.clear();
   if (d_->downloadDestinationPath.empty()) d_->rawResponseData.clear();
 
   std::shared_ptr<plat::HttpBodySource> body;
@@ -380,43 +400,13 @@ bool NetHTTPRequest::startRequest() {
   options.validatesCertificateChain = d_->validatesSecureCertificate;
   options.trustedCertificatesFile = d_->trustedCertificatesFile;
   options.resolver = d_->hostResolver;
-  // Proxy: the request's own, else the PAC script (not supported here),
-  // else the one the engine chooses for this hop's address. A proxy chosen
-  // for an earlier hop is forgotten: a redirect to a host that goes direct
-  // must not go through it.
-  if (d_->proxyFromSettings) {
-    d_->proxyHost.clear();
-    d_->proxyPort = 0;
-    d_->proxyFromSettings = false;
+  if (d_->proxyHost.empty() && d_->proxyPort == 0 && d_->PACurl) {
+    failWithError(netRequestError(Code::InternalErrorWhileBuildingRequest,
+                                  "Unable to obtain information on proxy servers needed for request"));
+    return false;
   }
-  if (d_->proxyHost.empty() && d_->proxyPort == 0) {
-    if (d_->PACurl) {
-      failWithError(netRequestError(Code::InternalErrorWhileBuildingRequest,
-                                    "Unable to obtain information on proxy servers needed for request"));
-      return false;
-    }
-    if (auto p = plat::HttpClientStream::proxyFor(*d_->url, options)) {
-      d_->proxyHost = p->host;
-      d_->proxyPort = p->port;
-      d_->proxyFromSettings = true;
-      if (d_->proxyUsername.empty() && !p->user.empty()) {
-        d_->proxyUsername = p->user;
-        d_->proxyPassword = p->password;
-      }
-    }
-  }
-  // A proxy's credential goes to the proxy alone, and nowhere on a hop that
-  // goes direct. (The request's own message keeps it: it still counts as a
-  // credential when a redirect is weighed.)
+  settleProxy(options);
   plat::HttpRequestMessage message = d_->message;
-  const auto proxyCredential = message.headers.value("Proxy-Authorization");
-  message.headers.remove("Proxy-Authorization");
-  if (!d_->proxyHost.empty() && d_->proxyPort != 0) {
-    options.proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
-    if (proxyCredential) options.proxyHeaders.set("Proxy-Authorization", *proxyCredential);
-  } else {
-    options.systemProxy = false;
-  }
   d_->stream = std::make_unique<plat::HttpClientStream>(std::move(message), body, options);
   // Name resolution may block: not under the lock, so a cancel never waits
   // for it. Only this thread replaces the stream.
@@ -470,15 +460,14 @@ NetHTTPRequest::LoadResult NetHTTPRequest::loadRequest() {
     }
     NetBandwidthThrottle::measureBandwidthUsage();
 
-    bool challenge, proxy;
+    bool challenge;
     {
       Lock lock(cancelledLock_);
       challenge = d_->challengePending;
-      proxy = d_->needsProxyAuthentication;
       d_->challengePending = false;
     }
     if (challenge) {
-      attemptToApplyCredentialsAndResume(proxy);
+      attemptToApplyCredentialsAndResume();
       continue;
     }
     plat::HttpClientStream* stream;

@@ -277,14 +277,18 @@ class NetHTTPRequest : public plat::Operation {
   bool setupPostBody();
   std::shared_ptr<plat::HttpBodySource> makeBodyStream();
   // Authentication (worker thread, lock not held while waiting).
-  void attemptToApplyCredentialsAndResume(bool proxy);
-  bool askDelegateForCredentials(bool proxy);
-  std::optional<plat::HttpCredentials> findCredentials(bool proxy);
-  bool applyCredentials(bool proxy, const plat::HttpCredentials& c);
-  bool reloadWithCredentials(bool proxy, const plat::HttpCredentials& c);
-  void storeSessionCredentials(bool proxy, const plat::HttpCredentials& c);
-  std::optional<plat::HttpCredentials> findSessionCredentials(bool proxy);
-  void removeSessionCredentials(bool proxy, const plat::HttpCredentials& c);
+  // The origin's challenges only: the engine answers its proxy's.
+  void attemptToApplyCredentialsAndResume();
+  bool askDelegateForCredentials();
+  std::optional<plat::HttpCredentials> findCredentials();
+  bool applyCredentials(const plat::HttpCredentials& c);
+  bool reloadWithCredentials(const plat::HttpCredentials& c);
+  void storeSessionCredentials(const plat::HttpCredentials& c);
+  std::optional<plat::HttpCredentials> findSessionCredentials();
+  void removeSessionCredentials(const plat::HttpCredentials& c);
+  // The proxy settings of this hop's stream: the caller's proxy, if any,
+  // and its proxy login keyed to the proxy it belongs to.
+  void settleProxy(plat::HttpStreamOptions& options);
   double now() const;
   void deliver(std::function<void()> fn);
   // Loop thread: the deadline's timer, started when the worker takes the

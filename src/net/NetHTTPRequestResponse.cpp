@@ -168,16 +168,12 @@ std::optional<std::string> NetHTTPRequest::defaultUserAgentString() {
 
 bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
   d_->authenticationChallengeInProgress = false;
-  d_->needsProxyAuthentication = false;
   const auto& response = d_->stream->response();
   d_->responseHeaders = response.headers();
   d_->responseStatusCode = response.statusCode();
   d_->responseStatusMessage = response.statusLine();
-  if (d_->responseStatusCode == 407) {
-    d_->needsProxyAuthentication = true;
-    d_->authenticationChallengeInProgress = true;
-    return true;
-  }
+  // A 407 is never the proxy's here (the engine answers or refuses its
+  // proxy's): from an origin it is that origin's answer.
   if (d_->responseStatusCode == 401) {
     d_->authenticationChallengeInProgress = true;
     return true;
@@ -185,7 +181,7 @@ bool NetHTTPRequest::readResponseHeadersReturningAuthenticationFailure() {
   // Credentials that got through are remembered for the session.
   if (!d_->requestAuthentication && !d_->username.empty() && !d_->password.empty() && d_->useSessionPersistance &&
       !d_->crossedHost)
-    storeSessionCredentials(false, plat::HttpCredentials{d_->username, d_->password, d_->domain});
+    storeSessionCredentials(plat::HttpCredentials{d_->username, d_->password, d_->domain});
 
   // Lengths are 64-bit: a body over 2 GiB keeps its true size.
   if (auto length = response.contentLength()) {

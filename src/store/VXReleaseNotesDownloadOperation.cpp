@@ -82,7 +82,11 @@ void VXReleaseNotesDownloadOperation::main() {
     connection_ = plat::UrlConnection::create(plat::UrlRequest(*url), loader, &loop);
   }
   connection_->start();
-  while (!loader->isDone() && !isCancelled()) loop.runUntil([&] { return loader->isDone() || isCancelled(); }, 0.25);
+  // The program's end cancels every connection still running, and a
+  // cancelled connection says nothing more: the lookup ends with it.
+  auto ended = [&] { return loader->isDone() || isCancelled() || connection_->isCancelled(); };
+  while (!ended()) loop.runUntil(ended, 0.25);
+  const bool connectionCancelled = !loader->isDone() && connection_->isCancelled();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connection_->cancel();
@@ -91,6 +95,11 @@ void VXReleaseNotesDownloadOperation::main() {
   }
   plat::NetworkActivity::shared().end();
   if (isCancelled()) return;
+  if (connectionCancelled) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_ = plat::Error::withDescription(plat::kUrlErrorDomain, plat::UrlErrorCancelled, "cancelled");
+    return;
+  }
   if (loader->error()) {
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = loader->error();

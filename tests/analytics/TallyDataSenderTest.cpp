@@ -25,6 +25,7 @@
 #include "platform/store/Settings.h"
 #include "platform/ui/Application.h"
 #include "support/TestEnvironment.h"
+#include "support/net/LoginProxy.h"
 #include "support/net/ProxyVariables.h"
 #include "support/net/RefusedPort.h"
 #include "support/net/TlsTestIdentity.h"
@@ -118,31 +119,35 @@ TEST_F(TallyDataSenderTest, PlainHttpAddressSendsNothing) {
 }
 
 // A collector only the proxy that https_proxy names can reach (its name
-// resolves nowhere else) gets the report through the proxy's tunnel.
+// resolves nowhere else) gets the report through the proxy's tunnel; a
+// proxy that wants a login (Basic or Digest) gets the one in the variable.
 TEST_F(TallyDataSenderTest, AReportGoesThroughTheProxyTheEnvironmentNames) {
   vxtest::TlsTestIdentity identity("tally.example");
   vxtest::LoopbackHttpServer farCollector([](const LoopbackRequest&) { return LoopbackResponse::text("ok"); },
                                           &identity);
-  vxtest::LoopbackHttpServer proxy([&](const LoopbackRequest&) {
-    LoopbackResponse open;
-    open.tunnel = true;
-    open.tunnelTo = "127.0.0.1:" + std::to_string(farCollector.port());
-    return open;
-  });
   plat::HttpStreamOptions options;
   options.trustedCertificatesFile = identity.certificateFile();
   const auto previous = TallyHttpAsyncTask::setStreamOptions(options);
-  vxtest::ProxyVariables variables("", "http://127.0.0.1:" + std::to_string(proxy.port()));
   TallyNetworkUtil::setServerURL(farCollector.url("/report", "tally.example"));
   agent.start();
-  agent.send(reportNumber(1));
-  const bool sent = settle([&] { return farCollector.requestCount() == 1 && idle(); });
+  using Scheme = vxtest::LoginProxy::Scheme;
+  int report = 0;
+  for (const Scheme scheme : {Scheme::Basic, Scheme::Digest}) {
+    SCOPED_TRACE(scheme == Scheme::Basic ? "Basic" : "Digest");
+    vxtest::LoginProxy proxy(scheme, "ann", "pw", "127.0.0.1:" + std::to_string(farCollector.port()));
+    vxtest::ProxyVariables variables("", proxy.variable());
+    agent.send(reportNumber(++report));
+    const bool sent = settle([&] { return farCollector.requestCount() == size_t(report) && idle(); });
+    EXPECT_TRUE(sent);
+    if (!sent) break;
+    EXPECT_EQ(farCollector.requests().back().body, reportNumber(report));
+    EXPECT_FALSE(farCollector.requests().back().hasHeader("Proxy-Authorization"));
+    ASSERT_EQ(proxy.requests().size(), 2u) << "asked for the login once";
+    EXPECT_EQ(proxy.requests()[1].method, "CONNECT");
+    EXPECT_EQ(proxy.admitted(), 1u);
+    EXPECT_EQ(agent.storedBlocks(), 0u);
+  }
   TallyHttpAsyncTask::setStreamOptions(previous);
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(farCollector.requests()[0].body, reportNumber(1));
-  ASSERT_EQ(proxy.requestCount(), 1u);
-  EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
-  EXPECT_EQ(agent.storedBlocks(), 0u);
 }
 
 // A collector that cannot be reached keeps the block; when the network comes

@@ -22,6 +22,7 @@
 #include "share/tumblr/TBTumblrAuthenticator.h"
 #include "platform/store/Settings.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/LoginProxy.h"
 #include "support/net/ProxyVariables.h"
 #include "support/net/TlsTestIdentity.h"
 
@@ -246,33 +247,37 @@ TEST_F(DropboxRoadTest, AnUploadAnsweredByATrickleFailsInTheBoxAtTheDeadline) {
 }
 
 // A service only the proxy that https_proxy names can reach (its name
-// resolves nowhere else) takes the upload through the proxy's tunnel.
+// resolves nowhere else) takes the upload through the proxy's tunnel; a
+// proxy that wants a login (Basic or Digest) gets the one in the variable.
 TEST_F(DropboxRoadTest, AnUploadGoesThroughTheProxyTheEnvironmentNames) {
   link();
   vxtest::TlsTestIdentity identity("content.dropbox.example");
   vxtest::LoopbackHttpServer content(nullptr, &identity);
   content.route("/1/files_put/dropbox/Vexlo.jpg", LoopbackResponse::text(R"({"path": "/Vexlo.jpg"})"));
-  vxtest::LoopbackHttpServer proxy([&](const vxtest::LoopbackRequest&) {
-    LoopbackResponse open;
-    open.tunnel = true;
-    open.tunnelTo = "127.0.0.1:" + std::to_string(content.port());
-    return open;
-  });
   const std::string host = "content.dropbox.example:" + std::to_string(content.port());
   setenv(plat::Settings::environmentName("DropboxContentHost").c_str(), host.c_str(), 1);
   plat::Settings::setShared(nullptr);
   auto options = session->connectionOptions();
   options.trustedCertificatesFile = identity.certificateFile();
   session->setConnectionOptions(options);
-  vxtest::ProxyVariables variables("", "http://127.0.0.1:" + std::to_string(proxy.port()));
-  shareObject->shareToDropbox();
-  runUntilProgressCalls(2);
-  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
-  ASSERT_EQ(proxy.requestCount(), 1u);
-  EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
-  EXPECT_EQ(proxy.requests()[0].target, host);
-  ASSERT_EQ(content.requestCount(), 1u);
-  EXPECT_EQ(content.requests()[0].body.substr(0, 3), kJpegStart);
+  using Scheme = vxtest::LoginProxy::Scheme;
+  for (const Scheme scheme : {Scheme::Basic, Scheme::Digest}) {
+    SCOPED_TRACE(scheme == Scheme::Basic ? "Basic" : "Digest");
+    vxtest::LoginProxy proxy(scheme, "ann", "pw", "127.0.0.1:" + std::to_string(content.port()));
+    vxtest::ProxyVariables variables("", proxy.variable());
+    const size_t before = content.requestCount();
+    progress->calls.clear();
+    shareObject->shareToDropbox();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+    ASSERT_EQ(proxy.requests().size(), 2u) << "asked for the login once";
+    EXPECT_EQ(proxy.requests()[1].method, "CONNECT");
+    EXPECT_EQ(proxy.requests()[1].target, host);
+    EXPECT_EQ(proxy.admitted(), 1u);
+    ASSERT_EQ(content.requestCount(), before + 1);
+    EXPECT_EQ(content.requests().back().body.substr(0, 3), kJpegStart);
+    EXPECT_FALSE(content.requests().back().hasHeader("Proxy-Authorization"));
+  }
 }
 
 // The deadline counts in real time too: while the loop's clock stands still
@@ -454,25 +459,32 @@ TEST_F(TumblrRoadTest, PhotoPostReachesTheServiceAndFinishesTheBox) {
 }
 
 // A service only the proxy that http_proxy names can reach (its name
-// resolves nowhere else) gets the post through the proxy.
+// resolves nowhere else) gets the post through the proxy; a proxy that
+// wants a login (Basic or Digest) gets the one in the variable.
 TEST_F(TumblrRoadTest, APostGoesThroughTheProxyTheEnvironmentNames) {
   setSettings({{"TumblrApiServer", "http://api.tumblr.example"}, {"TumblrWebServer", "http://www.tumblr.example"}});
-  vxtest::LoopbackHttpServer proxy([](const vxtest::LoopbackRequest& r) {
-    if (r.path() == "http://api.tumblr.example/v2/user/info")
-      return json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})");
-    if (r.path() == "http://api.tumblr.example/v2/blog/demo.tumblr.com/post")
-      return json(R"({"meta":{"status":201},"response":{"id":1}})", 201);
-    return LoopbackResponse::text("not here", 404);
-  });
-  vxtest::ProxyVariables variables("http://127.0.0.1:" + std::to_string(proxy.port()), "");
-  signIn();
-  shareObject->shareToSocial(6);
-  runUntilProgressCalls(2);
-  EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
-  const auto asked = proxy.requests();
-  ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.back().path(), "http://api.tumblr.example/v2/blog/demo.tumblr.com/post");
-  EXPECT_TRUE(server.requests().empty());
+  using Scheme = vxtest::LoginProxy::Scheme;
+  for (const Scheme scheme : {Scheme::Basic, Scheme::Digest}) {
+    SCOPED_TRACE(scheme == Scheme::Basic ? "Basic" : "Digest");
+    vxtest::LoginProxy proxy(scheme, "ann", "pw", "", [](const vxtest::LoopbackRequest& r) {
+      if (r.path() == "http://api.tumblr.example/v2/user/info")
+        return json(R"({"meta":{"status":200},"response":{"user":{"name":"demo"}}})");
+      if (r.path() == "http://api.tumblr.example/v2/blog/demo.tumblr.com/post")
+        return json(R"({"meta":{"status":201},"response":{"id":1}})", 201);
+      return LoopbackResponse::text("not here", 404);
+    });
+    vxtest::ProxyVariables variables(proxy.variable(), "");
+    signIn();
+    progress->calls.clear();
+    shareObject->shareToSocial(6);
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+    const auto asked = proxy.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().path(), "http://api.tumblr.example/v2/blog/demo.tumblr.com/post");
+    EXPECT_GE(proxy.admitted(), 2u) << "the user info and the post";
+    EXPECT_TRUE(server.requests().empty());
+  }
 }
 
 TEST_F(TumblrRoadTest, AFailedStepShowsTheErrorInTheBox) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "share/flickr/FKFlickrAPIContext.h"
 #include "share/flickr/FKFlickrAPIRequest.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/LoginProxy.h"
 #include "support/net/ProxyVariables.h"
 
 namespace {
@@ -198,6 +200,36 @@ TEST_F(FlickrShareRoadTest, AProxyThatRefusesTheTunnelIsAConnectionThatFailed) {
     EXPECT_TRUE(fake.requestsTo("/services/upload/").empty());
     EXPECT_EQ(share::VXFlickrTokenStore::read().token, "ACC2");
     EXPECT_FALSE(flickrTempFilesLeft());
+  }
+}
+
+// Behind a proxy that wants a login, the login in the proxy variable takes
+// the upload through, whether the proxy asks for Basic or for Digest.
+TEST_F(FlickrShareRoadTest, AnUploadGetsThroughAProxyThatWantsALogin) {
+  const std::string api = "http://api.flickr.example";
+  auto settings = fake.settings();
+  for (auto& [key, value] : settings)
+    if (key == "FlickrApiHost") value = api;
+  setSettings(settings);
+  using Scheme = vxtest::LoginProxy::Scheme;
+  for (const Scheme scheme : {Scheme::Basic, Scheme::Digest}) {
+    SCOPED_TRACE(scheme == Scheme::Basic ? "Basic" : "Digest");
+    // Only the proxy knows the service's name.
+    vxtest::LoginProxy proxy(scheme, "ann", "pw", "", [&](const vxtest::LoopbackRequest& r) {
+      vxtest::LoopbackRequest asked = r;
+      if (asked.target.rfind(api, 0) == 0) asked.target.erase(0, api.size());
+      return fake.answer(asked);
+    });
+    vxtest::ProxyVariables variables(proxy.variable(), "");
+    signIn();
+    progress->calls.clear();
+    shareObject->shareToFlickr();
+    runUntilProgressCalls(2);
+    EXPECT_EQ(progress->calls, (std::vector<std::string>{"show Uploading", "finished"}));
+    const auto asked = proxy.requests();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const vxtest::LoopbackRequest& r) {
+      return r.target == api + "/services/upload/" && r.hasHeader("Proxy-Authorization");
+    })) << "the upload went through with the login";
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/core/OperationQueue.h"
 #include "platform/net/UrlConnection.h"
 #include "store/VXReleaseNotesDownloadOperation.h"
@@ -79,6 +82,29 @@ TEST_F(ReleaseNotesLookupTest, AnEndlessReplyFailsAtTheMemoryLimit) {
   EXPECT_EQ(op->error()->domain(), plat::kUrlErrorDomain) << op->error()->localizedDescription();
   EXPECT_EQ(op->error()->code(), plat::UrlErrorDataLengthExceedsMaximum) << op->error()->localizedDescription();
   EXPECT_TRUE(op->releaseNotesText().empty());
+}
+
+// The program's end cancels every connection still running; a lookup whose
+// server (or proxy) never answers ends with its connection instead of
+// waiting for an answer that no cancelled connection gives.
+TEST_F(ReleaseNotesLookupTest, EndsWhenTheProgramsEndCancelsItsConnection) {
+  vxtest::LoopbackHttpServer server([](const vxtest::LoopbackRequest&) {
+    vxtest::LoopbackResponse silent;
+    silent.hold = true;
+    return silent;
+  });
+  auto op = std::make_shared<store::VXReleaseNotesDownloadOperation>(server.url("/lookup"), "123", "FR");
+  plat::OperationQueue queue("lookup");
+  queue.addOperation(op);
+  ASSERT_TRUE(server.waitForHeld(1, 10));
+  EXPECT_TRUE(plat::UrlConnection::cancelAllAndWait(10));
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!op->isFinished() && std::chrono::steady_clock::now() < guard)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(op->isFinished()) << "the lookup still waits";
+  op->cancel();  // lets a lookup that waits end, so the queue can
+  queue.waitUntilAllOperationsAreFinished();
+  server.releaseHeld();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "net/NetHTTPRequest.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/ProxySettings.h"
 
 namespace net {
 
@@ -42,20 +43,22 @@ struct NetHTTPRequest::Impl {
   std::string trustedCertificatesFile;
   plat::HostResolver hostResolver;
 
-  // Authentication and proxies.
+  // Authentication and proxies. The proxy fields are the caller's input
+  // only: the engine chooses each hop's proxy and answers its challenge.
   std::string username, password, domain, proxyUsername, proxyPassword, proxyDomain, proxyHost;
   int proxyPort = 0;
-  // proxyHost/proxyPort were chosen for the current hop by the system's
-  // settings (not set by the caller): the next hop chooses afresh.
-  bool proxyFromSettings = false;
+  // The caller's proxy login, keyed to the proxy it names or else to the
+  // proxy chosen for the request's first address (empty host: none).
+  plat::ProxyServer proxyLogin;
+  bool proxyLoginKeyed = false;
   // The current hop's Cookie field holds cookies the caller set itself.
   bool callerSetCookie = false;
   std::optional<plat::Url> PACurl;
-  std::string authenticationScheme, authenticationRealm, proxyAuthenticationScheme, proxyAuthenticationRealm;
-  std::optional<plat::HttpCredentials> requestCredentials, proxyCredentials;
-  int authenticationRetryCount = 0, proxyAuthenticationRetryCount = 0;
-  bool authenticationChallengeInProgress = false, needsProxyAuthentication = false;
-  std::shared_ptr<plat::HttpAuthentication> requestAuthentication, proxyAuthentication;
+  std::string authenticationScheme, authenticationRealm;
+  std::optional<plat::HttpCredentials> requestCredentials;
+  int authenticationRetryCount = 0;
+  bool authenticationChallengeInProgress = false;
+  std::shared_ptr<plat::HttpAuthentication> requestAuthentication;
   // Answer to a credentials question: 1 waiting, 2 answered (own mutex).
   std::mutex authMutex;
   std::condition_variable authCv;

@@ -18,6 +18,10 @@ class DataBody final : public HttpBodySource {
     pos_ += n;
     return ssize_t(n);
   }
+  bool rewind() override {
+    pos_ = 0;
+    return true;
+  }
 
  private:
   std::vector<uint8_t> bytes_;
@@ -36,6 +40,7 @@ class FileBody final : public HttpBodySource {
       return n;
     }
   }
+  bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
 
  private:
   int fd_;

@@ -22,6 +22,9 @@ class HttpBodySource {
   virtual ssize_t read(uint8_t* buffer, size_t max) = 0;
   // False while a paced source has nothing to give yet (the engine retries).
   virtual bool hasBytesAvailable() { return true; }
+  // Starts again from the first byte, for a request sent once more (to a
+  // proxy that asked for a login); false when the source cannot.
+  virtual bool rewind() { return false; }
 
   static std::shared_ptr<HttpBodySource> fromData(std::vector<uint8_t> bytes);
   // Nothing when the file cannot be opened.

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/core/Format.h"
+#include "platform/net/CredentialStorage.h"
 #include "platform/net/TlsContext.h"
 
 namespace plat {
@@ -69,6 +70,11 @@ HttpClientStream::HttpClientStream(HttpRequestMessage request, std::shared_ptr<H
       parser_(options_.limits) {
   parser_.setHeadRequest(request_.method == "HEAD");
   t_->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  // The caller's own proxy login is for a proxy the caller names; nothing
+  // of it goes to an origin, nor to a proxy the settings choose later.
+  if (auto field = request_.headers.value("Proxy-Authorization"); field && options_.proxy)
+    proxyAuthorization_ = *field;
+  request_.headers.remove("Proxy-Authorization");
 }
 
 HttpClientStream::~HttpClientStream() = default;
@@ -155,8 +161,7 @@ void HttpClientStream::buildRequestHead() {
     if (equalsIgnoringCase(name, "Connection")) continue;
     head += name + ": " + value + "\r\n";
   }
-  if (plainProxy)
-    for (const auto& [name, value] : options_.proxyHeaders.fields()) head += name + ": " + value + "\r\n";
+  if (plainProxy && !proxyAuthorization_.empty()) head += "Proxy-Authorization: " + proxyAuthorization_ + "\r\n";
   if (bodySource_) {
     auto len = bodySource_->length();
     if (!h.contains("Content-Length") && !h.contains("Transfer-Encoding")) {
@@ -274,11 +279,9 @@ bool HttpClientStream::stepConnect(short revents) {
   }
   lastProgress_ = monotonicNow();
   if (options_.proxy && request_.url.isSecure()) {
-    std::string target = request_.url.hostName().find(':') != std::string::npos
-                             ? "[" + request_.url.hostName() + "]:" + std::to_string(request_.url.port())
-                             : request_.url.hostName() + ":" + std::to_string(request_.url.port());
+    const std::string target = tunnelTarget();
     std::string head = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
-    for (const auto& [name, value] : options_.proxyHeaders.fields()) head += name + ": " + value + "\r\n";
+    if (!proxyAuthorization_.empty()) head += "Proxy-Authorization: " + proxyAuthorization_ + "\r\n";
     head += "\r\n";
     out_.assign(head.begin(), head.end());
     outPos_ = 0;
@@ -322,20 +325,76 @@ bool HttpClientStream::stepProxyConnect() {
   }
   // Whoever answers CONNECT is the proxy, never the origin: an answer other
   // than 2xx means no tunnel, and nothing of it (status, Location,
-  // Set-Cookie, body) may read as the origin's. Only a 407 goes up, marked
-  // as the proxy's own challenge, so a layer can send the proxy (and only the
-  // proxy) its credential; its body is never read.
-  if (parser_.statusCode() != 407) {
-    failWith(HttpStreamError::ProxyRefused,
-             format("the proxy refused the tunnel (status %@)", std::to_string(parser_.statusCode())));
+  // Set-Cookie, body) may read as the origin's. A 407 is answered here once,
+  // with the login this proxy has; its body is never read.
+  if (parser_.statusCode() == 407 && answerProxyChallenge()) return state_ != State::Failed;
+  failWith(HttpStreamError::ProxyRefused,
+           format("the proxy refused the tunnel (status %@)", std::to_string(parser_.statusCode())));
+  return false;
+}
+
+std::string HttpClientStream::tunnelTarget() const {
+  const Url& u = request_.url;
+  const std::string port = std::to_string(u.port());
+  return u.hostName().find(':') != std::string::npos ? "[" + u.hostName() + "]:" + port : u.hostName() + ":" + port;
+}
+
+std::optional<HttpCredentials> HttpClientStream::proxyLogin(const std::string& realm) const {
+  const ProxyServer& proxy = *options_.proxy;
+  if (!proxy.user.empty()) return HttpCredentials{proxy.user, proxy.password, ""};
+  for (const ProxyServer& given : options_.proxyCredentials)
+    if (equalsIgnoringCase(given.host, proxy.host) && given.port == proxy.port && !given.user.empty())
+      return HttpCredentials{given.user, given.password, ""};
+  return CredentialStorage::shared().defaultCredential(ProtectionSpace{proxy.host, proxy.port, "", realm, true});
+}
+
+bool HttpClientStream::answerProxyChallenge() {
+  if (proxyAnswered_ || !options_.proxy) return false;
+  auto challenge = HttpAuthentication::fromResponse(parser_.headers(), true);
+  if (!challenge) return false;
+  auto login = proxyLogin(challenge->realm());
+  if (!login) return false;
+  // Digest answers for what the proxy was asked: the tunnel's CONNECT, or
+  // the request in the absolute form a plain proxy is sent.
+  const bool tunnel = request_.url.isSecure();
+  HttpHeaders answer;
+  if (!challenge->apply(answer, tunnel ? "CONNECT" : request_.method,
+                        tunnel ? tunnelTarget() : request_.url.absoluteStringWithoutUserInfo(), *login))
     return false;
+  if (bodySource_ && bodyStarted_ && !bodySource_->rewind()) {
+    auto again = options_.bodyAgain ? options_.bodyAgain() : nullptr;
+    if (!again) return false;
+    bodySource_ = std::move(again);
   }
-  proxyChallenge_ = true;
-  state_ = State::Exchange;
-  requestSent_ = true;
-  headPending_ = true;
-  responseComplete_ = true;
-  return true;
+  proxyAnswered_ = true;
+  proxyAuthorization_ = answer.value("Proxy-Authorization").value_or("");
+  return reconnect();
+}
+
+// Sends the request again from the start on a new connection to the same
+// proxy (the challenge's connection is closed after it).
+bool HttpClientStream::reconnect() {
+  if (t_->ssl) {
+    SSL_free(t_->ssl);
+    t_->ssl = nullptr;
+  }
+  parser_ = HttpResponseParser(options_.limits);
+  parser_.setHeadRequest(request_.method == "HEAD");
+  out_.clear();
+  outPos_ = 0;
+  bodyDone_ = requestSent_ = chunkedUpload_ = bodyStarted_ = false;
+  raw_.clear();
+  rawPos_ = 0;
+  body_.clear();
+  bodyPos_ = 0;
+  headPending_ = responseComplete_ = peerClosed_ = sliceFilled_ = false;
+  deferredEnd_.reset();
+  pendingBody_ = 0;
+  bytesWritten_ = 0;
+  t_->next = t_->addresses;
+  state_ = State::Connecting;
+  lastProgress_ = monotonicNow();
+  return connectNextAddress();
 }
 
 bool HttpClientStream::fillOutput() {
@@ -346,6 +405,7 @@ bool HttpClientStream::fillOutput() {
     return true;
   }
   if (!bodySource_->hasBytesAvailable()) return true;
+  bodyStarted_ = true;
   constexpr size_t kSlice = 64 * 1024;
   size_t prefix = chunkedUpload_ ? 10 : 0;
   out_.resize(prefix + kSlice + 2);
@@ -408,6 +468,13 @@ void HttpClientStream::consumeRaw() {
     rawPos_ += r.consumed;
     using E = HttpResponseParser::Event;
     if (r.event == E::HeadComplete) {
+      // Through a plain proxy a 407 is the proxy's own: answered here, or
+      // the proxy refused the request.
+      if (parser_.statusCode() == 407 && options_.proxy && !request_.url.isSecure()) {
+        if (!answerProxyChallenge())
+          failWith(HttpStreamError::ProxyRefused, "the proxy refused the request (status 407)");
+        return;
+      }
       headPending_ = true;
     } else if (r.event == E::Body) {
       body_.insert(body_.end(), r.body, r.body + r.bodyLength);
@@ -460,6 +527,7 @@ bool HttpClientStream::stepReceive() {
   rawPos_ = 0;
   consumeRaw();
   if (state_ == State::Failed) return false;
+  if (state_ != State::Exchange) return true;  // sent again to the proxy
   if (n != -2) deferredEnd_ = err;
   return true;
 }

@@ -15,7 +15,17 @@
 //   End              the body is complete and fully read;
 //   Error            the exchange failed (see error()).
 // `cancel()` may be called from any thread: it wakes a waiting pump, which
-// then reports nothing; the owner closes the stream. TLS verifies the peer's
+// then reports nothing; the owner closes the stream.
+//
+// The proxy hop is the stream's alone: it chooses the proxy, and answers
+// that proxy's 407 once, on a new connection, with the login it has for
+// that proxy's host and port (the proxy's own `user:password`, one the
+// caller gives, else the credential store's default for that proxy and
+// realm). A proxy that still refuses, or one it has no login for, fails the
+// stream with ProxyRefused. Whoever answers CONNECT is the proxy, never the
+// origin, so nothing of a refusal reaches the owner; and a
+// "Proxy-Authorization" field in the request goes to a proxy the caller
+// names, never to an origin or to a proxy chosen here. TLS verifies the peer's
 // chain and host name (with SNI) unless the options turn verification off.
 // Response bodies are decoded from their transfer framing (sized, chunked
 // or until close); content codings such as gzip are left to the caller.
@@ -29,6 +39,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/HttpBodySource.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/HttpResponseParser.h"
@@ -81,8 +92,12 @@ struct HttpStreamOptions {
   // the other scheme is never sent through the first hop's proxy.
   std::optional<ProxyServer> proxy;
   bool systemProxy = true;
-  // Sent to the proxy only ("Proxy-Authorization", say).
-  HttpHeaders proxyHeaders;
+  // Logins callers give for proxies, each for the proxy at its host and
+  // port: a hop through any other proxy never sends it.
+  std::vector<ProxyServer> proxyCredentials;
+  // Makes the request body anew, for a request sent once more (to a proxy
+  // that asked for a login) whose body cannot start again by itself.
+  std::function<std::shared_ptr<HttpBodySource>()> bodyAgain;
   HttpParserLimits limits;
   // Fails the stream with TimedOut after this long without socket progress
   // (0: never; callers with their own rule keep it off).
@@ -131,9 +146,6 @@ class HttpClientStream {
   // True once the connection (and tunnel and TLS session) is up.
   bool isConnected() const { return state_ == State::Exchange || state_ == State::Done; }
   bool isFinished() const { return state_ == State::Done || state_ == State::Failed; }
-  // The head reported is a proxy's 407 to the CONNECT of a tunnel: the
-  // proxy's challenge, nothing the origin said.
-  bool isProxyChallenge() const { return proxyChallenge_; }
   const HttpRequestMessage& request() const { return request_; }
   const HttpResponseParser& response() const { return parser_; }
   const Error& error() const { return error_; }
@@ -160,6 +172,12 @@ class HttpClientStream {
   bool receivePending() const;
   bool fillOutput();
   void buildRequestHead();
+  // The proxy asked for a login (its 407 is in the parser): true when it is
+  // being sent again with one, on a new connection.
+  bool answerProxyChallenge();
+  std::optional<HttpCredentials> proxyLogin(const std::string& realm) const;
+  std::string tunnelTarget() const;
+  bool reconnect();
   void consumeRaw();
   ssize_t transportSend(const uint8_t* data, size_t n);
   ssize_t transportRecv(uint8_t* data, size_t n);
@@ -183,7 +201,11 @@ class HttpClientStream {
   size_t bodyPos_ = 0;
   bool headPending_ = false;
   bool headDelivered_ = false;
-  bool proxyChallenge_ = false;
+  // "Proxy-Authorization" for this stream's proxy: the caller's field for a
+  // proxy it names, then the answer to that proxy's challenge.
+  std::string proxyAuthorization_;
+  bool proxyAnswered_ = false;
+  bool bodyStarted_ = false;
   bool responseComplete_ = false;
   bool peerClosed_ = false;
   bool sliceFilled_ = false;

@@ -18,6 +18,15 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+// A field's value with every bare CR made a space: the program copies
+// values it is sent (a challenge's realm and nonce, a Location) into fields
+// it sends, where a CR would end the line.
+std::string fieldValue(std::string_view s) {
+  std::string v = trim(s);
+  std::replace(v.begin(), v.end(), '\r', ' ');
+  return trim(v);
+}
+
 bool parseDecimal(std::string_view s, uint64_t& out) {
   if (s.empty() || s.size() > 19) return false;
   uint64_t v = 0;
@@ -109,7 +118,7 @@ Result<void> HttpResponseParser::parseHead() {
       }
       // Folded value: joined with one space, as obsolete folding means.
       auto& fields = const_cast<std::vector<HttpHeaders::Field>&>(headers_.fields());
-      fields.back().second += " " + trim(line);
+      fields.back().second += " " + fieldValue(line);
       continue;
     }
     size_t colon = line.find(':');
@@ -124,7 +133,7 @@ Result<void> HttpResponseParser::parseHead() {
     if (headers_.size() >= limits_.maxHeaderCount) {
       return headError("too many header fields");
     }
-    headers_.add(std::string(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    headers_.add(std::string(line.substr(0, colon)), fieldValue(line.substr(colon + 1)));
   }
   return {};
 }

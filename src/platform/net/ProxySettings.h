@@ -1,7 +1,8 @@
 #pragma once
 // The system's HTTP proxies: `http_proxy`, `https_proxy` and `no_proxy`
-// (upper-case forms too), read when asked. Loopback hosts always connect
-// directly. Proxy auto-configuration scripts are not supported here.
+// (upper-case forms too), read when asked. This machine (a loopback address,
+// `localhost`) is always reached directly. Proxy auto-configuration scripts
+// are not supported here.
 
 #include <optional>
 #include <string>

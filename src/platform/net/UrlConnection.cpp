@@ -253,6 +253,7 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
     body = HttpBodySource::fromData(std::vector<uint8_t>(request.body.begin(), request.body.end()));
   int64_t expected = body && body->length() ? static_cast<int64_t>(*body->length()) : -1;
   HttpStreamOptions options = options_;
+  if (request.bodyStream) options.bodyAgain = request.bodyStream;
   options.inactivityTimeout = request.timeoutInterval;  // real time, whatever the loop's clock
   // The deadline counts on the loop's clock (the timer of start()) and in
   // real time here, whichever passes first: a loop whose clock stands still
@@ -264,7 +265,6 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
     const double left = std::max(limit - spent, 0.001);
     options.deadline = options.deadline > 0 ? std::min(options.deadline, left) : left;
   }
-  for (const auto& [name, value] : proxyHeaders_.fields()) options.proxyHeaders.set(name, value);
 
   HttpClientStream stream(message, body, options);
   {
@@ -344,9 +344,10 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
           next = std::move(**answer);
           return true;
         }
-      } else if (response.statusCode == 401 || response.statusCode == 407) {
-        bool proxy = response.statusCode == 407;
-        if (auto auth = HttpAuthentication::fromResponse(response.headers, proxy)) {
+      } else if (response.statusCode == 401) {
+        // Only the origin's challenge reaches here: the engine answers its
+        // proxy's, and a 407 from inside a tunnel is the origin's answer.
+        if (auto auth = HttpAuthentication::fromResponse(response.headers, false)) {
           UrlAuthenticationChallenge challenge{{request.url.hostName(), request.url.port(), auth->realm(), auth->scheme()},
                                                authFailures, response};
           {
@@ -368,23 +369,14 @@ bool UrlConnection::exchange(UrlRequest& request, std::optional<UrlRequest>& nex
               std::lock_guard<std::mutex> lock(mutex_);
               credential = credential_;
             }
-            // A proxy's credential goes to the proxy alone: through a tunnel
-            // the request's own fields would reach the origin.
             UrlRequest retry = request;
-            if (auth->apply(proxy ? proxyHeaders_ : retry.headers, retry.method, retry.url.requestTarget(),
-                            credential)) {
+            if (auth->apply(retry.headers, retry.method, retry.url.requestTarget(), credential)) {
               ++authFailures;
               next = std::move(retry);
               return true;
             }
           }
         }
-      }
-      // A tunnel's 407 is the proxy's challenge; left unanswered it is a
-      // proxy that refused, never a response of the origin's.
-      if (stream.isProxyChallenge()) {
-        fail(UrlErrorCannotConnectToHost, "the proxy refused the tunnel", nullptr);
-        return false;
       }
       deliver([response](UrlConnectionDelegate& d, UrlConnection& c) { d.didReceiveResponse(c, response); });
     }

@@ -129,7 +129,6 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   Answer answer_ = Answer::None;
   HttpCredentials credential_;
   uint64_t undelivered_ = 0;             // under mutex_
-  HttpHeaders proxyHeaders_;             // worker thread only: what a 407 asked for
   std::shared_ptr<Timer> deadlineTimer_;  // loop thread only
   std::chrono::steady_clock::time_point began_;  // worker thread only: the load's start in real time
 };

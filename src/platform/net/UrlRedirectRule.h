@@ -31,7 +31,9 @@ namespace plat {
 class UrlRedirectRule {
  public:
   static constexpr int kMaxRedirects = 5;
-  static constexpr const char* kCredentialFields[] = {"Authorization", "Proxy-Authorization", "Cookie"};
+  // The origin's credentials. A proxy's login is never the origin's: the
+  // engine sends it to its proxy alone.
+  static constexpr const char* kCredentialFields[] = {"Authorization", "Cookie"};
 
   // What the next hop sends after a redirect of `status`.
   struct Hop {

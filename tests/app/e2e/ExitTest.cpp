@@ -56,6 +56,39 @@ TEST(Exit, HeadlessRunsSideBySideEndWithoutASanitizerReport) {
   }
 }
 
+// A proxy that takes every connection and never answers holds the store's
+// requests and the release-notes lookup when the script ends; the program
+// still ends, as it does when a server is silent.
+TEST(Exit, AProxyThatNeverAnswersDoesNotHoldTheEnd) {
+  vxtest::LoopbackHttpServer silent([](const vxtest::LoopbackRequest&) {
+    vxtest::LoopbackResponse held;
+    held.hold = true;
+    return held;
+  });
+  vxtest::TempDir home;
+  const std::string script = home.file("silent.script");
+  std::ofstream(script) << "wait 3\nscreenshot home\n";
+  e2e::StartedProgram program(
+      home.path(),
+      std::vector<std::string>{VX_VEXLO_PATH, "--headless", "--script", script, "--output", home.file("shots")},
+      std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "no_proxy", "NO_PROXY", "VEXLO_HOME=" + home.file("data"),
+                               "VEXLO_RESOURCES=" + std::string(VX_BINARY_DIR) + "/resources", "VEXLO_AUDIO=off",
+                               "VEXLO_SETTING_CameraImage=" + vxtest::testDataPath("astronaut.png"),
+                               "VEXLO_SETTING_StoreContentServer=http://store.vexlo.test",
+                               "VEXLO_SETTING_ReleaseNotesLookupURL=https://lookup.vexlo.test/lookup",
+                               "http_proxy=" + silent.url(""), "https_proxy=" + silent.url(""),
+                               "LSAN_OPTIONS=print_suppressions=0"});
+  ASSERT_TRUE(program.started());
+  const auto run = program.finish(kHangGuardSeconds);
+  EXPECT_FALSE(run.hung);
+  EXPECT_EQ(run.status, 0) << run.err;
+  bool lookupWaited = false;
+  for (const auto& r : silent.requests()) lookupWaited |= r.method == "CONNECT" && r.target == "lookup.vexlo.test:443";
+  EXPECT_TRUE(lookupWaited) << "the lookup was under way when the program ended";
+  e2e::expectNothingLeftRunning(home.file("data"));
+  silent.releaseHeld();
+}
+
 // Take Photo, the tips away, the shutter, the result; Share, Flickr (a
 // request token, the sign-in page opened), the callback with the verifier,
 // and the upload under way (never answered: the test's API server holds it).

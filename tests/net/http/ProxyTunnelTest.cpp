@@ -8,11 +8,15 @@
 
 #include "net/NetHTTPRequest.h"
 #include "net/http/RequestHarness.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/HttpCookie.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/net/UrlReplyCollector.h"
+#include "support/net/LoginProxy.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/ProxyVariables.h"
+#include "support/net/RefusedPort.h"
+#include "support/net/TlsTestIdentity.h"
 
 // Proxies and redirects as both HTTP layers meet them: the connection
 // (under the share clients and analytics) and the request library (under
@@ -42,6 +46,13 @@ struct LoadEnd {
   int status = 0;   // the answer's status, 0 when none came
   bool failed = false;
   std::string body;
+  long code = 0;  // the layer's own error code
+};
+
+// A login the caller gives for the proxy at a port of 127.0.0.1.
+struct CallerLogin {
+  int proxyPort = 0;  // 0: none given
+  std::string user, password;
 };
 
 class ProxyTunnelTest : public vxtest::VexloTest {
@@ -53,30 +64,42 @@ class ProxyTunnelTest : public vxtest::VexloTest {
 
   // `proxy` names the proxy (port on 127.0.0.1) the load is told to use;
   // 0: the system's settings choose.
-  LoadEnd through(HttpLayer layer, const std::string& url, int proxy = 0) {
+  // A caller's login names its proxy's port; the request library takes it
+  // unkeyed, as its caller sets it, for the proxy of the first hop.
+  LoadEnd through(HttpLayer layer, const std::string& url, int proxy = 0, const CallerLogin& login = {}) {
     if (layer == HttpLayer::Connection) {
       plat::HttpStreamOptions options;
       if (proxy) options.proxy = plat::ProxyServer{"127.0.0.1", proxy, "", ""};
+      if (login.proxyPort) options.proxyCredentials.push_back({"127.0.0.1", login.proxyPort, login.user, login.password});
       options.resolver = resolveInvalidToSecondOrigin;
+      options.trustedCertificatesFile = trust;
       auto collector = std::make_shared<plat::UrlReplyCollector>();
       auto connection = plat::UrlConnection::create(plat::UrlRequest(*plat::Url::parse(url)), collector, &loop(),
                                                     options);
       connection->start();
       EXPECT_TRUE(loop().runUntil([&] { return collector->isDone(); }, 20)) << url;
-      if (collector->error()) return {0, true, ""};
+      if (collector->error()) return {0, true, "", collector->error()->code()};
       return {collector->response() ? int(collector->response()->statusCode) : 0, false, collector->body().data()};
     }
     auto recorder = std::make_shared<nettest::Recorder>();
     auto request = nettest::makeRequest(url, recorder);
     request->setHostResolver(resolveInvalidToSecondOrigin);
+    if (!trust.empty()) request->setTrustedCertificatesFile(trust);
     if (proxy) {
       request->setProxyHost("127.0.0.1");
       request->setProxyPort(proxy);
     }
+    if (login.proxyPort) {
+      request->setProxyUsername(login.user);
+      request->setProxyPassword(login.password);
+    }
     nettest::runToEnd(loop(), *request, *recorder);
-    if (recorder->failed) return {0, true, ""};
+    if (recorder->failed) return {request->responseStatusCode(), true, "", recorder->code()};
     return {request->responseStatusCode(), false, request->responseString().value_or("")};
   }
+
+  // Trust anchors for TLS origins of a test (empty: the system's).
+  std::string trust;
 };
 
 // A proxy that will not open the tunnel speaks for itself alone: the load
@@ -168,6 +191,7 @@ TEST_F(ProxyTunnelTest, ALocationThatWouldBreakTheRequestLineIsNotFollowed) {
       "/a HTTP/1.0",
       std::string("/a\0b", 4),
       "/a\tb",
+      "/a\rb",
       "/a\x7F",
       here.url("/a b"),
   };
@@ -181,6 +205,137 @@ TEST_F(ProxyTunnelTest, ALocationThatWouldBreakTheRequestLineIsNotFollowed) {
       ASSERT_EQ(sent.size(), before + 1) << "only the first request is sent";
       EXPECT_EQ(sent.back().target, "/go");
     }
+  }
+}
+
+// A proxy that wants a login lets each layer through with the login that
+// belongs to it: from the proxy variable or given by the caller for that
+// proxy; Basic, or Digest answered for what the proxy was asked (CONNECT
+// host:port for a tunnel). The proxy's challenge is answered once; the
+// origin never sees the login.
+TEST_F(ProxyTunnelTest, AProxyThatWantsALoginIsAnsweredOnceWithItsOwn) {
+  vxtest::TlsTestIdentity identity("shop.invalid");
+  trust = identity.certificateFile();
+  LoopbackHttpServer origin([](const LoopbackRequest&) { return LoopbackResponse::text("inside"); }, &identity);
+  using Scheme = vxtest::LoginProxy::Scheme;
+  enum class From : uint8_t { Variable, Caller, WrongPassword };
+  for (const Scheme scheme : {Scheme::Basic, Scheme::Digest}) {
+    for (const bool tunnel : {true, false}) {
+      for (const From from : {From::Variable, From::Caller, From::WrongPassword}) {
+        for (const HttpLayer layer : {HttpLayer::Connection, HttpLayer::RequestLibrary}) {
+          SCOPED_TRACE(std::string(layerName(layer)) + (scheme == Scheme::Basic ? "Basic, " : "Digest, ") +
+                       (tunnel ? "tunnel, " : "plain, ") +
+                       (from == From::Variable ? "variable" : from == From::Caller ? "caller" : "wrong password"));
+          vxtest::LoginProxy proxy(scheme, "ann", "pw", "127.0.0.1:" + std::to_string(origin.port()));
+          const std::string password = from == From::WrongPassword ? "nope" : "pw";
+          const std::string inVariable = from == From::Caller ? proxy.variable(false)
+                                                              : "http://ann:" + password + "@127.0.0.1:" +
+                                                                    std::to_string(proxy.port());
+          vxtest::ProxyVariables variables(inVariable, inVariable);
+          const CallerLogin login = from == From::Caller ? CallerLogin{proxy.port(), "ann", "pw"} : CallerLogin{};
+          const size_t originBefore = origin.requestCount();
+          const LoadEnd outcome =
+              through(layer, tunnel ? "https://shop.invalid:" + std::to_string(origin.port()) + "/x"
+                                    : "http://shop.invalid/x",
+                      0, login);
+          ASSERT_EQ(proxy.requests().size(), 2u) << "the challenge is answered once";
+          EXPECT_FALSE(proxy.requests()[0].hasHeader("Proxy-Authorization"));
+          if (from == From::WrongPassword) {
+            EXPECT_TRUE(outcome.failed);
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(proxy.admitted(), 0u);
+            EXPECT_EQ(origin.requestCount(), originBefore);
+            continue;
+          }
+          EXPECT_FALSE(outcome.failed);
+          EXPECT_EQ(outcome.status, 200);
+          EXPECT_EQ(outcome.body, tunnel ? "inside" : "proxied http://shop.invalid/x");
+          EXPECT_EQ(proxy.admitted(), 1u);
+          for (const auto& r : origin.requests()) EXPECT_FALSE(r.hasHeader("Proxy-Authorization"));
+        }
+      }
+    }
+  }
+}
+
+// A proxy's login goes to that proxy alone. A redirect whose next hop the
+// settings send through another proxy never hands that proxy the first
+// one's login, whether it came with the variable or from the caller.
+TEST_F(ProxyTunnelTest, AProxysLoginNeverReachesTheNextHopsProxy) {
+  using Scheme = vxtest::LoginProxy::Scheme;
+  for (const bool fromCaller : {false, true}) {
+    for (const HttpLayer layer : {HttpLayer::Connection, HttpLayer::RequestLibrary}) {
+      SCOPED_TRACE(std::string(layerName(layer)) + (fromCaller ? "the caller's login" : "the variable's login"));
+      vxtest::LoginProxy first(Scheme::Basic, "alice", "s3cret", "", [](const LoopbackRequest&) {
+        return LoopbackResponse::redirect(302, "https://store.invalid/catalogue");
+      });
+      LoopbackHttpServer second([](const LoopbackRequest&) {
+        auto challenge = LoopbackResponse::text("who are you", 407);
+        challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"gate\"");
+        return challenge;
+      });
+      vxtest::ProxyVariables variables(first.variable(!fromCaller), second.url("/"));
+      const CallerLogin login = fromCaller ? CallerLogin{first.port(), "alice", "s3cret"} : CallerLogin{};
+      const LoadEnd outcome = through(layer, "http://store.invalid/go", 0, login);
+      EXPECT_TRUE(outcome.failed);
+      EXPECT_EQ(first.admitted(), 1u);
+      EXPECT_EQ(second.requestCount(), 1u) << "the second proxy is not answered with the first one's login";
+      for (const auto& r : second.requests()) EXPECT_FALSE(r.hasHeader("Proxy-Authorization"));
+    }
+  }
+}
+
+// After a proxy's login, a redirect from a host's plain address to its TLS
+// address is followed by both layers: the proxy's login is no credential of
+// the origin's.
+TEST_F(ProxyTunnelTest, AfterAProxyLoginARedirectToTheHostsTlsAddressIsFollowed) {
+  vxtest::TlsTestIdentity identity("shop.invalid");
+  trust = identity.certificateFile();
+  LoopbackHttpServer origin([](const LoopbackRequest&) { return LoopbackResponse::text("secure shop"); }, &identity);
+  const std::string secure = "https://shop.invalid:" + std::to_string(origin.port()) + "/";
+  for (const HttpLayer layer : {HttpLayer::Connection, HttpLayer::RequestLibrary}) {
+    SCOPED_TRACE(layerName(layer));
+    vxtest::LoginProxy proxy(vxtest::LoginProxy::Scheme::Basic, "ann", "pw", "127.0.0.1:" + std::to_string(origin.port()),
+                             [&](const LoopbackRequest&) { return LoopbackResponse::redirect(301, secure); });
+    vxtest::ProxyVariables variables(proxy.variable(), proxy.variable());
+    const LoadEnd outcome = through(layer, "http://shop.invalid/");
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, "secure shop");
+    EXPECT_EQ(proxy.admitted(), 2u) << "the plain request and the tunnel";
+  }
+}
+
+// The request library tells a hop that was never answered from one that
+// stopped: an unanswered 407, a 403 after an answered 407, and a failure
+// after a redirect all end with no status, as a connection that failed.
+TEST_F(ProxyTunnelTest, TheRequestLibraryReadsARefusedProxyAsAConnectionThatFailed) {
+  vxtest::RefusedPort refused;
+  LoopbackHttpServer origin([&](const LoopbackRequest&) { return LoopbackResponse::redirect(302, refused.url("/")); });
+  const std::string login = plat::HttpAuthentication::basicHeaderValue("ann", "pw");
+  LoopbackHttpServer refusing([&](const LoopbackRequest& r) {
+    if (r.header("Proxy-Authorization") == login) return LoopbackResponse::text("not for you", 403);
+    auto challenge = LoopbackResponse::text("who are you", 407);
+    challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"gate\"");
+    return challenge;
+  });
+  const struct {
+    const char* name;
+    std::string httpsProxy;
+    std::string url;
+  } cases[] = {
+      {"an unanswered 407", "http://127.0.0.1:" + std::to_string(refusing.port()), "https://shop.example.com/"},
+      {"a 403 after an answered 407", "http://ann:pw@127.0.0.1:" + std::to_string(refusing.port()),
+       "https://shop.example.com/"},
+      {"a failure after a redirect", "", origin.url("/go")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::ProxyVariables variables("", c.httpsProxy);
+    const LoadEnd outcome = through(HttpLayer::RequestLibrary, c.url);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.code, long(net::NetRequestErrorCode::ConnectionFailure));
+    EXPECT_EQ(outcome.status, 0);
   }
 }
 

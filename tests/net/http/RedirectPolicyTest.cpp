@@ -123,8 +123,6 @@ TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
       {"a body: dropped by a 303 on the way", 302, {"", "POST", "photo"}, To::OtherHostAfterA303, Ends::StaysBehind},
       {"a password", 302, {"", "GET", "", {{"Authorization", "Basic YW5uOnB3"}}}, To::OtherHost, Ends::StaysBehind},
       {"the caller's own cookie", 302, {"", "GET", "", {{"Cookie", "sid=ann"}}}, To::OtherHost, Ends::StaysBehind},
-      {"a proxy's password", 301, {"", "GET", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}}, To::OtherHost,
-       Ends::StaysBehind},
       {"signed in its query", 303, {"?oauth_token=T&oauth_signature=S"}, To::OtherHost, Ends::StaysBehind},
       {"the same origin keeps a credential", 302, {"", "GET", "", {{"Authorization", "Basic YW5uOnB3"}}}, To::Here,
        Ends::Landed, "GET", ""},
@@ -165,6 +163,23 @@ TEST_F(RedirectPolicyTest, BothLayersFollowTheOnePolicy) {
         EXPECT_EQ(outcome.status, c.status);
       }
     }
+  }
+}
+
+// A proxy's login the caller put in the request is no credential of the
+// origin's: it reaches no origin on a hop that goes direct, and a redirect
+// to another origin is followed as for a plain GET.
+TEST_F(RedirectPolicyTest, AProxysLoginReachesNoOriginAndIsNotTheOrigins) {
+  here.route("/go", LoopbackResponse::redirect(302, otherHost.url("/landing")));
+  for (const Layer layer : {Layer::Connection, Layer::RequestLibrary}) {
+    SCOPED_TRACE(layer == Layer::Connection ? "connection" : "request library");
+    const size_t before = landings(otherHost).size();
+    const Outcome outcome = through(layer, {here.url("/go"), "GET", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}});
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.status, 200);
+    ASSERT_EQ(landings(otherHost).size(), before + 1);
+    for (const auto* server : {&here, &otherHost})
+      for (const auto& r : server->requests()) EXPECT_FALSE(r.hasHeader("Proxy-Authorization")) << r.target;
   }
 }
 

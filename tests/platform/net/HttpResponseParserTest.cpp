@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/net/HttpAuthentication.h"
+
 using plat::HttpResponseParser;
 using Event = HttpResponseParser::Event;
 
@@ -156,6 +158,23 @@ TEST(HttpResponseParser, InterimResponsesAreLimited) {
       }
     }
   }
+}
+
+// A challenge's realm and nonce go back out in the answer's field: a bare CR
+// the peer put there must not end that line.
+TEST(HttpResponseParser, ABareCrInAValueNeverReachesAFieldWeSend) {
+  const std::string wire =
+      "HTTP/1.1 407 Who\r\nProxy-Authenticate: Digest realm=\"ga\rX-Injected: 1\", nonce=\"n\r1\", qop=\"auth\"\r\n"
+      "Content-Length: 0\r\n\r\n";
+  HttpResponseParser p;
+  ASSERT_TRUE(run(p, wire, 7).ok);
+  auto challenge = plat::HttpAuthentication::fromResponse(p.headers(), true);
+  ASSERT_TRUE(challenge);
+  plat::HttpHeaders sent;
+  ASSERT_TRUE(challenge->apply(sent, "CONNECT", "h:443", {"ann", "pw", ""}));
+  const std::string answer = *sent.value("Proxy-Authorization");
+  EXPECT_EQ(answer.find('\r'), std::string::npos) << answer;
+  EXPECT_EQ(answer.find('\n'), std::string::npos) << answer;
 }
 
 }  // namespace

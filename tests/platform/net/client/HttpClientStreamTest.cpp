@@ -248,22 +248,22 @@ TEST(HttpClientStream, TlsPumpsTakeEverythingTheSessionHolds) {
 
 TEST(HttpClientStream, GoesThroughProxies) {
   // The loopback server plays the proxy: plain requests arrive in absolute
-  // form; a tunnel request is refused with 407, which becomes the response.
+  // form; a tunnel request is refused with 407, and with no login for this
+  // proxy the stream fails as refused.
   LoopbackHttpServer proxy([](const vxtest::LoopbackRequest& r) {
     if (r.method == "CONNECT") {
       auto res = LoopbackResponse::text("", 407);
       res.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"p\"");
       return res;
     }
-    return LoopbackResponse::text("proxied " + r.target + " " + r.header("Proxy-Authorization"));
+    return LoopbackResponse::text("proxied " + r.target);
   });
   plat::HttpStreamOptions via;
   via.proxy = plat::ProxyServer{"127.0.0.1", proxy.port(), "", ""};
-  via.proxyHeaders.set("Proxy-Authorization", "Basic eDp5");
-  EXPECT_EQ(exchange("http://example.invalid/a?b", via).body, "proxied http://example.invalid/a?b Basic eDp5");
+  EXPECT_EQ(exchange("http://example.invalid/a?b", via).body, "proxied http://example.invalid/a?b");
   auto tunnel = exchange("https://example.invalid/", via);
-  EXPECT_TRUE(tunnel.ok);
-  EXPECT_EQ(tunnel.status, 407);
+  EXPECT_FALSE(tunnel.ok);
+  EXPECT_EQ(tunnel.error.code(), long(plat::HttpStreamError::ProxyRefused));
   EXPECT_EQ(proxy.requests().back().target, "example.invalid:443");
 }
 

@@ -93,6 +93,13 @@ struct Load {
 
 UrlRequest requestFor(const std::string& url) { return UrlRequest(*plat::Url::parse(url)); }
 
+// `reply` sent one byte every `interval` seconds.
+LoopbackResponse trickling(LoopbackResponse reply, double interval) {
+  reply.trickleBytes = 1;
+  reply.trickleInterval = interval;
+  return reply;
+}
+
 TEST(UrlConnection, LoadsAndDeliversOnTheLoop) {
   LoopbackHttpServer server;
   auto r = LoopbackResponse::text(std::string(100000, 'x'));
@@ -185,8 +192,6 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
       {"302 after a POST", 302, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
       {"303 after a POST", 303, "POST", "/go", "photo", {}, &otherHost, Goes::Refused},
       {"a password", 302, "GET", "/go", "", {{"Authorization", "Basic YW5uOnB3"}}, &otherHost, Goes::Refused},
-      {"a proxy's password", 302, "GET", "/go", "", {{"Proxy-Authorization", "Basic YW5uOnB3"}}, &otherHost,
-       Goes::Refused},
       {"a cookie", 302, "GET", "/go", "", {{"Cookie", "session=s3cr3t"}}, &otherHost, Goes::Refused},
       {"signed in its query", 302, "GET", "/go?oauth_token=T&oauth_signature=S", "", {}, &otherHost, Goes::Refused},
       {"signed in its header", 302, "GET", "/go", "", {{"Authorization", "OAuth oauth_signature=\"S\""}}, &otherHost,
@@ -238,8 +243,9 @@ TEST(UrlConnection, ARedirectToAnotherOriginTakesNoBodyAndNoCredential) {
   }
 }
 
-// A proxy's credential, asked for by its 407, goes to the proxy alone: on
-// the CONNECT that opens the tunnel, never inside it to the origin.
+// A login the caller gives for a proxy answers that proxy's 407, and goes
+// to the proxy alone: on the CONNECT that opens the tunnel, never inside it
+// to the origin. The delegate hears nothing of the proxy's challenge.
 TEST(UrlConnection, AProxysCredentialGoesToTheProxyAlone) {
   vxtest::TlsTestIdentity identity("localhost", "127.0.0.1");
   LoopbackHttpServer origin([](const vxtest::LoopbackRequest&) { return LoopbackResponse::text("inside"); }, &identity);
@@ -258,12 +264,12 @@ TEST(UrlConnection, AProxysCredentialGoesToTheProxyAlone) {
   plat::HttpStreamOptions options;
   options.trustedCertificatesFile = identity.certificateFile();
   options.proxy = plat::ProxyServer{"127.0.0.1", proxy.port(), "", ""};
+  options.proxyCredentials.push_back({"127.0.0.1", proxy.port(), "ann", "pw"});
   Load run;
-  run.recorder->credential = std::make_pair("ann", "pw");
   run.connection = UrlConnection::create(requestFor(origin.url("/inside")), run.recorder, &run.loop, options);
   run.connection->start();
   ASSERT_TRUE(run.wait());
-  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"challenge Basic gate 0", "response 200", "finish"}));
+  EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "finish"}));
   EXPECT_EQ(run.recorder->body, "inside");
   const auto asked = proxy.requests();
   ASSERT_EQ(asked.size(), 2u);
@@ -357,10 +363,7 @@ TEST(UrlConnection, UploadProgressAndFailures) {
 // limit, but the exchange fails once the virtual clock reaches the deadline.
 TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
   LoopbackHttpServer server;
-  auto trickle = LoopbackResponse::endlessBody("text/plain");
-  trickle.trickleBytes = 1;
-  trickle.trickleInterval = 0.05;
-  server.route("/drip", trickle);
+  server.route("/drip", trickling(LoopbackResponse::endlessBody("text/plain"), 0.05));
   auto clock = std::make_shared<plat::VirtualClock>();
   Load run(clock);
   auto req = requestFor(server.url("/drip"));
@@ -387,10 +390,7 @@ TEST(UrlConnection, DeadlineEndsATricklingExchangeOnTheLoopsClock) {
 // deadline (here one second) has passed.
 TEST(UrlConnection, DeadlineEndsATricklingExchangeWhileTheLoopsClockStands) {
   LoopbackHttpServer server;
-  auto trickle = LoopbackResponse::endlessBody("text/plain");
-  trickle.trickleBytes = 1;
-  trickle.trickleInterval = 0.05;
-  server.route("/drip", trickle);
+  server.route("/drip", trickling(LoopbackResponse::endlessBody("text/plain"), 0.05));
   auto clock = std::make_shared<plat::VirtualClock>();
   Load run(clock);
   auto req = requestFor(server.url("/drip"));
@@ -402,6 +402,49 @@ TEST(UrlConnection, DeadlineEndsATricklingExchangeWhileTheLoopsClockStands) {
   EXPECT_TRUE(UrlConnection::cancelAllAndWait(10));
   EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"response 200", "fail -1001"}));
   EXPECT_EQ(clock->now(), clockBefore);
+}
+
+// The deadline is the load's, counted from its first hop: a slow redirect
+// and then a trickle that would end in time on a fresh clock still ends at
+// the deadline.
+TEST(UrlConnection, TheDeadlineCountsFromTheFirstHop) {
+  LoopbackHttpServer server;
+  auto slow = LoopbackResponse::redirect(302, "/drip");
+  slow.delayBeforeHead = 1.2;
+  server.route("/slow", slow);
+  server.route("/drip", trickling(LoopbackResponse::text(std::string(14, 'x')), 0.1));
+  auto clock = std::make_shared<plat::VirtualClock>();
+  Load run(clock);
+  auto req = requestFor(server.url("/slow"));
+  req.deadline = 2;
+  run.start(req);
+  EXPECT_TRUE(run.wait(20));
+  EXPECT_TRUE(UrlConnection::cancelAllAndWait(10));
+  EXPECT_EQ(run.recorder->events,
+            (std::vector<std::string>{"redirect 302 GET /drip", "response 200", "fail -1001"}));
+}
+
+// A proxy that takes the connection and never answers holds the load no
+// longer than its idle limit: the CONNECT is the first thing it is sent.
+TEST(UrlConnection, AProxyThatNeverAnswersFailsTheLoadByItsIdleLimit) {
+  LoopbackHttpServer proxy([](const vxtest::LoopbackRequest&) {
+    LoopbackResponse silent;
+    silent.hold = true;
+    return silent;
+  });
+  for (const char* url : {"https://shop.example.com/", "http://shop.example.com/"}) {
+    SCOPED_TRACE(url);
+    plat::HttpStreamOptions options;
+    options.proxy = plat::ProxyServer{"127.0.0.1", proxy.port(), "", ""};
+    Load run;
+    auto req = requestFor(url);
+    req.timeoutInterval = 0.5;
+    run.connection = UrlConnection::create(req, run.recorder, &run.loop, options);
+    run.connection->start();
+    EXPECT_TRUE(run.wait(20));
+    EXPECT_EQ(run.recorder->events, (std::vector<std::string>{"fail -1001"}));
+  }
+  proxy.releaseHeld();
 }
 
 // A loop that does not keep up with an endless reply holds at most the
