@@ -96,7 +96,9 @@ TEST_P(StoreThroughProxyTest, CatalogueAndPackComeThroughAProxyThatWantsItsLogin
 
   auto catalogue = store::VXStoreInstance::create(far, "en");
   stage.env.loop().advance(store::VXStoreInstance::kLoadDelay);
-  ASSERT_TRUE(stage.runUntil([&] { return catalogue->storeList().size() == 4 && !catalogue->isBusy(); }));
+  ASSERT_TRUE(stage.runUntil([&] { return !stage.home->reports.empty() && !catalogue->isBusy(); }));
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"<nil>"});
+  ASSERT_EQ(catalogue->storeList().size(), 4u);
 
   std::optional<store::VXPackDownload::Outcome> outcome;
   auto download = store::VXPackDownload::create(catalogue, catalogue->unpackQueue());
