@@ -253,3 +253,42 @@ TEST(DeflateWalk, AgreesWithZlibRuleByRule) {
     EXPECT_STREQ(nameOf(walked), zlib ? "taken" : "refused");
   }
 }
+
+// Where the walk stops on a stream whose sparse head keeps its rate within
+// the budget: long matches, a run of 5-byte ones, long matches again.
+// Gone through to the end, a dense tail cut short would be refused where
+// its data ends, and a dense band the long matches after it pay for would
+// be taken; both are given up on within a few thousand symbols of the
+// dense run, well before the budget. A short dense tail still fits.
+TEST(DeflateWalk, GivesUpOnADenseRunThePaceCannotLast) {
+  const struct {
+    const char* name;
+    size_t longBefore, dense, longAfter;
+    bool ends;
+    size_t size;  // what the stream is said to make
+    const char* walked;
+  } rows[] = {
+      {"a dense tail, cut short", 4000, 6000, 0, false, 1 + 258 * 4000 + 5 * 52000, "too dense"},
+      {"a dense band, then long matches", 4000, 6000, 4000, true, 1 + 258 * 8000 + 5 * 6000, "too dense"},
+      {"a short dense tail", 4000, 3000, 0, true, 1 + 258 * 4000 + 5 * 3000, "taken"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DeflateBits bits;
+    auto b = DeflateBlock::fixed(bits, true);
+    b.literal(0);
+    const auto matches = [&](size_t count, int lengthSymbol) {
+      for (size_t i = 0; i < count; ++i) {
+        b.length(lengthSymbol);
+        b.distance(0);
+      }
+    };
+    matches(row.longBefore, 285);
+    matches(row.dense, 259);
+    matches(row.longAfter, 285);
+    if (row.ends) b.end();
+    const std::string raw = bits.bytes();
+    EXPECT_EQ(zlibTakes(raw, row.size), row.ends) << "the row is not made as it says";
+    EXPECT_STREQ(nameOf(walkDeflate(raw, row.size)), row.walked);
+  }
+}

@@ -89,6 +89,23 @@ class Bits {
 // bytes a symbol so far (a picture's first rows may be its busiest).
 constexpr size_t kRateSlack = 1024;
 
+// The symbols between two looks at the pace. A stream whose sparse head
+// keeps the rate so far within the budget may end in a dense tail; at
+// each look, the rest of the rows at the last window's pace must fit in
+// the symbols left, so such a tail costs the walk at most two windows
+// (a few per cent of what libpng spends on a 4 MB picture) rather than
+// the whole budget. A busy band that the sparse rows after it would pay
+// for is given up on too, when it is more than a window long: the
+// stream is then left to libpng as it is.
+constexpr size_t kPaceWindow = 2048;
+
+// Whether the rows not yet made, at the pace of the last window (`made`
+// less `madeBefore` bytes in kPaceWindow symbols), would need more
+// symbols than are left.
+bool paceOverruns(size_t size, size_t made, size_t madeBefore, size_t symbolsLeft) {
+  return (size - made) * kPaceWindow > symbolsLeft * (made - madeBefore);
+}
+
 // Codewords this long or shorter are looked up in one step.
 constexpr int kQuickBits = 8;
 
@@ -179,7 +196,7 @@ constexpr int8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5,
 
 DeflateWalk walkDeflate(std::string_view raw, size_t size) {
   Bits in(raw);
-  size_t made = 0, symbols = 0;
+  size_t made = 0, symbols = 0, madeAtLook = 0;
   const size_t symbolBudget = size / kBytesPerSymbol + 1;
   for (bool last = false; !last;) {
     const int32_t head = in.take(3);
@@ -248,9 +265,13 @@ DeflateWalk walkDeflate(std::string_view raw, size_t size) {
       return DeflateWalk::Refused;
     for (;;) {
       // Given up at the budget, or sooner once it is plain that the
-      // stream so far is too dense: a stream dense throughout costs only
-      // its first kRateSlack symbols.
+      // stream so far is too dense (a stream dense throughout costs only
+      // its first kRateSlack symbols) or that its pace will not last.
       if (++symbols > symbolBudget || symbols > made / kBytesPerSymbol + kRateSlack) return DeflateWalk::TooDense;
+      if (symbols % kPaceWindow == 0) {
+        if (paceOverruns(size, made, madeAtLook, symbolBudget - symbols)) return DeflateWalk::TooDense;
+        madeAtLook = made;
+      }
       const int symbol = literalCode.decode(in);
       if (symbol < 0 || symbol > 285) return DeflateWalk::Refused;
       if (symbol == 256) break;
