@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "store/StoreStage.h"
