@@ -16,10 +16,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BuiltBundle.h"
 #include "RecordingServices.h"
+#include "WaitingLookup.h"
 #include "app/VXAppDelegate.h"
 #include "platform/core/Log.h"
 #include "platform/core/ShutdownOrder.h"
@@ -80,7 +82,10 @@ class ExitOrderTest : public vxtest::VexloTest {
     s.analytics = analytics;
     s.sharing = sharing;
     s.progress = box;
-    s.releaseNotes = [](const std::string&) { return std::make_shared<NoReleaseNotes>(); };
+    s.releaseNotes = [this](const std::string&) -> std::shared_ptr<store::ReleaseNotesLookup> {
+      if (nextLookup) return std::exchange(nextLookup, nullptr);
+      return std::make_shared<NoReleaseNotes>();
+    };
     delegate = std::make_shared<app::VXAppDelegate>(s);
     plat::Application::shared().setDelegate(delegate);
   }
@@ -101,6 +106,8 @@ class ExitOrderTest : public vxtest::VexloTest {
   std::shared_ptr<share::VXShareProgressView> box = std::make_shared<share::VXShareProgressView>();
   std::shared_ptr<app::VXAppDelegate> delegate;
   std::shared_ptr<plat::UrlConnection> connection;
+  // The version check's next lookup, when a test gives one.
+  std::shared_ptr<store::ReleaseNotesLookup> nextLookup;
   std::shared_ptr<plat::Application> previousApp;
   std::terminate_handler previousTerminate = nullptr;
 };
@@ -149,6 +156,23 @@ TEST_F(ExitOrderTest, NothingItEndsIsLeftWhenTheDelegateAndWindowGo) {
   delegate.reset();
   EXPECT_FALSE(box->isShown());
   box.reset();
+}
+
+// A version check whose lookup waits for a server that never answers (and
+// whose connection the end does not reach) is cancelled by the end, which
+// then waits for it: the end neither hangs on it nor leaves it running.
+TEST_F(ExitOrderTest, TheEndCancelsAVersionCheckThatWaits) {
+  auto lookup = std::make_shared<apptest::WaitingLookup>();
+  nextLookup = lookup;
+  delegate->checkNewUpdates();
+  for (int i = 0; i < 1000 && !lookup->started; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(lookup->started);
+
+  plat::ShutdownOrder order;
+  auto steps = delegate->shutdownSteps(order);
+  (void)order.run();
+  EXPECT_TRUE(lookup->isFinished());
+  EXPECT_TRUE(lookup->sawCancel) << "the lookup ended by itself, not by the end's cancel";
 }
 
 }  // namespace

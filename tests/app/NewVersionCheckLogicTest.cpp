@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "WaitingLookup.h"
 #include "app/VXNewVersionCheck.h"
 #include "platform/store/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -169,23 +169,7 @@ TEST_F(NewVersionCheckTest, CheckReleasedWhileItsLookupRunsNeverCallsBack) {
 // The program's end cancels a lookup that waits for its server and then
 // waits for it: the lookup hears the cancel and ends.
 TEST_F(NewVersionCheckTest, CancelEndsALookupThatWaits) {
-  // Ends when cancelled, or after 5 s so a check that never cancels fails
-  // instead of hanging.
-  class WaitingLookup final : public store::ReleaseNotesLookup {
-   public:
-    std::optional<plat::Error> error() const override { return std::nullopt; }
-    std::string version() const override { return ""; }
-    std::string releaseNotesText() const override { return ""; }
-    std::atomic<bool> started{false}, sawCancel{false};
-
-   protected:
-    void main() override {
-      started = true;
-      for (int i = 0; i < 500 && !isCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      sawCancel = isCancelled();
-    }
-  };
-  auto lookup = std::make_shared<WaitingLookup>();
+  auto lookup = std::make_shared<apptest::WaitingLookup>();
   app::VXNewVersionCheck checker("1", [&](const std::string&) { return lookup; }, nullptr);
   ASSERT_TRUE(checker.checkNewUpdates());
   while (!lookup->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));

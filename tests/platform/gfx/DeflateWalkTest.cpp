@@ -89,6 +89,45 @@ void run(DeflateBlock& b) {
   b.end();
 }
 
+// A block of the run, then a last dynamic block of 257 literal/length
+// and one distance symbol whose code lengths end in a repeat `symbol` cut
+// inside its extra bits: the stream ends there, and fewer bits are left
+// than the repeat's extra bits. For 18 those last bits, read as lengths,
+// would finish the code lengths as a repeat of ten zeros leaves them and
+// end the block (the end of block's one one-bit codeword, no distance
+// code), so a walk that took a cut repeat for its shortest would take the
+// stream.
+void cutRepeat(DeflateBits& o, int symbol) {
+  auto rows = DeflateBlock::fixed(o, false);
+  run(rows);
+  const HuffmanCode code = lengthCode({{18, 1}, {1, 2}, {0, 3}, {16, 4}, {17, 4}});
+  const HuffmanCode literals = HuffmanCode::of(257, {{256, 1}});
+  const HuffmanCode distances = HuffmanCode::of(1, {});
+  std::vector<CodeLengthItem> items;
+  if (symbol == 18) {
+    // 246 zeros, then (cut) the ten that would leave the end of block's
+    // length, a 1, and the distance's, a 0: two bits and three, then the
+    // end of block's one. Single zeros (three bits each) before the cut
+    // leave those six bits to end the stream's last byte.
+    const size_t header = o.count() + 3 + 5 + 5 + 4 + 19 * 3;
+    size_t singles = 0;
+    while ((header + 2 * 8 + 3 * singles + 1 + 6) % 8 != 0) ++singles;
+    items = {{18, 138}, {18, int(108 - singles)}};
+    items.insert(items.end(), singles, CodeLengthItem{0});
+  } else {
+    items = {{1}};
+  }
+  auto b = DeflateBlock::dynamic(o, true, literals, distances, code, items);
+  code.put(o, symbol);
+  if (symbol == 18) {
+    code.put(o, 1);
+    code.put(o, 0);
+    b.end();
+  } else {
+    o.bits(0, symbol == 16 ? 1 : 2);
+  }
+}
+
 struct Row {
   const char* name;
   std::function<void(DeflateBits&)> write;
@@ -204,6 +243,10 @@ TEST(DeflateWalk, AgreesWithZlibRuleByRule) {
          o.bits(0, 1);
          b.end();
        }, 259, false},
+      // A code-length repeat whose extra bits the stream's end cuts.
+      {"a repeat of the last length cut in its extra bits", [](DeflateBits& o) { cutRepeat(o, 16); }, kRun, false},
+      {"a short run of zeros cut in its extra bits", [](DeflateBits& o) { cutRepeat(o, 17); }, kRun, false},
+      {"a long run of zeros cut in its extra bits", [](DeflateBits& o) { cutRepeat(o, 18); }, kRun, false},
       // The symbols themselves.
       {"reserved length symbol 286", [](DeflateBits& o) {
          auto b = DeflateBlock::fixed(o, true);
@@ -271,6 +314,9 @@ TEST(DeflateWalk, GivesUpOnADenseRunThePaceCannotLast) {
       {"a dense tail, cut short", 4000, 6000, 0, false, 1 + 258 * 4000 + 5 * 52000, "too dense"},
       {"a dense band, then long matches", 4000, 6000, 4000, true, 1 + 258 * 8000 + 5 * 6000, "too dense"},
       {"a short dense tail", 4000, 3000, 0, true, 1 + 258 * 4000 + 5 * 3000, "taken"},
+      // Under 64 KB the budget (a symbol for every 64 bytes) is stricter
+      // than the rate with its slack: about 50 bytes a symbol is too many.
+      {"a small dense stream", 100, 450, 0, true, 1 + 258 * 100 + 5 * 450, "too dense"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -20,6 +20,8 @@ class DeflateBits {
   void bits(uint32_t value, int count);
   void codeword(uint32_t code, int length);
   std::string bytes() const;
+  // The bits written so far.
+  size_t count() const { return out_.size() * 8 + size_t(used_); }
 
  private:
   void push(unsigned bit);

@@ -239,18 +239,15 @@ DeflateWalk walkDeflate(std::string_view raw, size_t size) {
           lengths[index++] = int16_t(symbol);
           continue;
         }
-        int16_t value = 0;
-        int32_t repeat = 0;
-        if (symbol == 16) {
-          if (index == 0) return DeflateWalk::Refused;
-          value = lengths[index - 1];
-          repeat = 3 + in.take(2);
-        } else if (symbol == 17) {
-          repeat = 3 + in.take(3);
-        } else {
-          repeat = 11 + in.take(7);
-        }
-        if (repeat < 3 || index + repeat > literals + distances) return DeflateWalk::Refused;
+        // 16 repeats the last length 3-6 times, 17 a zero 3-10 times, 18
+        // a zero 11-138 times. A repeat cut inside its extra bits ends the
+        // stream there, as it does zlib's.
+        if (symbol == 16 && index == 0) return DeflateWalk::Refused;
+        const int16_t value = symbol == 16 ? lengths[index - 1] : 0;
+        const int32_t extra = in.take(symbol == 16 ? 2 : symbol == 17 ? 3 : 7);
+        if (extra < 0) return DeflateWalk::Refused;
+        int32_t repeat = (symbol == 18 ? 11 : 3) + extra;
+        if (index + repeat > literals + distances) return DeflateWalk::Refused;
         while (repeat-- > 0) lengths[index++] = value;
       }
       if (lengths[256] == 0) return DeflateWalk::Refused;
