@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
+#include "platform/store/PropertyList.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "posegen/PoseBuilder.h"
@@ -16,6 +18,7 @@
 #include "platform/net/UrlRequest.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXPackDownload.h"
+#include "store/catalog/VXPendingRecord.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
 #include "store/catalog/VXUnpackQueue.h"
@@ -591,6 +594,97 @@ TEST_F(PackDownloadTest, AKillBetweenTheSwapAndTheRecordIsMendedAtTheNextStart) 
     EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
     next.reset();
   }
+}
+
+// A record file this program did not leave in an installed pack's folder (an
+// earlier build unpacked every entry of a pack's archive, that file among
+// them) changes no record at the next start, whatever it claims, and goes:
+// the pack still updates. Nor does a file the program left replace the
+// record of another product installed in its folder.
+TEST_F(PackDownloadTest, ARecordFileThisProgramDidNotLeaveChangesNoRecordAtTheStart) {
+  enum class Left { ByAnEarlierBuild, WithATokenNeverNoted, WithANotedToken };
+  struct Case {
+    const char* what;
+    const char* productId;
+    const char* verson;
+    Left left;
+  };
+  const Case cases[] = {
+      {"another product, by an earlier build", "org.vexlo.store.couples", "1.0", Left::ByAnEarlierBuild},
+      {"a higher version, by an earlier build", "org.vexlo.store.girls", "2.0", Left::ByAnEarlierBuild},
+      {"a higher version, with a token never noted", "org.vexlo.store.girls", "2.0", Left::WithATokenNeverNoted},
+      {"another product, with a noted token", "org.vexlo.store.couples", "1.0", Left::WithANotedToken},
+  };
+  const std::string file = store("/girls/") + store::VXPendingRecord::kFileName;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    catalogue->getStoreObjectIndex(0)->setVerson(std::string("1.0"));
+    outcome.reset();
+    start(0);
+    finish();
+    ASSERT_FALSE(outcome->message) << outcome->message.value_or("");
+    const plat::Array records = store::VXDownloadRecords::all();
+    plat::Dictionary claimed = records.front().asDictionary();
+    claimed["productId"] = c.productId;
+    claimed["verson"] = c.verson;
+    if (c.left == Left::ByAnEarlierBuild)
+      ASSERT_TRUE(plat::writeFileAtomically(file, plat::writePropertyList(plat::Value(claimed))).ok());
+    else
+      ASSERT_TRUE(store::VXPendingRecord::leave(store("/girls"), claimed,
+                                                c.left == Left::WithANotedToken ? store::VXPendingRecord::newToken()
+                                                                                : "a token never noted")
+                      .ok());
+    auto next = store::VXStoreInstance::create(stage.baseUrl(), "en");
+    ASSERT_TRUE(stage.runUntil([&] { return !next->isBusy(); }));
+    next.reset();
+    EXPECT_EQ(store::VXDownloadRecords::all(), records) << "no record changed";
+    EXPECT_FALSE(plat::fileExists(file));
+    catalogue->getStoreObjectIndex(0)->setVerson(std::string("2.0"));
+    EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), "update");
+    outcome.reset();
+    start(0);
+    finish();
+    EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+    EXPECT_EQ(recordedVerson(), "2.0");
+  }
+}
+
+int gRecordsAsked = 0;
+bool stopTheSecondRecord() { return ++gRecordsAsked == 2; }
+
+// Two hand-backs of one pack in turn (a bundle's and a single download's,
+// say): both folders went in place, one after the other, before the first
+// record is written, and the run is killed before the second's. The first
+// record leaves the second's record file alone, so the next start writes
+// the newer record.
+TEST_F(PackDownloadTest, TwoHandBacksOfOnePackInTurnLeaveTheNewerRecord) {
+  auto queue = catalogue->unpackQueue();
+  storetest::UnpackGate gate;
+  queue->run(gate.job(), [] {});
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the first archive arrived";
+  const auto first = download;
+  catalogue->getStoreObjectIndex(0)->setVerson(std::string("2.0"));
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 3; })) << "the second archive arrived";
+  // Both unpacks end before the main loop hears of either.
+  auto unpacked = std::make_shared<plat::Semaphore>(0);
+  queue->run([unpacked] { unpacked->signal(); }, [] {});
+  gRecordsAsked = 0;
+  const store::VXBeforeRecordHook previous = store::setBeforeRecordHook(&stopTheSecondRecord);
+  gate.release();
+  const bool bothPlaced = unpacked->wait(20);
+  const bool handedBack = stage.runUntil([&] { return queue->pending() == 0; });
+  store::setBeforeRecordHook(previous);
+  ASSERT_TRUE(bothPlaced && handedBack);
+  ASSERT_EQ(recordedVerson(), "1.0") << "the kill left the second record unwritten";
+  auto next = store::VXStoreInstance::create(stage.baseUrl(), "en");
+  ASSERT_TRUE(stage.runUntil([&] { return !next->isBusy(); }));
+  next.reset();
+  EXPECT_EQ(recordedVerson(), "2.0");
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_FALSE(plat::fileExists(store("/girls/") + store::VXPendingRecord::kFileName));
+  EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
 }
 
 long smallFileSystemNames(const std::string&) { return 143; }

@@ -182,13 +182,14 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   const std::string target = pose::VXStoreLayout::storeFolder();
   const std::string folderName = pose::VXStoreLayout::deletingPathExtension(*entry_->pack());
   const plat::Dictionary record = VXDownloadRecords::recordFor(*entry_);
+  const std::string token = VXPendingRecord::newToken();
   commit_ = std::make_shared<UnpackCommit>();
   // The folder carries its record into place, and goes only when no cancel
   // came first.
-  auto readyToPlace = [poses = packPoses(*entry_), record,
+  auto readyToPlace = [poses = packPoses(*entry_), record, token,
                        commit = commit_](const std::string& folder) -> plat::Result<void> {
     VX_TRY(holdsAnyOf(folder, poses));
-    VX_TRY(VXPendingRecord::leave(folder, record));
+    VX_TRY(VXPendingRecord::leave(folder, record, token));
     if (!commit->commit())
       return plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Refused),
                                           "the download was cancelled");
@@ -200,11 +201,13 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
         *unpacked = unpackArchive(archive, target, folderName, readyToPlace, limits);
         ::unlink(archive.c_str());
       },
-      [weakSelf, unpacked, folder = target + "/" + folderName, record] {
+      [weakSelf, unpacked, folder = target + "/" + folderName, record, token] {
         // A pack in place is recorded whoever still listens.
         if (unpacked->ok()) {
           if (gBeforeRecordHook && gBeforeRecordHook()) return;
-          VXPendingRecord::settle(folder, record);
+          VXPendingRecord::settle(folder, record, token);
+        } else {
+          VXPendingRecord::forget(token);
         }
         auto self = weakSelf.lock();
         if (!self || self->cancelled_ || !self->running_) return;
