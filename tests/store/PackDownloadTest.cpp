@@ -334,8 +334,9 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
     plat::LogCapture log;
     start(0);
     finish();
-    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_EQ(outcome->message, "The store cannot keep a pack of this name.");
     EXPECT_TRUE(log.contains("refused the pack name"));
+    EXPECT_TRUE(log.contains("it would leave the store folder"));
     EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
   }
   EXPECT_EQ(stage.requestsFor("/packs/girls.zip"), 0u);
@@ -347,20 +348,22 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
 // spaces would take them (vfat, exFAT, casefolded folders). Such a pack is
 // refused as a name that leaves the store folder is, whatever its archive
 // holds, and so is a name whose archive would be longer than a file name may
-// be, before anything is downloaded: the catalogue folder and the other
-// packs stay byte for byte as they were, and later refreshes and downloads
-// work.
+// be, before anything is downloaded, each saying its cause: the catalogue
+// folder and the other packs stay byte for byte as they were, and later
+// refreshes and downloads work.
 TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothing) {
   start(1);  // the couples pack on disk: another pack that must stay as it was
   finish();
   ASSERT_FALSE(outcome->message);
-  for (const std::string& pack :
-       {std::string("vexlo_pro_store.xml"), std::string("xml_temp.zip.xml"), std::string("couples.download.zip.xml"),
-        std::string("VEXLO_PRO_STORE.xml"), std::string("XML_TEMP.zip.xml"), std::string("couples.DOWNLOAD.ZIP.xml"),
-        std::string("vexlo_pro_store..xml"), std::string("vexlo_pro_store .xml"), std::string(". .xml"),
-        // Letters that fold to the ASCII ones: a long s, a Kelvin sign.
-        std::string("vexlo_pro_\u017ftore.xml"), std::string(".unpac\u212a-x.xml"),
-        std::string(250, 'l') + ".xml"}) {
+  const std::string unusable = "The store cannot keep a pack of this name.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"vexlo_pro_store.xml", unusable}, {"xml_temp.zip.xml", unusable}, {"couples.download.zip.xml", unusable},
+      {"VEXLO_PRO_STORE.xml", unusable}, {"XML_TEMP.zip.xml", unusable}, {"couples.DOWNLOAD.ZIP.xml", unusable},
+      {"vexlo_pro_store..xml", unusable}, {"vexlo_pro_store .xml", unusable}, {". .xml", unusable},
+      // Letters that fold to the ASCII ones: a long s, a Kelvin sign.
+      {"vexlo_pro_\u017ftore.xml", unusable}, {".unpac\u212a-x.xml", unusable},
+      {std::string(250, 'l') + ".xml", "The pack's name is too long for this disk."}};
+  for (const auto& [pack, message] : cases) {
     SCOPED_TRACE(pack);
     auto spec = storegen::defaultCatalogue();
     spec.packs.push_back({pack, "org.vexlo.store.hostile", "Hostile", "", "1.0", 3, ""});
@@ -382,7 +385,7 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
     plat::LogCapture log;
     start(index);
     finish();
-    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_EQ(outcome->message, message);
     EXPECT_TRUE(log.contains("refused the pack name"));
     EXPECT_TRUE(outcome->records.empty());
     EXPECT_EQ(stage.requestsFor("/packs/" + stem + ".zip"), requested) << "nothing downloaded";
@@ -403,8 +406,8 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
 // file system that ignores case) name the folder of the installed
 // "girls.xml". An entry of another product whose folder is an installed
 // pack's, or another entry's of another product, is refused before it is
-// downloaded, the log naming it; the installed pack stays byte for byte,
-// its own product still updates it, and the other packs download.
+// downloaded, saying so, the log naming it; the installed pack stays byte
+// for byte, its own product still updates it, and the other packs download.
 TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
   start(0);
   finish();
@@ -451,7 +454,7 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
       plat::LogCapture log;
       start(index);
       finish();
-      EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+      EXPECT_EQ(outcome->message, "The pack would share its folder with another pack.");
       EXPECT_TRUE(log.contains("refused the pack name \"" + added.pack + "\" of " + added.productId)) << added.pack;
       EXPECT_TRUE(log.contains(c.logged)) << c.logged;
       EXPECT_TRUE(outcome->records.empty());
@@ -702,7 +705,7 @@ TEST_F(PackDownloadTest, ANameLongerThanTheStoreFoldersFileSystemTakesIsRefusedB
   start(catalogue->getPackIndexByProudctId("org.vexlo.store.long"));
   finish();
   pose::VXStoreLayout::setFileNameLimit(previous);
-  EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+  EXPECT_EQ(outcome->message, "The pack's name is too long for this disk.");
   EXPECT_TRUE(log.contains("longer than a file name may be"));
   EXPECT_EQ(stage.requestsFor("/packs/" + storegen::packStem(pack) + ".zip"), 0u) << "nothing requested";
 }

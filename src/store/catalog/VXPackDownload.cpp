@@ -63,9 +63,14 @@ VXPackDownload::~VXPackDownload() {
   if (running_) (void)cancelDownload();
 }
 
-std::optional<std::string> VXPackDownload::packRefusal(const VXStoreObject& entry) const {
-  if (auto refusal = pose::VXStoreLayout::packNameRefusal(entry.pack().value_or(""))) return refusal;
-  return packFolderClaimedByAnother(entry, catalogue_->storeList(), VXDownloadRecords::all());
+std::optional<VXPackDownload::Refusal> VXPackDownload::packRefusal(const VXStoreObject& entry) const {
+  using Cause = pose::VXStoreLayout::PackNameRefusal::Cause;
+  if (auto refusal = pose::VXStoreLayout::packNameRefusal(entry.pack().value_or("")))
+    return Refusal{refusal->cause == Cause::TooLong ? VXStoreFailure::PackNameTooLong : VXStoreFailure::NameUnusable,
+                   refusal->reason};
+  if (auto claimed = packFolderClaimedByAnother(entry, catalogue_->storeList(), VXDownloadRecords::all()))
+    return Refusal{VXStoreFailure::FolderTaken, *claimed};
+  return std::nullopt;
 }
 
 void VXPackDownload::startDownload() {
@@ -129,10 +134,10 @@ void VXPackDownload::startDownloadPacks() {
   fetch(entry, kBundleItemTimeOut);
 }
 
-std::string VXPackDownload::refusedPack(const VXStoreObject& entry, const std::string& reason) {
+std::string VXPackDownload::refusedPack(const VXStoreObject& entry, const Refusal& refusal) {
   plat::logf("VXPackDownload: refused the pack name \"%@\" of %@: %@", entry.pack().value_or(""),
-             entry.productId().value_or(""), reason);
-  return storeFailureText(VXStoreFailure::Unpack);
+             entry.productId().value_or(""), refusal.reason);
+  return storeFailureText(refusal.cause);
 }
 
 void VXPackDownload::fetch(std::shared_ptr<VXStoreObject> entry, double timeOut) {
