@@ -2,6 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "pose/packs/VXStoreLayout.h"
+#include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXStoreObject.h"
 
 namespace store {
@@ -12,15 +13,10 @@ namespace {
 
 std::string folderKeyOf(const std::string& pack) { return layout::folderKey(layout::deletingPathExtension(pack)); }
 
-std::string claimRecordText(const plat::Dictionary& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->second.isString() ? it->second.asString() : std::string();
-}
-
 // Whether a download record names a pack in the folder of `key`.
 bool isRecordOfFolder(const plat::Value& value, const std::string& key) {
   if (!value.isDictionary()) return false;
-  const std::string pack = claimRecordText(value.asDictionary(), "pack");
+  const std::string pack = VXDownloadRecords::textOf(value.asDictionary(), "pack");
   return !pack.empty() && folderKeyOf(pack) == key;
 }
 
@@ -32,9 +28,10 @@ std::optional<std::string> packFolderHeldByAnother(const std::string& pack, cons
   for (const auto& value : records) {
     if (!isRecordOfFolder(value, key)) continue;
     const auto& record = value.asDictionary();
-    const std::string owner = claimRecordText(record, "productId");
+    const std::string owner = VXDownloadRecords::textOf(record, "productId");
     if (owner != product)
-      return plat::format("its folder holds the installed pack %@ of %@", claimRecordText(record, "pack"), owner);
+      return plat::format("its folder holds the installed pack %@ of %@", VXDownloadRecords::textOf(record, "pack"),
+                          owner);
   }
   return std::nullopt;
 }

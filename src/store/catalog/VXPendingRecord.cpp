@@ -82,20 +82,16 @@ class HeldFolder {
   plat::Descriptor fd_;
 };
 
-std::string recordText(const plat::Dictionary& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->second.isString() ? it->second.asString() : std::string();
-}
-
 // Why the record a folder named `name` carries is not taken, or unset when
 // it is: a file whose token the defaults do not hold was not left by this
 // program; one of another folder's pack is none an unpack leaves; and a
 // record never replaces another product's installed in its folder.
 std::optional<std::string> refusalOf(const Carried& carried, const std::string& name, const plat::Array& tokens) {
   if (!carried.record || !isNoted(tokens, carried.token)) return "this program did not leave it";
-  const std::string pack = recordText(*carried.record, "pack");
+  const std::string pack = VXDownloadRecords::textOf(*carried.record, "pack");
   if (pose::VXStoreLayout::deletingPathExtension(pack) != name) return "it is the record of " + pack;
-  return packFolderHeldByAnother(pack, recordText(*carried.record, "productId"), VXDownloadRecords::all());
+  const std::string product = VXDownloadRecords::textOf(*carried.record, "productId");
+  return packFolderHeldByAnother(pack, product, VXDownloadRecords::all());
 }
 
 }  // namespace

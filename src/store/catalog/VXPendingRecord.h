@@ -15,7 +15,7 @@
 // folder, claiming any pack, product or version. So each file carries a
 // random token that the defaults note before the unpack begins; the start
 // takes only files whose token the defaults hold, and removes the others
-// unread. A carried record never replaces the record of another product
+// untaken. A carried record never replaces the record of another product
 // installed in its folder.
 
 #include <string>
@@ -32,8 +32,8 @@ inline constexpr const char* kFileName = ".download-record.plist";
 inline constexpr const char* kTokensKey = "downloadRecordTokens";
 
 // A new token for one unpack's file, noted in the defaults (stored before
-// it returns, so a kill after the swap finds it there). Main thread, before
-// the unpack.
+// it returns, one write of the defaults, so a kill after the swap finds it
+// there). Main thread, before the unpack.
 std::string newToken();
 // Leaves `record` with `token` in the unpacked `folder`, before it goes in
 // place. Unpack queue.
@@ -50,8 +50,8 @@ void forget(const std::string& token);
 std::vector<std::string> carriers(const std::string& storeFolder);
 // At the start: settles the record each of `folders` carries when this
 // program left it (its token is noted) for that folder's own pack and no
-// other product's pack is recorded there; removes the other files unread,
-// and forgets the tokens of earlier runs. Main thread.
+// other product's pack is recorded there; removes the other files
+// untaken, and forgets the tokens of earlier runs. Main thread.
 void takeCarried(const std::vector<std::string>& folders);
 
 }  // namespace store::VXPendingRecord
