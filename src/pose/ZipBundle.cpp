@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "platform/core/CalendarTime.h"
 #include "platform/core/Log.h"
@@ -173,25 +174,25 @@ bool ZipBundle::UnzipCloseFile() {
 }
 
 std::optional<std::string> ZipBundle::safeEntryPath(const std::string& rawName) {
-  if (rawName.empty() || rawName.size() > kMaxNameLength) return std::nullopt;
+  if (rawName.empty() || isEntryNameTooLong(rawName)) return std::nullopt;
   if (rawName.find('\0') != std::string::npos) return std::nullopt;
   std::string name = rawName;
   for (char& c : name)
     if (c == '\\') c = '/';
   if (!plat::isContainedRelativePath(name)) return std::nullopt;
-  size_t start = 0;
-  bool first = true;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    std::string_view part(name.data() + start, end - start);
-    if (part.size() > 255) return std::nullopt;
-    // "C:" and the like name another drive or a stream elsewhere.
-    if (first && part.find(':') != std::string_view::npos) return std::nullopt;
-    first = false;
+  // "C:" and the like name another drive or a stream elsewhere.
+  if (std::string_view(name).substr(0, name.find('/')).find(':') != std::string_view::npos) return std::nullopt;
+  return name;
+}
+
+bool ZipBundle::isEntryNameTooLong(const std::string& rawName) {
+  if (rawName.size() > kMaxNameLength) return true;
+  for (size_t start = 0;;) {
+    const size_t end = rawName.find_first_of("/\\", start);
+    if ((end == std::string::npos ? rawName.size() : end) - start > kMaxFileNameLength) return true;
+    if (end == std::string::npos) return false;
     start = end + 1;
   }
-  return name;
 }
 
 bool ZipBundle::currentEntryInfo(EntryInfo& info) {
@@ -286,6 +287,14 @@ bool ZipBundle::UnzipFileTo(const std::string& folder, bool overWrite) {
     EntryInfo info;
     if (!currentEntryInfo(info)) {
       OutputErrorMessage("Error occurs while getting file info");
+      readFailed_ = true;
+      return false;
+    }
+    // Refused as the file system would refuse it, so the caller can tell
+    // a name too long from one that leaves the folder.
+    if (isEntryNameTooLong(info.rawName)) {
+      writeError_ = ENAMETOOLONG;
+      OutputErrorMessage("ZipBundle: an entry's name is longer than a file name may be");
       readFailed_ = true;
       return false;
     }

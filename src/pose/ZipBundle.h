@@ -48,8 +48,10 @@ class ZipBundle {
   // extraction (bytes), and the most entries it may hold.
   static constexpr uint64_t kDefaultMaxTotalSize = 512ull << 20;
   static constexpr uint64_t kDefaultMaxEntryCount = 4096;
-  // Longest entry name accepted (bytes).
+  // Longest entry name accepted, and longest name of one of its folders or
+  // of its file (bytes).
   static constexpr size_t kMaxNameLength = 1024;
+  static constexpr size_t kMaxFileNameLength = 255;
 
   enum class Compression : int { Stored = 0, Deflated = 8 };
 
@@ -77,7 +79,9 @@ class ZipBundle {
   // read completely and correctly, or whose name escapes the folder.
   [[nodiscard]] bool UnzipFileTo(const std::string& folder, bool overWrite);
   // The system's error number of the file that could not be made or written
-  // in the last UnzipFileTo (ENOSPC on a full disk); 0 when none failed so.
+  // in the last UnzipFileTo (ENOSPC on a full disk, ENAMETOOLONG for an
+  // entry whose name is too long, as the file system says it); 0 when none
+  // failed so.
   int writeError() const { return writeError_; }
   // The pose file's bytes: the first entry whose name contains "pose", else
   // the first entry.
@@ -106,6 +110,9 @@ class ZipBundle {
   // The entry name as a relative path ("\" as "/"), or nullopt when it is
   // empty, too long, absolute, drive-style, holds a NUL or a ".." component.
   static std::optional<std::string> safeEntryPath(const std::string& rawName);
+  // Whether the entry name is longer than kMaxNameLength, or one of its
+  // parts (between "/" or "\" marks) longer than kMaxFileNameLength.
+  static bool isEntryNameTooLong(const std::string& rawName);
 
  private:
   struct EntryInfo;

@@ -176,6 +176,11 @@ TEST_F(ZipBundleTest, EntryNamesAreCheckedAsPaths) {
   }
   EXPECT_FALSE(pose::ZipBundle::safeEntryPath(std::string("a\0b", 3)));
   EXPECT_FALSE(pose::ZipBundle::safeEntryPath(std::string(256, 'n')));
+  // A name too long is told apart: each folder's or the file's name at most 255 bytes.
+  EXPECT_FALSE(pose::ZipBundle::isEntryNameTooLong("d/" + std::string(255, 'n')));
+  EXPECT_TRUE(pose::ZipBundle::isEntryNameTooLong(std::string(256, 'd') + "/n"));
+  EXPECT_TRUE(pose::ZipBundle::isEntryNameTooLong("d\\" + std::string(256, 'n')));
+  EXPECT_FALSE(pose::ZipBundle::isEntryNameTooLong("../x"));
 }
 
 TEST_F(ZipBundleTest, OverwriteAsksTheDelegateOnlyWithoutOverwrite) {

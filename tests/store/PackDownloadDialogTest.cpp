@@ -143,17 +143,26 @@ TEST_F(PackDownloadDialogTest, FailuresShowTheirReasonAndCloseWithoutARecord) {
     std::optional<vxtest::LoopbackResponse> response;
     long index;
     const char* message;
+    std::string pack = "girls.xml";  // the entry's pack name
   };
   const Case cases[] = {
       {"not found", vxtest::LoopbackResponse::text("missing", 404), 0, "File does not exist!"},
       {"not a zip", vxtest::LoopbackResponse::text("garbage, not an archive"), 0, "The pack could not be unpacked"},
       {"no entry", std::nullopt, -1, "File does not exist!"},
+      // Refused for its name before the download.
+      {"a name too long", std::nullopt, 0, "The pack's name is too long for this disk.",
+       std::string(250, 'g') + ".xml"},
+      {"the couples pack's folder under folded case", std::nullopt, 0,
+       "The pack would share its folder with another pack.", "Couples.xml"},
+      {"the catalogue's folder", std::nullopt, 0, "The store cannot keep a pack of this name.",
+       "vexlo_pro_store.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto picker = std::make_shared<RecordingPicker>();
     stage.nav->setViewControllers({stage.home, picker}, false);
     if (c.response) stage.answer("/packs/girls.zip", *c.response);
+    catalogue->getStoreObjectIndex(0)->setPack(c.pack);
     show(c.index);
     untilEnded();
     auto box = dialog->downloadView();

@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/core/Semaphore.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
+#include "platform/store/PropertyList.h"
 #include "platform/store/UserDefaults.h"
 #include "pose/packs/VXStoreLayout.h"
 #include "posegen/PoseBuilder.h"
@@ -16,6 +18,7 @@
 #include "platform/net/UrlRequest.h"
 #include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXPackDownload.h"
+#include "store/catalog/VXPendingRecord.h"
 #include "store/catalog/VXStoreInstance.h"
 #include "store/catalog/VXStoreObject.h"
 #include "store/catalog/VXUnpackQueue.h"
@@ -331,8 +334,9 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
     plat::LogCapture log;
     start(0);
     finish();
-    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_EQ(outcome->message, "The store cannot keep a pack of this name.");
     EXPECT_TRUE(log.contains("refused the pack name"));
+    EXPECT_TRUE(log.contains("it would leave the store folder"));
     EXPECT_EQ(storeItems(), std::vector<std::string>{"vexlo_pro_store"});
   }
   EXPECT_EQ(stage.requestsFor("/packs/girls.zip"), 0u);
@@ -344,20 +348,22 @@ TEST_F(PackDownloadTest, CatalogueNamesThatLeaveTheStoreAreRefused) {
 // spaces would take them (vfat, exFAT, casefolded folders). Such a pack is
 // refused as a name that leaves the store folder is, whatever its archive
 // holds, and so is a name whose archive would be longer than a file name may
-// be, before anything is downloaded: the catalogue folder and the other
-// packs stay byte for byte as they were, and later refreshes and downloads
-// work.
+// be, before anything is downloaded, each saying its cause: the catalogue
+// folder and the other packs stay byte for byte as they were, and later
+// refreshes and downloads work.
 TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothing) {
   start(1);  // the couples pack on disk: another pack that must stay as it was
   finish();
   ASSERT_FALSE(outcome->message);
-  for (const std::string& pack :
-       {std::string("vexlo_pro_store.xml"), std::string("xml_temp.zip.xml"), std::string("couples.download.zip.xml"),
-        std::string("VEXLO_PRO_STORE.xml"), std::string("XML_TEMP.zip.xml"), std::string("couples.DOWNLOAD.ZIP.xml"),
-        std::string("vexlo_pro_store..xml"), std::string("vexlo_pro_store .xml"), std::string(". .xml"),
-        // Letters that fold to the ASCII ones: a long s, a Kelvin sign.
-        std::string("vexlo_pro_\u017ftore.xml"), std::string(".unpac\u212a-x.xml"),
-        std::string(250, 'l') + ".xml"}) {
+  const std::string unusable = "The store cannot keep a pack of this name.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"vexlo_pro_store.xml", unusable}, {"xml_temp.zip.xml", unusable}, {"couples.download.zip.xml", unusable},
+      {"VEXLO_PRO_STORE.xml", unusable}, {"XML_TEMP.zip.xml", unusable}, {"couples.DOWNLOAD.ZIP.xml", unusable},
+      {"vexlo_pro_store..xml", unusable}, {"vexlo_pro_store .xml", unusable}, {". .xml", unusable},
+      // Letters that fold to the ASCII ones: a long s, a Kelvin sign.
+      {"vexlo_pro_\u017ftore.xml", unusable}, {".unpac\u212a-x.xml", unusable},
+      {std::string(250, 'l') + ".xml", "The pack's name is too long for this disk."}};
+  for (const auto& [pack, message] : cases) {
     SCOPED_TRACE(pack);
     auto spec = storegen::defaultCatalogue();
     spec.packs.push_back({pack, "org.vexlo.store.hostile", "Hostile", "", "1.0", 3, ""});
@@ -379,7 +385,7 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
     plat::LogCapture log;
     start(index);
     finish();
-    EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+    EXPECT_EQ(outcome->message, message);
     EXPECT_TRUE(log.contains("refused the pack name"));
     EXPECT_TRUE(outcome->records.empty());
     EXPECT_EQ(stage.requestsFor("/packs/" + stem + ".zip"), requested) << "nothing downloaded";
@@ -400,8 +406,8 @@ TEST_F(PackDownloadTest, PacksNamedLikeTheStoresOwnFilesAreRefusedAndChangeNothi
 // file system that ignores case) name the folder of the installed
 // "girls.xml". An entry of another product whose folder is an installed
 // pack's, or another entry's of another product, is refused before it is
-// downloaded, the log naming it; the installed pack stays byte for byte,
-// its own product still updates it, and the other packs download.
+// downloaded, saying so, the log naming it; the installed pack stays byte
+// for byte, its own product still updates it, and the other packs download.
 TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
   start(0);
   finish();
@@ -448,7 +454,7 @@ TEST_F(PackDownloadTest, AFolderHoldsTheInstalledPacksProductAndNoOther) {
       plat::LogCapture log;
       start(index);
       finish();
-      EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+      EXPECT_EQ(outcome->message, "The pack would share its folder with another pack.");
       EXPECT_TRUE(log.contains("refused the pack name \"" + added.pack + "\" of " + added.productId)) << added.pack;
       EXPECT_TRUE(log.contains(c.logged)) << c.logged;
       EXPECT_TRUE(outcome->records.empty());
@@ -593,6 +599,97 @@ TEST_F(PackDownloadTest, AKillBetweenTheSwapAndTheRecordIsMendedAtTheNextStart) 
   }
 }
 
+// A record file this program did not leave in an installed pack's folder (an
+// earlier build unpacked every entry of a pack's archive, that file among
+// them) changes no record at the next start, whatever it claims, and goes:
+// the pack still updates. Nor does a file the program left replace the
+// record of another product installed in its folder.
+TEST_F(PackDownloadTest, ARecordFileThisProgramDidNotLeaveChangesNoRecordAtTheStart) {
+  enum class Left { ByAnEarlierBuild, WithATokenNeverNoted, WithANotedToken };
+  struct Case {
+    const char* what;
+    const char* productId;
+    const char* verson;
+    Left left;
+  };
+  const Case cases[] = {
+      {"another product, by an earlier build", "org.vexlo.store.couples", "1.0", Left::ByAnEarlierBuild},
+      {"a higher version, by an earlier build", "org.vexlo.store.girls", "2.0", Left::ByAnEarlierBuild},
+      {"a higher version, with a token never noted", "org.vexlo.store.girls", "2.0", Left::WithATokenNeverNoted},
+      {"another product, with a noted token", "org.vexlo.store.couples", "1.0", Left::WithANotedToken},
+  };
+  const std::string file = store("/girls/") + store::VXPendingRecord::kFileName;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    catalogue->getStoreObjectIndex(0)->setVerson(std::string("1.0"));
+    outcome.reset();
+    start(0);
+    finish();
+    ASSERT_FALSE(outcome->message) << outcome->message.value_or("");
+    const plat::Array records = store::VXDownloadRecords::all();
+    plat::Dictionary claimed = records.front().asDictionary();
+    claimed["productId"] = c.productId;
+    claimed["verson"] = c.verson;
+    if (c.left == Left::ByAnEarlierBuild)
+      ASSERT_TRUE(plat::writeFileAtomically(file, plat::writePropertyList(plat::Value(claimed))).ok());
+    else
+      ASSERT_TRUE(store::VXPendingRecord::leave(store("/girls"), claimed,
+                                                c.left == Left::WithANotedToken ? store::VXPendingRecord::newToken()
+                                                                                : "a token never noted")
+                      .ok());
+    auto next = store::VXStoreInstance::create(stage.baseUrl(), "en");
+    ASSERT_TRUE(stage.runUntil([&] { return !next->isBusy(); }));
+    next.reset();
+    EXPECT_EQ(store::VXDownloadRecords::all(), records) << "no record changed";
+    EXPECT_FALSE(plat::fileExists(file));
+    catalogue->getStoreObjectIndex(0)->setVerson(std::string("2.0"));
+    EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), "update");
+    outcome.reset();
+    start(0);
+    finish();
+    EXPECT_FALSE(outcome->message) << outcome->message.value_or("");
+    EXPECT_EQ(recordedVerson(), "2.0");
+  }
+}
+
+int gRecordsAsked = 0;
+bool stopTheSecondRecord() { return ++gRecordsAsked == 2; }
+
+// Two hand-backs of one pack in turn (a bundle's and a single download's,
+// say): both folders went in place, one after the other, before the first
+// record is written, and the run is killed before the second's. The first
+// record leaves the second's record file alone, so the next start writes
+// the newer record.
+TEST_F(PackDownloadTest, TwoHandBacksOfOnePackInTurnLeaveTheNewerRecord) {
+  auto queue = catalogue->unpackQueue();
+  storetest::UnpackGate gate;
+  queue->run(gate.job(), [] {});
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 2; })) << "the first archive arrived";
+  const auto first = download;
+  catalogue->getStoreObjectIndex(0)->setVerson(std::string("2.0"));
+  start(0);
+  ASSERT_TRUE(stage.runUntil([&] { return queue->pending() == 3; })) << "the second archive arrived";
+  // Both unpacks end before the main loop hears of either.
+  auto unpacked = std::make_shared<plat::Semaphore>(0);
+  queue->run([unpacked] { unpacked->signal(); }, [] {});
+  gRecordsAsked = 0;
+  const store::VXBeforeRecordHook previous = store::setBeforeRecordHook(&stopTheSecondRecord);
+  gate.release();
+  const bool bothPlaced = unpacked->wait(20);
+  const bool handedBack = stage.runUntil([&] { return queue->pending() == 0; });
+  store::setBeforeRecordHook(previous);
+  ASSERT_TRUE(bothPlaced && handedBack);
+  ASSERT_EQ(recordedVerson(), "1.0") << "the kill left the second record unwritten";
+  auto next = store::VXStoreInstance::create(stage.baseUrl(), "en");
+  ASSERT_TRUE(stage.runUntil([&] { return !next->isBusy(); }));
+  next.reset();
+  EXPECT_EQ(recordedVerson(), "2.0");
+  EXPECT_EQ(store::VXDownloadRecords::all().size(), 1u);
+  EXPECT_FALSE(plat::fileExists(store("/girls/") + store::VXPendingRecord::kFileName));
+  EXPECT_EQ(catalogue->getStoreObjectIndex(0)->checkDownloadListStatus(), std::nullopt);
+}
+
 long smallFileSystemNames(const std::string&) { return 143; }
 
 // The longest name is the store folder's file system's own: on one that
@@ -608,7 +705,7 @@ TEST_F(PackDownloadTest, ANameLongerThanTheStoreFoldersFileSystemTakesIsRefusedB
   start(catalogue->getPackIndexByProudctId("org.vexlo.store.long"));
   finish();
   pose::VXStoreLayout::setFileNameLimit(previous);
-  EXPECT_EQ(outcome->message, "The pack could not be unpacked");
+  EXPECT_EQ(outcome->message, "The pack's name is too long for this disk.");
   EXPECT_TRUE(log.contains("longer than a file name may be"));
   EXPECT_EQ(stage.requestsFor("/packs/" + storegen::packStem(pack) + ".zip"), 0u) << "nothing requested";
 }

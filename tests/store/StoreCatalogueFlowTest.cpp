@@ -233,6 +233,11 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
   escaping.body = storegen::zipArchive(
       {{"vexlo_pro_store/store.html", "<Products><Product id='evil'/></Products>"}, {"../../outside.txt", "evil"}});
   escaping.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
+  // A pack document whose name is longer than any file system takes.
+  vxtest::LoopbackResponse longName;
+  longName.body = storegen::zipArchive({{"vexlo_pro_store/store.html", "<Products><Product id='long'/></Products>"},
+                                        {"vexlo_pro_store/" + std::string(300, 'l') + ".xml", "<Pack/>"}});
+  longName.headers.push_back({"Last-Modified", "Sun, 13 Dec 2026 01:00:00 GMT"});
   vxtest::LoopbackResponse cut = vxtest::LoopbackResponse::text(std::string(50000, 'c'));
   cut.closeAfterBodyBytes = 1000;
   for (const Case& c :
@@ -241,6 +246,8 @@ TEST_F(StoreCatalogueFlowTest, FailedDownloadsKeepTheOldCatalogueAndSayWhy) {
         Case{"empty", empty, "File does not exist!", "answered 200"},
         Case{"not a zip", garbage, "The store could not be read", "not a zip archive"},
         Case{"escaping entry", escaping, "The store could not be read", "entry escapes target folder"},
+        Case{"a name too long", longName, "A name in the store is too long for this disk.",
+             "an entry's name is longer than a file name may be: File name too long"},
         Case{"cut connection", cut, "The download stopped. Try again.", "A connection failure occurred"},
         Case{"cut connection, no network", cut, "No connection", "A connection failure occurred", false}}) {
     SCOPED_TRACE(c.what);

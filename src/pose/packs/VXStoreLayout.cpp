@@ -95,14 +95,17 @@ bool isStoreOwnName(const std::string& name) {
          endsWith(kPackArchiveSuffix) || startsWith(kUnpackFolderPrefix) || startsWith(kReplacedFolderPrefix);
 }
 
-std::optional<std::string> packNameRefusal(const std::string& pack) {
+std::optional<PackNameRefusal> packNameRefusal(const std::string& pack) {
+  using Cause = PackNameRefusal::Cause;
   const std::string name = deletingPathExtension(pack);
-  if (!isPlainFileName(pack) || !isPlainFileName(name)) return "it would leave the store folder";
-  if (folderKey(name).empty()) return "its folder would have no name";
-  if (isStoreOwnName(name)) return "its folder would take one of the store's own names";
+  if (!isPlainFileName(pack) || !isPlainFileName(name))
+    return PackNameRefusal{Cause::Unusable, "it would leave the store folder"};
+  if (folderKey(name).empty()) return PackNameRefusal{Cause::Unusable, "its folder would have no name"};
+  if (isStoreOwnName(name))
+    return PackNameRefusal{Cause::Unusable, "its folder would take one of the store's own names"};
   // The archive's name is the longest name a pack needs.
   if (name.size() + 1 + kArchiveTagBytes + std::strlen(kPackArchiveSuffix) > maxFileNameBytes())
-    return "its folder's or archive's name would be longer than a file name may be";
+    return PackNameRefusal{Cause::TooLong, "its folder's or archive's name would be longer than a file name may be"};
   return std::nullopt;
 }
 

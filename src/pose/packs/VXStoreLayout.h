@@ -83,11 +83,17 @@ std::optional<std::string> packDocumentPath(const std::string& pack);
 // Whether `name`, a name in the store folder, is one of the store's own
 // files (above) rather than a pack's folder, compared by folderKey.
 bool isStoreOwnName(const std::string& name);
-// Why `pack` cannot have a folder of its own (for the log): it is not a
-// plain file name, its name less its extension is empty (or only dots and
-// spaces), is one of the store's own names, or is too long for its
-// archive's name. Unset when it can.
-std::optional<std::string> packNameRefusal(const std::string& pack);
+// Why `pack` cannot have a folder of its own: it is not a plain file name,
+// its name less its extension is empty (or only dots and spaces) or is one
+// of the store's own names (Unusable), or it is too long for its archive's
+// name on the store folder's file system (TooLong). `reason` is for the log.
+struct PackNameRefusal {
+  enum class Cause : int { Unusable, TooLong };
+  Cause cause;
+  std::string reason;
+};
+// Unset when the pack can have a folder of its own.
+std::optional<PackNameRefusal> packNameRefusal(const std::string& pack);
 // The unpacked folder of a downloaded pack: store folder + "/" + pack less
 // its extension; unset where packNameRefusal gives a reason.
 std::optional<std::string> packFolderPath(const std::string& pack);

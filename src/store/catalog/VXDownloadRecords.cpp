@@ -30,6 +30,11 @@ plat::Array all() {
   return out;
 }
 
+std::string textOf(const plat::Dictionary& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->second.isString() ? it->second.asString() : std::string();
+}
+
 plat::Dictionary recordFor(const VXStoreObject& entry) {
   return plat::Dictionary{{"verson", entry.verson().value_or("")},
                           {"pack", entry.pack().value_or("")},
@@ -46,9 +51,7 @@ plat::Dictionary add(const VXStoreObject& entry) {
 bool addRecord(const plat::Dictionary& record) {
   auto& defaults = plat::UserDefaults::standard();
   plat::Array records = all();
-  auto packField = record.find("pack");
-  const std::string pack =
-      packField != record.end() && packField->second.isString() ? packField->second.asString() : std::string();
+  const std::string pack = textOf(record, "pack");
   for (auto it = records.begin(); it != records.end(); ++it) {
     const auto& r = it->asDictionary();
     auto p = r.find("pack");

@@ -17,6 +17,9 @@ inline constexpr const char* kDefaultsKey = "downloadProductLists";
 
 // The stored records; records that are no dictionary are left out.
 plat::Array all();
+// A record's text under `key` ("pack", "productId", "verson"); "" where it
+// holds none.
+std::string textOf(const plat::Dictionary& record, const char* key);
 // The record of `entry`, complete: every key present ("" or 0 where the
 // entry gives nothing).
 plat::Dictionary recordFor(const VXStoreObject& entry);

@@ -63,9 +63,14 @@ VXPackDownload::~VXPackDownload() {
   if (running_) (void)cancelDownload();
 }
 
-std::optional<std::string> VXPackDownload::packRefusal(const VXStoreObject& entry) const {
-  if (auto refusal = pose::VXStoreLayout::packNameRefusal(entry.pack().value_or(""))) return refusal;
-  return packFolderClaimedByAnother(entry, catalogue_->storeList(), VXDownloadRecords::all());
+std::optional<VXPackDownload::Refusal> VXPackDownload::packRefusal(const VXStoreObject& entry) const {
+  using Cause = pose::VXStoreLayout::PackNameRefusal::Cause;
+  if (auto refusal = pose::VXStoreLayout::packNameRefusal(entry.pack().value_or("")))
+    return Refusal{refusal->cause == Cause::TooLong ? VXStoreFailure::PackNameTooLong : VXStoreFailure::NameUnusable,
+                   refusal->reason};
+  if (auto claimed = packFolderClaimedByAnother(entry, catalogue_->storeList(), VXDownloadRecords::all()))
+    return Refusal{VXStoreFailure::FolderTaken, *claimed};
+  return std::nullopt;
 }
 
 void VXPackDownload::startDownload() {
@@ -129,10 +134,10 @@ void VXPackDownload::startDownloadPacks() {
   fetch(entry, kBundleItemTimeOut);
 }
 
-std::string VXPackDownload::refusedPack(const VXStoreObject& entry, const std::string& reason) {
+std::string VXPackDownload::refusedPack(const VXStoreObject& entry, const Refusal& refusal) {
   plat::logf("VXPackDownload: refused the pack name \"%@\" of %@: %@", entry.pack().value_or(""),
-             entry.productId().value_or(""), reason);
-  return storeFailureText(VXStoreFailure::Unpack);
+             entry.productId().value_or(""), refusal.reason);
+  return storeFailureText(refusal.cause);
 }
 
 void VXPackDownload::fetch(std::shared_ptr<VXStoreObject> entry, double timeOut) {
@@ -182,13 +187,14 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
   const std::string target = pose::VXStoreLayout::storeFolder();
   const std::string folderName = pose::VXStoreLayout::deletingPathExtension(*entry_->pack());
   const plat::Dictionary record = VXDownloadRecords::recordFor(*entry_);
+  const std::string token = VXPendingRecord::newToken();
   commit_ = std::make_shared<UnpackCommit>();
   // The folder carries its record into place, and goes only when no cancel
   // came first.
-  auto readyToPlace = [poses = packPoses(*entry_), record,
+  auto readyToPlace = [poses = packPoses(*entry_), record, token,
                        commit = commit_](const std::string& folder) -> plat::Result<void> {
     VX_TRY(holdsAnyOf(folder, poses));
-    VX_TRY(VXPendingRecord::leave(folder, record));
+    VX_TRY(VXPendingRecord::leave(folder, record, token));
     if (!commit->commit())
       return plat::Error::withDescription(kArchiveUnpackErrorDomain, long(VXArchiveUnpackError::Refused),
                                           "the download was cancelled");
@@ -200,11 +206,13 @@ void VXPackDownload::didFinishDownload(net::NetHTTPRequest& request) {
         *unpacked = unpackArchive(archive, target, folderName, readyToPlace, limits);
         ::unlink(archive.c_str());
       },
-      [weakSelf, unpacked, folder = target + "/" + folderName, record] {
+      [weakSelf, unpacked, folder = target + "/" + folderName, record, token] {
         // A pack in place is recorded whoever still listens.
         if (unpacked->ok()) {
           if (gBeforeRecordHook && gBeforeRecordHook()) return;
-          VXPendingRecord::settle(folder, record);
+          VXPendingRecord::settle(folder, record, token);
+        } else {
+          VXPendingRecord::forget(token);
         }
         auto self = weakSelf.lock();
         if (!self || self->cancelled_ || !self->running_) return;

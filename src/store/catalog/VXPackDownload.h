@@ -45,6 +45,7 @@ namespace store {
 class VXStoreInstance;
 class VXStoreObject;
 class VXUnpackQueue;
+enum class VXStoreFailure : int;
 
 // Tests stop a download between its pack going in place and its record (a
 // kill there): the hook is asked on the main loop right before the record is
@@ -116,9 +117,13 @@ class VXPackDownload : public net::NetHTTPRequestDelegate,
   void fetch(std::shared_ptr<VXStoreObject> entry, double timeOut);
   // Why the entry's pack cannot be downloaded into a folder of its own: a
   // name the store folder cannot take, or a folder another product has.
-  std::optional<std::string> packRefusal(const VXStoreObject& entry) const;
+  struct Refusal {
+    VXStoreFailure cause;
+    std::string reason;  // for the log
+  };
+  std::optional<Refusal> packRefusal(const VXStoreObject& entry) const;
   // Logs why the entry's pack is refused; returns what the user is told.
-  static std::string refusedPack(const VXStoreObject& entry, const std::string& reason);
+  static std::string refusedPack(const VXStoreObject& entry, const Refusal& refusal);
   // The pose archives the pack's document (in the catalogue folder) names
   // inside the pack's own folder, as paths within that folder. Main thread.
   static std::vector<std::string> packPoses(const VXStoreObject& entry);

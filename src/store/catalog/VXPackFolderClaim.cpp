@@ -2,6 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "pose/packs/VXStoreLayout.h"
+#include "store/catalog/VXDownloadRecords.h"
 #include "store/catalog/VXStoreObject.h"
 
 namespace store {
@@ -12,30 +13,38 @@ namespace {
 
 std::string folderKeyOf(const std::string& pack) { return layout::folderKey(layout::deletingPathExtension(pack)); }
 
-std::string claimRecordText(const plat::Dictionary& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->second.isString() ? it->second.asString() : std::string();
+// Whether a download record names a pack in the folder of `key`.
+bool isRecordOfFolder(const plat::Value& value, const std::string& key) {
+  if (!value.isDictionary()) return false;
+  const std::string pack = VXDownloadRecords::textOf(value.asDictionary(), "pack");
+  return !pack.empty() && folderKeyOf(pack) == key;
 }
 
 }  // namespace
 
+std::optional<std::string> packFolderHeldByAnother(const std::string& pack, const std::string& product,
+                                                   const plat::Array& records) {
+  const std::string key = folderKeyOf(pack);
+  for (const auto& value : records) {
+    if (!isRecordOfFolder(value, key)) continue;
+    const auto& record = value.asDictionary();
+    const std::string owner = VXDownloadRecords::textOf(record, "productId");
+    if (owner != product)
+      return plat::format("its folder holds the installed pack %@ of %@", VXDownloadRecords::textOf(record, "pack"),
+                          owner);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> packFolderClaimedByAnother(const VXStoreObject& entry, const VXStoreList& catalogue,
                                                       const plat::Array& records) {
   if (!entry.pack()) return std::nullopt;
-  const std::string key = folderKeyOf(*entry.pack());
   const std::string product = entry.productId().value_or("");
-  bool installedHere = false;
-  for (const auto& value : records) {
-    if (!value.isDictionary()) continue;
-    const auto& record = value.asDictionary();
-    const std::string pack = claimRecordText(record, "pack");
-    if (pack.empty() || folderKeyOf(pack) != key) continue;
-    const std::string owner = claimRecordText(record, "productId");
-    if (owner != product)
-      return plat::format("its folder holds the installed pack %@ of %@", pack, owner);
-    installedHere = true;
-  }
-  if (installedHere) return std::nullopt;
+  if (auto held = packFolderHeldByAnother(*entry.pack(), product, records)) return held;
+  // Its own product's pack is installed there: the folder is that product's.
+  const std::string key = folderKeyOf(*entry.pack());
+  for (const auto& value : records)
+    if (isRecordOfFolder(value, key)) return std::nullopt;
   for (const auto& other : catalogue) {
     if (!other || other.get() == &entry || other->isBundle() || !other->pack()) continue;
     const std::string owner = other->productId().value_or("");

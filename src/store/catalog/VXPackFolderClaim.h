@@ -18,6 +18,12 @@ namespace store {
 
 class VXStoreObject;
 
+// Why `pack`'s folder is not `product`'s (for the log, naming the other
+// pack and product): the download `records` hold a pack of another product
+// installed there. Unset when they do not.
+std::optional<std::string> packFolderHeldByAnother(const std::string& pack, const std::string& product,
+                                                   const plat::Array& records);
+
 // Why `entry`'s pack folder is not its product's to fill (for the log,
 // naming the other pack and product), or unset when it is: `records` are
 // the download records, `catalogue` the entries (bundles have no folder

@@ -1,5 +1,7 @@
 #include "store/catalog/VXStoreFailure.h"
 
+#include <cerrno>
+
 #include "net/NetHTTPRequest.h"
 #include "net/Reachability.h"
 #include "platform/core/Error.h"
@@ -43,6 +45,12 @@ std::string storeFailureText(VXStoreFailure failure, VXStoreSubject subject, uin
       return plat::format(subjectText(subject, "The pack is larger than %@; the download was stopped.",
                                       "The store is larger than %@; the download was stopped."),
                           plat::sizeInWords(limit));
+    case VXStoreFailure::NameTooLong:
+      return subjectText(subject, "A name in the pack is too long for this disk.",
+                         "A name in the store is too long for this disk.");
+    case VXStoreFailure::PackNameTooLong: return storeText("The pack's name is too long for this disk.");
+    case VXStoreFailure::NameUnusable: return storeText("The store cannot keep a pack of this name.");
+    case VXStoreFailure::FolderTaken: return storeText("The pack would share its folder with another pack.");
   }
   return kFileDoesNotExist;
 }
@@ -55,7 +63,9 @@ VXStoreFailure answerFailure(int status) {
 VXStoreFailure fileFailure(const plat::Error& error) {
   const plat::Error* system = systemErrorIn(error);
   if (!system) return VXStoreFailure::Unpack;
-  return plat::isNoSpaceError(static_cast<int>(system->code())) ? VXStoreFailure::NoSpace : VXStoreFailure::NotSaved;
+  const int code = static_cast<int>(system->code());
+  if (plat::isNoSpaceError(code)) return VXStoreFailure::NoSpace;
+  return code == ENAMETOOLONG ? VXStoreFailure::NameTooLong : VXStoreFailure::NotSaved;
 }
 
 std::string failureLogText(const plat::Error& error) {

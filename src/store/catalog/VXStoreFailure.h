@@ -31,6 +31,15 @@ enum class VXStoreFailure : int {
   NoSpace,     // a file could not be written: the disk is full, or the user's quota used up
   NotSaved,    // a file could not be written or moved into place for another reason
   TooLarge,    // the download passed the largest file the store takes, and was stopped
+  NameTooLong, // a name in the archive is longer than the store folder's file system takes
+  // A pack refused for its name before its download: its archive's name
+  // would be longer than the store folder's file system takes; it names no
+  // folder of its own in the store (a name that leaves the folder, or one
+  // of the store's own); its folder is another product's pack's (installed
+  // there, or named by the catalogue too).
+  PackNameTooLong,
+  NameUnusable,
+  FolderTaken,
 };
 
 // What a download was for: the words name it.
@@ -47,8 +56,9 @@ VXStoreFailure answerFailure(int status);
 
 // A file that could not be written, moved or unpacked: NoSpace when the
 // system's error beneath `error` (its chain, in the POSIX or the file
-// domain) says the disk has no room left; NotSaved for any other such
-// error; Unpack when no system error is beneath it (the archive itself).
+// domain) says the disk has no room left; NameTooLong when it says a name
+// is too long; NotSaved for any other such error; Unpack when no system
+// error is beneath it (the archive itself).
 VXStoreFailure fileFailure(const plat::Error& error);
 
 // What the log says of a failure: the engine's own text (with the path it

@@ -117,7 +117,8 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServ
       new VXStoreInstance(std::move(contentServer), std::move(curlang), loop ? *loop : plat::RunLoop::main()));
   plat::logf("curlang = %@", instance->document_.curlang());
   // A pack folder that went in place in a run killed before its record was
-  // written carries that record; it is written before the catalogue is read.
+  // written carries that record; it is written before the catalogue is read,
+  // and record files this program did not leave go untaken.
   auto carriers = std::make_shared<std::vector<std::string>>();
   instance->unpackQueue_->run(
       [temporary = plat::Paths::shared().temporary(), carriers] {
@@ -125,9 +126,7 @@ std::shared_ptr<VXStoreInstance> VXStoreInstance::create(std::string contentServ
         sweepLeftoverDownloads(pose::VXStoreLayout::storeFolder(), temporary);
         *carriers = VXPendingRecord::carriers(pose::VXStoreLayout::storeFolder());
       },
-      [carriers] {
-        for (const auto& folder : *carriers) VXPendingRecord::take(folder);
-      });
+      [carriers] { VXPendingRecord::takeCarried(*carriers); });
   std::weak_ptr<VXStoreInstance> weak = instance;
   instance->loadCall_ =
       instance->loop_.performAfter<VXStoreInstance>(kLoadDelay, weak, [](VXStoreInstance& s) { s.loadStoreXml(); });
