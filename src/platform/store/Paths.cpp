@@ -132,14 +132,14 @@ std::string Paths::temporary() const {
   return path;
 }
 
-std::string Paths::album() const {
+HeldPath Paths::album() const {
   std::string path;
   if (auto v = env("VEXLO_ALBUM"); !v.empty()) path = v;
   else if (!env("VEXLO_HOME").empty()) path = root_ + "/Pictures/Vexlo";
   else if (auto v = env("XDG_PICTURES_DIR"); !v.empty()) path = v + "/Vexlo";
   else path = home() + "/Pictures/Vexlo";
   (void)makeDirectories(path, 0755);
-  return path;
+  return HeldPath(path);
 }
 
 std::string Paths::makeTemporaryDirectory(const std::string& prefix) const {

@@ -64,7 +64,8 @@ class Paths {
   static constexpr const char* kNoFolder = "/dev/null";
   // The photo album: `$VEXLO_ALBUM`, else "Pictures/Vexlo" under the root
   // when `$VEXLO_HOME` is set, else `$XDG_PICTURES_DIR/Vexlo` (or ~/Pictures/Vexlo).
-  std::string album() const;
+  // A folder a person is told of when a photo cannot be saved there.
+  HeldPath album() const;
   // Files.
   std::string defaultsFile() const { return root_ + "/defaults"; }
   std::string secretsFile() const { return root_ + "/secrets"; }
