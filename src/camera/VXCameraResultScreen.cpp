@@ -12,6 +12,7 @@
 #include "kit/VXCommonClass.h"
 #include "kit/VXMessageBoxMotion.h"
 #include "platform/core/Format.h"
+#include "platform/core/HeldPath.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -186,7 +187,7 @@ void VXCameraResultScreen::savePhotoFinish(const std::optional<plat::Error>& err
   const auto reason = error->userInfo().find(plat::kLocalizedFailureReasonKey);
   const bool hasReason = reason != error->userInfo().end() && reason->second.isString();
   services_.progress->updateMessage(plat::format(cameraText("Couldn't save photos to %@: %@."),
-                                                 services_.album->folder(),
+                                                 services_.album->folder().shown(),
                                                  hasReason ? reason->second.asString() : error->localizedDescription()),
                                     true);
 }

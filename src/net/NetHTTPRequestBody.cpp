@@ -12,6 +12,7 @@
 #include "net/NetHTTPRequest.h"
 #include "net/NetInputStream.h"
 #include "net/detail/NetHTTPRequestImpl.h"
+#include "platform/core/Descriptor.h"
 #include "platform/core/Format.h"
 #include "platform/store/Paths.h"
 
@@ -97,7 +98,8 @@ bool NetHTTPRequest::buildPostBody() {
       d_->compressedPostBodyFilePath = newTemporaryPath();
       if (compressDataFromFile(d_->postBodyFilePath, d_->compressedPostBodyFilePath) != 0) {
         failWithError(netRequestError(Code::FileManagement,
-                                      plat::format("Failed to get attributes for file at path '%@'", d_->compressedPostBodyFilePath)));
+                                      plat::format("Failed to get attributes for file at path '%@'",
+                                                 plat::shownPath(d_->compressedPostBodyFilePath))));
         return false;
       }
       sent = d_->compressedPostBodyFilePath;
@@ -105,7 +107,8 @@ bool NetHTTPRequest::buildPostBody() {
     struct stat st;
     if (::stat(sent.c_str(), &st) != 0) {
       int err = errno;
-      failWithError(netRequestError(Code::FileManagement, plat::format("Failed to get attributes for file at path '%@'", sent),
+      failWithError(netRequestError(Code::FileManagement,
+                                    plat::format("Failed to get attributes for file at path '%@'", plat::shownPath(sent)),
                                     std::make_shared<plat::Error>(plat::kPOSIXErrorDomain, err,
                                                                   plat::Dictionary{{plat::kLocalizedDescriptionKey, std::strerror(err)}})));
       return false;
@@ -137,7 +140,8 @@ void NetHTTPRequest::removePostDataFile() {
   auto remove = [&](std::string& path) {
     if (path.empty()) return;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-      failWithError(netRequestError(Code::FileManagement, plat::format("Failed to delete file at path '%@'", path)));
+      failWithError(netRequestError(Code::FileManagement,
+                                    plat::format("Failed to delete file at path '%@'", plat::shownPath(path))));
     path.clear();
   };
   if (d_->didCreateTemporaryPostDataFile) {

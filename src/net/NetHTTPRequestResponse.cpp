@@ -19,6 +19,7 @@
 #include "net/NetDownloadFiles.h"
 #include "net/NetHTTPRequest.h"
 #include "net/detail/NetHTTPRequestImpl.h"
+#include "platform/core/Descriptor.h"
 #include "platform/core/Format.h"
 #include "platform/net/UrlRedirectRule.h"
 #include "platform/store/Bundle.h"
@@ -135,7 +136,7 @@ void NetHTTPRequest::buildRequestHeaders() {
     struct stat st;
     if (::stat(d_->temporaryFileDownloadPath.c_str(), &st) != 0) {
       failWithError(netRequestError(Code::FileManagement, plat::format("Failed to get attributes for file at path '%@'",
-                                                                       d_->temporaryFileDownloadPath)));
+                                                                       plat::shownPath(d_->temporaryFileDownloadPath))));
       return;
     }
     d_->partialDownloadSize = uint64_t(st.st_size);
@@ -344,7 +345,8 @@ void NetHTTPRequest::handleBytesAvailable() {
       // Named before cancelLoad() removes the file and forgets its path.
       const std::string path = d_->temporaryFileDownloadPath;
       cancelLoad();
-      failWithError(netRequestError(Code::FileManagement, plat::format("Failed to write to file at path '%@'", path),
+      failWithError(netRequestError(Code::FileManagement,
+                                    plat::format("Failed to write to file at path '%@'", plat::shownPath(path)),
                                     systemError(err)));
       return;
     }
@@ -394,12 +396,14 @@ void NetHTTPRequest::finishCompletion() {
         fileError = responseTooLarge(limit);
       } else if (rc != 0) {
         fileError = netRequestError(Code::FileManagement,
-                                    plat::format("Decompression of %@ failed with code %hi", temp, rc),
+                                    plat::format("Decompression of %@ failed with code %hi", plat::shownPath(temp), rc),
                                     writeError != 0 ? systemError(writeError) : nullptr);
       } else if (::rename(part.c_str(), dest.c_str()) != 0) {
+        const int err = errno;
         fileError = netRequestError(Code::FileManagement,
-                                    plat::format("Failed to move file from '%@' to '%@'", part, dest),
-                                    systemError(errno));
+                                    plat::format("Failed to move file from '%@' to '%@'", plat::shownPath(part),
+                                                 plat::shownPath(dest)),
+                                    systemError(err));
       }
       // A part that could not be made is not ours to remove.
       if (fileError && rc != 1) ::unlink(part.c_str());
@@ -407,8 +411,10 @@ void NetHTTPRequest::finishCompletion() {
       moved = true;
     } else if (::rename(temp.c_str(), dest.c_str()) != 0) {
       // rename() replaces the destination in one step.
-      fileError = netRequestError(Code::FileManagement, plat::format("Failed to move file from '%@' to '%@'", temp, dest),
-                                  systemError(errno));
+      const int err = errno;
+      fileError = netRequestError(Code::FileManagement, plat::format("Failed to move file from '%@' to '%@'",
+                                                                     plat::shownPath(temp), plat::shownPath(dest)),
+                                  systemError(err));
     } else {
       moved = true;
     }
@@ -425,7 +431,7 @@ void NetHTTPRequest::removeTemporaryDownloadFile() {
   if (d_->temporaryFileDownloadPath.empty()) return;
   if (::unlink(d_->temporaryFileDownloadPath.c_str()) != 0 && errno != ENOENT)
     failWithError(netRequestError(Code::FileManagement, plat::format("Failed to delete file at path '%@'",
-                                                                     d_->temporaryFileDownloadPath)));
+                                                                     plat::shownPath(d_->temporaryFileDownloadPath))));
   d_->temporaryFileDownloadPath.clear();
 }
 

@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <utility>
 
 #include "analytics/AnalyticsEvents.h"
 #include "camera/VXCameraResultScreen.h"
 #include "camera/VXStarView.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/core/HeldPath.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
+#include "platform/store/Paths.h"
 #include "platform/ui/ImageView.h"
 #include "share/ShareProgressService.h"
+#include "support/OtherUser.h"
 #include "support/TestEnvironment.h"
 
 namespace result_screen_test {
@@ -95,11 +102,12 @@ class ResultScreenTest : public vxtest::VexloTest {
     plat::Bundle::setMain(previousBundle_);
   }
   std::shared_ptr<VXCameraResultScreen> make(bool watermark, const std::string& albumFolder = "") {
-    return VXCameraResultScreen::create(
-        host, loop(),
-        {progress, nullptr,
-         std::make_shared<plat::PhotoAlbum>(albumFolder.empty() ? env.root() + "/album" : albumFolder)},
-        watermark);
+    return make(watermark, plat::PhotoAlbum(plat::HeldPath(albumFolder.empty() ? env.root() + "/album" : albumFolder)));
+  }
+  std::shared_ptr<VXCameraResultScreen> make(bool watermark, plat::PhotoAlbum album) {
+    return VXCameraResultScreen::create(host, loop(),
+                                        {progress, nullptr, std::make_shared<plat::PhotoAlbum>(std::move(album))},
+                                        watermark);
   }
 
   Host host;
@@ -247,6 +255,25 @@ TEST_F(ResultScreenTest, ARefusedSaveSaysWhyOnScreenAndInTheLog) {
     EXPECT_FALSE(refused->lastSavedPhoto());
     EXPECT_TRUE(refused->rawImage()) << "the photo stays on the result screen";
   }
+}
+
+// The program reaches its data root, and the album under it, through the
+// root's descriptor; a save refused there names the album folder all the
+// same as a person knows it, by its real path. Only a user other than the
+// superuser meets a folder it may not write in.
+TEST_F(ResultScreenTest, ARefusedSaveNamesTheAlbumInTheDataRootByItsRealPath) {
+  if (vxtest::needsOtherUser()) return vxtest::runAsOtherUser();
+  env.holdRoot();
+  const plat::HeldPath folder = plat::Paths::shared().album();
+  ASSERT_EQ(folder.reach().rfind("/proc/self/fd/", 0), 0u) << "reached through the held root: " << folder.reach();
+  ASSERT_EQ(::chmod(folder.reach().c_str(), 0500), 0);
+  auto refused = make(false, plat::PhotoAlbum(folder));
+  refused->setRawImage(photo(40, 30));
+  refused->savePhoto();
+  loop().advance(0.4);
+  EXPECT_EQ(progress->lastMessage, "Couldn't save photos to " + std::filesystem::canonical(env.root()).string() +
+                                       "/Pictures/Vexlo: Permission denied.");
+  EXPECT_FALSE(refused->lastSavedPhoto());
 }
 
 }  // namespace result_screen_test

@@ -14,6 +14,7 @@
 #include "camera/VXiOS7CameraController.h"
 #include "camera/VXiOS7DownNumber.h"
 #include "kit/VXPopupButton.h"
+#include "platform/core/HeldPath.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/AtomicFile.h"
@@ -111,7 +112,7 @@ TEST_F(CameraViewsTest, CountdownDigitDrawsAGlowingNumberOrATransparentImage) {
 }
 
 TEST_F(CameraViewsTest, LibraryGridListsTheNewestPhotoFirstThreeToARow) {
-  auto album = std::make_shared<plat::PhotoAlbum>(env.root() + "/album");
+  auto album = std::make_shared<plat::PhotoAlbum>(plat::HeldPath(env.root() + "/album"));
   std::vector<std::string> saved;
   for (int i = 0; i < 4; ++i) saved.push_back(*album->saveImage(*plat::Image::create(40 + i, 30)));
   auto grid = camera::VXGridTableView::create(plat::Rect(0, 0, 320, 568), album);
@@ -130,7 +131,7 @@ TEST_F(CameraViewsTest, LibraryGridListsTheNewestPhotoFirstThreeToARow) {
 }
 
 TEST_F(CameraViewsTest, ATappedThumbnailHandsItsFullPhotoToTheGridsOwner) {
-  auto album = std::make_shared<plat::PhotoAlbum>(env.root() + "/album");
+  auto album = std::make_shared<plat::PhotoAlbum>(plat::HeldPath(env.root() + "/album"));
   ASSERT_TRUE(album->saveImage(*plat::Image::create(40, 30)));
   auto grid = camera::VXGridTableView::create(plat::Rect(0, 0, 320, 568), album);
   auto owner = std::make_shared<RecordingOwner>();

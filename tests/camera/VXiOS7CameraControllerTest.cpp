@@ -12,6 +12,7 @@
 #include "kit/VXCustomAlterView.h"
 #include "kit/VXZoomButton.h"
 #include "pix/PixStillCamera.h"
+#include "platform/core/HeldPath.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/CaptureSession.h"
@@ -98,7 +99,7 @@ class CameraScreenTest : public vxtest::GlTest, public kit::VXAppDelegateService
     window->setRootViewController(nav);
     window->makeKeyAndVisible();
     loop().advance(0.1);
-    album = std::make_shared<plat::PhotoAlbum>(env.root() + "/album");
+    album = std::make_shared<plat::PhotoAlbum>(plat::HeldPath(env.root() + "/album"));
   }
   void TearDown() override {
     if (screen && screen->stillCamera()) screen->stillCamera()->stopCameraCapture();

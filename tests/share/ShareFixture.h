@@ -94,6 +94,8 @@ class ShareTest : public vxtest::KitTest {
 
   // Whether a label anywhere on the window shows `text`.
   bool windowShows(const std::string& text) const { return shows(*window, text); }
+  // The text of a label on the window that holds `fragment`; "" when none does.
+  std::string windowTextWith(const std::string& fragment) const { return textWith(*window, fragment); }
 
   // A plain photo of `w` × `h` pixels.
   static std::shared_ptr<plat::Image> photo(int w, int h, plat::Color fill = plat::Color::rgb(200, 30, 30)) {
@@ -114,6 +116,13 @@ class ShareTest : public vxtest::KitTest {
     for (const auto& sub : view.subviews())
       if (shows(*sub, text)) return true;
     return false;
+  }
+  static std::string textWith(const plat::View& view, const std::string& fragment) {
+    if (auto* label = dynamic_cast<const plat::Label*>(&view); label && label->text().find(fragment) != std::string::npos)
+      return label->text();
+    for (const auto& sub : view.subviews())
+      if (auto text = textWith(*sub, fragment); !text.empty()) return text;
+    return "";
   }
   std::shared_ptr<plat::Bundle> previousBundle_;
   std::shared_ptr<analytics::AnalyticsEvents> previousEvents_;

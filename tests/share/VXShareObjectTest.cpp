@@ -17,6 +17,7 @@
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Pasteboard.h"
+#include "support/OtherUser.h"
 
 namespace {
 
@@ -227,6 +228,40 @@ TEST_F(VXShareObjectTest, AMailThatCouldNotBeWrittenIsReportedNotTakenAsSent) {
   sendPresentedMail();
   EXPECT_EQ(top->presentedViewController(), nullptr) << "the composer goes whatever the result";
   EXPECT_TRUE(windowShows("The outbox folder could not be made."));
+}
+
+// The program reaches its data root through the root's descriptor; a road
+// that cannot write in the root's HandOver/ or Outbox/ names the folder in
+// its alert all the same as a person knows it, by its real path. Only a
+// user other than the superuser meets a folder it may not write in.
+TEST_F(VXShareObjectTest, AnAlertNamesAFolderOfTheDataRootByItsRealPath) {
+  if (vxtest::needsOtherUser()) return vxtest::runAsOtherUser();
+  env.holdRoot();
+  const std::string real = fs::canonical(env.root()).string();
+  setSettings({{"MailAccountSetUp", "YES"}});
+  givePhoto();
+  const struct {
+    const char* road;
+    int32_t index;
+    std::string folder;
+  } cases[] = {
+      {"Other", 8, plat::DocumentInteractionController::handOverFolder()},
+      {"Email", 7, plat::MailComposeViewController::outboxFolder()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    ASSERT_EQ(c.folder.rfind("/proc/self/fd/", 0), 0u) << "reached through the held root: " << c.folder;
+    ASSERT_TRUE(plat::makeDirectories(c.folder));
+    ASSERT_EQ(::chmod(c.folder.c_str(), 0500), 0);
+    const std::string name = c.folder.substr(c.folder.rfind('/'));
+    shareObject->shareToSocial(c.index);
+    sendPresentedMail();
+    const std::string alert = windowTextWith(name + "/");
+    EXPECT_NE(alert.find(real + name + "/"), std::string::npos) << alert;
+    EXPECT_NE(alert.find("Permission denied"), std::string::npos) << alert;
+    EXPECT_EQ(alert.find("/proc/self/fd"), std::string::npos) << alert;
+    loop().advance(5);  // alerts close by themselves
+  }
 }
 
 struct SquareCase {

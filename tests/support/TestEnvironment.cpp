@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/store/Bundle.h"
 #include "platform/store/Paths.h"
@@ -62,7 +63,17 @@ TestEnvironment::TestEnvironment() {
   previousLoop_ = plat::RunLoop::setMain(loop_);
 }
 
+void TestEnvironment::holdRoot() {
+  auto held = std::make_shared<plat::Paths>(root_);
+  const auto prepared = held->prepareRoot();
+  ASSERT_TRUE(prepared.ok()) << prepared.error().localizedDescription();
+  plat::Paths::setShared(held);
+  heldRoot_ = true;
+}
+
 TestEnvironment::~TestEnvironment() {
+  // The log would go on writing the descriptor's paths as this root.
+  if (heldRoot_) plat::Log::setShownPath("", "");
   plat::RunLoop::setMain(previousLoop_);
   plat::UserDefaults::setStandard(nullptr);
   plat::SecretStore::setShared(nullptr);

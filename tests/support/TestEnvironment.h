@@ -36,6 +36,11 @@ class TestEnvironment {
   TestEnvironment(const TestEnvironment&) = delete;
   TestEnvironment& operator=(const TestEnvironment&) = delete;
   const std::string& root() const { return root_; }
+  // Holds the root open as the program does once it has judged it
+  // (Paths::prepareRoot): from then on the shared Paths hand out paths
+  // through its descriptor ("/proc/self/fd/N/..."). A failure fails the
+  // running test.
+  void holdRoot();
   plat::RunLoop& loop() { return *loop_; }
   plat::VirtualClock& clock() { return *clock_; }
   // The root of the newest TestEnvironment alive; "" when there is none.
@@ -50,6 +55,7 @@ class TestEnvironment {
   std::shared_ptr<plat::RunLoop> previousLoop_;
   std::string previousHome_;
   bool hadHome_ = false;
+  bool heldRoot_ = false;
 };
 
 class VexloTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/gfx/Image.h"
 #include "platform/store/AtomicFile.h"
@@ -57,7 +58,7 @@ Result<std::vector<Entry>> listPhotos(const std::string& folder) {
 
 }  // namespace
 
-PhotoAlbum::PhotoAlbum(std::string folder) : folder_(std::move(folder)) {}
+PhotoAlbum::PhotoAlbum(HeldPath folder) : folder_(std::move(folder)) {}
 
 PhotoAlbum PhotoAlbum::savedPhotos() { return PhotoAlbum(Paths::shared().album()); }
 
@@ -72,16 +73,17 @@ Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
   if (image.width() <= 0 || image.height() <= 0) return fail("empty photo", 0);
   // The album is the user's picture folder, which the desktop's viewers
   // read as they read any other: its modes are a picture folder's.
-  if (!makeDirectories(folder_, 0755)) {
+  const std::string& folder = folder_.reach();
+  if (!makeDirectories(folder, 0755)) {
     const int err = errno;
-    return fail("cannot make the album folder " + folder_ + ": " + std::strerror(err), err);
+    return fail(fileFailureText("cannot make the album folder", folder, err), err);
   }
-  auto existing = listPhotos(folder_);
+  auto existing = listPhotos(folder);
   long next = 1;
   for (const auto& e : *existing) next = std::max(next, e.number + 1);
   char name[32];
   std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, next, kSuffix);
-  const std::string path = folder_ + "/" + name;
+  const std::string path = folder + "/" + name;
   const std::string png = image.encodePNG();
   if (png.empty()) return fail("cannot encode the photo", 0);
   if (auto written = writeFileAtomically(path, png, 0644); !written.ok())
@@ -90,19 +92,19 @@ Result<std::string> PhotoAlbum::saveImage(const Image& image) const {
 }
 
 Result<std::vector<std::string>> PhotoAlbum::photoURLs() const {
-  auto entries = listPhotos(folder_);
+  auto entries = listPhotos(folder_.reach());
   std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
     if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
     if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec > b.modified.tv_nsec;
     return a.number > b.number;
   });
   std::vector<std::string> urls;
-  for (const auto& e : *entries) urls.push_back(folder_ + "/" + e.name);
+  for (const auto& e : *entries) urls.push_back(folder_.reach() + "/" + e.name);
   return urls;
 }
 
 Result<std::shared_ptr<Image>> PhotoAlbum::loadImage(const std::string& url) const {
-  const std::string prefix = folder_ + "/";
+  const std::string prefix = folder_.reach() + "/";
   const bool inside = url.size() > prefix.size() && url.compare(0, prefix.size(), prefix) == 0 &&
                       photoNumber(url.substr(prefix.size())) >= 0;
   if (!inside)

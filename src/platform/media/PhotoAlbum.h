@@ -4,11 +4,14 @@
 // never holds a half-written photo, and a new name never replaces an old
 // photo. Photos are listed newest first, by modification time and then by
 // name (names carry a rising number). Main thread; the folder is the
-// program's Paths album unless a test names another.
+// program's Paths album unless a test names another. The folder is a
+// HeldPath: a person is told of it by its real path, never by the
+// descriptor of the data root it may lie in.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/HeldPath.h"
 #include "platform/core/Result.h"
 
 namespace plat {
@@ -21,11 +24,11 @@ enum PhotoAlbumError : long { PhotoAlbumErrorWriteFailed = -3304, PhotoAlbumErro
 
 class PhotoAlbum {
  public:
-  explicit PhotoAlbum(std::string folder);
+  explicit PhotoAlbum(HeldPath folder);
   // The album under the shared Paths.
   static PhotoAlbum savedPhotos();
 
-  const std::string& folder() const { return folder_; }
+  const HeldPath& folder() const { return folder_; }
   // Writes the photo as a new PNG file and gives its address (the file's path).
   [[nodiscard]] Result<std::string> saveImage(const Image& image) const;
   // The addresses of every photo, newest first. An absent folder is an empty album.
@@ -35,7 +38,7 @@ class PhotoAlbum {
   [[nodiscard]] Result<std::shared_ptr<Image>> loadImage(const std::string& url) const;
 
  private:
-  std::string folder_;
+  HeldPath folder_;
 };
 
 }  // namespace plat

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/net/UrlConnection.h"
+#include "platform/store/AtomicFile.h"
 
 // A file body is opened with O_CREAT mode 0600 and O_NOFOLLOW, so a reply
 // is never readable by other users and never written through a link someone
@@ -63,7 +63,7 @@ bool UrlReplyBody::begin(int64_t expectedLength) {
   if (!file_) {
     const int err = errno;
     if (fd >= 0) ::close(fd);
-    setError(UrlErrorCannotCreateFile, "cannot create the reply file " + path_ + ": " + std::strerror(err));
+    setError(UrlErrorCannotCreateFile, fileFailureText("cannot create the reply file", path_, err));
     return false;
   }
   return true;
@@ -83,7 +83,7 @@ bool UrlReplyBody::append(std::string_view chunk) {
     data_ += chunk;
   } else if (!file_ || std::fwrite(chunk.data(), 1, chunk.size(), file_) != chunk.size() || std::fflush(file_) != 0) {
     const int err = file_ ? errno : EBADF;
-    setError(UrlErrorCannotWriteToFile, "cannot write the reply file " + path_ + ": " + std::strerror(err));
+    setError(UrlErrorCannotWriteToFile, fileFailureText("cannot write the reply file", path_, err));
     return false;
   }
   received_ += chunk.size();

@@ -12,15 +12,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/Descriptor.h"
 #include "platform/store/detail/ReadInto.h"
 
 namespace plat {
 
 namespace {
-
-Error fileError(const std::string& what, const std::string& path, int err) {
-  return Error::withDescription(kFileErrorDomain, err, what + " " + path + ": " + std::strerror(err));
-}
 
 std::atomic<FileSyncFunction> gFileSync{&::fsync};
 
@@ -41,6 +38,14 @@ std::string baseName(const std::string& path) {
 std::string temporaryPrefix(const std::string& base) { return "." + base + ".tmp."; }
 
 }  // namespace
+
+std::string fileFailureText(const std::string& what, const std::string& path, int err) {
+  return what + " " + shownPath(path) + ": " + std::strerror(err);
+}
+
+Error fileError(const std::string& what, const std::string& path, int err) {
+  return Error::withDescription(kFileErrorDomain, err, fileFailureText(what, path, err));
+}
 
 void removeStaleTemporaries(const std::string& path) {
   const std::string dir = dirName(path);

@@ -15,6 +15,14 @@ namespace plat {
 
 inline constexpr const char* kFileErrorDomain = "VXFileErrorDomain";
 
+// How a failure names the file it failed on: "`what` PATH: the system's
+// reason for `err`", the path as shownPath shows it (a path through the
+// held data root as the folder's real path), so one sentence serves the
+// log, an alert and another program alike.
+std::string fileFailureText(const std::string& what, const std::string& path, int err);
+// That sentence as an error of kFileErrorDomain whose code is `err`.
+Error fileError(const std::string& what, const std::string& path, int err);
+
 // What the program writes is the user's alone unless a caller says
 // otherwise (the photo album does): files 0600, folders 0700.
 Result<void> writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0600);

@@ -1,6 +1,7 @@
 #include "platform/store/Paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -79,25 +80,33 @@ Error rootRefused(const std::string& root, const std::string& why) {
                                     "; it needs a folder of your own that no one else can write (see VEXLO_HOME)");
 }
 
-// Whether `through` leads the kernel to the folder open as `held`: not when
-// /proc is missing, where every path under it would name nothing.
-bool reaches(const std::string& through, const Descriptor& held) {
+// The path through /proc by which this process reaches what it holds open
+// as `held`.
+std::string pathThrough(const Descriptor& held) { return "/proc/self/fd/" + std::to_string(held.get()); }
+
+// Whether a path through /proc leads the kernel to what this process holds
+// open: not when /proc is missing, where every such path names nothing.
+// Asked of "/", so that the answer comes before anything is made.
+bool procReachesDescriptors() {
+  const Descriptor top(retryOnInterrupt([] { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
   struct stat viaProc {}, own {};
-  return ::stat(through.c_str(), &viaProc) == 0 && ::fstat(held.get(), &own) == 0 && viaProc.st_dev == own.st_dev &&
-         viaProc.st_ino == own.st_ino;
+  return top && ::stat(pathThrough(top).c_str(), &viaProc) == 0 && ::fstat(top.get(), &own) == 0 &&
+         viaProc.st_dev == own.st_dev && viaProc.st_ino == own.st_ino;
 }
 
 }  // namespace
 
 Result<void> Paths::prepareRoot() {
   if (held_) return {};
-  auto root = openGuardedFolder(root_, ::geteuid());
-  if (!root) return rootRefused(root_, root.error().localizedDescription());
-  const std::string through = "/proc/self/fd/" + std::to_string(root->get());
-  if (!reaches(through, *root))
+  // Asked first: the walk below makes the root, and folders above it, as it
+  // goes.
+  if (!procReachesDescriptors())
     return Error::withDescription(kPrivateFolderErrorDomain, 4,
                                   "Vexlo needs /proc mounted to keep its data root " + shortenedPath(root_) +
                                       " open while it runs, and it is not");
+  auto root = openGuardedFolder(root_, ::geteuid());
+  if (!root) return rootRefused(root_, root.error().localizedDescription());
+  const std::string through = pathThrough(*root);
   auto tmp = makePrivateFolderAt(root->get(), "tmp", shortenedPath(root_) + "/tmp", ::geteuid());
   if (!tmp) return rootRefused(root_, tmp.error().localizedDescription());
   // Paths shown to people read as the person knows them: the log writes the
@@ -123,14 +132,14 @@ std::string Paths::temporary() const {
   return path;
 }
 
-std::string Paths::album() const {
+HeldPath Paths::album() const {
   std::string path;
   if (auto v = env("VEXLO_ALBUM"); !v.empty()) path = v;
   else if (!env("VEXLO_HOME").empty()) path = root_ + "/Pictures/Vexlo";
   else if (auto v = env("XDG_PICTURES_DIR"); !v.empty()) path = v + "/Vexlo";
   else path = home() + "/Pictures/Vexlo";
   (void)makeDirectories(path, 0755);
-  return path;
+  return HeldPath(path);
 }
 
 std::string Paths::makeTemporaryDirectory(const std::string& prefix) const {

@@ -44,8 +44,10 @@ class Paths {
   // when the root is not the user's own or others can write in it or in a
   // folder above it (see GuardedPath), or tmp/ is not private, or /proc,
   // through which the root is reached, is missing: the program then keeps
-  // nothing there. A root that is a link of the user's (in a folder no one
-  // else can write) is followed, and where it leads is judged and held.
+  // nothing there (without /proc it makes nothing at all, the root and the
+  // folders above it included). A root that is a link of the user's (in a
+  // folder no one else can write) is followed, and where it leads is judged
+  // and held.
   Result<void> prepareRoot();
   // "Caches/": downloads, caches, crash reports.
   std::string caches() const;
@@ -62,7 +64,8 @@ class Paths {
   static constexpr const char* kNoFolder = "/dev/null";
   // The photo album: `$VEXLO_ALBUM`, else "Pictures/Vexlo" under the root
   // when `$VEXLO_HOME` is set, else `$XDG_PICTURES_DIR/Vexlo` (or ~/Pictures/Vexlo).
-  std::string album() const;
+  // A folder a person is told of when a photo cannot be saved there.
+  HeldPath album() const;
   // Files.
   std::string defaultsFile() const { return root_ + "/defaults"; }
   std::string secretsFile() const { return root_ + "/secrets"; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/Descriptor.h"
 #include "platform/core/Error.h"
 
 namespace plat {
@@ -56,7 +57,7 @@ Result<Descriptor> openPrivateFolderAt(int parent, const std::string& name, cons
 }
 
 Result<Descriptor> openPrivateFolder(const std::string& folder, uid_t owner, OthersMay others) {
-  return openPrivateFolderAt(AT_FDCWD, folder, folder, owner, others);
+  return openPrivateFolderAt(AT_FDCWD, folder, shownPath(folder), owner, others);
 }
 
 Result<Descriptor> openPrivateFolder(const std::string& folder, OthersMay others) {
@@ -73,7 +74,7 @@ std::string privateFolderProblem(const std::string& folder, OthersMay others) {
 }
 
 Result<Descriptor> makePrivateFolder(const std::string& folder, uid_t owner) {
-  return makePrivateFolderAt(AT_FDCWD, folder, folder, owner);
+  return makePrivateFolderAt(AT_FDCWD, folder, shownPath(folder), owner);
 }
 
 Result<Descriptor> makePrivateFolder(const std::string& folder) { return makePrivateFolder(folder, ::geteuid()); }

@@ -33,8 +33,9 @@ enum class OthersMay : int {
 
 // Opens `folder` (never through a link at its last step; O_PATH, so a
 // folder without read permission opens too) and checks the folder opened.
-// The error's description is the reason, naming the folder (cannot be
-// reached, a link or no folder, another user's, open to others).
+// The error's description is the reason, naming the folder as shownPath
+// shows it (cannot be reached, a link or no folder, another user's, open to
+// others).
 Result<Descriptor> openPrivateFolder(const std::string& folder, uid_t owner, OthersMay others = OthersMay::Nothing);
 // The same for the user the program runs as.
 Result<Descriptor> openPrivateFolder(const std::string& folder, OthersMay others = OthersMay::Nothing);

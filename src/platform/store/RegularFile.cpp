@@ -16,10 +16,10 @@ namespace plat {
 
 namespace {
 
-Error fileError(int code, const std::string& sentence) { return Error::withDescription(kFileErrorDomain, code, sentence); }
+Error regularFileError(int code, const std::string& sentence) { return Error::withDescription(kFileErrorDomain, code, sentence); }
 
 // `what` and the system's reason for `err`, as a sentence.
-Error failure(const char* what, int err) { return fileError(err, what + std::string(std::strerror(err)) + "."); }
+Error failure(const char* what, int err) { return regularFileError(err, what + std::string(std::strerror(err)) + "."); }
 
 // What a path that is no regular file names, in a person's words.
 const char* kindOf(mode_t mode) {
@@ -38,7 +38,7 @@ Result<RegularFile> RegularFile::open(const std::string& path) {
   if (!fd) return failure("The file cannot be opened: ", errno);
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return failure("The file cannot be read: ", errno);
-  if (!S_ISREG(st.st_mode)) return fileError(EINVAL, std::string("The path names ") + kindOf(st.st_mode) + ", not a file.");
+  if (!S_ISREG(st.st_mode)) return regularFileError(EINVAL, std::string("The path names ") + kindOf(st.st_mode) + ", not a file.");
   // Reads of a regular file never wait; the flag is dropped all the same.
   (void)fcntl(fd.get(), F_SETFL, O_RDONLY);
   return RegularFile(std::move(fd), static_cast<uint64_t>(st.st_size));

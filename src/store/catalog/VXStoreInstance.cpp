@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "net/NetHTTPRequest.h"
+#include "platform/core/Descriptor.h"
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Locale.h"
@@ -194,7 +195,7 @@ void VXStoreInstance::parseStoreList(const std::string& path) {
       [state, error, failure, path] {
         auto bytes = plat::readFile(path);
         if (!bytes) {
-          *error = "cannot read " + path + ": " + bytes.error().localizedDescription();
+          *error = "cannot read " + plat::shownPath(path) + ": " + bytes.error().localizedDescription();
           if (!plat::fileExists(path)) *failure = VXStoreFailure::Missing;
           return;
         }

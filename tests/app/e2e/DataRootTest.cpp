@@ -499,27 +499,32 @@ TEST(DataRoot, ARootPastPathMaxShowsItsPoseAndIsNamedByItsPath) {
 // Without /proc (here a mount namespace with an empty folder over it, which
 // takes the superuser) the held root cannot be reached by a path: the start
 // says that /proc is needed, in one sentence naming the root, and makes
-// nothing in it.
+// nothing: not in a root that exists, nor a root or the folders above it
+// that do not yet.
 TEST(DataRoot, AStartWithoutProcSaysThatItIsNeeded) {
   vxtest::TempDir home;
   if (e2e::runIn(home.path(), {"/usr/bin/unshare", "--mount", "true"}, {}).status != 0)
     GTEST_SKIP() << "no mount namespace can be made here";
-  const std::string root = home.file("data");
-  // The sanitizers' leak check reads /proc too, and fails without it.
-  auto environment = environmentFor(root);
-  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-  const auto run = e2e::runIn(home.path(),
-                              {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
-                               "mount -t tmpfs none /proc && exec \"$0\"", VX_VEXLO_PATH},
-                              environment);
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("vexlo: Vexlo needs /proc mounted to keep its data root " + root +
-                         " open while it runs, and it is not\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(run.err.find("/proc/self/fd"), std::string::npos) << run.err;
-  EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
-  EXPECT_FALSE(std::filesystem::exists(root + "/tmp")) << "nothing was made in the root";
+  std::filesystem::create_directory(home.file("data"));
+  for (const std::string& root : {home.file("data"), home.file("new/above/data")}) {
+    SCOPED_TRACE(root);
+    // The sanitizers' leak check reads /proc too, and fails without it.
+    auto environment = environmentFor(root);
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    const auto run = e2e::runIn(home.path(),
+                                {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                 "mount -t tmpfs none /proc && exec \"$0\"", VX_VEXLO_PATH},
+                                environment);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("vexlo: Vexlo needs /proc mounted to keep its data root " + root +
+                           " open while it runs, and it is not\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("/proc/self/fd"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::ifstream(home.file("vexlo-output/home.png")).good()) << "no program ran";
+    EXPECT_TRUE(std::filesystem::is_empty(home.file("data"))) << "nothing was made in the root";
+    EXPECT_FALSE(std::filesystem::exists(home.file("new"))) << "no folder was made on the way to the root";
+  }
 }
 
 // A runtime folder others can write in is not used for the hand-off: the

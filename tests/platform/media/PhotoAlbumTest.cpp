@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/HeldPath.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/store/AtomicFile.h"
@@ -39,7 +40,7 @@ std::vector<std::string> albumFolderNames(const std::string& folder, bool hidden
 
 TEST(PhotoAlbumTest, SavesWholePhotosUnderNewNamesAndListsNewestFirst) {
   vxtest::TempDir dir;
-  plat::PhotoAlbum album(dir.file("Vexlo"));
+  plat::PhotoAlbum album(plat::HeldPath(dir.file("Vexlo")));
   EXPECT_TRUE(album.photoURLs()->empty()) << "an album not yet made is empty";
   auto first = album.saveImage(*albumTestImage(30, 20, 200));
   auto second = album.saveImage(*albumTestImage(12, 40, 10));
@@ -47,7 +48,7 @@ TEST(PhotoAlbumTest, SavesWholePhotosUnderNewNamesAndListsNewestFirst) {
   ASSERT_TRUE(second.ok());
   EXPECT_NE(*first, *second);
   EXPECT_EQ(*album.photoURLs(), (std::vector<std::string>{*second, *first}));
-  EXPECT_EQ(albumFolderNames(album.folder()).size(), 2u) << "no temporary file is left beside the photos";
+  EXPECT_EQ(albumFolderNames(album.folder().reach()).size(), 2u) << "no temporary file is left beside the photos";
 
   auto loaded = album.loadImage(*first);
   ASSERT_TRUE(loaded.ok());
@@ -69,7 +70,7 @@ void saveNoiseUnderACap(const std::string& folder) {
       seed = seed * 1664525u + 1013904223u;
       noise->setPixel(x, y, {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255});
     }
-  plat::PhotoAlbum album(folder);
+  plat::PhotoAlbum album{plat::HeldPath(folder)};
   vxtest::FileSizeLimit cap(8192);
   auto saved = album.saveImage(*noise);
   ASSERT_FALSE(saved.ok()) << "the cut-short save was reported as saved";
@@ -79,12 +80,12 @@ void saveNoiseUnderACap(const std::string& folder) {
 TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
   if (vxtest::TestChild::is("capped saver")) return saveNoiseUnderACap(vxtest::TestChild::argument());
   vxtest::TempDir dir;
-  plat::PhotoAlbum album(dir.file("Vexlo"));
+  plat::PhotoAlbum album(plat::HeldPath(dir.file("Vexlo")));
   auto kept = album.saveImage(*albumTestImage(4, 4, 7));
   ASSERT_TRUE(kept.ok());
-  const auto end = vxtest::TestChild::start("capped saver", album.folder()).wait("the save under a file-size cap");
+  const auto end = vxtest::TestChild::start("capped saver", album.folder().reach()).wait("the save under a file-size cap");
   EXPECT_TRUE(end.passed()) << "the save under a cap failed as an album error: the child " << end;
-  EXPECT_EQ(albumFolderNames(album.folder(), true), std::vector<std::string>{kept->substr(kept->rfind('/') + 1)})
+  EXPECT_EQ(albumFolderNames(album.folder().reach(), true), std::vector<std::string>{kept->substr(kept->rfind('/') + 1)})
       << "no torn photo and no temporary file is left";
   EXPECT_EQ(*album.photoURLs(), std::vector<std::string>{*kept});
 }
@@ -92,13 +93,13 @@ TEST(PhotoAlbumTest, APhotoThatCannotBeWrittenWholeLeavesNoFileBehind) {
 TEST(PhotoAlbumTest, RefusesAddressesOutsideTheAlbumAndReportsAFolderItCannotMake) {
   vxtest::TempDir dir;
   ASSERT_TRUE(plat::writeFileAtomically(dir.file("secret.png"), albumTestImage(2, 2, 1)->encodePNG()).ok());
-  plat::PhotoAlbum album(dir.file("Vexlo"));
+  plat::PhotoAlbum album(plat::HeldPath(dir.file("Vexlo")));
   for (const std::string& url : {dir.file("secret.png"), dir.file("Vexlo/../secret.png"), std::string("IMG_0001.png"),
                                  dir.file("Vexlo/IMG_0009.png")})
     EXPECT_FALSE(album.loadImage(url).ok()) << url;
 
   ASSERT_TRUE(plat::writeFileAtomically(dir.file("blocked"), "a file where the folder should be").ok());
-  plat::PhotoAlbum blocked(dir.file("blocked"));
+  plat::PhotoAlbum blocked(plat::HeldPath(dir.file("blocked")));
   auto saved = blocked.saveImage(*albumTestImage(4, 4, 9));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().domain(), plat::kPhotoAlbumErrorDomain);
@@ -106,7 +107,7 @@ TEST(PhotoAlbumTest, RefusesAddressesOutsideTheAlbumAndReportsAFolderItCannotMak
 
 TEST(PhotoAlbumTest, IgnoresFilesThatAreNotItsPhotos) {
   vxtest::TempDir dir;
-  plat::PhotoAlbum album(dir.path());
+  plat::PhotoAlbum album(plat::HeldPath(dir.path()));
   ASSERT_TRUE(plat::writeFileAtomically(dir.file("IMG_0003.png.tmp"), "torn").ok());
   ASSERT_TRUE(plat::writeFileAtomically(dir.file("notes.txt"), "x").ok());
   auto saved = album.saveImage(*albumTestImage(5, 5, 9));
