@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/net/CredentialStorage.h"
 #include "platform/net/TlsContext.h"
 
@@ -89,16 +90,25 @@ void HttpClientStream::failWith(HttpStreamError code, const std::string& message
   fail(Error(kHttpStreamErrorDomain, static_cast<long>(code), {{kLocalizedDescriptionKey, message}}));
 }
 
-std::optional<ProxyServer> HttpClientStream::proxyFor(const Url& url, const HttpStreamOptions& options) {
+ProxyChoice HttpClientStream::proxyFor(const Url& url, const HttpStreamOptions& options) {
   if (options.proxy) return options.proxy;
-  if (!options.systemProxy) return std::nullopt;
+  if (!options.systemProxy) return std::optional<ProxyServer>();
   return ProxySettings::proxyForUrl(url);
 }
 
 bool HttpClientStream::open() {
   if (state_ != State::Idle) return false;
   if (options_.deadline > 0) deadlineAt_ = monotonicNow() + options_.deadline;
-  options_.proxy = proxyFor(request_.url, options_);
+  auto choice = proxyFor(request_.url, options_);
+  if (!choice) {
+    // Never a direct connection instead: the person routed this traffic
+    // through a proxy, or asked for one this engine cannot speak to.
+    const std::string why = choice.error().localizedDescription();
+    Log::write("HttpClientStream: " + why);
+    failWith(HttpStreamError::ProxySettingUnusable, why);
+    return false;
+  }
+  options_.proxy = std::move(*choice);
   const bool viaProxy = options_.proxy.has_value();
   std::string host = viaProxy ? options_.proxy->host : request_.url.hostName();
   int port = viaProxy ? options_.proxy->port : request_.url.port();

@@ -69,6 +69,10 @@ enum class HttpStreamError : long {
   TimedOut = 4,
   BodyReadFailed = 5,
   ProxyRefused = 6,
+  // The proxy setting that would serve the request cannot be read or names
+  // a kind of proxy other than http://: nothing was looked up or sent. The
+  // description is the settings' sentence, naming the variable.
+  ProxySettingUnusable = 7,
 };
 inline constexpr long kTlsCertificateNotTrusted = -9807;
 inline constexpr long kTlsHandshakeFailed = -9800;
@@ -125,12 +129,15 @@ class HttpClientStream {
   HttpClientStream& operator=(const HttpClientStream&) = delete;
 
   // The proxy a hop to `url` goes through with `options`: the one they
-  // name, else the system's choice for `url` (unless `systemProxy` is off).
+  // name, else the system's choice for `url` (unless `systemProxy` is off),
+  // which may be a setting that cannot be used.
   // The one place every HTTP layer's proxy is chosen.
-  static std::optional<ProxyServer> proxyFor(const Url& url, const HttpStreamOptions& options);
+  static ProxyChoice proxyFor(const Url& url, const HttpStreamOptions& options);
 
   // Resolves the host and starts connecting. Blocks for name resolution
-  // (on the owner's thread). False with error() set when it cannot start.
+  // (on the owner's thread). False with error() set when it cannot start;
+  // a proxy setting that cannot be used fails it before any name is looked
+  // up (ProxySettingUnusable), and says why in the log.
   [[nodiscard]] bool open();
   // Waits at most `seconds` for something to do, does it, reports events.
   void pump(double seconds, const Handler& handler);

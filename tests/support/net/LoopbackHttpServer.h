@@ -103,6 +103,8 @@ class LoopbackHttpServer {
 
   std::vector<LoopbackRequest> requests() const;
   size_t requestCount() const;
+  // Connections accepted so far, whether or not a request came on them.
+  size_t connectionCount() const;
   // Connections held right now and the most held at once.
   int heldNow() const;
   int maxHeld() const;
@@ -132,6 +134,7 @@ class LoopbackHttpServer {
   bool stopping_ = false;
   uint64_t releaseGeneration_ = 0;  // releaseHeld() frees the holds made before it
   int held_ = 0, maxHeld_ = 0;
+  size_t accepted_ = 0;
   std::atomic<uint64_t> endlessBytesSent_{0};
   std::map<std::string, LoopbackResponse> routes_;
   Handler fallback_;

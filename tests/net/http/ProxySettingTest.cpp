@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/NetHTTPRequest.h"
+#include "net/http/BothLayers.h"
+#include "platform/core/Log.h"
+#include "platform/net/UrlConnection.h"
+#include "support/TestEnvironment.h"
+#include "support/net/LoopbackHttpServer.h"
+#include "support/net/ProxyVariables.h"
+
+// The proxy variables as people write them, met by both HTTP layers. A
+// setting that cannot be read, or that names a kind of proxy other than
+// http://, fails the load before any name is looked up or any connection
+// made, and says why in words that name the variable and never the password.
+
+namespace {
+
+using nettest::HttpLayer;
+using nettest::LoadEnd;
+using nettest::layerName;
+using vxtest::LoopbackHttpServer;
+
+// Every name asked, then resolved as the system resolves it.
+struct NameLog {
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<std::vector<std::string>> names = std::make_shared<std::vector<std::string>>();
+
+  plat::HostResolver resolver() const {
+    return [mutex = mutex, names = names](const char* host, const char* service, const addrinfo* hints,
+                                          addrinfo** result) {
+      {
+        std::lock_guard<std::mutex> lock(*mutex);
+        names->push_back(host);
+      }
+      return getaddrinfo(host, service, hints, result);
+    };
+  }
+  std::vector<std::string> asked() const {
+    std::lock_guard<std::mutex> lock(*mutex);
+    return *names;
+  }
+};
+
+class ProxySettingTest : public vxtest::VexloTest {};
+
+TEST_F(ProxySettingTest, ASettingThatCannotBeUsedFailsTheLoadBeforeAnythingIsLookedUpOrSent) {
+  // Listens where each setting points, and must never hear from anyone.
+  LoopbackHttpServer proxy;
+  const std::string at = "127.0.0.1:" + std::to_string(proxy.port());
+  const struct {
+    const char* variable;
+    std::string value;
+    const char* wrong;  // what the sentence says is wrong
+  } cases[] = {
+      {"https_proxy", "http://alice:s3cret@127.0.0.1:99999", "its port is not a number from 1 to 65535"},
+      {"https_proxy", "http://alice:s3cret@:3128", "it names no host"},
+      {"https_proxy", "http://alice:s3cret@" + at + ":1", "it holds more than a host and a port"},
+      {"https_proxy", "http://alice:s3 cret@" + at, "its login holds a space"},
+      {"http_proxy", "http://alice:s3cret@" + at + "/proxy.pac", "it holds more than a host and a port"},
+      {"HTTPS_PROXY", "https://alice:s3cret@" + at, "names a proxy of the kind https://, which is not supported (only http:// proxies are)"},
+      {"https_proxy", "socks5://alice:s3cret@" + at, "names a proxy of the kind socks5://, which is not supported (only http:// proxies are)"},
+      {"HTTP_PROXY", "socks4://" + at, "names a proxy of the kind socks4://, which is not supported (only http:// proxies are)"},
+  };
+  for (const HttpLayer layer : nettest::kBothLayers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(layerName(layer)) + c.variable + "=" + c.value);
+      vxtest::ProxyVariables variables("", "");
+      setenv(c.variable, c.value.c_str(), 1);
+      const bool secure = std::string(c.variable) == "https_proxy" || std::string(c.variable) == "HTTPS_PROXY";
+      NameLog names;
+      plat::LogCapture log;
+      const LoadEnd end = nettest::loadThrough(layer, loop(), std::string(secure ? "https" : "http") + "://shop.example.com/",
+                                               {0, {}, names.resolver(), ""});
+      EXPECT_TRUE(end.failed);
+      EXPECT_EQ(end.code, layer == HttpLayer::Connection
+                              ? long(plat::UrlErrorCannotConnectToHost)
+                              : long(net::NetRequestErrorCode::InternalErrorWhileBuildingRequest));
+      EXPECT_TRUE(names.asked().empty()) << names.asked().front();
+      EXPECT_EQ(proxy.connectionCount(), 0u);
+      EXPECT_NE(end.why.find(std::string("The proxy setting ") + c.variable + " "), std::string::npos) << end.why;
+      EXPECT_NE(end.why.find(c.wrong), std::string::npos) << end.why;
+      EXPECT_EQ(end.why.find("cret"), std::string::npos) << end.why;
+      EXPECT_TRUE(log.contains(end.why));
+    }
+  }
+}
+
+// Blanks a shell line leaves around a value are not part of it.
+TEST_F(ProxySettingTest, ASettingIsReadWithoutTheBlanksAroundIt) {
+  LoopbackHttpServer proxy([](const vxtest::LoopbackRequest& r) { return vxtest::LoopbackResponse::text("proxied " + r.target); });
+  for (const HttpLayer layer : nettest::kBothLayers) {
+    for (const std::string& value : {"  http://127.0.0.1:" + std::to_string(proxy.port()) + " ",
+                                     "\t127.0.0.1:" + std::to_string(proxy.port()) + "\t"}) {
+      SCOPED_TRACE(std::string(layerName(layer)) + "http_proxy=" + value);
+      vxtest::ProxyVariables variables(value, "");
+      const LoadEnd end = nettest::loadThrough(layer, loop(), "http://shop.example.com/a");
+      EXPECT_FALSE(end.failed) << end.why;
+      EXPECT_EQ(end.body, "proxied http://shop.example.com/a");
+    }
+  }
+}
+
+}  // namespace
