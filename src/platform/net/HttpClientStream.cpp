@@ -351,10 +351,10 @@ std::string HttpClientStream::tunnelTarget() const {
 
 std::optional<HttpCredentials> HttpClientStream::proxyLogin(const std::string& realm) const {
   const ProxyServer& proxy = *options_.proxy;
-  if (!proxy.user.empty()) return HttpCredentials{proxy.user, proxy.password, ""};
+  if (!proxy.user.empty()) return proxy.login();
   for (const ProxyServer& given : options_.proxyCredentials)
     if (equalsIgnoringCase(given.host, proxy.host) && given.port == proxy.port && !given.user.empty())
-      return HttpCredentials{given.user, given.password, ""};
+      return given.login();
   return CredentialStorage::shared().defaultCredential(ProtectionSpace{proxy.host, proxy.port, "", realm, true});
 }
 

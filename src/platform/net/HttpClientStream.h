@@ -20,8 +20,8 @@
 // The proxy hop is the stream's alone: it chooses the proxy, and answers
 // that proxy's 407 once, on a new connection, with the login it has for
 // that proxy's host and port (the proxy's own `user:password`, one the
-// caller gives, else the credential store's default for that proxy and
-// realm). A proxy that still refuses, or one it has no login for, fails the
+// caller gives, both percent-decoded, else the credential store's default
+// for that proxy and realm). A proxy that still refuses, or one it has no login for, fails the
 // stream with ProxyRefused. Whoever answers CONNECT is the proxy, never the
 // origin, so nothing of a refusal reaches the owner; and a
 // "Proxy-Authorization" field in the request goes to a proxy the caller
@@ -97,7 +97,8 @@ struct HttpStreamOptions {
   std::optional<ProxyServer> proxy;
   bool systemProxy = true;
   // Logins callers give for proxies, each for the proxy at its host and
-  // port: a hop through any other proxy never sends it.
+  // port: a hop through any other proxy never sends it. Written as a
+  // proxy variable's are (percent-encoded), and decoded the same way.
   std::vector<ProxyServer> proxyCredentials;
   // Makes the request body anew, for a request sent once more (to a proxy
   // that asked for a login) whose body cannot start again by itself.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/net/PercentEscape.h"
 #include "platform/net/detail/NoProxyList.h"
 #include "platform/net/detail/ProxyText.h"
 
@@ -36,6 +37,14 @@ ProxyChoice choose(const Url& url, const Variable& setting, const std::string& n
 }
 
 }  // namespace
+
+std::optional<HttpCredentials> ProxyServer::login() const {
+  if (user.empty()) return std::nullopt;
+  auto decodedUser = percentUnescape(user);
+  auto decodedPassword = percentUnescape(password);
+  if (!decodedUser || !decodedPassword) return std::nullopt;
+  return HttpCredentials{*decodedUser, *decodedPassword, ""};
+}
 
 ProxyChoice ProxySettings::proxyForUrl(const Url& url) {
   const Variable setting = url.isSecure() ? variable("https_proxy", "HTTPS_PROXY") : variable("http_proxy", "HTTP_PROXY");

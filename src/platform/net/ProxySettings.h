@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Result.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/Url.h"
 
 namespace plat {
@@ -23,8 +24,12 @@ enum class ProxySettingsError : long {
 struct ProxyServer {
   std::string host;
   int port = 0;
-  // "user:password" from the proxy URL, when it gives one.
+  // The login for this proxy as a URL's user info writes it, percent-encoded
+  // ("p%40ss" for "p@ss"), whether a proxy variable or a caller gives it.
   std::string user, password;
+  // The login decoded, the one place it is: nothing without a user name, or
+  // when an escape is malformed or decodes to text that is not UTF-8.
+  std::optional<HttpCredentials> login() const;
 };
 
 // The proxy for one address, or nothing for a direct connection; an error

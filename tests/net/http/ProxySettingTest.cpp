@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/UrlConnection.h"
 #include "support/TestEnvironment.h"
+#include "support/net/LoginProxy.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/ProxyVariables.h"
 
@@ -77,7 +78,7 @@ TEST_F(ProxySettingTest, ASettingThatCannotBeUsedFailsTheLoadBeforeAnythingIsLoo
       NameLog names;
       plat::LogCapture log;
       const LoadEnd end = nettest::loadThrough(layer, loop(), std::string(secure ? "https" : "http") + "://shop.example.com/",
-                                               {0, {}, names.resolver(), ""});
+                                               {0, {proxy.port(), "alice", "s3cret"}, names.resolver(), ""});
       EXPECT_TRUE(end.failed);
       EXPECT_EQ(end.code, layer == HttpLayer::Connection
                               ? long(plat::UrlErrorCannotConnectToHost)
@@ -103,6 +104,43 @@ TEST_F(ProxySettingTest, ASettingIsReadWithoutTheBlanksAroundIt) {
       const LoadEnd end = nettest::loadThrough(layer, loop(), "http://shop.example.com/a");
       EXPECT_FALSE(end.failed) << end.why;
       EXPECT_EQ(end.body, "proxied http://shop.example.com/a");
+    }
+  }
+}
+
+// A login is written as a URL's user info writes it, in the variable and by
+// a caller alike, and reaches the proxy decoded: Basic and Digest.
+TEST_F(ProxySettingTest, APercentEncodedLoginReachesTheProxyDecoded) {
+  using Scheme = vxtest::LoginProxy::Scheme;
+  const struct {
+    const char* user;
+    const char* password;
+    const char* userWritten;
+    const char* passwordWritten;
+  } logins[] = {
+      {"ann", "p@ss", "ann", "p%40ss"},
+      {"ann", "p:/?# s", "ann", "p%3A%2F%3F%23%20s"},
+      {"ann@corp", "pw", "ann%40corp", "pw"},
+  };
+  for (const Scheme scheme : {Scheme::Basic, Scheme::Digest}) {
+    for (const bool fromCaller : {false, true}) {
+      for (const auto& login : logins) {
+        for (const HttpLayer layer : nettest::kBothLayers) {
+          SCOPED_TRACE(std::string(layerName(layer)) + (scheme == Scheme::Basic ? "Basic, " : "Digest, ") +
+                       (fromCaller ? "caller " : "variable ") + login.userWritten + ":" + login.passwordWritten);
+          vxtest::LoginProxy proxy(scheme, login.user, login.password);
+          const std::string address = "127.0.0.1:" + std::to_string(proxy.port());
+          const std::string written = std::string(login.userWritten) + ":" + login.passwordWritten + "@";
+          vxtest::ProxyVariables variables("http://" + (fromCaller ? std::string() : written) + address, "");
+          const nettest::CallerLogin given =
+              fromCaller ? nettest::CallerLogin{proxy.port(), login.userWritten, login.passwordWritten}
+                         : nettest::CallerLogin{};
+          const LoadEnd end = nettest::loadThrough(layer, loop(), "http://shop.example.com/x", {0, given, {}, ""});
+          EXPECT_FALSE(end.failed) << end.why;
+          EXPECT_EQ(end.body, "proxied http://shop.example.com/x");
+          EXPECT_EQ(proxy.admitted(), 1u);
+        }
+      }
     }
   }
 }

@@ -58,6 +58,20 @@ TEST(ProxySettings, ReadsASettingAsPeopleWriteIt) {
   EXPECT_FALSE(proxyOf(ProxySettings::proxyForUrl(url, "", " \t ", ""))) << "a blank value sets no proxy";
 }
 
+// The login is kept as written and decoded where it is used: "@ : / ? #"
+// and spaces can only be given escaped.
+TEST(ProxySettings, ALoginIsPercentDecoded) {
+  const auto url = *Url::parse("http://api.example.com/");
+  auto p = proxyOf(ProxySettings::proxyForUrl(url, "http://ann%40corp:p%3A%2F%3F%23%20s@proxy:3128", "", ""));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->host, "proxy");
+  EXPECT_EQ(p->port, 3128);
+  EXPECT_EQ(p->login(), (plat::HttpCredentials{"ann@corp", "p:/?# s", ""}));
+  EXPECT_EQ((plat::ProxyServer{"proxy", 1, "ann", "p%40ss"}.login()), (plat::HttpCredentials{"ann", "p@ss", ""}));
+  EXPECT_FALSE((plat::ProxyServer{"proxy", 1, "ann", "p%4"}.login()));
+  EXPECT_FALSE((plat::ProxyServer{"proxy", 1, "", "pw"}.login()));
+}
+
 // A setting that cannot be read, or names a kind of proxy other than
 // http://, is refused in a sentence that names the variable and what is
 // wrong, and holds nothing of the login.
@@ -81,6 +95,8 @@ TEST(ProxySettings, RefusesASettingItCannotReadOrAKindOfProxyItDoesNotSpeak) {
        "its login holds a space or a control character; a space is written %20"},
       {"http://pro xy:3128", ProxySettingsError::Unreadable, "it holds a space or a control character"},
       {"http://[2001:db8::zz]:3128", ProxySettingsError::Unreadable, "its host in brackets is not an IPv6 address"},
+      {"http://alice:s3cret%zz@proxy:3128", ProxySettingsError::Unreadable,
+       "its login does not decode as percent-escaped UTF-8 text"},
       {"alice:s3c://ret@proxy:3128", ProxySettingsError::Unreadable, "it does not begin with a scheme such as http://"},
       {"https://alice:s3cret@proxy:3128", ProxySettingsError::UnsupportedKind, "names a proxy of the kind https://"},
       {"HTTPS://alice:s3cret@proxy", ProxySettingsError::UnsupportedKind, "names a proxy of the kind https://"},

@@ -73,6 +73,8 @@ Result<ProxyServer> readProxySetting(const std::string& variable, const std::str
     const size_t colon = info.find(':');
     server.user = info.substr(0, colon);
     if (colon != std::string::npos) server.password = info.substr(colon + 1);
+    if (!server.login() && !server.user.empty())
+      return unreadable(variable, "its login does not decode as percent-escaped UTF-8 text: \"@\" is written %40, \"%\" itself %25");
     hostPort.erase(0, login + 1);
   }
   std::string host = hostPort;

@@ -1,7 +1,8 @@
 #pragma once
 // One proxy variable's value read as the address of an http:// proxy:
 // "[http://][user[:password]@]host[:port][/]", the scheme's name in any
-// case, the port 8080 when none is given. Pure; any thread.
+// case, the login percent-encoded as a URL's user info is, the port 8080
+// when none is given. Pure; any thread.
 
 #include <string>
 
