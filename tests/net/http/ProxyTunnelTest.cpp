@@ -212,6 +212,31 @@ TEST_F(ProxyTunnelTest, AProxyThatWantsALoginIsAnsweredOnceWithItsOwn) {
   }
 }
 
+// A proxy that offers several logins is answered once, with the strongest
+// one the layers can give: MD5 Digest, past a SHA-256 Digest offered first.
+TEST_F(ProxyTunnelTest, AProxyOfferingSeveralLoginsIsAnsweredWithTheStrongestItCanTake) {
+  LoopbackHttpServer proxy([](const LoopbackRequest& r) {
+    const std::string answer = r.header("Proxy-Authorization");
+    if (answer.rfind("Digest ", 0) == 0 && answer.find("nonce=\"md5\"") != std::string::npos)
+      return LoopbackResponse::text("proxied " + r.target);
+    auto challenge = LoopbackResponse::text("who are you", 407);
+    challenge.headers.emplace_back("Proxy-Authenticate",
+                                   "Digest realm=\"gate\", nonce=\"sha\", algorithm=SHA-256, qop=\"auth\"");
+    challenge.headers.emplace_back("Proxy-Authenticate", "Digest realm=\"gate\", nonce=\"md5\", qop=\"auth\"");
+    challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"gate\"");
+    return challenge;
+  });
+  for (const HttpLayer layer : nettest::kBothLayers) {
+    SCOPED_TRACE(layerName(layer));
+    vxtest::ProxyVariables variables("http://ann:pw@127.0.0.1:" + std::to_string(proxy.port()), "");
+    const size_t before = proxy.requestCount();
+    const LoadEnd outcome = through(layer, "http://shop.example.com/x");
+    EXPECT_FALSE(outcome.failed) << outcome.why;
+    EXPECT_EQ(outcome.body, "proxied http://shop.example.com/x");
+    EXPECT_EQ(proxy.requestCount(), before + 2) << "the challenge is answered once";
+  }
+}
+
 // A proxy's login goes to that proxy alone. A redirect whose next hop the
 // settings send through another proxy never hands that proxy the first
 // one's login, whether it came with the variable or from the caller.
