@@ -28,18 +28,22 @@ using nettest::LoadEnd;
 using nettest::layerName;
 using vxtest::LoopbackHttpServer;
 
-// Every name asked, then resolved as the system resolves it.
+// Every name asked, then resolved as the system resolves it; with a port
+// given, every name but 127.0.0.1 (the proxies' address) is that port of
+// 127.0.0.1, where a test's origin listens.
 struct NameLog {
   std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<std::string>> names = std::make_shared<std::vector<std::string>>();
 
-  plat::HostResolver resolver() const {
-    return [mutex = mutex, names = names](const char* host, const char* service, const addrinfo* hints,
-                                          addrinfo** result) {
+  plat::HostResolver resolver(int originPort = 0) const {
+    return [mutex = mutex, names = names, originPort](const char* host, const char* service, const addrinfo* hints,
+                                                      addrinfo** result) {
       {
         std::lock_guard<std::mutex> lock(*mutex);
         names->push_back(host);
       }
+      if (originPort && std::string(host) != "127.0.0.1")
+        return getaddrinfo("127.0.0.1", std::to_string(originPort).c_str(), hints, result);
       return getaddrinfo(host, service, hints, result);
     };
   }
@@ -141,6 +145,36 @@ TEST_F(ProxySettingTest, APercentEncodedLoginReachesTheProxyDecoded) {
           EXPECT_EQ(proxy.admitted(), 1u);
         }
       }
+    }
+  }
+}
+
+// A no_proxy block sends the addresses in it directly, in any spelling the
+// resolver reads as an address, and the rest through the proxy; this
+// machine, however spelt, is always reached directly.
+TEST_F(ProxySettingTest, AnAddressInANoProxyBlockIsReachedDirectly) {
+  LoopbackHttpServer origin([](const vxtest::LoopbackRequest& r) { return vxtest::LoopbackResponse::text("direct " + r.target); });
+  LoopbackHttpServer proxy([](const vxtest::LoopbackRequest& r) { return vxtest::LoopbackResponse::text("proxied " + r.target); });
+  const struct {
+    const char* url;
+    const char* answer;
+  } cases[] = {
+      {"http://10.1.2.3/", "direct /"},
+      {"http://167838211/", "direct /"},
+      {"http://0x0a.1.2.3/", "direct /"},
+      {"http://2130706433/", "direct /"},
+      {"http://11.0.0.1/", "proxied http://11.0.0.1/"},
+  };
+  for (const HttpLayer layer : nettest::kBothLayers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(layerName(layer)) + c.url);
+      vxtest::ProxyVariables variables("http://127.0.0.1:" + std::to_string(proxy.port()), "", "10.0.0.0/8");
+      NameLog names;
+      const LoadEnd end = nettest::loadThrough(layer, loop(), c.url, {0, {}, names.resolver(origin.port()), ""});
+      EXPECT_FALSE(end.failed) << end.why;
+      EXPECT_EQ(end.body, c.answer);
+      const bool direct = std::string(c.answer).rfind("direct", 0) == 0;
+      EXPECT_EQ(names.asked(), std::vector<std::string>{direct ? plat::Url::parse(c.url)->hostName() : "127.0.0.1"});
     }
   }
 }

@@ -127,7 +127,8 @@ TEST(ProxySettings, RefusesASettingItCannotReadOrAKindOfProxyItDoesNotSpeak) {
 }
 
 // Loopback is an address, not a name's first letters; `no_proxy` entries as
-// people write them.
+// people write them. A host written as an address is the address the
+// resolver reads from it (inet_aton's forms).
 TEST(ProxySettings, DecidesProxyOrDirectPerHostAndNoProxyEntry) {
   enum Way : bool { Direct = false, Proxy = true };
   const struct {
@@ -168,6 +169,37 @@ TEST(ProxySettings, DecidesProxyOrDirectPerHostAndNoProxyEntry) {
       {"http://name.ending.in.dot./", "::1", Proxy},
       {"http://name./", ", ,", Proxy},
       {"http://a.test/", " b.test , a.test ", Direct},
+      // Addresses in every spelling the resolver reads as one.
+      {"http://2130706433/", "", Direct},
+      {"http://0x7f.1/", "", Direct},
+      {"http://0177.0.0.1/", "", Direct},
+      {"http://167838211/", "10.1.2.3", Direct},
+      {"http://0x0a.1.2.3/", "10.1.2.3", Direct},
+      {"http://10.1.515/", "10.1.2.3", Direct},
+      {"http://10.1.2.3/", "167838211", Direct},
+      {"http://167838212/", "10.1.2.3", Proxy},
+      // Address blocks.
+      {"http://10.1.2.3/", "10.0.0.0/8", Direct},
+      {"http://167838211/", "10.0.0.0/8", Direct},
+      {"http://0x0a.1.2.3/", "10.0.0.0/8", Direct},
+      {"http://11.0.0.1/", "10.0.0.0/8", Proxy},
+      {"http://192.0.2.77/", "192.0.2.0/24", Direct},
+      {"http://192.0.3.1/", "192.0.2.0/24", Proxy},
+      {"http://192.0.2.129/", "192.0.2.128/25", Direct},
+      {"http://192.0.2.127/", "192.0.2.128/25", Proxy},
+      {"http://10.1.2.3/", "10.1.2.3/32", Direct},
+      {"http://10.1.2.4/", "10.1.2.3/32", Proxy},
+      {"http://203.0.113.9/", "0.0.0.0/0", Direct},
+      {"http://10.1.2.3/", "10.0.0.0/33", Proxy},
+      {"http://10.1.2.3/", "10.0.0.0/", Proxy},
+      {"http://10.1.2.3/", "10.0.0.0/x", Proxy},
+      {"http://[fd12:3456::1]/", "fd00::/8", Direct},
+      {"http://[fd12:3456::1]/", "[fd00::]/8", Direct},
+      {"http://[fe80::1]/", "fd00::/8", Proxy},
+      {"http://[2001:db8::1:5]/", "2001:db8::1:0/112", Direct},
+      {"http://[2001:db8::2:5]/", "2001:db8::1:0/112", Proxy},
+      {"http://[2001:db8::1]/", "2001:db8::/129", Proxy},
+      {"http://intranet.corp/", "corp/8", Proxy},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " no_proxy=" + c.noProxy);
