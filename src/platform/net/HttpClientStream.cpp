@@ -197,7 +197,11 @@ bool HttpClientStream::startTls() {
     fail(Error(kOSStatusErrorDomain, kTlsHandshakeFailed, {{kLocalizedDescriptionKey, "cannot create a TLS session"}}));
     return false;
   }
+  // A name's one trailing dot only says it is absolute: the name a
+  // certificate carries, and SNI sends, is without it. The connection
+  // itself resolved the name as written.
   std::string host = request_.url.hostName();
+  if (!host.empty() && host.back() == '.') host.pop_back();
   if (!isIpLiteral(host)) SSL_set_tlsext_host_name(t_->ssl, host.c_str());
   if (options_.validatesCertificateChain) {
     X509_VERIFY_PARAM* param = SSL_get0_param(t_->ssl);
