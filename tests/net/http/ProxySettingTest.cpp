@@ -10,6 +10,7 @@
 #include "net/NetHTTPRequest.h"
 #include "net/http/BothLayers.h"
 #include "platform/core/Log.h"
+#include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
 #include "support/TestEnvironment.h"
 #include "support/net/LoginProxy.h"
