@@ -8,7 +8,8 @@
 // trickling, a close in mid-body, an endless body, or holding until released
 // (the server counts the connections it holds at once); a route may instead
 // hang up in the middle of the request's body, and a proxy's answer to
-// CONNECT may open the tunnel. Every request is recorded.
+// CONNECT may open the tunnel. Every request is recorded, every connection
+// counted.
 // Stopping (or destroying) the server wakes every sleep and hold.
 
 #include <atomic>
