@@ -350,8 +350,14 @@ void NetHTTPRequest::settleProxy(plat::HttpStreamOptions& options) {
     if (mainRequest_ && !mainRequest_->d_->proxyUsername.empty())
       login = {mainRequest_->d_->proxyUsername, mainRequest_->d_->proxyPassword, mainRequest_->d_->proxyDomain};
     std::optional<plat::ProxyServer> proxy;
-    if (named) proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
-    else if (!login.user.empty()) proxy = plat::HttpClientStream::proxyFor(*d_->url, options);
+    if (named) {
+      proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
+    } else if (!login.user.empty()) {
+      // A setting that cannot be used keys the login to nothing: the stream
+      // then refuses the request before anything is sent.
+      auto chosen = plat::HttpClientStream::proxyFor(*d_->url, options);
+      if (chosen) proxy = *chosen;
+    }
     if (proxy && !login.user.empty()) d_->proxyLogin = {proxy->host, proxy->port, login.user, login.password};
   }
   if (named) options.proxy = plat::ProxyServer{d_->proxyHost, d_->proxyPort, "", ""};
@@ -508,6 +514,17 @@ void NetHTTPRequest::handleStreamError() {
   cancelLoad();
   complete_ = true;
   if (d_->error) return;
+  if (underlying.domain() == plat::kHttpStreamErrorDomain &&
+      underlying.code() == long(plat::HttpStreamError::ProxySettingUnusable)) {
+    // The proxy information this request needs could not be had: the
+    // engine's sentence (which variable, what is wrong) is the reason.
+    const std::string text = "Unable to obtain information on proxy servers needed for request";
+    failWithError(plat::Error(kNetHTTPRequestErrorDomain, long(Code::InternalErrorWhileBuildingRequest),
+                              {{plat::kLocalizedDescriptionKey, text},
+                               {plat::kLocalizedFailureReasonKey, underlying.localizedDescription()}},
+                              std::make_shared<plat::Error>(underlying)));
+    return;
+  }
   std::string text = "A connection failure occurred";
   if (underlying.domain() == plat::kOSStatusErrorDomain && underlying.code() >= -9818 && underlying.code() <= -9800)
     text = "A connection failure occurred: SSL problem (possibily a bad/expired/self-signed certificate)";

@@ -148,6 +148,8 @@ class NetHTTPRequest : public plat::Operation {
   void setUsername(const std::string& v);
   void setPassword(const std::string& v);
   void setDomain(const std::string& v);
+  // The proxy login as a URL's user info writes it: percent-encoded
+  // ("p%40ss" for "p@ss"), decoded where the engine answers the proxy.
   void setProxyUsername(const std::string& v);
   void setProxyPassword(const std::string& v);
   void setProxyDomain(const std::string& v);

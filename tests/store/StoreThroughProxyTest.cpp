@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Paths.h"
 #include "pose/packs/VXStoreLayout.h"
@@ -128,6 +129,30 @@ TEST_P(StoreThroughProxyTest, CatalogueAndPackComeThroughAProxyThatWantsItsLogin
   // The relay drops the proxy's own field as a proxy does; what the client
   // could get wrong is sending the proxy's login as the server's own.
   for (const auto& r : stage.server.requests()) EXPECT_FALSE(r.hasHeader("Authorization")) << r.target;
+}
+
+// A proxy setting the engine cannot use stops the catalogue before anything
+// is sent: the store says it could not be reached, and its log says why,
+// naming the variable and never the password.
+TEST(StoreThroughAnUnusableProxyTest, TheCatalogueFailsAndTheLogSaysWhy) {
+  storetest::StoreStage stage;
+  const std::string far = "http://store.vexlo.test:" + std::to_string(stage.content.server.port());
+  vxtest::ProxyVariables variables("http://ann:s3cret@127.0.0.1:99999", "");
+  plat::LogCapture log;
+  auto catalogue = store::VXStoreInstance::create(far, "en");
+  stage.env.loop().advance(store::VXStoreInstance::kLoadDelay);
+  ASSERT_TRUE(stage.runUntil([&] { return !stage.home->reports.empty() && !catalogue->isBusy(); }));
+  EXPECT_EQ(stage.home->reports, std::vector<std::string>{"The store could not be reached"});
+  EXPECT_EQ(stage.server.requests().size(), 0u);
+  const std::string why =
+      "The proxy setting http_proxy cannot be read (its port is not a number from 1 to 65535), so the request is "
+      "not sent.";
+  bool said = false;
+  for (const auto& line : log.lines()) {
+    said |= line.find("didFailDownload") != std::string::npos && line.find(why) != std::string::npos;
+    EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, StoreThroughProxyTest,

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -19,7 +20,8 @@ std::string base64(const std::string& s) {
   return out;
 }
 
-// Parses `key=value` and `key="quoted"` pairs after the scheme name.
+// Parses `key=value` and `key="quoted"` pairs after the scheme name; a
+// quoted value loses its backslash escapes.
 std::map<std::string, std::string> parseParams(const std::string& s) {
   std::map<std::string, std::string> out;
   size_t i = 0;
@@ -49,6 +51,35 @@ std::map<std::string, std::string> parseParams(const std::string& s) {
   return out;
 }
 
+// `value` as a quoted string: a backslash before every `"` and `\`, so a
+// value echoed from a challenge stays one field.
+std::string quoted(const std::string& value) {
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// CR, LF or NUL would end or cut the header line a value is written into.
+bool breaksTheField(const std::string& value) {
+  return value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// "auth" among the comma-separated options of a `qop`.
+bool offersAuth(const std::string& qop) {
+  for (size_t i = 0;;) {
+    const size_t j = std::min(qop.find(',', i), qop.size());
+    std::string option = qop.substr(i, j - i);
+    option.erase(0, option.find_first_not_of(" \t"));
+    option.erase(option.find_last_not_of(" \t") + 1);
+    if (equalsIgnoringCase(option, "auth")) return true;
+    if (j == qop.size()) return false;
+    i = j + 1;
+  }
+}
+
 }  // namespace
 
 std::string HttpAuthentication::basicHeaderValue(const std::string& user, const std::string& password) {
@@ -56,38 +87,55 @@ std::string HttpAuthentication::basicHeaderValue(const std::string& user, const 
 }
 
 std::shared_ptr<HttpAuthentication> HttpAuthentication::fromResponse(const HttpHeaders& headers, bool proxy) {
-  std::shared_ptr<HttpAuthentication> best;
+  // Digest with qop "auth" outranks Digest without it, which outranks Basic.
+  // Offers this platform cannot answer are skipped; when every offer is
+  // such, the first stands for them, marked invalid.
+  std::shared_ptr<HttpAuthentication> best, firstUnusable;
+  int bestRank = 0;
   for (const auto& value : headers.values(proxy ? "Proxy-Authenticate" : "WWW-Authenticate")) {
     size_t sp = value.find(' ');
     std::string scheme = value.substr(0, sp);
     bool digest = equalsIgnoringCase(scheme, "Digest"), basic = equalsIgnoringCase(scheme, "Basic");
     if (!digest && !basic) continue;
-    if (best && best->scheme_ == "Digest") continue;
     auto a = std::make_shared<HttpAuthentication>();
     a->proxy_ = proxy;
     a->scheme_ = digest ? "Digest" : "Basic";
     auto params = parseParams(sp == std::string::npos ? "" : value.substr(sp + 1));
     a->realm_ = params["realm"];
+    int rank = 1;
     if (digest) {
       a->nonce_ = params["nonce"];
       a->opaque_ = params["opaque"];
       a->algorithm_ = params["algorithm"];
-      std::string qop = params["qop"];
-      if (qop.find("auth") != std::string::npos) a->qop_ = "auth";
+      if (auto qop = params.find("qop"); qop != params.end()) {
+        if (offersAuth(qop->second))
+          a->qop_ = "auth";
+        else
+          a->valid_ = false;
+      }
       if (a->nonce_.empty() || (!a->algorithm_.empty() && !equalsIgnoringCase(a->algorithm_, "MD5")))
         a->valid_ = false;
+      rank = a->qop_.empty() ? 2 : 3;
     }
-    best = a;
+    for (const auto& [key, param] : params)
+      if (breaksTheField(param)) a->valid_ = false;
+    if (!a->valid_) {
+      if (!firstUnusable) firstUnusable = a;
+      continue;
+    }
+    if (rank > bestRank) {
+      best = a;
+      bestRank = rank;
+    }
   }
-  return best;
+  return best ? best : firstUnusable;
 }
 
 bool HttpAuthentication::apply(HttpHeaders& headers, const std::string& method, const std::string& target,
                                const HttpCredentials& c) {
   if (!valid_) return false;
-  // Control characters would split the header.
-  for (char ch : c.user + c.password)
-    if (ch == '\r' || ch == '\n') return false;
+  // A line break or NUL would split or cut the header.
+  if (breaksTheField(c.user) || breaksTheField(c.password)) return false;
   const char* field = proxy_ ? "Proxy-Authorization" : "Authorization";
   if (scheme_ == "Basic") {
     headers.set(field, basicHeaderValue(c.user, c.password));
@@ -95,8 +143,8 @@ bool HttpAuthentication::apply(HttpHeaders& headers, const std::string& method, 
   }
   std::string ha1 = md5Hex(c.user + ":" + realm_ + ":" + c.password);
   std::string ha2 = md5Hex(method + ":" + target);
-  std::string v = "Digest username=\"" + c.user + "\", realm=\"" + realm_ + "\", nonce=\"" + nonce_ + "\", uri=\"" +
-                  target + "\"";
+  std::string v = "Digest username=" + quoted(c.user) + ", realm=" + quoted(realm_) + ", nonce=" + quoted(nonce_) +
+                  ", uri=" + quoted(target);
   if (!qop_.empty()) {
     unsigned char rnd[8];
     RAND_bytes(rnd, sizeof rnd);
@@ -108,7 +156,7 @@ bool HttpAuthentication::apply(HttpHeaders& headers, const std::string& method, 
   } else {
     v += ", response=\"" + md5Hex(ha1 + ":" + nonce_ + ":" + ha2) + "\"";
   }
-  if (!opaque_.empty()) v += ", opaque=\"" + opaque_ + "\"";
+  if (!opaque_.empty()) v += ", opaque=" + quoted(opaque_);
   v += ", algorithm=MD5";
   headers.set(field, v);
   return true;

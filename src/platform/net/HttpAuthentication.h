@@ -2,7 +2,9 @@
 // An HTTP authentication challenge ("WWW-Authenticate" of a 401 or
 // "Proxy-Authenticate" of a 407) and the header that answers it. Basic and
 // Digest (MD5, qop "auth" or none) are answered; NTLM and Negotiate are not
-// supported on this platform, so no object is made for them alone.
+// supported on this platform, so no object is made for them alone. Every
+// value a Digest answer echoes is written as a quoted string with its `"`
+// and `\` escaped; a challenge value holding CR, LF or NUL is not answered.
 
 #include <memory>
 #include <string>
@@ -18,7 +20,11 @@ struct HttpCredentials {
 
 class HttpAuthentication {
  public:
-  // The strongest supported challenge of the response; null when none.
+  // The strongest challenge of the response this platform can answer
+  // (Digest with qop "auth", then Digest without qop, then Basic), skipping
+  // offers of another algorithm, of a qop without "auth" or with a value it
+  // cannot echo; when there are only such, the first, invalid. Null when
+  // the response offers neither Basic nor Digest.
   static std::shared_ptr<HttpAuthentication> fromResponse(const HttpHeaders& headers, bool proxy);
 
   const std::string& scheme() const { return scheme_; }

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/net/CredentialStorage.h"
 #include "platform/net/TlsContext.h"
 
@@ -89,16 +90,25 @@ void HttpClientStream::failWith(HttpStreamError code, const std::string& message
   fail(Error(kHttpStreamErrorDomain, static_cast<long>(code), {{kLocalizedDescriptionKey, message}}));
 }
 
-std::optional<ProxyServer> HttpClientStream::proxyFor(const Url& url, const HttpStreamOptions& options) {
+ProxyChoice HttpClientStream::proxyFor(const Url& url, const HttpStreamOptions& options) {
   if (options.proxy) return options.proxy;
-  if (!options.systemProxy) return std::nullopt;
+  if (!options.systemProxy) return std::optional<ProxyServer>();
   return ProxySettings::proxyForUrl(url);
 }
 
 bool HttpClientStream::open() {
   if (state_ != State::Idle) return false;
   if (options_.deadline > 0) deadlineAt_ = monotonicNow() + options_.deadline;
-  options_.proxy = proxyFor(request_.url, options_);
+  auto choice = proxyFor(request_.url, options_);
+  if (!choice) {
+    // Never a direct connection instead: the person routed this traffic
+    // through a proxy, or asked for one this engine cannot speak to.
+    const std::string why = choice.error().localizedDescription();
+    Log::write("HttpClientStream: " + why);
+    failWith(HttpStreamError::ProxySettingUnusable, why);
+    return false;
+  }
+  options_.proxy = std::move(*choice);
   const bool viaProxy = options_.proxy.has_value();
   std::string host = viaProxy ? options_.proxy->host : request_.url.hostName();
   int port = viaProxy ? options_.proxy->port : request_.url.port();
@@ -187,7 +197,11 @@ bool HttpClientStream::startTls() {
     fail(Error(kOSStatusErrorDomain, kTlsHandshakeFailed, {{kLocalizedDescriptionKey, "cannot create a TLS session"}}));
     return false;
   }
+  // A name's one trailing dot only says it is absolute: the name a
+  // certificate carries, and SNI sends, is without it. The connection
+  // itself resolved the name as written.
   std::string host = request_.url.hostName();
+  if (!host.empty() && host.back() == '.') host.pop_back();
   if (!isIpLiteral(host)) SSL_set_tlsext_host_name(t_->ssl, host.c_str());
   if (options_.validatesCertificateChain) {
     X509_VERIFY_PARAM* param = SSL_get0_param(t_->ssl);
@@ -341,10 +355,10 @@ std::string HttpClientStream::tunnelTarget() const {
 
 std::optional<HttpCredentials> HttpClientStream::proxyLogin(const std::string& realm) const {
   const ProxyServer& proxy = *options_.proxy;
-  if (!proxy.user.empty()) return HttpCredentials{proxy.user, proxy.password, ""};
+  if (!proxy.user.empty()) return proxy.login();
   for (const ProxyServer& given : options_.proxyCredentials)
     if (equalsIgnoringCase(given.host, proxy.host) && given.port == proxy.port && !given.user.empty())
-      return HttpCredentials{given.user, given.password, ""};
+      return given.login();
   return CredentialStorage::shared().defaultCredential(ProtectionSpace{proxy.host, proxy.port, "", realm, true});
 }
 

@@ -20,8 +20,8 @@
 // The proxy hop is the stream's alone: it chooses the proxy, and answers
 // that proxy's 407 once, on a new connection, with the login it has for
 // that proxy's host and port (the proxy's own `user:password`, one the
-// caller gives, else the credential store's default for that proxy and
-// realm). A proxy that still refuses, or one it has no login for, fails the
+// caller gives, both percent-decoded, else the credential store's default
+// for that proxy and realm). A proxy that still refuses, or one it has no login for, fails the
 // stream with ProxyRefused. Whoever answers CONNECT is the proxy, never the
 // origin, so nothing of a refusal reaches the owner; and a
 // "Proxy-Authorization" field in the request goes to a proxy the caller
@@ -69,6 +69,10 @@ enum class HttpStreamError : long {
   TimedOut = 4,
   BodyReadFailed = 5,
   ProxyRefused = 6,
+  // The proxy setting that would serve the request cannot be read or names
+  // a kind of proxy other than http://: nothing was looked up or sent. The
+  // description is the settings' sentence, naming the variable.
+  ProxySettingUnusable = 7,
 };
 inline constexpr long kTlsCertificateNotTrusted = -9807;
 inline constexpr long kTlsHandshakeFailed = -9800;
@@ -93,7 +97,8 @@ struct HttpStreamOptions {
   std::optional<ProxyServer> proxy;
   bool systemProxy = true;
   // Logins callers give for proxies, each for the proxy at its host and
-  // port: a hop through any other proxy never sends it.
+  // port: a hop through any other proxy never sends it. Written as a
+  // proxy variable's are (percent-encoded), and decoded the same way.
   std::vector<ProxyServer> proxyCredentials;
   // Makes the request body anew, for a request sent once more (to a proxy
   // that asked for a login) whose body cannot start again by itself.
@@ -125,12 +130,15 @@ class HttpClientStream {
   HttpClientStream& operator=(const HttpClientStream&) = delete;
 
   // The proxy a hop to `url` goes through with `options`: the one they
-  // name, else the system's choice for `url` (unless `systemProxy` is off).
+  // name, else the system's choice for `url` (unless `systemProxy` is off),
+  // which may be a setting that cannot be used.
   // The one place every HTTP layer's proxy is chosen.
-  static std::optional<ProxyServer> proxyFor(const Url& url, const HttpStreamOptions& options);
+  static ProxyChoice proxyFor(const Url& url, const HttpStreamOptions& options);
 
   // Resolves the host and starts connecting. Blocks for name resolution
-  // (on the owner's thread). False with error() set when it cannot start.
+  // (on the owner's thread). False with error() set when it cannot start;
+  // a proxy setting that cannot be used fails it before any name is looked
+  // up (ProxySettingUnusable), and says why in the log.
   [[nodiscard]] bool open();
   // Waits at most `seconds` for something to do, does it, reports events.
   void pump(double seconds, const Handler& handler);

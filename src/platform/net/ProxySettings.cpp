@@ -1,128 +1,61 @@
-// `no_proxy` is read as people write it for curl and wget: `*`, names and
-// dotted suffixes (".corp", "corp", "corp."), IPv4 and IPv6 literals with or
-// without brackets, each optionally with a port. Addresses are compared as
-// addresses, names as names: "127.example.test" is a name like any other.
+// A variable is read from the lower-case name first, then the upper-case
+// one; the name that gave the value is the one a refusal names.
 #include "platform/net/ProxySettings.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/net/PercentEscape.h"
+#include "platform/net/detail/NoProxyList.h"
+#include "platform/net/detail/ProxyText.h"
 
 namespace plat {
 namespace {
 
-std::string env(const char* lowerName, const char* upperName) {
-  if (const char* v = std::getenv(lowerName); v && *v) return v;
-  if (const char* v = std::getenv(upperName); v && *v) return v;
-  return "";
-}
-
-std::string lowerWithoutFinalDot(std::string s) {
-  for (auto& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
-// The address a literal host names, as 16 bytes (IPv4 as IPv4-mapped IPv6);
-// nothing for a name.
-std::optional<in6_addr> literalAddress(const std::string& host) {
-  in6_addr a6{};
-  in_addr a4{};
-  if (inet_pton(AF_INET6, host.c_str(), &a6) == 1) return a6;
-  if (inet_pton(AF_INET, host.c_str(), &a4) != 1) return std::nullopt;
-  a6.s6_addr[10] = a6.s6_addr[11] = 0xFF;
-  std::memcpy(a6.s6_addr + 12, &a4, 4);
-  return a6;
-}
-
-// This machine is never reached through a proxy.
-bool isLoopback(const std::string& host) {
-  if (lowerWithoutFinalDot(host) == "localhost") return true;
-  auto a = literalAddress(host);
-  if (!a) return false;
-  return IN6_IS_ADDR_LOOPBACK(&*a) || (IN6_IS_ADDR_V4MAPPED(&*a) && a->s6_addr[12] == 127);
-}
-
-struct NoProxyEntry {
-  std::string host;
-  std::optional<int> port;
+struct Variable {
+  std::string name, value;
 };
 
-// "[::1]:8080", "::1", "10.0.0.1:80", ".corp.", "corp": host and port.
-NoProxyEntry splitEntry(const std::string& entry) {
-  NoProxyEntry e;
-  std::string portText;
-  if (entry.front() == '[') {
-    size_t close = entry.find(']');
-    e.host = entry.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    if (close != std::string::npos && close + 1 < entry.size() && entry[close + 1] == ':')
-      portText = entry.substr(close + 2);
-  } else if (size_t colon = entry.find(':'); colon != std::string::npos && entry.find(':', colon + 1) == std::string::npos) {
-    e.host = entry.substr(0, colon);
-    portText = entry.substr(colon + 1);
-  } else {
-    e.host = entry;  // a name, or an IPv6 literal without brackets
-  }
-  if (!portText.empty()) e.port = std::atoi(portText.c_str());
-  return e;
+std::string withoutBlanks(std::string s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-bool entryMatches(const std::string& entry, const Url& url) {
-  NoProxyEntry e = splitEntry(entry);
-  if (e.port && *e.port != url.port()) return false;
-  const std::string host = url.hostName();
-  auto entryAddress = literalAddress(e.host);
-  auto hostAddress = literalAddress(host);
-  if (entryAddress || hostAddress)
-    return entryAddress && hostAddress && std::memcmp(&*entryAddress, &*hostAddress, sizeof(in6_addr)) == 0;
-  std::string name = e.host;
-  if (!name.empty() && name.front() == '.') name.erase(0, 1);
-  name = lowerWithoutFinalDot(name);
-  if (name.empty()) return false;  // "" and "." name no host
-  const std::string h = lowerWithoutFinalDot(host);
-  return h == name ||
-         (h.size() > name.size() && h.compare(h.size() - name.size(), name.size(), name) == 0 &&
-          h[h.size() - name.size() - 1] == '.');
+Variable variable(const char* lowerName, const char* upperName) {
+  for (const char* name : {lowerName, upperName})
+    if (const char* v = std::getenv(name))
+      if (std::string value = withoutBlanks(v); !value.empty()) return {name, value};
+  return {lowerName, ""};
 }
 
-bool hostExcluded(const Url& url, const std::string& noProxy) {
-  size_t i = 0;
-  while (i <= noProxy.size()) {
-    size_t j = noProxy.find(',', i);
-    if (j == std::string::npos) j = noProxy.size();
-    std::string entry = noProxy.substr(i, j - i);
-    i = j + 1;
-    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.erase(0, 1);
-    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.pop_back();
-    if (entry.empty()) continue;
-    if (entry == "*") return true;
-    if (entryMatches(entry, url)) return true;
-  }
-  return false;
+ProxyChoice choose(const Url& url, const Variable& setting, const std::string& noProxy) {
+  if (setting.value.empty() || detail::isLoopbackHost(url.hostName()) || detail::noProxyNames(noProxy, url))
+    return std::optional<ProxyServer>();
+  auto server = detail::readProxySetting(setting.name, setting.value);
+  if (!server) return server.error();
+  return std::optional<ProxyServer>(std::move(*server));
 }
 
 }  // namespace
 
-std::optional<ProxyServer> ProxySettings::proxyForUrl(const Url& url) {
-  return proxyForUrl(url, env("http_proxy", "HTTP_PROXY"), env("https_proxy", "HTTPS_PROXY"),
-                     env("no_proxy", "NO_PROXY"));
+std::optional<HttpCredentials> ProxyServer::login() const {
+  if (user.empty()) return std::nullopt;
+  auto decodedUser = percentUnescape(user);
+  auto decodedPassword = percentUnescape(password);
+  if (!decodedUser || !decodedPassword) return std::nullopt;
+  return HttpCredentials{*decodedUser, *decodedPassword, ""};
 }
 
-std::optional<ProxyServer> ProxySettings::proxyForUrl(const Url& url, const std::string& httpProxy,
-                                                      const std::string& httpsProxy, const std::string& noProxy) {
-  std::string spec = url.isSecure() ? httpsProxy : httpProxy;
-  if (spec.empty() || isLoopback(url.hostName()) || hostExcluded(url, noProxy)) return std::nullopt;
-  if (spec.find("://") == std::string::npos) spec = "http://" + spec;
-  auto p = Url::parse(spec);
-  if (!p) return std::nullopt;
-  ProxyServer s;
-  s.host = p->hostName();
-  s.port = p->explicitPort().value_or(p->isSecure() ? 443 : 8080);
-  s.user = p->user();
-  s.password = p->password();
-  return s;
+ProxyChoice ProxySettings::proxyForUrl(const Url& url) {
+  const Variable setting = url.isSecure() ? variable("https_proxy", "HTTPS_PROXY") : variable("http_proxy", "HTTP_PROXY");
+  return choose(url, setting, variable("no_proxy", "NO_PROXY").value);
+}
+
+ProxyChoice ProxySettings::proxyForUrl(const Url& url, const std::string& httpProxy, const std::string& httpsProxy,
+                                       const std::string& noProxy) {
+  const Variable setting =
+      url.isSecure() ? Variable{"https_proxy", withoutBlanks(httpsProxy)} : Variable{"http_proxy", withoutBlanks(httpProxy)};
+  return choose(url, setting, noProxy);
 }
 
 }  // namespace plat

@@ -34,7 +34,8 @@ long urlCodeFor(const Error& e) {
       case HttpStreamError::ConnectionLost: return UrlErrorNetworkConnectionLost;
       case HttpStreamError::BadResponse: return UrlErrorBadServerResponse;
       case HttpStreamError::TimedOut: return UrlErrorTimedOut;
-      case HttpStreamError::ProxyRefused: return UrlErrorCannotConnectToHost;
+      case HttpStreamError::ProxyRefused:
+      case HttpStreamError::ProxySettingUnusable: return UrlErrorCannotConnectToHost;
       case HttpStreamError::BodyReadFailed: return UrlErrorUnknown;
     }
   }

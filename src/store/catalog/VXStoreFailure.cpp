@@ -70,6 +70,10 @@ VXStoreFailure fileFailure(const plat::Error& error) {
 
 std::string failureLogText(const plat::Error& error) {
   std::string text = error.localizedDescription();
+  // Why, when the error says (the proxy setting a request could not use).
+  if (auto reason = error.userInfo().find(plat::kLocalizedFailureReasonKey);
+      reason != error.userInfo().end() && reason->second.isString())
+    text += ": " + reason->second.asString();
   if (const plat::Error* system = systemErrorIn(error); system && system != &error) {
     const std::string reason = system->localizedDescription();
     if (text.find(reason) == std::string::npos) text += ": " + reason;

@@ -62,7 +62,8 @@ VXStoreFailure answerFailure(int status);
 VXStoreFailure fileFailure(const plat::Error& error);
 
 // What the log says of a failure: the engine's own text (with the path it
-// names) and the system's reason beneath it, when it does not say it already.
+// names), the failure reason it gives, and the system's reason beneath it,
+// when it does not say it already.
 std::string failureLogText(const plat::Error& error);
 
 // The user's words for a failed request: a connection that failed or timed

@@ -1,22 +1,18 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "net/NetHTTPRequest.h"
-#include "net/http/RequestHarness.h"
+#include "net/http/BothLayers.h"
 #include "platform/net/HttpAuthentication.h"
 #include "platform/net/HttpCookie.h"
-#include "platform/net/UrlConnection.h"
-#include "platform/net/UrlReplyCollector.h"
 #include "support/net/LoginProxy.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/ProxyVariables.h"
 #include "support/net/RefusedPort.h"
 #include "support/net/TlsTestIdentity.h"
+#include "support/TestEnvironment.h"
 
 // Proxies and redirects as both HTTP layers meet them: the connection
 // (under the share clients and analytics) and the request library (under
@@ -30,9 +26,10 @@ using vxtest::LoopbackHttpServer;
 using vxtest::LoopbackRequest;
 using vxtest::LoopbackResponse;
 
-enum class HttpLayer : uint8_t { Connection, RequestLibrary };
-
-const char* layerName(HttpLayer layer) { return layer == HttpLayer::Connection ? "connection: " : "request library: "; }
+using nettest::CallerLogin;
+using nettest::HttpLayer;
+using nettest::LoadEnd;
+using nettest::layerName;
 
 // Names ending in ".invalid" resolve to 127.0.0.2, where the test's second
 // origin listens; any other name as the system resolves it.
@@ -41,19 +38,6 @@ int resolveInvalidToSecondOrigin(const char* host, const char* service, const ad
   const bool invalid = name.size() > 8 && name.compare(name.size() - 8, 8, ".invalid") == 0;
   return getaddrinfo(invalid ? "127.0.0.2" : host, service, hints, result);
 }
-
-struct LoadEnd {
-  int status = 0;   // the answer's status, 0 when none came
-  bool failed = false;
-  std::string body;
-  long code = 0;  // the layer's own error code
-};
-
-// A login the caller gives for the proxy at a port of 127.0.0.1.
-struct CallerLogin {
-  int proxyPort = 0;  // 0: none given
-  std::string user, password;
-};
 
 class ProxyTunnelTest : public vxtest::VexloTest {
  protected:
@@ -64,38 +48,8 @@ class ProxyTunnelTest : public vxtest::VexloTest {
 
   // `proxy` names the proxy (port on 127.0.0.1) the load is told to use;
   // 0: the system's settings choose.
-  // A caller's login names its proxy's port; the request library takes it
-  // unkeyed, as its caller sets it, for the proxy of the first hop.
   LoadEnd through(HttpLayer layer, const std::string& url, int proxy = 0, const CallerLogin& login = {}) {
-    if (layer == HttpLayer::Connection) {
-      plat::HttpStreamOptions options;
-      if (proxy) options.proxy = plat::ProxyServer{"127.0.0.1", proxy, "", ""};
-      if (login.proxyPort) options.proxyCredentials.push_back({"127.0.0.1", login.proxyPort, login.user, login.password});
-      options.resolver = resolveInvalidToSecondOrigin;
-      options.trustedCertificatesFile = trust;
-      auto collector = std::make_shared<plat::UrlReplyCollector>();
-      auto connection = plat::UrlConnection::create(plat::UrlRequest(*plat::Url::parse(url)), collector, &loop(),
-                                                    options);
-      connection->start();
-      EXPECT_TRUE(loop().runUntil([&] { return collector->isDone(); }, 20)) << url;
-      if (collector->error()) return {0, true, "", collector->error()->code()};
-      return {collector->response() ? int(collector->response()->statusCode) : 0, false, collector->body().data()};
-    }
-    auto recorder = std::make_shared<nettest::Recorder>();
-    auto request = nettest::makeRequest(url, recorder);
-    request->setHostResolver(resolveInvalidToSecondOrigin);
-    if (!trust.empty()) request->setTrustedCertificatesFile(trust);
-    if (proxy) {
-      request->setProxyHost("127.0.0.1");
-      request->setProxyPort(proxy);
-    }
-    if (login.proxyPort) {
-      request->setProxyUsername(login.user);
-      request->setProxyPassword(login.password);
-    }
-    nettest::runToEnd(loop(), *request, *recorder);
-    if (recorder->failed) return {request->responseStatusCode(), true, "", recorder->code()};
-    return {request->responseStatusCode(), false, request->responseString().value_or("")};
+    return nettest::loadThrough(layer, loop(), url, {proxy, login, resolveInvalidToSecondOrigin, trust});
   }
 
   // Trust anchors for TLS origins of a test (empty: the system's).
@@ -255,6 +209,31 @@ TEST_F(ProxyTunnelTest, AProxyThatWantsALoginIsAnsweredOnceWithItsOwn) {
         }
       }
     }
+  }
+}
+
+// A proxy that offers several logins is answered once, with the strongest
+// one the layers can give: MD5 Digest, past a SHA-256 Digest offered first.
+TEST_F(ProxyTunnelTest, AProxyOfferingSeveralLoginsIsAnsweredWithTheStrongestItCanTake) {
+  LoopbackHttpServer proxy([](const LoopbackRequest& r) {
+    const std::string answer = r.header("Proxy-Authorization");
+    if (answer.rfind("Digest ", 0) == 0 && answer.find("nonce=\"md5\"") != std::string::npos)
+      return LoopbackResponse::text("proxied " + r.target);
+    auto challenge = LoopbackResponse::text("who are you", 407);
+    challenge.headers.emplace_back("Proxy-Authenticate",
+                                   "Digest realm=\"gate\", nonce=\"sha\", algorithm=SHA-256, qop=\"auth\"");
+    challenge.headers.emplace_back("Proxy-Authenticate", "Digest realm=\"gate\", nonce=\"md5\", qop=\"auth\"");
+    challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"gate\"");
+    return challenge;
+  });
+  for (const HttpLayer layer : nettest::kBothLayers) {
+    SCOPED_TRACE(layerName(layer));
+    vxtest::ProxyVariables variables("http://ann:pw@127.0.0.1:" + std::to_string(proxy.port()), "");
+    const size_t before = proxy.requestCount();
+    const LoadEnd outcome = through(layer, "http://shop.example.com/x");
+    EXPECT_FALSE(outcome.failed) << outcome.why;
+    EXPECT_EQ(outcome.body, "proxied http://shop.example.com/x");
+    EXPECT_EQ(proxy.requestCount(), before + 2) << "the challenge is answered once";
   }
 }
 

@@ -256,6 +256,11 @@ size_t LoopbackHttpServer::requestCount() const {
   return requests_.size();
 }
 
+size_t LoopbackHttpServer::connectionCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return accepted_;
+}
+
 int LoopbackHttpServer::heldNow() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return held_;
@@ -311,6 +316,7 @@ void LoopbackHttpServer::acceptLoop() {
       if (fd >= 0) ::close(fd);
       return;
     }
+    ++accepted_;
     openFds_.push_back(fd);
     threads_.emplace_back([this, fd] { serve(fd); });
   }

@@ -8,7 +8,8 @@
 // trickling, a close in mid-body, an endless body, or holding until released
 // (the server counts the connections it holds at once); a route may instead
 // hang up in the middle of the request's body, and a proxy's answer to
-// CONNECT may open the tunnel. Every request is recorded.
+// CONNECT may open the tunnel. Every request is recorded, every connection
+// counted.
 // Stopping (or destroying) the server wakes every sleep and hold.
 
 #include <atomic>
@@ -103,6 +104,8 @@ class LoopbackHttpServer {
 
   std::vector<LoopbackRequest> requests() const;
   size_t requestCount() const;
+  // Connections accepted so far, whether or not a request came on them.
+  size_t connectionCount() const;
   // Connections held right now and the most held at once.
   int heldNow() const;
   int maxHeld() const;
@@ -132,6 +135,7 @@ class LoopbackHttpServer {
   bool stopping_ = false;
   uint64_t releaseGeneration_ = 0;  // releaseHeld() frees the holds made before it
   int held_ = 0, maxHeld_ = 0;
+  size_t accepted_ = 0;
   std::atomic<uint64_t> endlessBytesSent_{0};
   std::map<std::string, LoopbackResponse> routes_;
   Handler fallback_;

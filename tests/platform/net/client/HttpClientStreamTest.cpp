@@ -5,6 +5,8 @@
 #include <netdb.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -194,6 +196,28 @@ TEST(HttpClientStream, TlsVerifiesChainAndHostName) {
     return getaddrinfo("127.0.0.1", service, hints, result);
   };
   EXPECT_EQ(exchange(other.url("/", "other.test"), trustsOther).body, "secret");
+}
+
+// A name's one trailing dot makes it absolute and is no part of the name
+// the certificate carries; the name is still looked up as written.
+TEST(HttpClientStream, TlsChecksANameWithoutItsTrailingDot) {
+  for (const std::string name : {"localhost", "api.example.test"}) {
+    SCOPED_TRACE(name);
+    vxtest::TlsTestIdentity identity(name);
+    LoopbackHttpServer server(nullptr, &identity);
+    server.route("/", LoopbackResponse::text("secret"));
+    auto asked = std::make_shared<std::vector<std::string>>();
+    plat::HttpStreamOptions options;
+    options.trustedCertificatesFile = identity.certificateFile();
+    options.resolver = [asked](const char* host, const char* service, const addrinfo* hints, addrinfo** result) {
+      asked->push_back(host);
+      return getaddrinfo("127.0.0.1", service, hints, result);
+    };
+    auto o = exchange(server.url("/", name + "."), options);
+    EXPECT_TRUE(o.ok) << o.error.description();
+    EXPECT_EQ(o.body, "secret");
+    EXPECT_EQ(*asked, std::vector<std::string>{name + "."});
+  }
 }
 
 // Records the TLS session has already taken off the socket are invisible to
