@@ -88,8 +88,9 @@ void VXReleaseNotesDownloadOperation::main() {
   while (!ended()) loop.runUntil(ended, 0.25);
   const bool connectionCancelled = !loader->isDone() && connection_->isCancelled();
   {
+    // The loop goes with this call; the connection's thread may outlive it.
     std::lock_guard<std::mutex> lock(mutex_);
-    connection_->cancel();
+    connection_->leaveLoop();
     connection_.reset();
     loop_ = nullptr;
   }

@@ -65,7 +65,7 @@ void UrlConnection::start() {
   // The deadline is a timer on the loop, so it runs on the loop's clock; it
   // holds the connection weakly and is stopped when the exchange ends.
   if (original_.deadline > 0) {
-    loop_.post([weak = weak_from_this(), seconds = original_.deadline] {
+    post([weak = weak_from_this(), seconds = original_.deadline] {
       auto self = weak.lock();
       if (!self || self->cancelled_ || !self->delegate_) return;
       self->deadlineTimer_ = self->loop_.scheduleTimer(seconds, false, [weak](Timer&) {
@@ -91,9 +91,22 @@ bool UrlConnection::cancelAllAndWait(double seconds) {
   return detail::RunningConnections::shared().waitUntilNoneRuns(seconds);
 }
 
+void UrlConnection::post(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(loopMutex_);
+  if (!loopLeft_) loop_.post(std::move(task));
+}
+
+void UrlConnection::leaveLoop() {
+  {
+    std::lock_guard<std::mutex> lock(loopMutex_);
+    loopLeft_ = true;
+  }
+  (void)halt();
+}
+
 void UrlConnection::cancel() {
   if (!halt()) return;
-  loop_.post([self = shared_from_this()] {
+  post([self = shared_from_this()] {
     self->endDeadline();
     self->delegate_.reset();
   });
@@ -148,7 +161,7 @@ void UrlConnection::cancelChallenge() {
 
 template <typename Fn>
 void UrlConnection::deliver(Fn fn) {
-  loop_.post([self = shared_from_this(), fn = std::move(fn)]() mutable {
+  post([self = shared_from_this(), fn = std::move(fn)]() mutable {
     auto delegate = self->delegate_;  // kept alive through the call
     if (self->cancelled_ || !delegate) return;
     fn(*delegate, *self);
@@ -162,7 +175,7 @@ std::optional<T> UrlConnection::ask(Fn fn) {
     bool done = false;
   };
   auto slot = std::make_shared<Slot>();
-  loop_.post([self = shared_from_this(), slot, fn = std::move(fn)]() mutable {
+  post([self = shared_from_this(), slot, fn = std::move(fn)]() mutable {
     auto delegate = self->delegate_;
     std::optional<T> value;
     if (!self->cancelled_ && delegate) value = fn(*delegate, *self);
@@ -190,7 +203,7 @@ Error UrlConnection::makeError(long code, const std::string& description, const 
 }
 
 void UrlConnection::fail(long code, const std::string& description, const Error* underlying) {
-  loop_.post([self = shared_from_this(), error = makeError(code, description, underlying)] {
+  post([self = shared_from_this(), error = makeError(code, description, underlying)] {
     self->endDeadline();
     auto delegate = std::move(self->delegate_);
     if (!self->cancelled_ && delegate) delegate->didFailWithError(*self, error);
@@ -215,7 +228,7 @@ void UrlConnection::deliverData(std::string chunk) {
 }
 
 void UrlConnection::finish() {
-  loop_.post([self = shared_from_this()] {
+  post([self = shared_from_this()] {
     self->endDeadline();
     auto delegate = std::move(self->delegate_);
     if (!self->cancelled_ && delegate) delegate->didFinishLoading(*self);

@@ -8,7 +8,9 @@
 // from any thread: after it the delegate hears nothing more.
 //
 // The delegate is held until the connection finishes, fails or is cancelled.
-// The run loop must outlive the load, or the load be cancelled first.
+// The run loop must outlive the load, or its owner leave it (`leaveLoop`)
+// before letting it go: a cancel alone does not keep the program's end, on
+// another thread, from cancelling the load again.
 // Errors are in `kUrlErrorDomain`; the engine's error is the underlying one.
 //
 // Memory stays bounded whatever the peer sends: the thread stops reading
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +78,13 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   void cancel();
   bool isCancelled() const { return cancelled_.load(); }
 
+  // Any thread. Ends the load as `cancel()` does, and once it returns
+  // nothing more is posted to the connection's loop (a cancel or an event
+  // being posted meanwhile is waited for): for an owner that lets its own
+  // loop go while the connection's thread may still run, as a load run to
+  // its end on a loop of its own does.
+  void leaveLoop();
+
   // Before the program ends: cancels every connection still running and
   // waits, at most `seconds` of real time, until their threads have ended
   // (a thread in a name look-up or a connect ends when that returns). True
@@ -99,6 +109,8 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   void run();
   // One exchange; sets `next` when it must be resent (redirect or credential).
   bool exchange(UrlRequest& request, std::optional<UrlRequest>& next, int& redirects, int& authFailures);
+  // Posts `task` to the loop unless its owner has left it.
+  void post(std::function<void()> task);
   template <typename Fn>
   void deliver(Fn fn);
   // Runs `fn` on the loop and waits for its answer; nothing when cancelled.
@@ -122,6 +134,8 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   HttpStreamOptions options_;
   std::shared_ptr<UrlConnectionDelegate> delegate_;  // released at the end; loop thread only
   std::atomic<bool> cancelled_{false}, started_{false};
+  std::mutex loopMutex_;
+  bool loopLeft_ = false;  // under loopMutex_
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   HttpClientStream* stream_ = nullptr;  // under mutex_, for cancel()

@@ -42,6 +42,8 @@ plat::Result<std::string> OCOAuthConnection::sendSynchronousRequest(OCOAuthURLRe
   auto load = std::make_shared<SynchronousLoad>();
   auto connection = VX_TRY(connectionWithRequest(request, load, credentials, &loop));
   while (!load->isDone()) loop.runUntil([&] { return load->isDone(); }, 1.0);
+  // The loop goes with this call; the connection's thread may outlive it.
+  connection->leaveLoop();
   if (response) response->urlResponse = load->response();
   if (load->error()) return *load->error();
   return load->body().takeData();

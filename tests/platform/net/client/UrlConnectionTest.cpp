@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpAuthentication.h"
 #include "platform/net/detail/RunningConnections.h"
+#include "support/TestEnvironment.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/TlsTestIdentity.h"
 
@@ -491,6 +493,30 @@ TEST(UrlConnection, CancelFromAnyThreadSilencesTheDelegate) {
   while (std::chrono::steady_clock::now() < deadline) run.loop.runOnce();
   EXPECT_EQ(events, (std::vector<std::string>{"response 200"}));
   EXPECT_LT(seen, 4000u);
+}
+
+// An owner that lets its own loop go once its load reads as cancelled (as
+// a lookup run on a loop of its own does, while the program's end cancels
+// every load from another thread) leaves the loop first: nothing is posted
+// to it afterwards, neither the canceller's word nor the body the load's
+// thread was about to hand over. A post to a loop already gone is a use of
+// freed memory, which the sanitizer reports.
+TEST(UrlConnection, AnOwnerThatLeavesItsLoopIsPostedNothingMore) {
+  LoopbackHttpServer server;
+  auto endless = LoopbackResponse::text("");
+  endless.endless = true;
+  server.route("/endless", endless);
+  for (int i = 0; i < 300; ++i) {
+    auto loop = std::make_unique<plat::RunLoop>();
+    auto connection = UrlConnection::create(requestFor(server.url("/endless")), std::make_shared<Recorder>(), loop.get());
+    connection->start();
+    std::thread end([connection] { connection->cancel(); });
+    while (!connection->isCancelled()) loop->runOnce();
+    connection->leaveLoop();
+    loop.reset();
+    end.join();
+  }
+  EXPECT_TRUE(vxtest::waitForNetworkWorkToEnd());
 }
 
 }  // namespace
