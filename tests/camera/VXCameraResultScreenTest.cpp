@@ -259,10 +259,10 @@ TEST_F(ResultScreenTest, ARefusedSaveSaysWhyOnScreenAndInTheLog) {
 
 // The program reaches its data root, and the album under it, through the
 // root's descriptor; a save refused there names the album folder all the
-// same as a person knows it, by its real path. Only a user other than the
-// superuser meets a folder it may not write in.
+// same as a person knows it, by its real path. The superuser meets a
+// folder it may not write in only without its power over modes.
 TEST_F(ResultScreenTest, ARefusedSaveNamesTheAlbumInTheDataRootByItsRealPath) {
-  if (vxtest::needsOtherUser()) return vxtest::runAsOtherUser();
+  if (vxtest::overridesModes()) return vxtest::runWithoutPowerOverModes();
   env.holdRoot();
   const plat::HeldPath folder = plat::Paths::shared().album();
   ASSERT_EQ(folder.reach().rfind("/proc/self/fd/", 0), 0u) << "reached through the held root: " << folder.reach();

@@ -232,10 +232,11 @@ TEST_F(VXShareObjectTest, AMailThatCouldNotBeWrittenIsReportedNotTakenAsSent) {
 
 // The program reaches its data root through the root's descriptor; a road
 // that cannot write in the root's HandOver/ or Outbox/ names the folder in
-// its alert all the same as a person knows it, by its real path. Only a
-// user other than the superuser meets a folder it may not write in.
+// its alert all the same as a person knows it, by its real path. The
+// superuser meets a folder it may not write in only without its power over
+// modes.
 TEST_F(VXShareObjectTest, AnAlertNamesAFolderOfTheDataRootByItsRealPath) {
-  if (vxtest::needsOtherUser()) return vxtest::runAsOtherUser();
+  if (vxtest::overridesModes()) return vxtest::runWithoutPowerOverModes();
   env.holdRoot();
   const std::string real = fs::canonical(env.root()).string();
   setSettings({{"MailAccountSetUp", "YES"}});

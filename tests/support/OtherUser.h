@@ -12,6 +12,10 @@
 //   this test program, limited to itself, as kOtherUser (setpriv drops the
 //   superuser's ids, groups and powers), where the kernel refuses what it
 //   would refuse any user. Run as anyone else, the test needs no second run.
+//   A test that reads the checkout or the build (a bundle, say) runs again
+//   as the superuser without its power over modes instead: they may lie in
+//   a folder only root may enter, while a folder of mode 0500 refuses a
+//   write by its owner all the same.
 
 #include <sys/types.h>
 
@@ -34,5 +38,14 @@ bool needsOtherUser();
 // its output passed through; a test failure when it fails there, or when
 // it did not run there (so a case cannot be passed by being skipped).
 void runAsOtherUser();
+// True when the running test passes every folder's mode (it runs as the
+// superuser with its powers), in which case `runWithoutPowerOverModes`
+// runs it again without them.
+bool overridesModes();
+// Runs the running test again, alone, in this test program as the
+// superuser without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH (taken out of
+// its bounding set), so modes bind it as they bind any owner; a test
+// failure when it fails there, or when it did not run there.
+void runWithoutPowerOverModes();
 
 }  // namespace vxtest
